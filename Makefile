@@ -1,0 +1,57 @@
+# Quick start on Debian 12: `make run` opens the window, `make test` runs every test.
+# Each target installs what is missing first (as root, or through sudo).
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+PACKAGES := cmake make g++ qt6-base-dev libgtest-dev libgmock-dev googletest locales
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine64 wine
+# A comma-decimal locale, so the tests can prove the numbers shown ignore the locale.
+TEST_LOCALE := de_DE.UTF-8
+
+.PHONY: all deps build run test test-asan test-tsan test-windows bench format clean
+
+all: build
+
+deps:
+	@scripts/install-packages $(PACKAGES)
+	@scripts/ensure-locale $(TEST_LOCALE)
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/src/window/larkspan
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The tests built with sanitizers, each in a build folder of its own.
+test-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLARKSPAN_ASAN=ON -DLARKSPAN_BENCH=OFF
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+test-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DLARKSPAN_TSAN=ON -DLARKSPAN_BENCH=OFF
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		ctest --output-on-failure -j $(JOBS)
+
+# The Qt-free store and platform tests cross-built for Windows and run under Wine.
+test-windows:
+	@scripts/install-packages $(PACKAGES) $(WINDOWS_PACKAGES)
+	scripts/test-windows
+
+bench: build
+	$(BUILD_DIR)/bench/tree_bench
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-windows

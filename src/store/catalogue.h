@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The backups under a backup root, read from disk afresh on every call.
+namespace larkspan::store {
+
+struct BackupFolder {
+    std::filesystem::path name;  // the subfolder's own name
+    std::filesystem::path path;  // backup root joined with the name
+};
+
+// True when a comes before b in the list: descending by Unicode code points,
+// case-sensitive, a name before every name it is the beginning of.
+bool shown_before(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Every immediate subfolder of `backup_root` (links to folders included, plain files
+// left out), newest first. Creates a missing backup root first; throws
+// std::filesystem::filesystem_error when it cannot be created or listed.
+std::vector<BackupFolder> list_backup_folders(const std::filesystem::path& backup_root);
+
+// One row of the list: name, " [", size text, "]". UTF-8.
+std::string list_entry(const std::filesystem::path& name, std::uintmax_t size_bytes);
+
+}  // namespace larkspan::store

@@ -1,0 +1,102 @@
+#include "store/location_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace larkspan::store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            const unsigned char min = k == 1 ? low : 0x80;
+            const unsigned char max = k == 1 ? high : 0xBF;
+            if (c < min || c > max) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string trimmed(const std::string& text) {
+    constexpr const char* white_space = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(white_space);
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(white_space);
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+fs::path read_backup_location(const fs::path& file, const fs::path& default_root) {
+    try {
+        std::error_code error;
+        if (!fs::exists(file, error)) {
+            return default_root;
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            return default_root;
+        }
+        const std::string content{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+        if (in.bad() || !is_valid_utf8(content)) {
+            return default_root;
+        }
+        const std::string saved_path = trimmed(content);
+        if (saved_path.empty()) {
+            return default_root;
+        }
+        return fs::path(std::u8string(saved_path.begin(), saved_path.end()));
+    } catch (...) {
+        // Reading the setting never fails: every problem means the default place.
+        return default_root;
+    }
+}
+
+void write_backup_location(const fs::path& file, const fs::path& root) noexcept {
+    try {
+        const std::u8string text = root.u8string();
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(text.data()),
+                  static_cast<std::streamsize>(text.size()));
+    } catch (...) {
+        // A setting that cannot be saved only holds until the program ends.
+    }
+}
+
+}  // namespace larkspan::store

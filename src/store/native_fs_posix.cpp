@@ -1,0 +1,319 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "store/native_fs.h"
+
+namespace larkspan::store::native {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+[[noreturn]] void throw_error(const char* what, const fs::path& path, int error) {
+    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+bool is_folder_at(int dir_fd, const char* name, bool follow) {
+    struct stat info {};
+    return fstatat(dir_fd, name, &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
+// Reads every entry but "." and "..", asking the disk only where the listing's own
+// type field cannot say whether an entry is a folder.
+std::vector<Entry> read_entries(DIR* dir) {
+    std::vector<Entry> entries;
+    const int fd = dirfd(dir);
+    while (const dirent* item = readdir(dir)) {
+        const char* name = item->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+            continue;
+        }
+        EntryKind kind = EntryKind::file;
+        switch (item->d_type) {
+            case DT_DIR:
+                kind = EntryKind::folder;
+                break;
+            case DT_LNK:
+                kind = is_folder_at(fd, name, true) ? EntryKind::folder_link : EntryKind::file;
+                break;
+            case DT_UNKNOWN: {
+                struct stat info {};
+                if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                    if (S_ISDIR(info.st_mode)) {
+                        kind = EntryKind::folder;
+                    } else if (S_ISLNK(info.st_mode) && is_folder_at(fd, name, true)) {
+                        kind = EntryKind::folder_link;
+                    }
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        entries.push_back({fs::path(name), kind});
+    }
+    return entries;
+}
+
+DirHandle open_folder(int at_fd, const char* path, bool follow_link) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
+    const int fd = openat(at_fd, path, flags);
+    if (fd < 0) {
+        return nullptr;
+    }
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+    }
+    return DirHandle(dir);
+}
+
+bool copy_content(int in, int out, off_t size) {
+    off_t done = 0;
+    bool in_kernel = true;
+    while (done < size && in_kernel) {
+        const ssize_t n =
+            copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(size - done), 0);
+        if (n > 0) {
+            done += n;
+        } else if (n == 0) {
+            return true;  // the file shrank since it was measured
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                   errno == EPERM) {
+            in_kernel = false;  // not offered between these two files: copy through memory
+        } else {
+            return false;
+        }
+    }
+    if (done >= size) {
+        return true;
+    }
+    // The descriptors' offsets stand where copy_file_range left them.
+    constexpr std::size_t buffer_size = 256 * 1024;
+    const auto buffer = std::make_unique<char[]>(buffer_size);
+    for (;;) {
+        const ssize_t n = read(in, buffer.get(), buffer_size);
+        if (n == 0) {
+            return true;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w =
+                write(out, buffer.get() + written, static_cast<std::size_t>(n - written));
+            if (w < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            written += w;
+        }
+    }
+}
+
+}  // namespace
+
+struct FolderScan::State {
+    DirHandle dir;
+    std::vector<Entry> entries;
+};
+
+struct TargetFolder::State {
+    fs::path path;
+    FileDescriptor fd;
+};
+
+FolderScan::FolderScan(const fs::path& folder, bool follow_link)
+    : state_(std::make_unique<State>()) {
+    state_->dir = open_folder(AT_FDCWD, folder.c_str(), follow_link);
+    if (state_->dir) {
+        state_->entries = read_entries(state_->dir.get());
+    }
+}
+
+FolderScan::~FolderScan() = default;
+
+bool FolderScan::ok() const {
+    return state_->dir != nullptr;
+}
+
+const std::vector<Entry>& FolderScan::entries() const {
+    return state_->entries;
+}
+
+std::optional<std::uintmax_t> FolderScan::file_size(std::size_t index) const {
+    struct stat info {};
+    if (fstatat(dirfd(state_->dir.get()), state_->entries[index].name.c_str(), &info, 0) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+TargetFolder::TargetFolder(const fs::path& folder) : state_(std::make_unique<State>()) {
+    state_->path = folder;
+    // Usually the folder was just made by its parent's step: open it straight away.
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        make_folders(folder);
+        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        throw_error("cannot open folder", folder, errno);
+    }
+    state_->fd = FileDescriptor(fd);
+}
+
+TargetFolder::~TargetFolder() = default;
+
+void TargetFolder::create_subfolder(const fs::path& name) const {
+    if (mkdirat(state_->fd.get(), name.c_str(), 0777) == 0) {
+        return;
+    }
+    const int error = errno;
+    if (error == EEXIST && is_folder_at(state_->fd.get(), name.c_str(), true)) {
+        return;
+    }
+    throw_error("cannot create folder", state_->path / name, error == EEXIST ? ENOTDIR : error);
+}
+
+namespace {
+
+// One attempt at copying a file; `with_times` adds the access and modification times.
+bool copy_once(int src_dir, const char* name, int dst_dir, bool with_times) {
+    // O_NONBLOCK keeps a named pipe from hanging the open; only regular files are copied.
+    const FileDescriptor in(openat(src_dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!in.valid()) {
+        return false;
+    }
+    struct stat info {};
+    if (fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const FileDescriptor out(
+        openat(dst_dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!out.valid()) {
+        return false;
+    }
+    if (!copy_content(in.get(), out.get(), info.st_size)) {
+        return false;
+    }
+    if (fchmod(out.get(), info.st_mode & 07777) != 0) {
+        return false;
+    }
+    if (with_times) {
+        const timespec times[2] = {info.st_atim, info.st_mtim};
+        if (futimens(out.get(), times) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool copy_file_into(const FolderScan& from, std::size_t index, const TargetFolder& to) {
+    const int src_dir = dirfd(from.state().dir.get());
+    const char* name = from.entries()[index].name.c_str();
+    const int dst_dir = to.state().fd.get();
+    return copy_once(src_dir, name, dst_dir, true) || copy_once(src_dir, name, dst_dir, false);
+}
+
+void make_folders(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        throw fs::filesystem_error("cannot create folder", folder, error);
+    }
+}
+
+namespace {
+
+void remove_folder_content(const fs::path& folder) {
+    std::vector<fs::path> subfolders;
+    {
+        const DirHandle dir = open_folder(AT_FDCWD, folder.c_str(), false);
+        if (!dir) {
+            return;
+        }
+        const int fd = dirfd(dir.get());
+        for (const auto& entry : read_entries(dir.get())) {
+            if (entry.kind == EntryKind::folder) {
+                subfolders.push_back(entry.name);
+            } else {
+                unlinkat(fd, entry.name.c_str(), 0);
+            }
+        }
+    }
+    // One folder held open at a time, however deep the tree.
+    for (const auto& name : subfolders) {
+        const fs::path child = folder / name;
+        remove_folder_content(child);
+        rmdir(child.c_str());
+    }
+}
+
+}  // namespace
+
+void remove_tree(const fs::path& path) noexcept {
+    try {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) {
+            return;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            unlink(path.c_str());
+            return;
+        }
+        remove_folder_content(path);
+        rmdir(path.c_str());
+    } catch (...) {
+        // Removal is best effort by contract: what stays, stays.
+    }
+}
+
+bool same_component(const fs::path& a, const fs::path& b) {
+    return a.native() == b.native();
+}
+
+}  // namespace larkspan::store::native

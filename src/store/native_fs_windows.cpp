@@ -1,0 +1,337 @@
+#include <windows.h>
+
+#include <string>
+#include <system_error>
+
+#include "store/native_fs.h"
+
+// Every call goes through the wide API with the "\\?\" prefix, so paths longer than
+// MAX_PATH (260 characters) work without the system's long-path setting.
+namespace larkspan::store::native {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (valid()) {
+            CloseHandle(handle_);
+        }
+    }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE get() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
+
+class FindHandle {
+  public:
+    explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    ~FindHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            FindClose(handle_);
+        }
+    }
+    HANDLE get() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
+
+[[noreturn]] void throw_error(const char* what, const fs::path& path, DWORD error) {
+    throw fs::filesystem_error(what, path,
+                               std::error_code(static_cast<int>(error), std::system_category()));
+}
+
+// The absolute, normalised form of `path` with the extended-length prefix.
+std::wstring long_form(const fs::path& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error) {
+        absolute = path;
+    }
+    std::wstring text = absolute.lexically_normal().wstring();
+    for (auto& c : text) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    if (text.rfind(L"\\\\?\\", 0) == 0) {
+        return text;
+    }
+    while (text.size() > 3 && text.back() == L'\\') {
+        text.pop_back();
+    }
+    if (text.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + text.substr(2);
+    }
+    return L"\\\\?\\" + text;
+}
+
+std::wstring join(const std::wstring& folder, const fs::path& name) {
+    std::wstring result = folder;
+    if (!result.empty() && result.back() != L'\\') {
+        result += L'\\';
+    }
+    result += name.native();
+    return result;
+}
+
+bool is_folder(const std::wstring& long_path) {
+    const DWORD attributes = GetFileAttributesW(long_path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::uintmax_t combine(DWORD high, DWORD low) {
+    return (static_cast<std::uintmax_t>(high) << 32) | low;
+}
+
+// The size of a file's target, for links, whose listing shows the link's own size.
+std::optional<std::uintmax_t> size_through_link(const std::wstring& long_path) {
+    const Handle file(CreateFileW(long_path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    LARGE_INTEGER size{};
+    if (!file.valid() || !GetFileSizeEx(file.get(), &size)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uintmax_t>(size.QuadPart);
+}
+
+struct RawEntry {
+    Entry entry;
+    std::optional<std::uintmax_t> size;  // known from the listing, unless a link
+    DWORD attributes;
+};
+
+// Lists `folder` (long form); false when it cannot be listed.
+bool list(const std::wstring& folder, std::vector<RawEntry>& out) {
+    WIN32_FIND_DATAW data{};
+    const FindHandle find(FindFirstFileExW(join(folder, L"*").c_str(), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        // An empty drive root lists nothing at all, not even "." and "..".
+        return GetLastError() == ERROR_FILE_NOT_FOUND && is_folder(folder);
+    }
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        RawEntry raw{{fs::path(name), EntryKind::file}, std::nullopt, data.dwFileAttributes};
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            // Symbolic links and junctions to folders are listed but never entered.
+            raw.entry.kind = reparse ? EntryKind::folder_link : EntryKind::folder;
+        } else if (!reparse) {
+            raw.size = combine(data.nFileSizeHigh, data.nFileSizeLow);
+        }
+        out.push_back(std::move(raw));
+    } while (FindNextFileW(find.get(), &data));
+    return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+}  // namespace
+
+struct FolderScan::State {
+    std::wstring path;  // long form
+    bool ok = false;
+    std::vector<Entry> entries;
+    std::vector<std::optional<std::uintmax_t>> sizes;
+};
+
+struct TargetFolder::State {
+    fs::path path;
+    std::wstring long_path;
+};
+
+FolderScan::FolderScan(const fs::path& folder, bool /*follow_link*/)
+    : state_(std::make_unique<State>()) {
+    // Listing through a link at the top follows it; below the top, links are never
+    // entered because the walk only descends into EntryKind::folder.
+    state_->path = long_form(folder);
+    std::vector<RawEntry> raw;
+    state_->ok = list(state_->path, raw);
+    if (state_->ok) {
+        state_->entries.reserve(raw.size());
+        state_->sizes.reserve(raw.size());
+        for (auto& item : raw) {
+            state_->entries.push_back(std::move(item.entry));
+            state_->sizes.push_back(item.size);
+        }
+    }
+}
+
+FolderScan::~FolderScan() = default;
+
+bool FolderScan::ok() const {
+    return state_->ok;
+}
+
+const std::vector<Entry>& FolderScan::entries() const {
+    return state_->entries;
+}
+
+std::optional<std::uintmax_t> FolderScan::file_size(std::size_t index) const {
+    if (state_->sizes[index]) {
+        return state_->sizes[index];
+    }
+    return size_through_link(join(state_->path, state_->entries[index].name));
+}
+
+TargetFolder::TargetFolder(const fs::path& folder) : state_(std::make_unique<State>()) {
+    state_->path = folder;
+    state_->long_path = long_form(folder);
+    if (!is_folder(state_->long_path)) {
+        make_folders(folder);
+    }
+}
+
+TargetFolder::~TargetFolder() = default;
+
+void TargetFolder::create_subfolder(const fs::path& name) const {
+    const std::wstring path = join(state_->long_path, name);
+    if (CreateDirectoryW(path.c_str(), nullptr)) {
+        return;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS && is_folder(path)) {
+        return;
+    }
+    throw_error("cannot create folder", state_->path / name, error);
+}
+
+namespace {
+
+bool copy_once(const std::wstring& src, const std::wstring& dst, bool with_times) {
+    // Content, attributes (the read-only bit is Windows' permission bit) and the
+    // modification time; the link's target when the source is a link.
+    if (!CopyFileExW(src.c_str(), dst.c_str(), nullptr, nullptr, nullptr, 0)) {
+        return false;
+    }
+    if (!with_times) {
+        return true;
+    }
+    FILETIME access{};
+    FILETIME write{};
+    {
+        const Handle in(CreateFileW(src.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+        if (!in.valid() || !GetFileTime(in.get(), nullptr, &access, &write)) {
+            return false;
+        }
+    }
+    // FILE_WRITE_ATTRIBUTES is granted on read-only files too.
+    const Handle out(CreateFileW(dst.c_str(), FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+    return out.valid() && SetFileTime(out.get(), nullptr, &access, &write);
+}
+
+}  // namespace
+
+bool copy_file_into(const FolderScan& from, std::size_t index, const TargetFolder& to) {
+    const fs::path& name = from.entries()[index].name;
+    const std::wstring src = join(from.state().path, name);
+    const std::wstring dst = join(to.state().long_path, name);
+    return copy_once(src, dst, true) || copy_once(src, dst, false);
+}
+
+void make_folders(const fs::path& folder) {
+    if (folder.empty()) {
+        throw_error("cannot create folder", folder, ERROR_INVALID_NAME);
+    }
+    std::error_code ignored;
+    fs::path absolute = fs::absolute(folder, ignored).lexically_normal();
+    while (!absolute.empty() && !absolute.has_filename() && absolute != absolute.root_path()) {
+        absolute = absolute.parent_path();  // drop a trailing separator
+    }
+    std::vector<fs::path> missing;
+    for (fs::path at = absolute;; at = at.parent_path()) {
+        const std::wstring long_path = long_form(at);
+        const DWORD attributes = GetFileAttributesW(long_path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                throw_error("cannot create folder", at, ERROR_DIRECTORY);
+            }
+            break;
+        }
+        missing.push_back(at);
+        if (at == at.parent_path() || !at.has_relative_path()) {
+            break;
+        }
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        const std::wstring long_path = long_form(*it);
+        if (!CreateDirectoryW(long_path.c_str(), nullptr)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS || !is_folder(long_path)) {
+                throw_error("cannot create folder", *it, error);
+            }
+        }
+    }
+}
+
+namespace {
+
+void remove_entry(const std::wstring& path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        RemoveDirectoryW(path.c_str());  // a link to a folder goes as a link
+    } else {
+        DeleteFileW(path.c_str());
+    }
+}
+
+void remove_folder_content(const std::wstring& folder) {
+    std::vector<RawEntry> entries;
+    list(folder, entries);
+    for (const auto& item : entries) {
+        const std::wstring path = join(folder, item.entry.name);
+        if (item.entry.kind == EntryKind::folder) {
+            remove_folder_content(path);
+        }
+        remove_entry(path, item.attributes);
+    }
+}
+
+}  // namespace
+
+void remove_tree(const fs::path& path) noexcept {
+    try {
+        const std::wstring long_path = long_form(path);
+        const DWORD attributes = GetFileAttributesW(long_path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            return;
+        }
+        const bool real_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                                 (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        if (real_folder) {
+            remove_folder_content(long_path);
+        }
+        remove_entry(long_path, attributes);
+    } catch (...) {
+        // Removal is best effort by contract: what stays, stays.
+    }
+}
+
+bool same_component(const fs::path& a, const fs::path& b) {
+    const std::wstring& x = a.native();
+    const std::wstring& y = b.native();
+    return CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(),
+                                static_cast<int>(y.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace larkspan::store::native

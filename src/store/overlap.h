@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+namespace larkspan::store {
+
+// True when `a` and `b` are the same folder or one lies inside the other, compared after
+// making both absolute and resolving links ("a/../b" and a trailing separator cannot
+// hide it; letter case is ignored on Windows).
+bool folders_overlap(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Throws std::runtime_error naming both folders when copying `src` onto `dst` would copy
+// the copy into itself or clear the source.
+void refuse_overlapping_copy(const std::filesystem::path& src, const std::filesystem::path& dst);
+
+}  // namespace larkspan::store
