@@ -1,0 +1,84 @@
+#include "store/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace larkspan::store {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::vector<fs::path> names_of(const std::vector<BackupFolder>& folders) {
+    std::vector<fs::path> names;
+    for (const auto& folder : folders) {
+        names.push_back(folder.name);
+    }
+    return names;
+}
+
+TEST(Catalogue, NewestFirstByCodePoints) {
+    const TempDir temp;
+    // Expected order. U+1F600 comes after U+FF5E as a code point, though its first UTF-16
+    // unit (0xD83D) is below 0xFF5E.
+    const std::vector<fs::path> expected = {
+        fs::path(u8"\U0001F600"),
+        fs::path(u8"\uFF5E"),
+        fs::path(u8"\u00e9t\u00e9"),
+        "zzz",
+        "abcd",
+        "abc",  // a name comes after the longer names it begins
+        "Chrome_2025-01-31_08-05-09",
+        "Chrome_2024-12-31_23-59-59",
+        "Chrome",
+        "C",
+    };
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it) {
+        fs::create_directory(temp / *it);
+    }
+    test::write_file(temp / "notes.txt", "plain files are not backups");
+    test::write_file(temp / "zzzz", "nor is this one");
+
+    const auto folders = list_backup_folders(temp.path());
+    EXPECT_EQ(names_of(folders), expected);
+    for (const auto& folder : folders) {
+        EXPECT_EQ(folder.path, temp / folder.name);
+    }
+}
+
+TEST(Catalogue, LinksToFoldersCountAsBackups) {
+    const TempDir temp;
+    const fs::path root = temp / "root";
+    fs::create_directories(root / "Chrome_2025-01-01_00-00-00");
+    fs::create_directories(temp / "elsewhere");
+    test::write_file(temp / "file", "x");
+    if (!test::try_create_directory_link(temp / "elsewhere", root / "linked") ||
+        !test::try_create_file_link(temp / "file", root / "link to file") ||
+        !test::try_create_file_link(temp / "gone", root / "dangling")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    EXPECT_EQ(names_of(list_backup_folders(root)),
+              (std::vector<fs::path>{"linked", "Chrome_2025-01-01_00-00-00"}));
+}
+
+TEST(Catalogue, EmptyMissingAndBlockedRoots) {
+    const TempDir temp;
+    EXPECT_TRUE(list_backup_folders(temp.path()).empty());
+
+    const fs::path missing = temp / "deleted by hand" / "Chrome_Backups";
+    EXPECT_TRUE(list_backup_folders(missing).empty());
+    EXPECT_TRUE(fs::is_directory(missing)) << "a missing root is created again";
+
+    test::write_file(temp / "file", "x");
+    EXPECT_THROW(list_backup_folders(temp / "file"), fs::filesystem_error);
+}
+
+TEST(Catalogue, ListEntryShowsNameAndSize) {
+    EXPECT_EQ(list_entry("Chrome_2025-01-31_08-05-09", 1536),
+              "Chrome_2025-01-31_08-05-09 [1.5 KB]");
+    EXPECT_EQ(list_entry(fs::path(u8"Jos\u00e9"), 0), "Jos\xC3\xA9 [0.0 B]");
+}
+
+}  // namespace
+}  // namespace larkspan::store

@@ -1,0 +1,95 @@
+#include "store/location_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace larkspan::store {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+class LocationFile : public ::testing::Test {
+  protected:
+    TempDir temp;
+    const fs::path file = temp / "backup_location.txt";
+    const fs::path fallback = temp / "Chrome_Backups";
+};
+
+TEST_F(LocationFile, ReadsThePathOrFallsBack) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> content;  // nothing: no file at all
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, fallback},
+        {"empty file", "", fallback},
+        {"only white space", " \t\r\n\n  ", fallback},
+        {"absolute path", "/srv/backups", "/srv/backups"},
+        {"trailing line break from an editor", "/srv/backups\n", "/srv/backups"},
+        {"Windows line ending and indentation", "  D:\\Backups\r\n", "D:\\Backups"},
+        {"relative path kept as written", "backups/here", "backups/here"},
+        {"folder that does not exist yet", "/no/such/folder", "/no/such/folder"},
+        {"non-ASCII", "/home/jos\xC3\xA9/\xF0\x9F\x98\x80",
+         fs::path(u8"/home/jos\u00e9/\U0001F600")},
+        {"invalid UTF-8 byte", "/home/jos\xE9", fallback},
+        {"overlong encoding", "/a\xC0\xAF", fallback},
+        {"truncated sequence", "/a\xE2\x82", fallback},
+        {"UTF-16 surrogate", "/a\xED\xA0\x80", fallback},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        if (c.content) {
+            test::write_file(file, *c.content);
+        }
+        EXPECT_EQ(read_backup_location(file, fallback), c.expected);
+    }
+}
+
+TEST_F(LocationFile, UnreadableFileFallsBack) {
+    fs::create_directory(file);  // a folder where the file should be cannot be read
+    EXPECT_EQ(read_backup_location(file, fallback), fallback);
+}
+
+TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
+    const fs::path roots[] = {
+        temp / "plain",
+        temp / u8"Jos\u00e9" / u8"\U0001F600 backups",
+        "relative/root",
+    };
+    for (const auto& root : roots) {
+        SCOPED_TRACE(root.string());
+        test::write_file(file, "something much longer than the new content\n");
+        write_backup_location(file, root);
+        const std::u8string expected = root.u8string();
+        EXPECT_EQ(test::read_file(file), std::string(expected.begin(), expected.end()));
+        EXPECT_EQ(read_backup_location(file, fallback), root);
+    }
+}
+
+TEST_F(LocationFile, WriteFailuresAreSwallowed) {
+    // A folder standing where the file goes, and a missing folder, cannot take the file.
+    fs::create_directory(temp / "taken");
+    EXPECT_NO_THROW(write_backup_location(temp / "taken", temp / "x"));
+    EXPECT_TRUE(fs::is_directory(temp / "taken"));
+    EXPECT_NO_THROW(write_backup_location(temp / "missing" / "backup_location.txt", temp / "x"));
+    EXPECT_FALSE(fs::exists(temp / "missing"));
+}
+
+TEST_F(LocationFile, ReadOnlyFolderLeavesTheFileUnchanged) {
+    if (!test::permission_bits_bind()) {
+        GTEST_SKIP() << "permission bits do not bind here";
+    }
+    test::write_file(file, "/old/root");
+    fs::permissions(temp.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_NO_THROW(write_backup_location(file, temp / "new"));
+    fs::permissions(temp.path(), fs::perms::owner_all);
+    EXPECT_EQ(test::read_file(file), "/old/root");
+}
+
+}  // namespace
+}  // namespace larkspan::store

@@ -1,0 +1,334 @@
+#include "store/tree_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/file_times.h"
+#include "support/temp_dir.h"
+
+namespace larkspan::store {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+// Everything a copy reports, in order.
+struct Recorder {
+    std::vector<int> progress;
+    std::vector<std::string> status;
+    // Interleaved log: "p<percent>" / "s<text>", to check the order within one file.
+    std::vector<std::string> log;
+
+    ProgressCallback on_progress() {
+        return [this](int percent) {
+            progress.push_back(percent);
+            log.push_back("p" + std::to_string(percent));
+        };
+    }
+    StatusCallback on_status() {
+        return [this](const std::string& text) {
+            status.push_back(text);
+            log.push_back("s" + text);
+        };
+    }
+};
+
+// Relative path -> content for files, "<dir>" for folders.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+    std::map<std::string, std::string> result;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string rel = fs::relative(it->path(), root).generic_string();
+        if (it->is_symlink()) {
+            result[rel] = "<link>";
+        } else if (it->is_directory()) {
+            result[rel] = "<dir>";
+        } else {
+            result[rel] = test::read_file(it->path());
+        }
+    }
+    return result;
+}
+
+void make_files(const fs::path& root, int count) {
+    // Spread over a few folders and depths, as a profile is.
+    for (int i = 0; i < count; ++i) {
+        const fs::path folder = root / ("d" + std::to_string(i % 3)) / (i % 2 ? "x" : "");
+        test::write_file(folder / ("f" + std::to_string(i)), std::to_string(i));
+    }
+}
+
+class TreeCopy : public ::testing::Test {
+  protected:
+    TempDir temp;
+    const fs::path src = temp / "src";
+    const fs::path dst = temp / "dst";
+    Recorder record;
+
+    void copy() { copy_with_progress(src, dst, record.on_progress(), record.on_status()); }
+};
+
+TEST_F(TreeCopy, CopiesContentAndFolders) {
+    test::write_file(src / "Local State", "{}");
+    test::write_file(src / "Default" / "Cookies", std::string(70'000, '\x01'));
+    test::write_file(src / "Default" / u8"\u00e9t\u00e9 \U0001F600", "non-ASCII name");
+    test::write_file(src / "Default" / "empty", "");
+    fs::create_directories(src / "Default" / "Cache" / "nothing here");
+    copy();
+    EXPECT_EQ(snapshot(dst), snapshot(src));
+    EXPECT_EQ(record.progress, (std::vector<int>{25, 50, 75, 100, 100}));
+    EXPECT_TRUE(record.status.empty());
+}
+
+TEST_F(TreeCopy, MissingSourceOrNoFilesGivesOnlyTheFinal100) {
+    struct Case {
+        const char* what;
+        bool make_source;
+    };
+    for (const Case c : {Case{"missing source", false}, Case{"folders only", true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(src);
+        if (c.make_source) {
+            fs::create_directories(src / "a" / "b");
+            fs::create_directories(src / "c");
+        }
+        record = {};
+        copy();
+        EXPECT_EQ(record.progress, std::vector<int>{100});
+        EXPECT_TRUE(record.status.empty());
+        EXPECT_TRUE(fs::is_directory(dst));
+        if (c.make_source) {
+            EXPECT_EQ(snapshot(dst), snapshot(src));
+        } else {
+            EXPECT_TRUE(fs::is_empty(dst));
+        }
+    }
+}
+
+TEST_F(TreeCopy, StatusAfterEveryFiftiethFile) {
+    struct Case {
+        int files;
+        std::size_t status_calls;
+        const char* first_status;
+        const char* last_status;
+    };
+    const Case cases[] = {
+        {49, 0, "", ""},
+        {50, 1, "Copied 50 of 50 files...", "Copied 50 of 50 files..."},
+        {1250, 25, "Copied 50 of 1,250 files...", "Copied 1,250 of 1,250 files..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files);
+        fs::remove_all(src);
+        make_files(src, c.files);
+        record = {};
+        copy();
+        ASSERT_EQ(record.progress.size(), static_cast<std::size_t>(c.files) + 1);
+        EXPECT_EQ(record.progress.back(), 100);
+        EXPECT_TRUE(std::is_sorted(record.progress.begin(), record.progress.end()));
+        ASSERT_EQ(record.status.size(), c.status_calls);
+        if (c.status_calls > 0) {
+            EXPECT_EQ(record.status.back(), c.last_status);
+            EXPECT_EQ(record.status.front(), c.first_status);
+            // Per file the percentage comes before the status text.
+            const auto at = std::find(record.log.begin(), record.log.end(), "s" + record.status[0]);
+            ASSERT_NE(at, record.log.begin());
+            EXPECT_EQ((at - 1)->front(), 'p');
+        }
+    }
+}
+
+TEST_F(TreeCopy, PercentageIsTruncatedInDoublePrecision) {
+    make_files(src, 100);
+    copy();
+    ASSERT_EQ(record.progress.size(), 101u);
+    EXPECT_EQ(record.progress[28], 28) << "29 / 100 * 100 is 28.999... in double precision";
+    EXPECT_EQ(record.progress[49], 50);
+    EXPECT_EQ(record.progress[99], 100);
+}
+
+TEST_F(TreeCopy, ReplacesWhatWasAtTheDestination) {
+    test::write_file(src / "keep", "new");
+    test::write_file(dst / "keep", "old content, longer");
+    test::write_file(dst / "extra", "gone afterwards");
+    test::write_file(dst / "old folder" / "deep" / "file", "gone too");
+    copy();
+    EXPECT_EQ(snapshot(dst), (std::map<std::string, std::string>{{"keep", "new"}}));
+}
+
+TEST_F(TreeCopy, ReplacesAPlainFileAtTheDestination) {
+    test::write_file(src / "a", "a");
+    test::write_file(dst, "a file where the folder goes");
+    copy();
+    EXPECT_EQ(snapshot(dst), snapshot(src));
+}
+
+TEST_F(TreeCopy, SkipsFilesItCannotReadButCountsThem) {
+    test::write_file(src / "good", "fine");
+    // A link whose target is gone cannot be read by anyone, root included.
+    if (!test::try_create_file_link(temp / "vanished", src / "dangling")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    if (test::permission_bits_bind()) {
+        test::write_file(src / "locked", "secret");
+        fs::permissions(src / "locked", fs::perms::none);
+    }
+    const std::size_t files = test::permission_bits_bind() ? 3 : 2;
+    copy();
+    EXPECT_EQ(record.progress.size(), files + 1);
+    EXPECT_EQ(record.progress[files - 1], 100);
+    EXPECT_EQ(snapshot(dst), (std::map<std::string, std::string>{{"good", "fine"}}));
+}
+
+TEST_F(TreeCopy, FileLinksAreFollowedFolderLinksArriveEmpty) {
+    test::write_file(temp / "outside" / "target file", "target content");
+    test::write_file(temp / "outside" / "inner" / "must not be copied", "x");
+    fs::create_directories(src);
+    if (!test::try_create_file_link(temp / "outside" / "target file", src / "file link") ||
+        !test::try_create_directory_link(temp / "outside" / "inner", src / "folder link")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    copy();
+    EXPECT_EQ(snapshot(dst), (std::map<std::string, std::string>{{"file link", "target content"},
+                                                                 {"folder link", "<dir>"}}));
+    EXPECT_FALSE(fs::is_symlink(dst / "file link"));
+    EXPECT_FALSE(fs::is_symlink(dst / "folder link"));
+    EXPECT_EQ(record.progress, (std::vector<int>{100, 100})) << "the folder link holds no files";
+}
+
+TEST_F(TreeCopy, KeepsTimesAndPermissionBits) {
+    struct Case {
+        const char* name;
+        fs::perms perms;
+    };
+    const Case cases[] = {
+        {"normal", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+        {"executable", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec},
+        {"read-only", fs::perms::owner_read | fs::perms::group_read},
+        {"private", fs::perms::owner_read | fs::perms::owner_write},
+    };
+    int seed = 0;
+    for (const auto& c : cases) {
+        const fs::path file = src / "Default" / c.name;
+        test::write_file(file, c.name);
+        test::set_file_times(file, test::odd_times(seed++));
+        fs::permissions(file, c.perms);
+    }
+    copy();
+    seed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path copied = dst / "Default" / c.name;
+        EXPECT_EQ(test::file_times(copied), test::odd_times(seed++));  // before reading it
+        EXPECT_EQ(test::read_file(copied), c.name);
+        EXPECT_EQ(fs::status(copied).permissions(),
+                  fs::status(src / "Default" / c.name).permissions());
+    }
+}
+
+TEST_F(TreeCopy, RefusesOverlappingFoldersBeforeTouchingAnything) {
+    test::write_file(src / "Default" / "Cookies", "precious");
+    const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+    struct Case {
+        const char* what;
+        fs::path from;
+        fs::path to;
+    };
+    const Case cases[] = {
+        {"destination inside source", src, src / "Backups" / "Chrome_1"},
+        {"through ..", src, temp / "dst" / ".." / "src" / "Default" / "copy"},
+        {"trailing separator", fs::path(src.native() + fs::path::preferred_separator), src / "b"},
+        {"source inside destination", src / "Default", src},
+        {"source inside destination through ..", src / "Default", temp / "x" / ".." / "src"},
+        {"the same folder", src, temp / "src" / "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        record = {};
+        try {
+            copy_with_progress(c.from, c.to, record.on_progress(), record.on_status());
+            ADD_FAILURE() << "the copy was not refused";
+        } catch (const std::runtime_error& refusal) {
+            const std::string message = refusal.what();
+            EXPECT_NE(message.find(c.from.filename().empty() ? "src" : c.from.filename().string()),
+                      std::string::npos)
+                << message;
+        }
+        EXPECT_TRUE(record.progress.empty());
+        EXPECT_EQ(test::read_file(src / "Default" / "Cookies"), "precious");
+        EXPECT_FALSE(fs::exists(src / "Backups"));
+        EXPECT_FALSE(fs::exists(src / "Default" / "copy"));
+    }
+}
+
+TEST_F(TreeCopy, RefusesALinkThatLeadsIntoTheSource) {
+    test::write_file(src / "Default" / "Cookies", "precious");
+    if (!test::try_create_directory_link(src, temp / "alias")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    EXPECT_THROW(
+        copy_with_progress(src, temp / "alias" / "inner", record.on_progress(), record.on_status()),
+        std::runtime_error);
+    EXPECT_THROW(copy_with_progress(src / "Default", temp / "alias", record.on_progress(),
+                                    record.on_status()),
+                 std::runtime_error);
+    EXPECT_EQ(test::read_file(src / "Default" / "Cookies"), "precious");
+}
+
+TEST_F(TreeCopy, ACallbackThatThrowsStopsTheCopy) {
+    make_files(src, 120);
+    int calls = 0;
+    const auto stop_at_ten = [&calls](int) {
+        if (++calls == 10) {
+            throw std::runtime_error("stop");
+        }
+    };
+    EXPECT_THROW(copy_with_progress(src, dst, stop_at_ten, [](const std::string&) {}),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 10);
+    std::size_t copied = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dst)) {
+        copied += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(copied, 10u) << "what was copied before the failure stays";
+}
+
+TEST_F(TreeCopy, CountFilesMatchesTheWalk) {
+    EXPECT_EQ(count_files(temp / "missing"), 0u);
+    make_files(src, 77);
+    fs::create_directories(src / "empty" / "folders");
+    EXPECT_EQ(count_files(src), 77u);
+}
+
+TEST(RemoveTree, RemovesLinksNotWhatTheyPointTo) {
+    const TempDir temp;
+    test::write_file(temp / "kept" / "file", "must survive");
+    test::write_file(temp / "tree" / "sub" / "file", "x");
+    if (!test::try_create_directory_link(temp / "kept", temp / "tree" / "link") ||
+        !test::try_create_directory_link(temp / "kept", temp / "top link")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    remove_tree(temp / "tree");
+    remove_tree(temp / "top link");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "tree")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "top link")));
+    EXPECT_EQ(test::read_file(temp / "kept" / "file"), "must survive");
+}
+
+TEST(RemoveTree, RemovesReadOnlyFilesAndIgnoresMissingPaths) {
+    const TempDir temp;
+    test::write_file(temp / "tree" / "read-only", "x");
+    fs::permissions(temp / "tree" / "read-only", fs::perms::owner_read);
+    remove_tree(temp / "tree");
+    EXPECT_FALSE(fs::exists(temp / "tree"));
+    EXPECT_NO_THROW(remove_tree(temp / "never existed"));
+}
+
+}  // namespace
+}  // namespace larkspan::store

@@ -1,0 +1,49 @@
+#include "support/fake_dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace larkspan::test {
+
+void FakeDialogs::show_error(const QString& title, const QString& text) {
+    calls.push_back({Kind::error, title, text});
+}
+
+void FakeDialogs::show_warning(const QString& title, const QString& text) {
+    calls.push_back({Kind::warning, title, text});
+}
+
+bool FakeDialogs::ask_yes_no(const QString& title, const QString& text) {
+    calls.push_back({Kind::question, title, text});
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<std::filesystem::path> FakeDialogs::pick_folder(const QString& title,
+                                                              const std::filesystem::path& start) {
+    calls.push_back({Kind::folder_picker, title, {}});
+    last_picker_start = start;
+    if (folders.empty()) {
+        ADD_FAILURE() << "unexpected folder picker";
+        return std::nullopt;
+    }
+    auto folder = folders.front();
+    folders.pop_front();
+    return folder;
+}
+
+std::vector<FakeDialogs::Call> FakeDialogs::of_kind(Kind kind) const {
+    std::vector<Call> result;
+    for (const auto& call : calls) {
+        if (call.kind == kind) {
+            result.push_back(call);
+        }
+    }
+    return result;
+}
+
+}  // namespace larkspan::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/qt/dialogs.h"
+
+namespace larkspan::test {
+
+// Records every box it is asked to show and gives the answers a test preset.
+class FakeDialogs final : public Dialogs {
+  public:
+    enum class Kind { error, warning, question, folder_picker };
+    struct Call {
+        Kind kind;
+        QString title;
+        QString text;
+    };
+
+    void show_error(const QString& title, const QString& text) override;
+    void show_warning(const QString& title, const QString& text) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+    std::optional<std::filesystem::path> pick_folder(const QString& title,
+                                                     const std::filesystem::path& start) override;
+
+    // Presets, used in order. A question or picker with nothing preset fails the test.
+    std::deque<bool> answers;
+    std::deque<std::optional<std::filesystem::path>> folders;
+
+    std::vector<Call> calls;
+    std::filesystem::path last_picker_start;
+
+    std::vector<Call> of_kind(Kind kind) const;
+};
+
+}  // namespace larkspan::test

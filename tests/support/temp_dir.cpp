@@ -1,0 +1,110 @@
+#include "support/temp_dir.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace larkspan::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void make_writable(const fs::path& root) {
+    std::error_code error;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
+    if (!fs::is_directory(fs::symlink_status(root, error))) {
+        return;
+    }
+    for (auto it = fs::recursive_directory_iterator(
+             root, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_symlink(error)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+        }
+    }
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+#ifdef _WIN32
+    const auto process = GetCurrentProcessId();
+#else
+    const auto process = getpid();
+#endif
+    path_ = fs::temp_directory_path() / ("larkspan-test-" + std::to_string(process) + "-" +
+                                         std::to_string(stamp) + "-" + std::to_string(counter++));
+    fs::create_directories(path_);
+    // Compare like the program does: resolved, so links in the temp path do not matter.
+    path_ = fs::canonical(path_);
+}
+
+TempDir::~TempDir() {
+    make_writable(path_);
+    std::error_code error;
+    fs::remove_all(path_, error);
+}
+
+void write_file(const fs::path& file, std::string_view content) {
+    if (file.has_parent_path()) {
+        fs::create_directories(file.parent_path());
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write test file");
+    }
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool permission_bits_bind() {
+#ifdef _WIN32
+    return false;
+#else
+    return geteuid() != 0;
+#endif
+}
+
+void set_environment(const char* name, const fs::path* value) {
+#ifdef _WIN32
+    const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
+    SetEnvironmentVariableW(wide_name.c_str(), value ? value->c_str() : nullptr);
+    _wputenv_s(wide_name.c_str(), value ? value->c_str() : L"");
+#else
+    if (value) {
+        setenv(name, value->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
+bool try_create_directory_link(const fs::path& target, const fs::path& link) {
+    std::error_code error;
+    fs::create_directory_symlink(target, link, error);
+    return !error;
+}
+
+bool try_create_file_link(const fs::path& target, const fs::path& link) {
+    std::error_code error;
+    fs::create_symlink(target, link, error);
+    return !error;
+}
+
+}  // namespace larkspan::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace larkspan::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it
+// (read-only parts included) when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& relative) const {
+        return path_ / relative;
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Writes `content` to `file`, creating its folders.
+void write_file(const std::filesystem::path& file, std::string_view content);
+std::string read_file(const std::filesystem::path& file);
+
+// Whether permission bits keep this process out: not for root, and not on Windows, where
+// only the read-only attribute of files exists.
+bool permission_bits_bind();
+
+// Sets or (with nullptr) removes an environment variable, with a wide value on Windows.
+void set_environment(const char* name, const std::filesystem::path* value);
+
+// Creates a symbolic link; false where the system refuses (some Windows setups).
+bool try_create_directory_link(const std::filesystem::path& target,
+                               const std::filesystem::path& link);
+bool try_create_file_link(const std::filesystem::path& target, const std::filesystem::path& link);
+
+}  // namespace larkspan::test

@@ -1,0 +1,56 @@
+#include <QListWidget>
+
+#include "support/larkspan_fixture.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using BackupListTest = LarkspanTest;
+
+TEST_F(BackupListTest, ARowStandsForTheFolderItShows) {
+    for (const char* name : {"A", "B", "C"}) {
+        fs::create_directories(backup_root / name);
+    }
+    start();
+    ASSERT_EQ(rows(), (QStringList{QStringLiteral("C [0.0 B]"), QStringLiteral("B [0.0 B]"),
+                                   QStringLiteral("A [0.0 B]")}));
+    fs::remove(backup_root / "C");  // by hand, after the list was drawn
+
+    select_row(1);  // shows B
+    EXPECT_EQ(app->get_selected_backup_path(), backup_root / "B");
+    EXPECT_EQ(rows().size(), 3) << "nothing redrawn while the folder is there";
+
+    select_row(0);  // shows C, which is gone
+    EXPECT_EQ(app->get_selected_backup_path(), std::nullopt);
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("B [0.0 B]"), QStringLiteral("A [0.0 B]")}))
+        << "the list is redrawn from the disk";
+    EXPECT_EQ(app->get_selected_backup_path(), std::nullopt) << "the redraw drops the selection";
+}
+
+TEST_F(BackupListTest, NothingSelectedGivesNothing) {
+    fs::create_directories(backup_root / "A");
+    start();
+    EXPECT_EQ(app->get_selected_backup_path(), std::nullopt);
+}
+
+TEST_F(BackupListTest, LatestIsTheFirstOfAFreshCatalogue) {
+    start();
+    EXPECT_EQ(app->get_latest_backup_path(), std::nullopt);
+    fs::create_directories(backup_root / "Chrome_2025-01-01_00-00-00");
+    fs::create_directories(backup_root / "zzz");
+    EXPECT_EQ(app->get_latest_backup_path(), backup_root / "zzz");
+}
+
+TEST_F(BackupListTest, DeletedRootIsCreatedAgainByARedraw) {
+    fs::create_directories(backup_root / "A");
+    start();
+    fs::remove_all(backup_root);
+    app->refresh_backup_list();
+    EXPECT_TRUE(fs::is_directory(backup_root));
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+}  // namespace
+}  // namespace larkspan::test
