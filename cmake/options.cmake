@@ -7,6 +7,11 @@ if(MSVC)
     target_compile_options(larkspan_options INTERFACE /W4 /permissive- /utf-8)
 else()
     target_compile_options(larkspan_options INTERFACE -Wall -Wextra -Wpedantic)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        # GCC 12 reports std::string concatenation inside its own headers at -O3 (GCC bug
+        # 105329), a false alarm that says nothing about our code.
+        target_compile_options(larkspan_options INTERFACE -Wno-restrict)
+    endif()
 endif()
 
 if(WIN32)

@@ -213,6 +213,17 @@ void TargetFolder::create_subfolder(const fs::path& name) const {
 namespace {
 
 bool copy_once(const std::wstring& src, const std::wstring& dst, bool with_times) {
+    // The times are read before the copy, whose reading would move the access time.
+    FILETIME access{};
+    FILETIME write{};
+    if (with_times) {
+        const Handle in(CreateFileW(src.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+        if (!in.valid() || !GetFileTime(in.get(), nullptr, &access, &write)) {
+            return false;
+        }
+    }
     // Content, attributes (the read-only bit is Windows' permission bit) and the
     // modification time; the link's target when the source is a link.
     if (!CopyFileExW(src.c_str(), dst.c_str(), nullptr, nullptr, nullptr, 0)) {
@@ -220,16 +231,6 @@ bool copy_once(const std::wstring& src, const std::wstring& dst, bool with_times
     }
     if (!with_times) {
         return true;
-    }
-    FILETIME access{};
-    FILETIME write{};
-    {
-        const Handle in(CreateFileW(src.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
-        if (!in.valid() || !GetFileTime(in.get(), nullptr, &access, &write)) {
-            return false;
-        }
     }
     // FILE_WRITE_ATTRIBUTES is granted on read-only files too.
     const Handle out(CreateFileW(dst.c_str(), FILE_WRITE_ATTRIBUTES,

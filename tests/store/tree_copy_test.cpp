@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/folder_size.h"
 #include "support/file_times.h"
 #include "support/temp_dir.h"
 
@@ -170,17 +171,27 @@ TEST_F(TreeCopy, ReplacesAPlainFileAtTheDestination) {
 
 TEST_F(TreeCopy, SkipsFilesItCannotReadButCountsThem) {
     test::write_file(src / "good", "fine");
+    std::size_t unreadable = 0;
     // A link whose target is gone cannot be read by anyone, root included.
-    if (!test::try_create_file_link(temp / "vanished", src / "dangling")) {
-        GTEST_SKIP() << "this system does not allow symbolic links here";
-    }
+    unreadable += test::try_create_file_link(temp / "vanished", src / "dangling") ? 1 : 0;
     if (test::permission_bits_bind()) {
-        test::write_file(src / "locked", "secret");
-        fs::permissions(src / "locked", fs::perms::none);
+        test::write_file(src / "no permission", "secret");
+        fs::permissions(src / "no permission", fs::perms::none);
+        ++unreadable;
     }
-    const std::size_t files = test::permission_bits_bind() ? 3 : 2;
+    test::write_file(src / "Cookies", "held by a running browser");
+    const test::ExclusiveOpen held(src / "Cookies");
+    if (held.held()) {
+        ++unreadable;
+    } else {
+        fs::remove(src / "Cookies");
+    }
+    if (unreadable == 0) {
+        GTEST_SKIP() << "no way to make a file unreadable here";
+    }
     copy();
-    EXPECT_EQ(record.progress.size(), files + 1);
+    const std::size_t files = unreadable + 1;
+    EXPECT_EQ(record.progress.size(), files + 1) << "skipped files still count as done";
     EXPECT_EQ(record.progress[files - 1], 100);
     EXPECT_EQ(snapshot(dst), (std::map<std::string, std::string>{{"good", "fine"}}));
 }
@@ -297,6 +308,29 @@ TEST_F(TreeCopy, ACallbackThatThrowsStopsTheCopy) {
         copied += entry.is_regular_file() ? 1 : 0;
     }
     EXPECT_EQ(copied, 10u) << "what was copied before the failure stays";
+}
+
+TEST_F(TreeCopy, CopiesIntoPathsLongerThan260Characters) {
+    test::write_file(src / "Default" / "Cookies", "cookies");
+    test::write_file(src / "Local State", "state");
+    test::set_file_times(src / "Default" / "Cookies", test::odd_times(3));
+    const fs::path top = temp / std::string(60, 'L');
+    fs::path deep = top;
+    while (deep.native().size() < 270) {
+        deep /= std::string(60, 'L');
+    }
+    const fs::path long_dst = deep / "User Data";
+
+    copy_with_progress(src, long_dst, record.on_progress(), record.on_status());
+
+    EXPECT_EQ(record.progress, (std::vector<int>{50, 100, 100}));
+    EXPECT_EQ(count_files(long_dst), 2u);
+    EXPECT_EQ(folder_size_bytes(long_dst), 12u);
+    const fs::path cookies = test::extended(long_dst / "Default" / "Cookies");
+    EXPECT_EQ(test::file_times(cookies), test::odd_times(3));
+    EXPECT_EQ(test::read_file(cookies), "cookies");
+    remove_tree(top);
+    EXPECT_FALSE(fs::exists(test::extended(top)));
 }
 
 TEST_F(TreeCopy, CountFilesMatchesTheWalk) {

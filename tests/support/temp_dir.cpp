@@ -81,6 +81,20 @@ bool permission_bits_bind() {
 #endif
 }
 
+fs::path extended(const fs::path& path) {
+#ifdef _WIN32
+    std::wstring text = fs::absolute(path).lexically_normal().wstring();
+    for (auto& c : text) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    return fs::path(L"\\\\?\\" + text);
+#else
+    return path;
+#endif
+}
+
 void set_environment(const char* name, const fs::path* value) {
 #ifdef _WIN32
     const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
@@ -94,6 +108,23 @@ void set_environment(const char* name, const fs::path* value) {
     }
 #endif
 }
+
+#ifdef _WIN32
+ExclusiveOpen::ExclusiveOpen(const fs::path& file) {
+    const HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    handle_ = handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+ExclusiveOpen::~ExclusiveOpen() {
+    if (handle_ != nullptr) {
+        CloseHandle(handle_);
+    }
+}
+#else
+ExclusiveOpen::ExclusiveOpen(const fs::path&) {}
+ExclusiveOpen::~ExclusiveOpen() = default;
+#endif
 
 bool try_create_directory_link(const fs::path& target, const fs::path& link) {
     std::error_code error;

@@ -32,8 +32,26 @@ std::string read_file(const std::filesystem::path& file);
 // only the read-only attribute of files exists.
 bool permission_bits_bind();
 
+// The path as the test may open it however long it is: with the "\\?\" prefix on Windows,
+// where the C runtime otherwise stops at 260 characters; unchanged elsewhere.
+std::filesystem::path extended(const std::filesystem::path& path);
+
 // Sets or (with nullptr) removes an environment variable, with a wide value on Windows.
 void set_environment(const char* name, const std::filesystem::path* value);
+
+// Holds `file` open so no other opener may read it, as a running program holds its
+// database on Windows. Does nothing elsewhere (held() is false there).
+class ExclusiveOpen {
+  public:
+    explicit ExclusiveOpen(const std::filesystem::path& file);
+    ~ExclusiveOpen();
+    ExclusiveOpen(const ExclusiveOpen&) = delete;
+    ExclusiveOpen& operator=(const ExclusiveOpen&) = delete;
+    bool held() const { return handle_ != nullptr; }
+
+  private:
+    void* handle_ = nullptr;
+};
 
 // Creates a symbolic link; false where the system refuses (some Windows setups).
 bool try_create_directory_link(const std::filesystem::path& target,
