@@ -1,0 +1,237 @@
+// Copies and sizes a synthetic browser-profile-shaped tree with our store functions and
+// with `cp -a` / `du -sb`, alternating them several times in one run, and prints the
+// median times and the ratio ours/theirs. Warm cache: a first round is not counted.
+//
+//   tree_bench [--rounds N] [--dir FOLDER] [--scale F]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "store/folder_size.h"
+#include "store/tree_copy.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct TreeShape {
+    std::size_t files = 0;
+    std::uintmax_t bytes = 0;
+    std::size_t folders = 0;
+};
+
+// Random-looking content (no file compresses or deduplicates to nothing), cut from one
+// block at a varying offset.
+void write_bytes(const fs::path& file, std::size_t size, std::mt19937_64& random) {
+    static const std::vector<char> block = [&random] {
+        std::vector<char> bytes(1 << 20);
+        for (auto& c : bytes) {
+            c = static_cast<char>(random());
+        }
+        return bytes;
+    }();
+    std::ofstream out(file, std::ios::binary);
+    std::size_t offset = random() % (block.size() / 2);
+    for (std::size_t left = size; left > 0;) {
+        const std::size_t n = std::min(left, block.size() - offset);
+        out.write(block.data() + offset, static_cast<std::streamsize>(n));
+        left -= n;
+        offset = 0;
+    }
+}
+
+// About 20,000 files shaped like a profile: most of 1 to 16 KB, a few hundred of 100 KB
+// to 1 MB, a few of 20 to 60 MB; folders up to 6 levels deep, some with 1,000+ entries.
+TreeShape build_tree(const fs::path& root, double scale) {
+    std::mt19937_64 random(20261215);
+    TreeShape shape;
+    const auto uniform = [&random](std::size_t low, std::size_t high) {
+        return std::uniform_int_distribution<std::size_t>(low, high)(random);
+    };
+    std::vector<fs::path> folders;
+    // Deep chains, like Default/Extensions/<id>/<version>/_locales/<lang>.
+    for (int i = 0; i < 60; ++i) {
+        fs::path folder = root / "Default" / "Extensions" / ("ext" + std::to_string(i));
+        for (int depth = 3; depth < 6; ++depth) {
+            folder /= "level" + std::to_string(depth);
+        }
+        folders.push_back(folder);
+    }
+    for (int i = 0; i < 200; ++i) {
+        folders.push_back(root / "Default" / "IndexedDB" / ("db" + std::to_string(i % 40)) /
+                          ("part" + std::to_string(i)));
+    }
+    // Wide folders, like the caches.
+    const fs::path wide[] = {root / "Default" / "Cache" / "Cache_Data",
+                             root / "Default" / "Code Cache" / "js",
+                             root / "Default" / "Service Worker" / "CacheStorage"};
+    const auto small_files = static_cast<std::size_t>(19'600 * scale);
+    for (std::size_t i = 0; i < small_files; ++i) {
+        const fs::path& folder =
+            i % 3 == 0 ? folders[uniform(0, folders.size() - 1)] : wide[i % std::size(wide)];
+        fs::create_directories(folder);
+        const std::size_t size = uniform(1024, 16 * 1024);
+        write_bytes(folder / ("f_" + std::to_string(i)), size, random);
+        shape.bytes += size;
+        ++shape.files;
+    }
+    const auto medium_files = static_cast<std::size_t>(300 * scale);
+    for (std::size_t i = 0; i < medium_files; ++i) {
+        const fs::path folder = root / "Default" / "Storage" / ("s" + std::to_string(i % 12));
+        fs::create_directories(folder);
+        const std::size_t size = uniform(100 * 1024, 1024 * 1024);
+        write_bytes(folder / ("blob_" + std::to_string(i)), size, random);
+        shape.bytes += size;
+        ++shape.files;
+    }
+    const auto large_files = std::max<std::size_t>(1, static_cast<std::size_t>(5 * scale));
+    for (std::size_t i = 0; i < large_files; ++i) {
+        const std::size_t size = uniform(20, 60) * 1024 * 1024;
+        write_bytes(root / "Default" / ("History_" + std::to_string(i)), size, random);
+        shape.bytes += size;
+        ++shape.files;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        shape.folders += entry.is_directory() ? 1 : 0;
+    }
+    return shape;
+}
+
+// Runs a command from an argument list (no shell); its output goes to /dev/null.
+void run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        throw std::runtime_error("cannot start " + arguments[0]);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(arguments[0] + " failed");
+    }
+}
+
+double seconds(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    int rounds = 7;
+    double scale = 1.0;
+    fs::path dir = fs::temp_directory_path() / "larkspan-bench";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--rounds") {
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (flag == "--dir") {
+            dir = argv[i + 1];
+        } else if (flag == "--scale") {
+            scale = std::atof(argv[i + 1]);
+        }
+    }
+    const fs::path source = dir / "User Data";
+    const fs::path ours_dst = dir / "copy-ours";
+    const fs::path theirs_dst = dir / "copy-cp";
+    fs::remove_all(dir);
+    fs::create_directories(source);
+    std::printf("Building the tree in %s ...\n", source.c_str());
+    const TreeShape shape = build_tree(source, scale);
+    std::printf("%zu files, %zu folders, %.1f MB\n", shape.files, shape.folders,
+                static_cast<double>(shape.bytes) / (1024.0 * 1024.0));
+
+    std::uintmax_t progress_calls = 0;
+    const auto copy_ours = [&] {
+        larkspan::store::copy_with_progress(
+            source, ours_dst, [&](int) { ++progress_calls; }, [](const std::string&) {});
+    };
+    const auto copy_theirs = [&] { run({"cp", "-a", source.string(), theirs_dst.string()}); };
+    std::uintmax_t size_sum = 0;
+    const auto size_ours = [&] { size_sum = larkspan::store::folder_size_bytes(source); };
+    const auto size_theirs = [&] { run({"du", "-sb", source.string()}); };
+    std::uintmax_t counted = 0;
+    const auto count_ours = [&] { counted = larkspan::store::count_files(source); };
+    const auto count_theirs = [&] { run({"find", source.string(), "-type", "f"}); };
+
+    std::vector<double> copy_a, copy_b, size_a, size_b, count_a, count_b;
+    // Times `ours` and `theirs` in an order that alternates every round.
+    const auto pair = [](int round, const std::function<void()>& ours,
+                         const std::function<void()>& theirs, std::vector<double>& ours_times,
+                         std::vector<double>& theirs_times) {
+        double a = 0;
+        double b = 0;
+        if (round % 2 == 0) {
+            a = seconds(ours);
+            b = seconds(theirs);
+        } else {
+            b = seconds(theirs);
+            a = seconds(ours);
+        }
+        if (round > 0) {  // round 0 warms the cache
+            ours_times.push_back(a);
+            theirs_times.push_back(b);
+        }
+    };
+    for (int round = 0; round <= rounds; ++round) {
+        // Old copies are removed and flushed outside the timing.
+        fs::remove_all(ours_dst);
+        fs::remove_all(theirs_dst);
+        run({"sync"});
+        pair(round, copy_ours, copy_theirs, copy_a, copy_b);
+        pair(round, size_ours, size_theirs, size_a, size_b);
+        pair(round, count_ours, count_theirs, count_a, count_b);
+        if (round > 0) {
+            std::printf("round %d: copy %.3f s vs %.3f s, size %.4f s vs %.4f s\n", round,
+                        copy_a.back(), copy_b.back(), size_a.back(), size_b.back());
+        }
+    }
+    if (size_sum != shape.bytes || counted != shape.files) {
+        std::fprintf(stderr, "wrong result: size %ju of %ju, count %ju of %zu\n", size_sum,
+                     shape.bytes, counted, shape.files);
+        return 1;
+    }
+    std::printf("\n| operation | ours (median) | standard tool (median) | ratio ours/theirs |\n");
+    std::printf("|---|---|---|---|\n");
+    const auto row = [](const char* what, const char* tool, const std::vector<double>& ours,
+                        const std::vector<double>& theirs) {
+        std::printf("| %s vs `%s` | %.3f s | %.3f s | %.2f |\n", what, tool, median(ours),
+                    median(theirs), median(ours) / median(theirs));
+    };
+    row("copy_with_progress", "cp -a", copy_a, copy_b);
+    row("folder_size_bytes", "du -sb", size_a, size_b);
+    row("count_files", "find -type f", count_a, count_b);
+    fs::remove_all(dir);
+    return 0;
+}
