@@ -117,13 +117,16 @@ bool Larkspan::may_close() {
                              "backup folder will be removed.")
             : QStringLiteral("A restore is still running.\n\nStop it and quit? The Chrome User "
                              "Data folder will be left incomplete until you restore again."));
-    if (stop && is_busy) {
-        close_when_idle_ = true;
-        stop_requested_ = true;
-        set_status(QStringLiteral("Stopping..."));
+    if (!stop) {
         return false;
     }
-    return !is_busy;
+    if (!is_busy) {
+        return true;  // the job ended while the question was open
+    }
+    close_when_idle_ = true;
+    stop_requested_ = true;
+    set_status(QStringLiteral("Stopping..."));
+    return false;
 }
 
 }  // namespace larkspan

@@ -13,32 +13,27 @@ namespace larkspan {
 namespace fs = std::filesystem;
 
 void Larkspan::restore_selected() {
-    if (is_busy) {
-        return;
-    }
-    std::optional<fs::path> path;
-    if (attempt([&] { path = get_selected_backup_path(); }, QStringLiteral("Error"),
-                QStringLiteral("Could not read the backup folder."))) {
-        start_restore(path, QStringLiteral("No Selection"),
-                      QStringLiteral("Select a backup first."));
-    }
+    start_restore([this] { return get_selected_backup_path(); }, QStringLiteral("No Selection"),
+                  QStringLiteral("Select a backup first."));
 }
 
 void Larkspan::restore_latest() {
+    start_restore([this] { return get_latest_backup_path(); }, QStringLiteral("No Backups"),
+                  QStringLiteral("No backups found."));
+}
+
+void Larkspan::start_restore(const std::function<std::optional<fs::path>()>& look_up,
+                             const QString& none_title, const QString& none_text) {
     if (is_busy) {
         return;
     }
     std::optional<fs::path> path;
-    if (attempt([&] { path = get_latest_backup_path(); }, QStringLiteral("Error"),
-                QStringLiteral("Could not read the backup folder."))) {
-        start_restore(path, QStringLiteral("No Backups"), QStringLiteral("No backups found."));
+    if (!attempt([&] { path = look_up(); }, QStringLiteral("Error"),
+                 QStringLiteral("Could not read the backup folder."))) {
+        return;
     }
-}
-
-void Larkspan::start_restore(const std::optional<fs::path>& path, const QString& title,
-                             const QString& text) {
     if (!path) {
-        dialogs_.show_warning(title, text);
+        dialogs_.show_warning(none_title, none_text);
         return;
     }
     start_job(JobKind::restore,

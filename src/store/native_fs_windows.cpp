@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/windows_handle.h"
 #include "store/native_fs.h"
 
 // Every call goes through the wide API with the "\\?\" prefix, so paths longer than
@@ -13,38 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Handle {
-  public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    HANDLE get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
-
-class FindHandle {
-  public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            FindClose(handle_);
-        }
-    }
-    HANDLE get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
+using platform::FindHandle;
+using platform::Handle;
 
 [[noreturn]] void throw_error(const char* what, const fs::path& path, DWORD error) {
     throw fs::filesystem_error(what, path,
@@ -118,7 +89,7 @@ bool list(const std::wstring& folder, std::vector<RawEntry>& out) {
     const FindHandle find(FindFirstFileExW(join(folder, L"*").c_str(), FindExInfoBasic, &data,
                                            FindExSearchNameMatch, nullptr,
                                            FIND_FIRST_EX_LARGE_FETCH));
-    if (find.get() == INVALID_HANDLE_VALUE) {
+    if (!find.valid()) {
         // An empty drive root lists nothing at all, not even "." and "..".
         return GetLastError() == ERROR_FILE_NOT_FOUND && is_folder(folder);
     }

@@ -106,8 +106,9 @@ class Larkspan {
 
     void _backup(const std::filesystem::path& source, const std::filesystem::path& root_folder);
     void _restore(const std::filesystem::path& path, const std::filesystem::path& profile);
-    void start_restore(const std::optional<std::filesystem::path>& path, const QString& title,
-                       const QString& text);
+    // Looks up the backup to restore; with none, warns with `none_title`/`none_text`.
+    void start_restore(const std::function<std::optional<std::filesystem::path>()>& look_up,
+                       const QString& none_title, const QString& none_text);
 
     // Runs `step` inside a catch-all; a failure shows an error box with `title` and
     // `sentence`, a blank line and the failure's description. False on failure.
