@@ -84,6 +84,9 @@ QHBoxLayout* button_row(Larkspan& app, QWidget& parent, const std::array<ButtonS
                                         metrics.horizontalAdvance(button->text()));
         button->setFixedSize(text_width + 8, metrics.height() + 6);
         button->setAutoDefault(false);
+        // Reached by Tab but not focused by a click, so greying the buttons during a job
+        // does not push the focus (and a select-all) into the path field.
+        button->setFocusPolicy(Qt::TabFocus);
         QObject::connect(button, &QPushButton::clicked, &parent,
                          [&app, command = spec.command] { (app.*command)(); });
         row->addSpacing(spec.space_left);
