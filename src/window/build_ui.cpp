@@ -84,8 +84,7 @@ QHBoxLayout* button_row(Larkspan& app, QWidget& parent, const std::array<ButtonS
                                         metrics.horizontalAdvance(button->text()));
         button->setFixedSize(text_width + 8, metrics.height() + 6);
         button->setAutoDefault(false);
-        // Reached by Tab but not focused by a click, so greying the buttons during a job
-        // does not push the focus (and a select-all) into the path field.
+        // Reached by Tab but not focused by a click.
         button->setFocusPolicy(Qt::TabFocus);
         QObject::connect(button, &QPushButton::clicked, &parent,
                          [&app, command = spec.command] { (app.*command)(); });
@@ -130,6 +129,8 @@ void Larkspan::build_ui() {
     main_frame->addSpacing(2);
     path_entry = new QLineEdit(&root);
     path_entry->setReadOnly(true);
+    // Selectable with the mouse; passed by Tab, where the focus would select all of it.
+    path_entry->setFocusPolicy(Qt::ClickFocus);
     path_entry->setFont(segoe(9));
     path_entry->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #7a7a7a; background: white; }"));
