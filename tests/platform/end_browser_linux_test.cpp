@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 
 #include "platform/end_browser.h"
 #include "support/temp_dir.h"
@@ -33,6 +35,20 @@ pid_t start_named(const fs::path& folder, const char* name) {
     return pid;
 }
 
+// Waits until the child has finished exec and carries `name`.
+bool wait_named(pid_t pid, const std::string& name) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string current;
+        std::getline(comm, current);
+        if (current == name) {
+            return true;
+        }
+        usleep(10'000);
+    }
+    return false;
+}
+
 bool runs(pid_t pid) {
     int status = 0;
     return waitpid(pid, &status, WNOHANG) == 0;
@@ -46,10 +62,9 @@ TEST(KillChrome, EndsProcessesNamedChromeAndNoOthers) {
     ASSERT_GT(browser, 0);
     ASSERT_GT(lookalike, 0);
     ASSERT_GT(other, 0);
-    // Let the children finish exec, so their names are in place.
-    for (int i = 0; i < 200; ++i) {
-        usleep(5000);
-    }
+    ASSERT_TRUE(wait_named(browser, "chrome"));
+    ASSERT_TRUE(wait_named(lookalike, "chrome_helper"));
+    ASSERT_TRUE(wait_named(other, "chromium"));
 
     kill_chrome();
 
