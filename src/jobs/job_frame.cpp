@@ -45,7 +45,15 @@ void Larkspan::start_job(JobKind kind, std::function<void()> body) {
     }
     stop_requested_ = false;
     job_kind_ = kind;
-    worker_ = std::thread(std::move(body));
+    try {
+        worker_ = std::thread(std::move(body));
+    } catch (...) {
+        // No thread to be had: nothing was touched, so say so and stand down.
+        const QString description = from_utf8(store::describe_current_failure());
+        set_busy(false);
+        dialogs_.show_error(QStringLiteral("Error"),
+                            QStringLiteral("Could not start the job.\n\n") + description);
+    }
 }
 
 void Larkspan::run_job(const JobTexts& texts, const std::function<void()>& steps) {
