@@ -18,7 +18,7 @@ namespace {
 
 const char* const window_background = "#f3f3f3";
 
-struct ButtonSpec {
+struct ButtonLook {
     QPushButton* Larkspan::*member;
     const char* text;
     int width_chars;
@@ -29,7 +29,7 @@ struct ButtonSpec {
     void (Larkspan::*command)();
 };
 
-constexpr std::array<ButtonSpec, 3> first_row{{
+constexpr std::array<ButtonLook, 3> first_row{{
     {&Larkspan::backup_btn, "Backup", 10, "#43a047", "#2e7d32", 0, 4, &Larkspan::backup},
     {&Larkspan::restore_selected_btn, "Restore Selected", 14, "#1e88e5", "#1565c0", 4, 4,
      &Larkspan::restore_selected},
@@ -37,7 +37,7 @@ constexpr std::array<ButtonSpec, 3> first_row{{
      &Larkspan::restore_latest},
 }};
 
-constexpr std::array<ButtonSpec, 4> second_row{{
+constexpr std::array<ButtonLook, 4> second_row{{
     {&Larkspan::delete_btn, "Delete Selected", 14, "#e53935", "#c62828", 0, 4,
      &Larkspan::delete_selected},
     {&Larkspan::open_btn, "Open Backup", 12, "#757575", "#616161", 4, 4,
@@ -61,14 +61,14 @@ QFont segoe(int point_size, bool bold = false) {
 }
 
 template <std::size_t N>
-QHBoxLayout* button_row(Larkspan& app, QWidget& parent, const std::array<ButtonSpec, N>& specs) {
+QHBoxLayout* button_row(Larkspan& app, QWidget& parent, const std::array<ButtonLook, N>& buttons) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const QFont font = segoe(9, true);
     const QFontMetrics metrics(font);
-    for (const auto& spec : specs) {
-        auto* button = new QPushButton(QString::fromUtf8(spec.text), &parent);
+    for (const auto& look : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(look.text), &parent);
         button->setFont(font);
         // Flat, coloured; the darker shade while the pointer is on it or it is pressed,
         // white text that greys out while disabled.
@@ -77,21 +77,21 @@ QHBoxLayout* button_row(Larkspan& app, QWidget& parent, const std::array<ButtonS
                            " padding: 1px 4px; }"
                            "QPushButton:hover, QPushButton:pressed { background-color: %2; }"
                            "QPushButton:disabled { color: rgba(255, 255, 255, 110); }")
-                .arg(QString::fromUtf8(spec.background),
-                     QString::fromUtf8(spec.active_background)));
+                .arg(QString::fromUtf8(look.background),
+                     QString::fromUtf8(look.active_background)));
         // Counted in average characters; a wider stand-in face still shows the whole text.
-        const int text_width = std::max(metrics.averageCharWidth() * spec.width_chars,
+        const int text_width = std::max(metrics.averageCharWidth() * look.width_chars,
                                         metrics.horizontalAdvance(button->text()));
         button->setFixedSize(text_width + 8, metrics.height() + 6);
         button->setAutoDefault(false);
         // Reached by Tab but not focused by a click.
         button->setFocusPolicy(Qt::TabFocus);
         QObject::connect(button, &QPushButton::clicked, &parent,
-                         [&app, command = spec.command] { (app.*command)(); });
-        row->addSpacing(spec.space_left);
+                         [&app, command = look.command] { (app.*command)(); });
+        row->addSpacing(look.space_left);
         row->addWidget(button);
-        row->addSpacing(spec.space_right);
-        app.*spec.member = button;
+        row->addSpacing(look.space_right);
+        app.*look.member = button;
     }
     row->addStretch(1);
     return row;

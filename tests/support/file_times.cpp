@@ -71,11 +71,11 @@ FileTimes file_times(const std::filesystem::path& file) {
 }
 
 void set_file_times(const std::filesystem::path& file, const FileTimes& times) {
-    const auto spec = [](std::int64_t ns) {
+    const auto to_timespec = [](std::int64_t ns) {
         return timespec{static_cast<time_t>(ns / 1'000'000'000),
                         static_cast<long>(ns % 1'000'000'000)};
     };
-    const timespec both[2] = {spec(times.access), spec(times.modify)};
+    const timespec both[2] = {to_timespec(times.access), to_timespec(times.modify)};
     if (utimensat(AT_FDCWD, file.c_str(), both, 0) != 0) {
         throw std::runtime_error("cannot set file times");
     }
