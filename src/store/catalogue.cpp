@@ -10,33 +10,21 @@ namespace larkspan::store {
 
 namespace fs = std::filesystem;
 
-bool shown_before(const fs::path& a, const fs::path& b) {
-    // UTF-8 bytes compare as code points do; UTF-16 units would not beyond U+FFFF.
-    return utf8(a) > utf8(b);
-}
-
 std::vector<BackupFolder> list_backup_folders(const fs::path& backup_root) {
     ensure_folder(backup_root);
-    struct Keyed {
-        std::string key;
-        BackupFolder folder;
-    };
-    std::vector<Keyed> found;
+    std::vector<BackupFolder> found;
     for (const auto& entry : fs::directory_iterator(backup_root)) {
         std::error_code error;
         if (entry.is_directory(error)) {  // follows links: a link to a folder counts
-            fs::path name = entry.path().filename();
-            found.push_back({utf8(name), {name, entry.path()}});
+            found.push_back({entry.path().filename(), entry.path()});
         }
     }
-    std::sort(found.begin(), found.end(),
-              [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
-    std::vector<BackupFolder> result;
-    result.reserve(found.size());
-    for (auto& item : found) {
-        result.push_back(std::move(item.folder));
-    }
-    return result;
+    // Descending by code points, which UTF-8 bytes compare as; UTF-16 units would not
+    // beyond U+FFFF. A name sorts after the longer names it begins.
+    std::sort(found.begin(), found.end(), [](const BackupFolder& a, const BackupFolder& b) {
+        return utf8(a.name) > utf8(b.name);
+    });
+    return found;
 }
 
 std::string list_entry(const fs::path& name, std::uintmax_t size_bytes) {

@@ -12,12 +12,9 @@ struct BackupFolder {
     std::filesystem::path path;  // backup root joined with the name
 };
 
-// True when a comes before b in the list: descending by Unicode code points,
-// case-sensitive, a name before every name it is the beginning of.
-bool shown_before(const std::filesystem::path& a, const std::filesystem::path& b);
-
 // Every immediate subfolder of `backup_root` (links to folders included, plain files
-// left out), newest first. Creates a missing backup root first; throws
+// left out), newest first: descending by Unicode code points, case-sensitive, a name
+// after every longer name it is the beginning of. Creates a missing backup root first; throws
 // std::filesystem::filesystem_error when it cannot be created or listed.
 std::vector<BackupFolder> list_backup_folders(const std::filesystem::path& backup_root);
 
