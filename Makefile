@@ -5,7 +5,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-PACKAGES := cmake make g++ qt6-base-dev libgtest-dev libgmock-dev googletest locales
+# fonts-dejavu-core: the stand-in sans-serif and monospace faces where Segoe UI and
+# Consolas are missing.
+PACKAGES := cmake make g++ qt6-base-dev libgtest-dev libgmock-dev googletest locales \
+	fonts-dejavu-core
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine64 wine
 # A comma-decimal locale, so the tests can prove the numbers shown ignore the locale.
 TEST_LOCALE := de_DE.UTF-8
