@@ -3,7 +3,6 @@
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # fonts-dejavu-core: the stand-in sans-serif and monospace faces where Segoe UI and
 # Consolas are missing.
