@@ -13,31 +13,30 @@ namespace larkspan {
 namespace fs = std::filesystem;
 
 void Larkspan::restore_selected() {
-    start_restore([this] { return get_selected_backup_path(); }, QStringLiteral("No Selection"),
-                  QStringLiteral("Select a backup first."));
-}
-
-void Larkspan::restore_latest() {
-    start_restore([this] { return get_latest_backup_path(); }, QStringLiteral("No Backups"),
-                  QStringLiteral("No backups found."));
-}
-
-void Larkspan::start_restore(const std::function<std::optional<fs::path>()>& look_up,
-                             const QString& none_title, const QString& none_text) {
     if (is_busy) {
         return;
     }
-    std::optional<fs::path> path;
-    if (!attempt([&] { path = look_up(); }, QStringLiteral("Error"),
-                 QStringLiteral("Could not read the backup folder."))) {
+    if (const auto path =
+            find_backup([this] { return get_selected_backup_path(); },
+                        QStringLiteral("No Selection"), QStringLiteral("Select a backup first."))) {
+        start_restore(*path);
+    }
+}
+
+void Larkspan::restore_latest() {
+    if (is_busy) {
         return;
     }
-    if (!path) {
-        dialogs_.show_warning(none_title, none_text);
-        return;
+    if (const auto path =
+            find_backup([this] { return get_latest_backup_path(); }, QStringLiteral("No Backups"),
+                        QStringLiteral("No backups found."))) {
+        start_restore(*path);
     }
+}
+
+void Larkspan::start_restore(const fs::path& backup) {
     start_job(JobKind::restore,
-              [this, backup = *path, profile = chrome_dir] { _restore(backup, profile); });
+              [this, backup, profile = chrome_dir] { _restore(backup, profile); });
 }
 
 void Larkspan::_restore(const fs::path& path, const fs::path& profile) {

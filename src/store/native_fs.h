@@ -20,6 +20,8 @@ enum class EntryKind {
 struct Entry {
     std::filesystem::path name;
     EntryKind kind;
+
+    bool is_file() const { return kind == EntryKind::file; }
 };
 
 // One folder, opened and read whole when constructed. Files inside it are reached

@@ -53,8 +53,9 @@ bool is_folder_at(int dir_fd, const char* name, bool follow) {
 }
 
 // Reads every entry but "." and "..", asking the disk only where the listing's own
-// type field cannot say whether an entry is a folder.
-std::vector<Entry> read_entries(DIR* dir) {
+// type field cannot say whether an entry is a folder. Without `resolve_links`, a link
+// is left a file (removal takes links away as they are and need not look behind them).
+std::vector<Entry> read_entries(DIR* dir, bool resolve_links) {
     std::vector<Entry> entries;
     const int fd = dirfd(dir);
     while (const dirent* item = readdir(dir)) {
@@ -68,14 +69,16 @@ std::vector<Entry> read_entries(DIR* dir) {
                 kind = EntryKind::folder;
                 break;
             case DT_LNK:
-                kind = is_folder_at(fd, name, true) ? EntryKind::folder_link : EntryKind::file;
+                kind = resolve_links && is_folder_at(fd, name, true) ? EntryKind::folder_link
+                                                                     : EntryKind::file;
                 break;
             case DT_UNKNOWN: {
                 struct stat info {};
                 if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
                     if (S_ISDIR(info.st_mode)) {
                         kind = EntryKind::folder;
-                    } else if (S_ISLNK(info.st_mode) && is_folder_at(fd, name, true)) {
+                    } else if (resolve_links && S_ISLNK(info.st_mode) &&
+                               is_folder_at(fd, name, true)) {
                         kind = EntryKind::folder_link;
                     }
                 }
@@ -168,7 +171,7 @@ FolderScan::FolderScan(const fs::path& folder, bool follow_link)
     : state_(std::make_unique<State>()) {
     state_->dir = open_folder(AT_FDCWD, folder.c_str(), follow_link);
     if (state_->dir) {
-        state_->entries = read_entries(state_->dir.get());
+        state_->entries = read_entries(state_->dir.get(), true);
     }
 }
 
@@ -277,7 +280,7 @@ void remove_folder_content(const fs::path& folder) {
             return;
         }
         const int fd = dirfd(dir.get());
-        for (const auto& entry : read_entries(dir.get())) {
+        for (const auto& entry : read_entries(dir.get(), false)) {
             if (entry.kind == EntryKind::folder) {
                 subfolders.push_back(entry.name);
             } else {

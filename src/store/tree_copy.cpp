@@ -13,17 +13,13 @@ namespace {
 
 constexpr std::uintmax_t files_per_status = 50;
 
-bool is_file(const native::Entry& entry) {
-    return entry.kind == native::EntryKind::file;
-}
-
 }  // namespace
 
 std::uintmax_t count_files(const fs::path& folder) {
     std::uintmax_t count = 0;
-    walk_tree(folder, [&count](const auto&, const auto&, const native::FolderScan& scan) {
+    walk_tree(folder, [&count](const auto&, const native::FolderScan& scan) {
         for (const auto& entry : scan.entries()) {
-            count += is_file(entry) ? 1 : 0;
+            count += entry.is_file() ? 1 : 0;
         }
     });
     return count;
@@ -38,16 +34,16 @@ void copy_with_progress(const fs::path& src, const fs::path& dst,
     std::uintmax_t copied_files = 0;
     native::make_folders(dst);
 
-    walk_tree(src, [&](const fs::path&, const fs::path& rel_path, const native::FolderScan& scan) {
+    walk_tree(src, [&](const fs::path& rel_path, const native::FolderScan& scan) {
         const native::TargetFolder target(rel_path == "." ? dst : dst / rel_path);
         const auto& entries = scan.entries();
         for (const auto& entry : entries) {
-            if (!is_file(entry)) {
+            if (!entry.is_file()) {
                 target.create_subfolder(entry.name);
             }
         }
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (!is_file(entries[i])) {
+            if (!entries[i].is_file()) {
                 continue;
             }
             // A file that cannot be copied is skipped but still counts as done.

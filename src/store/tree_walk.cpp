@@ -21,7 +21,7 @@ void walk_tree(const std::filesystem::path& top, const FolderVisitor& visit) {
             if (!scan.ok()) {
                 continue;
             }
-            visit(folder.path, folder.rel_path, scan);
+            visit(folder.rel_path, scan);
             for (const auto& entry : scan.entries()) {
                 if (entry.kind == native::EntryKind::folder) {
                     subfolders.push_back(

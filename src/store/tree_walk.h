@@ -8,8 +8,7 @@
 namespace larkspan::store {
 
 using FolderVisitor =
-    std::function<void(const std::filesystem::path& root, const std::filesystem::path& rel_path,
-                       const native::FolderScan& scan)>;
+    std::function<void(const std::filesystem::path& rel_path, const native::FolderScan& scan)>;
 
 // Walks the tree at `top` top-down: each folder is visited before the folders inside it,
 // entries in the order the file system lists them. A link at `top` itself is followed;

@@ -23,17 +23,11 @@ void Larkspan::delete_selected() {
     if (is_busy) {
         return;
     }
-    std::optional<fs::path> path;
-    if (!attempt([&] { path = get_selected_backup_path(); }, error_title,
-                 QStringLiteral("Could not read the backup folder."))) {
-        return;
-    }
-    if (!path) {
-        dialogs_.show_warning(QStringLiteral("No Selection"),
-                              QStringLiteral("Select a backup first."));
-        return;
-    }
-    if (!dialogs_.ask_yes_no(QStringLiteral("Delete"), QStringLiteral("Delete selected backup?"))) {
+    const auto path =
+        find_backup([this] { return get_selected_backup_path(); }, QStringLiteral("No Selection"),
+                    QStringLiteral("Select a backup first."));
+    if (!path ||
+        !dialogs_.ask_yes_no(QStringLiteral("Delete"), QStringLiteral("Delete selected backup?"))) {
         return;
     }
     attempt(
@@ -89,6 +83,20 @@ void Larkspan::reset_backup_location() {
             change_backup_root(default_path, QStringLiteral("Backup location reset to default."));
         },
         error_title, QStringLiteral("Could not reset backup location."));
+}
+
+std::optional<fs::path> Larkspan::find_backup(
+    const std::function<std::optional<fs::path>()>& look_up, const QString& none_title,
+    const QString& none_text) {
+    std::optional<fs::path> path;
+    if (!attempt([&] { path = look_up(); }, error_title,
+                 QStringLiteral("Could not read the backup folder."))) {
+        return std::nullopt;
+    }
+    if (!path) {
+        dialogs_.show_warning(none_title, none_text);
+    }
+    return path;
 }
 
 void Larkspan::change_backup_root(const fs::path& new_root, const QString& status) {

@@ -106,9 +106,12 @@ class Larkspan {
 
     void _backup(const std::filesystem::path& source, const std::filesystem::path& root_folder);
     void _restore(const std::filesystem::path& path, const std::filesystem::path& profile);
-    // Looks up the backup to restore; with none, warns with `none_title`/`none_text`.
-    void start_restore(const std::function<std::optional<std::filesystem::path>()>& look_up,
-                       const QString& none_title, const QString& none_text);
+    void start_restore(const std::filesystem::path& backup);
+    // Runs a command's backup look-up: a failure shows an error box, finding nothing the
+    // warning `none_title`/`none_text`; both return nothing.
+    std::optional<std::filesystem::path> find_backup(
+        const std::function<std::optional<std::filesystem::path>()>& look_up,
+        const QString& none_title, const QString& none_text);
 
     // Runs `step` inside a catch-all; a failure shows an error box with `title` and
     // `sentence`, a blank line and the failure's description. False on failure.

@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = FakeDialogs::Kind;
+using Call = FakeDialogs::Call;
 
 std::vector<fs::path> folders_in(const fs::path& root) {
     std::vector<fs::path> result;
@@ -82,11 +83,10 @@ TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
 TEST_F(BackupJobTest, MissingProfileStartsNoJob) {
     start();
     click(app->backup_btn);
-    ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_EQ(dialogs.calls[0].kind, Kind::error);
-    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("Chrome Not Found"));
-    EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("Chrome User Data folder was not found:\n\n") +
-                                         QString::fromStdString(chrome_dir.string()));
+    EXPECT_EQ(dialogs.calls,
+              (std::vector<Call>{{Kind::error, QStringLiteral("Chrome Not Found"),
+                                  QStringLiteral("Chrome User Data folder was not found:\n\n") +
+                                      QString::fromStdString(chrome_dir.string())}}));
     EXPECT_FALSE(app->is_busy);
     QTest::qWait(20);
     EXPECT_EQ(shell.browser_ends, 0);

@@ -9,6 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = FakeDialogs::Kind;
+using Call = FakeDialogs::Call;
 
 std::map<std::string, std::string> files_below(const fs::path& root) {
     std::map<std::string, std::string> result;
@@ -88,10 +89,8 @@ TEST_F(RestoreJobTest, NothingToRestoreWarnsAndStartsNoJob) {
         start();
         dialogs.calls.clear();
         click((*app).*c.button);
-        ASSERT_EQ(dialogs.calls.size(), 1u);
-        EXPECT_EQ(dialogs.calls[0].kind, Kind::warning);
-        EXPECT_EQ(dialogs.calls[0].title, QString::fromUtf8(c.title));
-        EXPECT_EQ(dialogs.calls[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(dialogs.calls, (std::vector<Call>{{Kind::warning, QString::fromUtf8(c.title),
+                                                     QString::fromUtf8(c.text)}}));
         EXPECT_FALSE(app->is_busy);
         stop();
     }

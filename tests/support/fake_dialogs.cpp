@@ -36,6 +36,12 @@ std::optional<std::filesystem::path> FakeDialogs::pick_folder(const QString& tit
     return folder;
 }
 
+void PrintTo(const FakeDialogs::Call& call, std::ostream* out) {
+    static const char* const kinds[] = {"error", "warning", "question", "folder picker"};
+    *out << kinds[static_cast<int>(call.kind)] << " \"" << call.title.toStdString() << "\": \""
+         << call.text.toStdString() << '"';
+}
+
 std::vector<FakeDialogs::Call> FakeDialogs::of_kind(Kind kind) const {
     std::vector<Call> result;
     for (const auto& call : calls) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <ostream>
 #include <vector>
 
 #include "platform/qt/dialogs.h"
@@ -15,6 +16,7 @@ class FakeDialogs final : public Dialogs {
         Kind kind;
         QString title;
         QString text;
+        bool operator==(const Call&) const = default;
     };
 
     void show_error(const QString& title, const QString& text) override;
@@ -32,5 +34,8 @@ class FakeDialogs final : public Dialogs {
 
     std::vector<Call> of_kind(Kind kind) const;
 };
+
+// Readable calls in failure messages.
+void PrintTo(const FakeDialogs::Call& call, std::ostream* out);
 
 }  // namespace larkspan::test

@@ -7,6 +7,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = FakeDialogs::Kind;
+using Call = FakeDialogs::Call;
 
 QString text_of(const fs::path& path) {
     return QString::fromStdString(path.string());
@@ -32,10 +33,8 @@ TEST_F(FolderCommandsTest, DeleteWithoutSelectionWarnsAndAsksNothing) {
     make_backups({"A"});
     start();
     click(app->delete_btn);
-    ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_EQ(dialogs.calls[0].kind, Kind::warning);
-    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("No Selection"));
-    EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("Select a backup first."));
+    EXPECT_EQ(dialogs.calls, (std::vector<Call>{{Kind::warning, QStringLiteral("No Selection"),
+                                                 QStringLiteral("Select a backup first.")}}));
     EXPECT_TRUE(fs::exists(backup_root / "A"));
 }
 
@@ -45,10 +44,8 @@ TEST_F(FolderCommandsTest, DeleteAnsweredNoChangesNothing) {
     select_row(0);
     dialogs.answers = {false};
     click(app->delete_btn);
-    ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_EQ(dialogs.calls[0].kind, Kind::question);
-    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("Delete"));
-    EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("Delete selected backup?"));
+    EXPECT_EQ(dialogs.calls, (std::vector<Call>{{Kind::question, QStringLiteral("Delete"),
+                                                 QStringLiteral("Delete selected backup?")}}));
     EXPECT_TRUE(fs::exists(backup_root / "B"));
     EXPECT_EQ(rows().size(), 2);
     QTest::qWait(20);
