@@ -4,17 +4,25 @@
 
 namespace larkspan::store {
 
-std::uintmax_t folder_size_bytes(const std::filesystem::path& folder) {
-    std::uintmax_t total = 0;
-    walk_tree(folder, [&total](const auto&, const native::FolderScan& scan) {
-        const auto& entries = scan.entries();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].is_file()) {
-                total += scan.file_size(i).value_or(0);
+std::optional<std::uintmax_t> folder_size_bytes(const std::filesystem::path& folder,
+                                                std::stop_token stop) {
+    return sum_tree(
+        folder,
+        [](const native::FolderScan& scan) {
+            std::uintmax_t total = 0;
+            const auto& entries = scan.entries();
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].is_file()) {
+                    total += scan.file_size(i).value_or(0);
+                }
             }
-        }
-    });
-    return total;
+            return total;
+        },
+        std::move(stop));
+}
+
+std::uintmax_t folder_size_bytes(const std::filesystem::path& folder) {
+    return folder_size_bytes(folder, std::stop_token()).value_or(0);
 }
 
 }  // namespace larkspan::store

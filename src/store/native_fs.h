@@ -25,11 +25,15 @@ struct Entry {
 };
 
 // One folder, opened and read whole when constructed. Files inside it are reached
-// relative to the open folder.
+// relative to the open folder. Safe to read from several threads at once.
 class FolderScan {
   public:
     // `follow_link`: whether a link standing at `folder` itself is followed.
     FolderScan(const std::filesystem::path& folder, bool follow_link);
+    // The subfolder `name` of the open `parent`, whose full path is `folder`; a link there
+    // is not followed. Cheaper than a whole path, and it works at any depth.
+    FolderScan(const FolderScan& parent, const std::filesystem::path& name,
+               const std::filesystem::path& folder);
     ~FolderScan();
     FolderScan(const FolderScan&) = delete;
     FolderScan& operator=(const FolderScan&) = delete;
@@ -47,17 +51,24 @@ class FolderScan {
     std::unique_ptr<State> state_;
 };
 
-// A destination folder of a copy, created with its missing parents and opened.
+// A destination folder of a copy, created with its missing parents and opened. Files may
+// be copied into it from several threads at once.
 class TargetFolder {
   public:
     // Throws std::filesystem::filesystem_error when it cannot be created.
     explicit TargetFolder(const std::filesystem::path& folder);
+    // The subfolder `name` of `parent`, made by parent.create_subfolder(name); `folder` is
+    // its full path.
+    TargetFolder(const TargetFolder& parent, const std::filesystem::path& name,
+                 const std::filesystem::path& folder);
     ~TargetFolder();
     TargetFolder(const TargetFolder&) = delete;
     TargetFolder& operator=(const TargetFolder&) = delete;
 
     // Creates the subfolder `name`; an existing folder is fine. Throws on failure.
     void create_subfolder(const std::filesystem::path& name) const;
+    // Removes the file `name`, ignoring failure.
+    void remove_file(const std::filesystem::path& name) const noexcept;
 
     struct State;
     const State& state() const { return *state_; }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -92,9 +93,49 @@ std::vector<Entry> read_entries(DIR* dir, bool resolve_links) {
     return entries;
 }
 
-DirHandle open_folder(int at_fd, const char* path, bool follow_link) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-    const int fd = openat(at_fd, path, flags);
+// Opens `path` however long it is: whole where the system takes it, otherwise piece by
+// piece below PATH_MAX, each piece relative to the last, two descriptors at most.
+int open_long(const fs::path& path, int flags) {
+    const std::string& text = path.native();
+    const int fd = openat(AT_FDCWD, text.c_str(), flags);
+    if (fd >= 0 || errno != ENAMETOOLONG) {
+        return fd;
+    }
+    constexpr std::size_t piece_limit = PATH_MAX - 1;
+    FileDescriptor base;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.size();
+        if (end - start > piece_limit) {
+            end = text.rfind('/', start + piece_limit);
+            if (end == std::string::npos || end <= start) {
+                errno = ENAMETOOLONG;  // a single name longer than any path
+                return -1;
+            }
+        }
+        const std::string piece = text.substr(start, end - start);
+        const int at = base.valid() ? base.get() : AT_FDCWD;
+        if (end == text.size()) {
+            return openat(at, piece.c_str(), flags);
+        }
+        const int next = openat(at, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) {
+            return -1;
+        }
+        base = FileDescriptor(next);
+        start = end;
+        while (start < text.size() && text[start] == '/') {
+            ++start;
+        }
+        if (start == text.size()) {
+            return openat(base.get(), ".", flags);
+        }
+    }
+}
+
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+DirHandle adopt_folder(int fd) {
     if (fd < 0) {
         return nullptr;
     }
@@ -103,6 +144,10 @@ DirHandle open_folder(int at_fd, const char* path, bool follow_link) {
         close(fd);
     }
     return DirHandle(dir);
+}
+
+DirHandle open_folder(const fs::path& folder, bool follow_link) {
+    return adopt_folder(open_long(folder, folder_flags | (follow_link ? 0 : O_NOFOLLOW)));
 }
 
 bool copy_content(int in, int out, off_t size) {
@@ -169,7 +214,16 @@ struct TargetFolder::State {
 
 FolderScan::FolderScan(const fs::path& folder, bool follow_link)
     : state_(std::make_unique<State>()) {
-    state_->dir = open_folder(AT_FDCWD, folder.c_str(), follow_link);
+    state_->dir = open_folder(folder, follow_link);
+    if (state_->dir) {
+        state_->entries = read_entries(state_->dir.get(), true);
+    }
+}
+
+FolderScan::FolderScan(const FolderScan& parent, const fs::path& name, const fs::path& /*folder*/)
+    : state_(std::make_unique<State>()) {
+    state_->dir =
+        adopt_folder(openat(dirfd(parent.state().dir.get()), name.c_str(), folder_flags | O_NOFOLLOW));
     if (state_->dir) {
         state_->entries = read_entries(state_->dir.get(), true);
     }
@@ -196,11 +250,21 @@ std::optional<std::uintmax_t> FolderScan::file_size(std::size_t index) const {
 TargetFolder::TargetFolder(const fs::path& folder) : state_(std::make_unique<State>()) {
     state_->path = folder;
     // Usually the folder was just made by its parent's step: open it straight away.
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open_long(folder, folder_flags);
     if (fd < 0 && errno == ENOENT) {
         make_folders(folder);
-        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd = open_long(folder, folder_flags);
     }
+    if (fd < 0) {
+        throw_error("cannot open folder", folder, errno);
+    }
+    state_->fd = FileDescriptor(fd);
+}
+
+TargetFolder::TargetFolder(const TargetFolder& parent, const fs::path& name, const fs::path& folder)
+    : state_(std::make_unique<State>()) {
+    state_->path = folder;
+    const int fd = openat(parent.state().fd.get(), name.c_str(), folder_flags);
     if (fd < 0) {
         throw_error("cannot open folder", folder, errno);
     }
@@ -218,6 +282,10 @@ void TargetFolder::create_subfolder(const fs::path& name) const {
         return;
     }
     throw_error("cannot create folder", state_->path / name, error == EEXIST ? ENOTDIR : error);
+}
+
+void TargetFolder::remove_file(const fs::path& name) const noexcept {
+    unlinkat(state_->fd.get(), name.c_str(), 0);
 }
 
 namespace {
@@ -272,27 +340,45 @@ void make_folders(const fs::path& folder) {
 
 namespace {
 
-void remove_folder_content(const fs::path& folder) {
-    std::vector<fs::path> subfolders;
-    {
-        const DirHandle dir = open_folder(AT_FDCWD, folder.c_str(), false);
+// Removes `folder` itself once it is empty, however long its path.
+void remove_empty_folder(const fs::path& folder) {
+    if (rmdir(folder.c_str()) == 0 || errno != ENAMETOOLONG) {
+        return;
+    }
+    const FileDescriptor parent(open_long(folder.parent_path(), folder_flags));
+    if (parent.valid()) {
+        unlinkat(parent.get(), folder.filename().c_str(), AT_REMOVEDIR);
+    }
+}
+
+// Empties and removes the real folder `top` without recursion (a deep tree must not
+// exhaust the stack) and with one folder open at a time.
+void remove_folder(const fs::path& top) {
+    struct Pending {
+        fs::path path;
+        bool emptied;
+    };
+    std::vector<Pending> pending{{top, false}};
+    while (!pending.empty()) {
+        if (pending.back().emptied) {
+            remove_empty_folder(pending.back().path);
+            pending.pop_back();
+            continue;
+        }
+        pending.back().emptied = true;
+        const fs::path folder = pending.back().path;
+        const DirHandle dir = open_folder(folder, false);
         if (!dir) {
-            return;
+            continue;
         }
         const int fd = dirfd(dir.get());
-        for (const auto& entry : read_entries(dir.get(), false)) {
+        for (auto& entry : read_entries(dir.get(), false)) {
             if (entry.kind == EntryKind::folder) {
-                subfolders.push_back(entry.name);
+                pending.push_back({folder / entry.name, false});
             } else {
                 unlinkat(fd, entry.name.c_str(), 0);
             }
         }
-    }
-    // One folder held open at a time, however deep the tree.
-    for (const auto& name : subfolders) {
-        const fs::path child = folder / name;
-        remove_folder_content(child);
-        rmdir(child.c_str());
     }
 }
 
@@ -308,8 +394,7 @@ void remove_tree(const fs::path& path) noexcept {
             unlink(path.c_str());
             return;
         }
-        remove_folder_content(path);
-        rmdir(path.c_str());
+        remove_folder(path);
     } catch (...) {
         // Removal is best effort by contract: what stays, stays.
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/windows_handle.h"
 #include "store/native_fs.h"
@@ -125,21 +126,39 @@ struct TargetFolder::State {
     std::wstring long_path;
 };
 
+namespace {
+
+// Lists the folder at `state.path` into `state`.
+void scan(FolderScan::State& state) {
+    std::vector<RawEntry> raw;
+    state.ok = list(state.path, raw);
+    if (!state.ok) {
+        return;
+    }
+    state.entries.reserve(raw.size());
+    state.sizes.reserve(raw.size());
+    for (auto& item : raw) {
+        state.entries.push_back(std::move(item.entry));
+        state.sizes.push_back(item.size);
+    }
+}
+
+}  // namespace
+
 FolderScan::FolderScan(const fs::path& folder, bool /*follow_link*/)
     : state_(std::make_unique<State>()) {
     // Listing through a link at the top follows it; below the top, links are never
     // entered because the walk only descends into EntryKind::folder.
     state_->path = long_form(folder);
-    std::vector<RawEntry> raw;
-    state_->ok = list(state_->path, raw);
-    if (state_->ok) {
-        state_->entries.reserve(raw.size());
-        state_->sizes.reserve(raw.size());
-        for (auto& item : raw) {
-            state_->entries.push_back(std::move(item.entry));
-            state_->sizes.push_back(item.size);
-        }
-    }
+    scan(*state_);
+}
+
+
+FolderScan::FolderScan(const FolderScan& parent, const fs::path& name, const fs::path& /*folder*/)
+    : state_(std::make_unique<State>()) {
+    // No handle is kept: the parent's long form already is the cheap way in.
+    state_->path = join(parent.state().path, name);
+    scan(*state_);
 }
 
 FolderScan::~FolderScan() = default;
@@ -167,7 +186,26 @@ TargetFolder::TargetFolder(const fs::path& folder) : state_(std::make_unique<Sta
     }
 }
 
+TargetFolder::TargetFolder(const TargetFolder& parent, const fs::path& name, const fs::path& folder)
+    : state_(std::make_unique<State>()) {
+    state_->path = folder;
+    state_->long_path = join(parent.state().long_path, name);
+}
+
 TargetFolder::~TargetFolder() = default;
+
+void TargetFolder::remove_file(const fs::path& name) const noexcept {
+    try {
+        const std::wstring path = join(state_->long_path, name);
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        }
+        DeleteFileW(path.c_str());
+    } catch (...) {
+        // Best effort, like every removal.
+    }
+}
 
 void TargetFolder::create_subfolder(const fs::path& name) const {
     const std::wstring path = join(state_->long_path, name);
@@ -183,31 +221,69 @@ void TargetFolder::create_subfolder(const fs::path& name) const {
 
 namespace {
 
-bool copy_once(const std::wstring& src, const std::wstring& dst, bool with_times) {
-    // The times are read before the copy, whose reading would move the access time.
-    FILETIME access{};
-    FILETIME write{};
-    if (with_times) {
-        const Handle in(CreateFileW(src.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
-        if (!in.valid() || !GetFileTime(in.get(), nullptr, &access, &write)) {
+// The attributes a copy carries over; FILE_ATTRIBUTE_READONLY is Windows' permission bit.
+constexpr DWORD copied_attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+constexpr DWORD buffer_size = 1024 * 1024;
+
+bool copy_content(HANDLE in, HANDLE out, std::vector<char>& buffer) {
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(in, buffer.data(), buffer_size, &read, nullptr)) {
             return false;
         }
+        if (read == 0) {
+            return true;
+        }
+        for (DWORD written_total = 0; written_total < read;) {
+            DWORD written = 0;
+            if (!WriteFile(out, buffer.data() + written_total, read - written_total, &written,
+                           nullptr)) {
+                return false;
+            }
+            written_total += written;
+        }
     }
-    // Content, attributes (the read-only bit is Windows' permission bit) and the
-    // modification time; the link's target when the source is a link.
-    if (!CopyFileExW(src.c_str(), dst.c_str(), nullptr, nullptr, nullptr, 0)) {
+}
+
+// One attempt at copying a file through two handles; `with_times` adds the access and
+// modification times, set on the destination's handle once its content is written.
+bool copy_once(const std::wstring& src, const std::wstring& dst, bool with_times) {
+    // Opening follows a link to its target, whose content and times are copied.
+    const Handle in(CreateFileW(src.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // The times are taken before any reading moves the access time.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!in.valid() || !GetFileInformationByHandle(in.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return false;
     }
-    if (!with_times) {
-        return true;
+    const DWORD attributes = info.dwFileAttributes & copied_attributes;
+    // Created writable (and with the hidden and system bits an existing file may carry,
+    // which CREATE_ALWAYS insists on); the read-only bit comes with the times at the end.
+    const Handle out(CreateFileW(dst.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_FLAG_SEQUENTIAL_SCAN,
+                                 nullptr));
+    if (!out.valid()) {
+        return false;
     }
-    // FILE_WRITE_ATTRIBUTES is granted on read-only files too.
-    const Handle out(CreateFileW(dst.c_str(), FILE_WRITE_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr));
-    return out.valid() && SetFileTime(out.get(), nullptr, &access, &write);
+    thread_local std::vector<char> buffer(buffer_size);
+    if (!copy_content(in.get(), out.get(), buffer)) {
+        return false;
+    }
+    FILE_BASIC_INFO basic{};
+    if (with_times) {
+        basic.LastAccessTime.LowPart = info.ftLastAccessTime.dwLowDateTime;
+        basic.LastAccessTime.HighPart = static_cast<LONG>(info.ftLastAccessTime.dwHighDateTime);
+        basic.LastWriteTime.LowPart = info.ftLastWriteTime.dwLowDateTime;
+        basic.LastWriteTime.HighPart = static_cast<LONG>(info.ftLastWriteTime.dwHighDateTime);
+    }
+    // Zero leaves a time as it is; FILE_ATTRIBUTE_NORMAL stands for "no attributes".
+    basic.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(out.get(), FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
 }  // namespace
@@ -267,15 +343,36 @@ void remove_entry(const std::wstring& path, DWORD attributes) {
     }
 }
 
-void remove_folder_content(const std::wstring& folder) {
-    std::vector<RawEntry> entries;
-    list(folder, entries);
-    for (const auto& item : entries) {
-        const std::wstring path = join(folder, item.entry.name);
-        if (item.entry.kind == EntryKind::folder) {
-            remove_folder_content(path);
+// Empties the folder without recursion, so a deep tree cannot exhaust the stack.
+void remove_folder_content(const std::wstring& top) {
+    struct Pending {
+        std::wstring path;
+        DWORD attributes;
+        bool emptied;
+    };
+    std::vector<Pending> pending;
+    const auto empty_folder = [&pending](const std::wstring& folder) {
+        std::vector<RawEntry> entries;
+        list(folder, entries);
+        for (const auto& item : entries) {
+            std::wstring path = join(folder, item.entry.name);
+            if (item.entry.kind == EntryKind::folder) {
+                pending.push_back({std::move(path), item.attributes, false});
+            } else {
+                remove_entry(path, item.attributes);
+            }
         }
-        remove_entry(path, item.attributes);
+    };
+    empty_folder(top);
+    while (!pending.empty()) {
+        if (pending.back().emptied) {
+            remove_entry(pending.back().path, pending.back().attributes);
+            pending.pop_back();
+            continue;
+        }
+        pending.back().emptied = true;
+        const std::wstring folder = pending.back().path;
+        empty_folder(folder);
     }
 }
 

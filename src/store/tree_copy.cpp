@@ -1,5 +1,6 @@
 #include "store/tree_copy.h"
 
+#include "store/copy_crew.h"
 #include "store/native_fs.h"
 #include "store/number_text.h"
 #include "store/overlap.h"
@@ -12,54 +13,93 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uintmax_t files_per_status = 50;
+// Small enough to share a folder's files among the workers, large enough to keep the
+// hand-over cheap.
+constexpr std::size_t files_per_batch = 8;
 
 }  // namespace
 
 std::uintmax_t count_files(const fs::path& folder) {
-    std::uintmax_t count = 0;
-    walk_tree(folder, [&count](const auto&, const native::FolderScan& scan) {
-        for (const auto& entry : scan.entries()) {
-            count += entry.is_file() ? 1 : 0;
-        }
-    });
-    return count;
+    return sum_tree(folder, [](const native::FolderScan& scan) {
+               std::uintmax_t count = 0;
+               for (const auto& entry : scan.entries()) {
+                   count += entry.is_file() ? 1 : 0;
+               }
+               return count;
+           }).value_or(0);
 }
 
 void copy_with_progress(const fs::path& src, const fs::path& dst,
                         const ProgressCallback& progress_callback,
                         const StatusCallback& status_callback) {
+    copy_with_progress(src, dst, progress_callback, status_callback, worker_count());
+}
+
+void copy_with_progress(const fs::path& src, const fs::path& dst,
+                        const ProgressCallback& progress_callback,
+                        const StatusCallback& status_callback, std::size_t workers) {
     refuse_overlapping_copy(src, dst);
     native::remove_tree(dst);
     const std::uintmax_t total_files = count_files(src);
     std::uintmax_t copied_files = 0;
     native::make_folders(dst);
 
-    walk_tree(src, [&](const fs::path& rel_path, const native::FolderScan& scan) {
-        const native::TargetFolder target(rel_path == "." ? dst : dst / rel_path);
-        const auto& entries = scan.entries();
-        for (const auto& entry : entries) {
-            if (!entry.is_file()) {
-                target.create_subfolder(entry.name);
-            }
+    // Runs on this thread for every finished file, copied or skipped, in turn.
+    const CopyCrew::FileDone file_done = [&] {
+        ++copied_files;
+        if (total_files > 0) {
+            const double fraction =
+                static_cast<double>(copied_files) / static_cast<double>(total_files);
+            progress_callback(static_cast<int>(fraction * 100.0));
         }
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (!entries[i].is_file()) {
-                continue;
-            }
-            // A file that cannot be copied is skipped but still counts as done.
-            native::copy_file_into(scan, i, target);
-            ++copied_files;
-            if (total_files > 0) {
-                const double fraction =
-                    static_cast<double>(copied_files) / static_cast<double>(total_files);
-                progress_callback(static_cast<int>(fraction * 100.0));
-            }
-            if (copied_files % files_per_status == 0) {
-                status_callback("Copied " + group_thousands(copied_files) + " of " +
-                                group_thousands(total_files) + " files...");
-            }
+        if (copied_files % files_per_status == 0) {
+            status_callback("Copied " + group_thousands(copied_files) + " of " +
+                            group_thousands(total_files) + " files...");
         }
-    });
+    };
+
+    CopyCrew crew(workers);
+    try {
+        std::shared_ptr<const native::TargetFolder> previous_target;
+        walk_tree(src, [&](const VisitedFolder& folder) {
+            // Folders are made here, in walk order, before any file goes into them.
+            const fs::path target_path = folder.rel_path == "." ? dst : dst / folder.rel_path;
+            auto target = folder.inside_previous && previous_target
+                              ? std::make_shared<const native::TargetFolder>(
+                                    *previous_target, target_path.filename(), target_path)
+                              : std::make_shared<const native::TargetFolder>(target_path);
+            previous_target.reset();
+            const auto& entries = folder.scan->entries();
+            for (const auto& entry : entries) {
+                if (!entry.is_file()) {
+                    target->create_subfolder(entry.name);
+                }
+            }
+            auto batch = std::make_shared<CopyBatch>();
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (!entries[i].is_file()) {
+                    continue;
+                }
+                if (batch->files.empty()) {
+                    batch->from = folder.scan;
+                    batch->to = target;
+                }
+                batch->files.push_back(i);
+                if (batch->files.size() == files_per_batch) {
+                    crew.submit(std::move(batch), file_done);
+                    batch = std::make_shared<CopyBatch>();
+                }
+            }
+            if (!batch->files.empty()) {
+                crew.submit(std::move(batch), file_done);
+            }
+            previous_target = std::move(target);
+        });
+        crew.finish(file_done);
+    } catch (...) {
+        crew.abandon();
+        throw;
+    }
     progress_callback(100);
 }
 

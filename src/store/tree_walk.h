@@ -1,20 +1,43 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
 
 #include "store/native_fs.h"
 
 namespace larkspan::store {
 
-using FolderVisitor =
-    std::function<void(const std::filesystem::path& rel_path, const native::FolderScan& scan)>;
+struct VisitedFolder {
+    const std::filesystem::path& path;
+    const std::filesystem::path& rel_path;  // "." for the top
+    // Shared, so the caller may keep the folder open past the visit.
+    const std::shared_ptr<const native::FolderScan>& scan;
+    // Whether this folder lies directly in the folder visited just before it.
+    bool inside_previous;
+};
+using FolderVisitor = std::function<void(const VisitedFolder& folder)>;
 
 // Walks the tree at `top` top-down: each folder is visited before the folders inside it,
 // entries in the order the file system lists them. A link at `top` itself is followed;
 // links to folders below it are listed but not entered; a folder that cannot be listed is
-// skipped with everything below it. `rel_path` is "." for `top`. Only one folder is held
-// open at a time, however deep the tree.
+// skipped with everything below it. Folders waiting their turn are held as paths, never
+// open, however deep or wide the tree.
 void walk_tree(const std::filesystem::path& top, const FolderVisitor& visit);
+
+using FolderSum = std::function<std::uintmax_t(const native::FolderScan& scan)>;
+
+// Adds up `per_folder` over every folder of the tree at `top`, by the rules of walk_tree
+// but in no set order: folders are listed on several threads at once, so `per_folder`
+// must be safe to call concurrently. Nothing when `stop` is requested before the end.
+// A failure inside `per_folder` stops the walk and reaches the caller.
+std::optional<std::uintmax_t> sum_tree(const std::filesystem::path& top,
+                                       const FolderSum& per_folder, std::stop_token stop = {});
+
+// How many threads share a walk or a copy: a few, whatever the machine.
+std::size_t worker_count();
 
 }  // namespace larkspan::store

@@ -1,0 +1,127 @@
+#include "store/copy_crew.h"
+
+#include <system_error>
+
+namespace larkspan::store {
+
+namespace {
+
+bool copy_one(const CopyBatch& batch, std::size_t file) noexcept {
+    try {
+        return native::copy_file_into(*batch.from, file, *batch.to);
+    } catch (...) {
+        return false;  // like any file that cannot be copied: skipped
+    }
+}
+
+}  // namespace
+
+CopyCrew::CopyCrew(std::size_t workers) : capacity_(2 * workers) {
+    for (std::size_t i = 0; i < workers; ++i) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer threads only make the copy slower
+        }
+    }
+}
+
+CopyCrew::~CopyCrew() {
+    stop_workers();
+}
+
+void CopyCrew::stop_workers() noexcept {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (auto& worker : workers_) {
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+}
+
+void CopyCrew::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) {
+            return;
+        }
+        const std::shared_ptr<const CopyBatch> batch = std::move(queue_.front());
+        queue_.pop_front();
+        ++batches_in_hand_;
+        file_done_.notify_one();  // room in the queue
+        for (const std::size_t file : batch->files) {
+            if (stopping_) {
+                break;
+            }
+            lock.unlock();
+            const bool copied = copy_one(*batch, file);
+            lock.lock();
+            finished_.push_back({batch, file, copied});
+            file_done_.notify_one();
+        }
+        --batches_in_hand_;
+        file_done_.notify_one();
+    }
+}
+
+void CopyCrew::report(std::unique_lock<std::mutex>& lock, const FileDone& done) {
+    while (!finished_.empty()) {
+        // Taken off first: a file whose report throws counts as reported.
+        finished_.pop_front();
+        lock.unlock();
+        done();
+        lock.lock();
+    }
+}
+
+void CopyCrew::submit(std::shared_ptr<const CopyBatch> batch, const FileDone& done) {
+    if (workers_.empty()) {
+        for (const std::size_t file : batch->files) {
+            copy_one(*batch, file);
+            done();
+        }
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        report(lock, done);
+        if (queue_.size() < capacity_) {
+            queue_.push_back(std::move(batch));
+            work_ready_.notify_one();
+            return;
+        }
+        file_done_.wait(lock, [this] { return !finished_.empty() || queue_.size() < capacity_; });
+    }
+}
+
+void CopyCrew::finish(const FileDone& done) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        report(lock, done);
+        if (queue_.empty() && batches_in_hand_ == 0 && finished_.empty()) {
+            return;
+        }
+        file_done_.wait(lock, [this] {
+            return !finished_.empty() || (queue_.empty() && batches_in_hand_ == 0);
+        });
+    }
+}
+
+void CopyCrew::abandon() noexcept {
+    stop_workers();
+    // The workers are gone: no lock needed any more.
+    for (const auto& item : finished_) {
+        if (item.copied) {
+            item.batch->to->remove_file(item.batch->from->entries()[item.file].name);
+        }
+    }
+    finished_.clear();
+    queue_.clear();
+}
+
+}  // namespace larkspan::store

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "store/native_fs.h"
+
+namespace larkspan::store {
+
+// Files of one source folder to copy into one destination folder. Holding the batch keeps
+// both folders open; the crew's bounded queue bounds how many are open at once.
+struct CopyBatch {
+    std::shared_ptr<const native::FolderScan> from;
+    std::shared_ptr<const native::TargetFolder> to;
+    std::vector<std::size_t> files;  // entry indices in `from`
+};
+
+// A few threads copying files while the calling thread walks the tree. The calling thread
+// hands batches in and is told of every finished file, one by one, on its own thread, so
+// it can report progress in order. Every member is called from that one thread.
+class CopyCrew {
+  public:
+    // Called once per finished file, copied or skipped.
+    using FileDone = std::function<void()>;
+
+    // With `workers` == 0, or when no thread can be started, batches are copied inline.
+    explicit CopyCrew(std::size_t workers);
+    // Stops the workers after their current file and joins them.
+    ~CopyCrew();
+    CopyCrew(const CopyCrew&) = delete;
+    CopyCrew& operator=(const CopyCrew&) = delete;
+
+    // Queues `batch`, waiting for room (and passing finished files to `done` meanwhile).
+    void submit(std::shared_ptr<const CopyBatch> batch, const FileDone& done);
+    // Waits until every queued file is finished and passed to `done`.
+    void finish(const FileDone& done);
+    // After a failure: stops and joins the workers, then removes the files they copied
+    // that were not yet passed to `done`, so the destination holds exactly the files
+    // reported so far.
+    void abandon() noexcept;
+
+  private:
+    struct Finished {
+        std::shared_ptr<const CopyBatch> batch;
+        std::size_t file;
+        bool copied;
+    };
+
+    void work();
+    void stop_workers() noexcept;
+    // Passes finished files to `done`, unlocking around each call.
+    void report(std::unique_lock<std::mutex>& lock, const FileDone& done);
+
+    const std::size_t capacity_;
+    std::mutex mutex_;
+    std::condition_variable work_ready_;
+    std::condition_variable file_done_;
+    std::deque<std::shared_ptr<const CopyBatch>> queue_;
+    std::deque<Finished> finished_;
+    std::size_t batches_in_hand_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace larkspan::store

@@ -1,0 +1,163 @@
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "store/tree_walk.h"
+
+namespace larkspan::store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Folders waiting to be listed, shared by the threads of one walk. They are held as
+// paths: nothing is open for a folder until a thread takes it.
+class SumWalk {
+  public:
+    // `start_helpers` is called once, as soon as there is work for more than one thread.
+    SumWalk(const fs::path& top, const FolderSum& per_folder, std::stop_token stop,
+            std::function<void()> start_helpers)
+        : per_folder_(per_folder), stop_(std::move(stop)), start_helpers_(std::move(start_helpers)) {
+        pending_.push_back({top, 0});
+    }
+
+    // Takes folders until none is left and no thread is still listing one.
+    void work() {
+        std::shared_ptr<const native::FolderScan> previous;
+        std::uint64_t previous_serial = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !pending_.empty() || busy_ == 0 || error_; });
+            if (pending_.empty() || error_ || stop_.stop_requested()) {
+                changed_.notify_all();
+                return;
+            }
+            const Pending folder = std::move(pending_.back());
+            pending_.pop_back();
+            const std::uint64_t serial = ++serial_;
+            ++busy_;
+            lock.unlock();
+
+            try {
+                std::vector<Pending> subfolders;
+                const bool inside_previous = previous && folder.parent == previous_serial;
+                auto scan = inside_previous
+                                ? std::make_shared<const native::FolderScan>(
+                                      *previous, folder.path.filename(), folder.path)
+                                : std::make_shared<const native::FolderScan>(folder.path,
+                                                                             serial == 1);
+                previous.reset();
+                if (scan->ok()) {
+                    total_ += per_folder_(*scan);
+                    for (const auto& entry : scan->entries()) {
+                        if (entry.kind == native::EntryKind::folder) {
+                            subfolders.push_back({folder.path / entry.name, serial});
+                        }
+                    }
+                    // Kept open: this thread's next folder is likely one of its subfolders.
+                    previous = std::move(scan);
+                    previous_serial = serial;
+                }
+                lock.lock();
+                for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
+                    pending_.push_back(std::move(*it));
+                }
+            } catch (...) {
+                if (!lock.owns_lock()) {
+                    lock.lock();
+                }
+                error_ = std::current_exception();
+            }
+            --busy_;
+            changed_.notify_all();
+            if (error_) {
+                return;
+            }
+            if (start_helpers_ && pending_.size() > 1) {
+                const auto start = std::move(start_helpers_);
+                start_helpers_ = nullptr;
+                lock.unlock();
+                start();
+                lock.lock();
+            }
+        }
+    }
+
+    std::optional<std::uintmax_t> result() const {
+        if (error_) {
+            std::rethrow_exception(error_);
+        }
+        if (stop_.stop_requested()) {
+            return std::nullopt;
+        }
+        return total_.load();
+    }
+
+  private:
+    struct Pending {
+        fs::path path;
+        std::uint64_t parent;
+    };
+
+    const FolderSum& per_folder_;
+    const std::stop_token stop_;
+    std::function<void()> start_helpers_;
+    std::atomic<std::uintmax_t> total_{0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Pending> pending_;
+    std::size_t busy_ = 0;
+    std::uint64_t serial_ = 0;
+    std::exception_ptr error_;
+};
+
+// Threads helping the calling thread with a walk; joined when the object goes.
+class Helpers {
+  public:
+    Helpers() = default;
+    ~Helpers() {
+        for (auto& helper : threads_) {
+            helper.join();
+        }
+    }
+    Helpers(const Helpers&) = delete;
+    Helpers& operator=(const Helpers&) = delete;
+
+    void start(std::size_t count, const std::function<void()>& work) {
+        for (std::size_t i = 0; i < count; ++i) {
+            try {
+                threads_.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // fewer threads only make the walk slower
+            }
+        }
+    }
+
+  private:
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+std::optional<std::uintmax_t> sum_tree(const fs::path& top, const FolderSum& per_folder,
+                                       std::stop_token stop) {
+    // Helpers start only once the tree proves to have more than one folder to list, so a
+    // small tree costs no threads at all.
+    Helpers* helpers_now = nullptr;
+    SumWalk walk(top, per_folder, std::move(stop), [&helpers_now, &walk] {
+        helpers_now->start(worker_count() - 1, [&walk] { walk.work(); });
+    });
+    {
+        Helpers helpers;  // joined before `walk` goes
+        helpers_now = &helpers;
+        walk.work();
+    }
+    return walk.result();
+}
+
+}  // namespace larkspan::store
