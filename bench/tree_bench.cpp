@@ -21,6 +21,7 @@
 
 #include "store/folder_size.h"
 #include "store/tree_copy.h"
+#include "store/tree_walk.h"
 
 extern char** environ;
 
@@ -151,15 +152,25 @@ double median(std::vector<double> values) {
 int main(int argc, char* argv[]) {
     int rounds = 7;
     double scale = 1.0;
+    std::size_t workers = larkspan::store::worker_count();
     fs::path dir = fs::temp_directory_path() / "larkspan-bench";
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : "";
+        if (flag == "--keep") {
+            keep = true;  // leaves the tree behind, for profiling
+            continue;
+        }
+        ++i;
         if (flag == "--rounds") {
-            rounds = std::max(1, std::atoi(argv[i + 1]));
+            rounds = std::max(1, std::atoi(value));
         } else if (flag == "--dir") {
-            dir = argv[i + 1];
+            dir = value;
         } else if (flag == "--scale") {
-            scale = std::atof(argv[i + 1]);
+            scale = std::atof(value);
+        } else if (flag == "--workers") {
+            workers = static_cast<std::size_t>(std::atoi(value));
         }
     }
     const fs::path source = dir / "User Data";
@@ -175,7 +186,7 @@ int main(int argc, char* argv[]) {
     std::uintmax_t progress_calls = 0;
     const auto copy_ours = [&] {
         larkspan::store::copy_with_progress(
-            source, ours_dst, [&](int) { ++progress_calls; }, [](const std::string&) {});
+            source, ours_dst, [&](int) { ++progress_calls; }, [](const std::string&) {}, workers);
     };
     const auto copy_theirs = [&] { run({"cp", "-a", source.string(), theirs_dst.string()}); };
     std::uintmax_t size_sum = 0;
@@ -210,6 +221,8 @@ int main(int argc, char* argv[]) {
         fs::remove_all(theirs_dst);
         run({"sync"});
         pair(round, copy_ours, copy_theirs, copy_a, copy_b);
+        // The copies' write-back would otherwise compete with the walks for the cores.
+        run({"sync"});
         pair(round, size_ours, size_theirs, size_a, size_b);
         pair(round, count_ours, count_theirs, count_a, count_b);
         if (round > 0) {
@@ -232,6 +245,8 @@ int main(int argc, char* argv[]) {
     row("copy_with_progress", "cp -a", copy_a, copy_b);
     row("folder_size_bytes", "du -sb", size_a, size_b);
     row("count_files", "find -type f", count_a, count_b);
-    fs::remove_all(dir);
+    if (!keep) {
+        fs::remove_all(dir);
+    }
     return 0;
 }

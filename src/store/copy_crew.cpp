@@ -34,6 +34,7 @@ void CopyCrew::stop_workers() noexcept {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
+        stop_now_ = true;
     }
     work_ready_.notify_all();
     for (auto& worker : workers_) {
@@ -44,26 +45,30 @@ void CopyCrew::stop_workers() noexcept {
 }
 
 void CopyCrew::work() {
+    std::vector<Finished> finished;
     std::unique_lock lock(mutex_);
     for (;;) {
         work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (stopping_) {
             return;
         }
-        const std::shared_ptr<const CopyBatch> batch = std::move(queue_.front());
+        std::shared_ptr<const CopyBatch> batch = std::move(queue_.front());
         queue_.pop_front();
         ++batches_in_hand_;
         file_done_.notify_one();  // room in the queue
+        lock.unlock();
+
+        // Reported a batch at a time: one hand-over per batch, not per file.
+        finished.clear();
         for (const std::size_t file : batch->files) {
-            if (stopping_) {
+            if (stop_now_.load(std::memory_order_relaxed)) {
                 break;
             }
-            lock.unlock();
-            const bool copied = copy_one(*batch, file);
-            lock.lock();
-            finished_.push_back({batch, file, copied});
-            file_done_.notify_one();
+            finished.push_back({batch, file, copy_one(*batch, file)});
         }
+
+        lock.lock();
+        finished_.insert(finished_.end(), finished.begin(), finished.end());
         --batches_in_hand_;
         file_done_.notify_one();
     }

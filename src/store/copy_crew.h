@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -65,6 +66,7 @@ class CopyCrew {
     std::deque<Finished> finished_;
     std::size_t batches_in_hand_ = 0;
     bool stopping_ = false;
+    std::atomic<bool> stop_now_{false};  // read between files without the lock
     std::vector<std::thread> workers_;
 };
 

@@ -8,10 +8,10 @@ std::optional<std::uintmax_t> folder_size_bytes(const std::filesystem::path& fol
                                                 std::stop_token stop) {
     return sum_tree(
         folder,
-        [](const native::FolderScan& scan) {
+        [](const native::FolderScan& scan, std::size_t first, std::size_t last) {
             std::uintmax_t total = 0;
             const auto& entries = scan.entries();
-            for (std::size_t i = 0; i < entries.size(); ++i) {
+            for (std::size_t i = first; i < last; ++i) {
                 if (entries[i].is_file()) {
                     total += scan.file_size(i).value_or(0);
                 }

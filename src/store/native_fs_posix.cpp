@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <climits>
 #include <memory>
 #include <string>
@@ -290,6 +291,26 @@ void TargetFolder::remove_file(const fs::path& name) const noexcept {
 
 namespace {
 
+// The file-creation mask, read once without changing it (umask() would change it, racing
+// other threads); all bits when it cannot be read, so every copy sets its bits itself.
+mode_t creation_mask() {
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("Umask:", 0) == 0) {
+                try {
+                    return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+                } catch (const std::exception&) {
+                    break;
+                }
+            }
+        }
+        return mode_t{07777};
+    }();
+    return mask;
+}
+
 // One attempt at copying a file; `with_times` adds the access and modification times.
 bool copy_once(int src_dir, const char* name, int dst_dir, bool with_times) {
     // O_NONBLOCK keeps a named pipe from hanging the open; only regular files are copied.
@@ -301,15 +322,24 @@ bool copy_once(int src_dir, const char* name, int dst_dir, bool with_times) {
     if (fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
-    const FileDescriptor out(
-        openat(dst_dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    // Where the mask lets the new file take the source's bits at once, that saves a call
+    // per file; otherwise it starts private and gets its bits once written.
+    const mode_t mode = info.st_mode & 07777;
+    const bool exact = (mode & ~mode_t{0777}) == 0 && (mode & creation_mask()) == 0;
+    FileDescriptor out(
+        openat(dst_dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exact ? mode : 0600));
+    bool set_mode = !exact;
+    if (!out.valid() && errno == EEXIST) {
+        out = FileDescriptor(openat(dst_dir, name, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
+        set_mode = true;
+    }
     if (!out.valid()) {
         return false;
     }
     if (!copy_content(in.get(), out.get(), info.st_size)) {
         return false;
     }
-    if (fchmod(out.get(), info.st_mode & 07777) != 0) {
+    if (set_mode && fchmod(out.get(), mode) != 0) {
         return false;
     }
     if (with_times) {

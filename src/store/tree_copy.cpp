@@ -1,5 +1,7 @@
 #include "store/tree_copy.h"
 
+#include <algorithm>
+
 #include "store/copy_crew.h"
 #include "store/native_fs.h"
 #include "store/number_text.h"
@@ -20,13 +22,15 @@ constexpr std::size_t files_per_batch = 8;
 }  // namespace
 
 std::uintmax_t count_files(const fs::path& folder) {
-    return sum_tree(folder, [](const native::FolderScan& scan) {
-               std::uintmax_t count = 0;
-               for (const auto& entry : scan.entries()) {
-                   count += entry.is_file() ? 1 : 0;
-               }
-               return count;
-           }).value_or(0);
+    return sum_tree(folder,
+                    [](const native::FolderScan& scan, std::size_t first, std::size_t last) {
+                        const auto& entries = scan.entries();
+                        return static_cast<std::uintmax_t>(
+                            std::count_if(entries.begin() + static_cast<std::ptrdiff_t>(first),
+                                          entries.begin() + static_cast<std::ptrdiff_t>(last),
+                                          [](const native::Entry& entry) { return entry.is_file(); }));
+                    })
+        .value_or(0);
 }
 
 void copy_with_progress(const fs::path& src, const fs::path& dst,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -23,7 +24,7 @@ class SumWalk {
     SumWalk(const fs::path& top, const FolderSum& per_folder, std::stop_token stop,
             std::function<void()> start_helpers)
         : per_folder_(per_folder), stop_(std::move(stop)), start_helpers_(std::move(start_helpers)) {
-        pending_.push_back({top, 0});
+        pending_.push_back({top, 0, nullptr, 0, 0});
     }
 
     // Takes folders until none is left and no thread is still listing one.
@@ -37,35 +38,46 @@ class SumWalk {
                 changed_.notify_all();
                 return;
             }
-            const Pending folder = std::move(pending_.back());
+            const Pending task = std::move(pending_.back());
             pending_.pop_back();
             const std::uint64_t serial = ++serial_;
             ++busy_;
             lock.unlock();
 
             try {
-                std::vector<Pending> subfolders;
-                const bool inside_previous = previous && folder.parent == previous_serial;
-                auto scan = inside_previous
-                                ? std::make_shared<const native::FolderScan>(
-                                      *previous, folder.path.filename(), folder.path)
-                                : std::make_shared<const native::FolderScan>(folder.path,
-                                                                             serial == 1);
-                previous.reset();
-                if (scan->ok()) {
-                    total_ += per_folder_(*scan);
-                    for (const auto& entry : scan->entries()) {
-                        if (entry.kind == native::EntryKind::folder) {
-                            subfolders.push_back({folder.path / entry.name, serial});
+                std::vector<Pending> more;
+                if (task.scan) {
+                    total_ += per_folder_(*task.scan, task.first, task.last);
+                } else {
+                    const bool inside_previous = previous && task.parent == previous_serial;
+                    auto scan = inside_previous
+                                    ? std::make_shared<const native::FolderScan>(
+                                          *previous, task.path.filename(), task.path)
+                                    : std::make_shared<const native::FolderScan>(task.path,
+                                                                                 serial == 1);
+                    previous.reset();
+                    if (scan->ok()) {
+                        const auto& entries = scan->entries();
+                        for (const auto& entry : entries) {
+                            if (entry.kind == native::EntryKind::folder) {
+                                more.push_back({task.path / entry.name, serial, nullptr, 0, 0});
+                            }
                         }
+                        // A wide folder's entries are shared out in slices, taken first.
+                        const std::size_t own = std::min(entries.size(), slice_size);
+                        for (std::size_t first = own; first < entries.size(); first += slice_size) {
+                            more.push_back({{}, 0, scan, first,
+                                            std::min(entries.size(), first + slice_size)});
+                        }
+                        total_ += per_folder_(*scan, 0, own);
+                        // Kept open: this thread's next folder is likely one of its subfolders.
+                        previous = std::move(scan);
+                        previous_serial = serial;
                     }
-                    // Kept open: this thread's next folder is likely one of its subfolders.
-                    previous = std::move(scan);
-                    previous_serial = serial;
                 }
                 lock.lock();
-                for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
-                    pending_.push_back(std::move(*it));
+                for (auto& item : more) {
+                    pending_.push_back(std::move(item));
                 }
             } catch (...) {
                 if (!lock.owns_lock()) {
@@ -99,10 +111,15 @@ class SumWalk {
     }
 
   private:
+    // A folder to list, or a slice of the entries of a folder already listed.
     struct Pending {
         fs::path path;
-        std::uint64_t parent;
+        std::uint64_t parent = 0;  // serial of the folder that listed it
+        std::shared_ptr<const native::FolderScan> scan;
+        std::size_t first = 0;
+        std::size_t last = 0;
     };
+    static constexpr std::size_t slice_size = 256;
 
     const FolderSum& per_folder_;
     const std::stop_token stop_;

@@ -28,11 +28,13 @@ using FolderVisitor = std::function<void(const VisitedFolder& folder)>;
 // open, however deep or wide the tree.
 void walk_tree(const std::filesystem::path& top, const FolderVisitor& visit);
 
-using FolderSum = std::function<std::uintmax_t(const native::FolderScan& scan)>;
+// A count over the entries [first, last) of one listed folder.
+using FolderSum = std::function<std::uintmax_t(const native::FolderScan& scan, std::size_t first,
+                                               std::size_t last)>;
 
 // Adds up `per_folder` over every folder of the tree at `top`, by the rules of walk_tree
-// but in no set order: folders are listed on several threads at once, so `per_folder`
-// must be safe to call concurrently. Nothing when `stop` is requested before the end.
+// but in no set order: folders are listed, and the entries of wide folders counted, on
+// several threads at once, so `per_folder` must be safe to call concurrently. Nothing when `stop` is requested before the end.
 // A failure inside `per_folder` stops the walk and reaches the caller.
 std::optional<std::uintmax_t> sum_tree(const std::filesystem::path& top,
                                        const FolderSum& per_folder, std::stop_token stop = {});

@@ -2,8 +2,8 @@
 
 #include "platform/qt/path_text.h"
 #include "store/catalogue.h"
-#include "store/folder_size.h"
 #include "window/larkspan.h"
+#include "window/size_summer.h"
 
 namespace larkspan {
 
@@ -16,11 +16,36 @@ std::vector<store::BackupFolder> Larkspan::get_backup_folders() const {
 void Larkspan::refresh_backup_list() {
     listbox->clear();
     shown_names_.clear();
-    for (const auto& folder : get_backup_folders()) {
-        const auto size = store::folder_size_bytes(folder.path);
-        listbox->addItem(from_utf8(store::list_entry(folder.name, size)));
-        shown_names_.push_back(folder.name);
+    listed_names_.clear();
+    const std::uint64_t generation = ++list_generation_;
+    std::vector<store::BackupFolder> folders;
+    try {
+        folders = get_backup_folders();
+    } catch (...) {
+        size_summer_->request(generation, {});  // rows of an older redraw must not come
+        throw;
     }
+    std::vector<fs::path> paths;
+    for (auto& folder : folders) {
+        paths.push_back(std::move(folder.path));
+        listed_names_.push_back(std::move(folder.name));
+    }
+    size_summer_->request(generation, std::move(paths));
+}
+
+bool Larkspan::list_complete() const {
+    return shown_names_.size() == listed_names_.size();
+}
+
+void Larkspan::add_row(std::uint64_t generation, std::size_t index, std::uintmax_t size) {
+    // Sizes come in catalogue order; anything from a superseded redraw is dropped.
+    if (generation != list_generation_ || index != shown_names_.size() ||
+        index >= listed_names_.size()) {
+        return;
+    }
+    const fs::path& name = listed_names_[index];
+    listbox->addItem(from_utf8(store::list_entry(name, size)));
+    shown_names_.push_back(name);
 }
 
 std::optional<fs::path> Larkspan::get_selected_backup_path() {

@@ -6,9 +6,11 @@
 #include "platform/qt/dialogs.h"
 #include "platform/qt/path_text.h"
 #include "store/failure.h"
+#include "store/folder_size.h"
 #include "store/location_file.h"
 #include "store/locations.h"
 #include "window/close_guard.h"
+#include "window/size_summer.h"
 
 namespace larkspan {
 
@@ -22,7 +24,14 @@ Larkspan::Larkspan(QWidget& root, Dialogs& dialogs, Shell& shell)
       dialogs_(dialogs),
       shell_(shell),
       ui_queue_(std::make_unique<UiQueue>()),
-      close_guard_(std::make_unique<CloseGuard>([this] { return may_close(); })) {
+      close_guard_(std::make_unique<CloseGuard>([this] { return may_close(); })),
+      size_summer_(std::make_unique<SizeSummer>(
+          [](const fs::path& folder, std::stop_token stop) {
+              return store::folder_size_bytes(folder, std::move(stop));
+          },
+          [this](std::uint64_t generation, std::size_t index, std::uintmax_t size) {
+              post([this, generation, index, size] { add_row(generation, index, size); });
+          })) {
     root.setWindowTitle(QString::fromUtf8(APP_TITLE));
     root.resize(WINDOW_WIDTH, WINDOW_HEIGHT);
     root.setMinimumSize(WINDOW_WIDTH, WINDOW_HEIGHT);
@@ -58,6 +67,7 @@ Larkspan::Larkspan(QWidget& root, Dialogs& dialogs, Shell& shell)
 }
 
 Larkspan::~Larkspan() {
+    size_summer_.reset();
     stop_requested_ = true;
     if (worker_.joinable()) {
         worker_.join();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ namespace larkspan {
 class CloseGuard;
 class Dialogs;
 class Shell;
+class SizeSummer;
 class UiQueue;
 
 inline constexpr const char* APP_TITLE = "Larkspan";
@@ -56,7 +58,12 @@ class Larkspan {
     // The catalogue of `backup_root`, read afresh. The lookups throw when the backup root
     // cannot be created or listed.
     std::vector<store::BackupFolder> get_backup_folders() const;
+    // Clears the list and lists the backup root at once (throwing like the lookups); the
+    // rows then appear one by one, in catalogue order, as a thread of their own sums the
+    // sizes. A redraw supersedes one still in progress.
     void refresh_backup_list();
+    // Whether every row of the last redraw is in the list.
+    bool list_complete() const;
     // The backup whose name the selected row shows, if it still exists; otherwise nothing,
     // and the list is redrawn.
     std::optional<std::filesystem::path> get_selected_backup_path();
@@ -94,6 +101,8 @@ class Larkspan {
 
     void build_ui();
     std::vector<QPushButton*> buttons() const;
+    // Appends the row for entry `index` of redraw `generation`, once its size is known.
+    void add_row(std::uint64_t generation, std::size_t index, std::uintmax_t size);
 
     // Job frame internals.
     void post(std::function<void()> operation);
@@ -128,6 +137,11 @@ class Larkspan {
     bool close_when_idle_ = false;
     // The names the rows show, by row: what a selected row stands for.
     std::vector<std::filesystem::path> shown_names_;
+    // The catalogue being drawn, and which redraw it belongs to.
+    std::vector<std::filesystem::path> listed_names_;
+    std::uint64_t list_generation_ = 0;
+    // Declared after the queue it posts to, so it stops first.
+    std::unique_ptr<SizeSummer> size_summer_;
 };
 
 }  // namespace larkspan

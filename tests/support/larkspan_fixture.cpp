@@ -35,6 +35,8 @@ void LarkspanTest::start() {
     root = std::make_unique<QWidget>();
     app = std::make_unique<Larkspan>(*root, dialogs, shell);
     root->show();
+    // As the user first sees it: with every row of the first redraw in place.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return app->list_complete(); }));
 }
 
 void LarkspanTest::stop() {
@@ -60,6 +62,8 @@ bool LarkspanTest::wait_status(const QString& status) {
 }
 
 QStringList LarkspanTest::rows() const {
+    // The rows as they stand once the sizes of the last redraw have all arrived.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return app->list_complete(); }));
     QStringList result;
     for (int i = 0; i < app->listbox->count(); ++i) {
         result << app->listbox->item(i)->text();

@@ -27,7 +27,7 @@ class LarkspanTest : public ::testing::Test {
     LarkspanTest();
     ~LarkspanTest() override;
 
-    // Builds and shows the window (tests first prepare the disk).
+    // Builds and shows the window (tests first prepare the disk) and waits for its rows.
     void start();
     // Closes the window and destroys the program, as quitting does.
     void stop();
@@ -37,6 +37,7 @@ class LarkspanTest : public ::testing::Test {
     bool wait_busy();
     bool wait_status(const QString& status);
 
+    // The rows once the last redraw has finished.
     QStringList rows() const;
     void select_row(int row);
     void click(QPushButton* button);
