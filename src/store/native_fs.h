@@ -30,10 +30,9 @@ class FolderScan {
   public:
     // `follow_link`: whether a link standing at `folder` itself is followed.
     FolderScan(const std::filesystem::path& folder, bool follow_link);
-    // The subfolder `name` of the open `parent`, whose full path is `folder`; a link there
-    // is not followed. Cheaper than a whole path, and it works at any depth.
-    FolderScan(const FolderScan& parent, const std::filesystem::path& name,
-               const std::filesystem::path& folder);
+    // The subfolder `name` of the open `parent`; a link there is not followed. Cheaper
+    // than a whole path, and it works at any depth.
+    FolderScan(const FolderScan& parent, const std::filesystem::path& name);
     ~FolderScan();
     FolderScan(const FolderScan&) = delete;
     FolderScan& operator=(const FolderScan&) = delete;
@@ -57,10 +56,8 @@ class TargetFolder {
   public:
     // Throws std::filesystem::filesystem_error when it cannot be created.
     explicit TargetFolder(const std::filesystem::path& folder);
-    // The subfolder `name` of `parent`, made by parent.create_subfolder(name); `folder` is
-    // its full path.
-    TargetFolder(const TargetFolder& parent, const std::filesystem::path& name,
-                 const std::filesystem::path& folder);
+    // The subfolder `name` of `parent`, made by parent.create_subfolder(name).
+    TargetFolder(const TargetFolder& parent, const std::filesystem::path& name);
     ~TargetFolder();
     TargetFolder(const TargetFolder&) = delete;
     TargetFolder& operator=(const TargetFolder&) = delete;

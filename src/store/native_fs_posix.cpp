@@ -209,7 +209,8 @@ struct FolderScan::State {
 };
 
 struct TargetFolder::State {
-    fs::path path;
+    // Text, not fs::path: kept for messages only, and cheap to extend however deep.
+    fs::path::string_type path;
     FileDescriptor fd;
 };
 
@@ -221,7 +222,7 @@ FolderScan::FolderScan(const fs::path& folder, bool follow_link)
     }
 }
 
-FolderScan::FolderScan(const FolderScan& parent, const fs::path& name, const fs::path& /*folder*/)
+FolderScan::FolderScan(const FolderScan& parent, const fs::path& name)
     : state_(std::make_unique<State>()) {
     state_->dir =
         adopt_folder(openat(dirfd(parent.state().dir.get()), name.c_str(), folder_flags | O_NOFOLLOW));
@@ -249,7 +250,7 @@ std::optional<std::uintmax_t> FolderScan::file_size(std::size_t index) const {
 }
 
 TargetFolder::TargetFolder(const fs::path& folder) : state_(std::make_unique<State>()) {
-    state_->path = folder;
+    state_->path = folder.native();
     // Usually the folder was just made by its parent's step: open it straight away.
     int fd = open_long(folder, folder_flags);
     if (fd < 0 && errno == ENOENT) {
@@ -262,12 +263,12 @@ TargetFolder::TargetFolder(const fs::path& folder) : state_(std::make_unique<Sta
     state_->fd = FileDescriptor(fd);
 }
 
-TargetFolder::TargetFolder(const TargetFolder& parent, const fs::path& name, const fs::path& folder)
+TargetFolder::TargetFolder(const TargetFolder& parent, const fs::path& name)
     : state_(std::make_unique<State>()) {
-    state_->path = folder;
+    state_->path = parent.state().path + '/' + name.native();
     const int fd = openat(parent.state().fd.get(), name.c_str(), folder_flags);
     if (fd < 0) {
-        throw_error("cannot open folder", folder, errno);
+        throw_error("cannot open folder", state_->path, errno);
     }
     state_->fd = FileDescriptor(fd);
 }
@@ -282,7 +283,8 @@ void TargetFolder::create_subfolder(const fs::path& name) const {
     if (error == EEXIST && is_folder_at(state_->fd.get(), name.c_str(), true)) {
         return;
     }
-    throw_error("cannot create folder", state_->path / name, error == EEXIST ? ENOTDIR : error);
+    throw_error("cannot create folder", fs::path(state_->path) / name,
+                error == EEXIST ? ENOTDIR : error);
 }
 
 void TargetFolder::remove_file(const fs::path& name) const noexcept {
@@ -382,33 +384,71 @@ void remove_empty_folder(const fs::path& folder) {
 }
 
 // Empties and removes the real folder `top` without recursion (a deep tree must not
-// exhaust the stack) and with one folder open at a time.
+// exhaust the stack), with three folders open at most. Each folder is reached from the
+// one handled just before it, its parent or its child, so however deep the tree no whole
+// path is needed; a whole path is the fallback when that folder could not be opened.
 void remove_folder(const fs::path& top) {
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
     struct Pending {
-        fs::path path;
+        fs::path name;
+        std::size_t parent;  // index in `pending`; `none` for the top
         bool emptied;
     };
-    std::vector<Pending> pending{{top, false}};
+    std::vector<Pending> pending{{{}, none, false}};
+    FileDescriptor cursor;  // the folder at index `cursor_at` of `pending`, open
+    std::size_t cursor_at = none;
+    const auto path_of = [&pending, &top](std::size_t index) {
+        std::vector<const fs::path*> names;
+        for (; index != 0; index = pending[index].parent) {
+            names.push_back(&pending[index].name);
+        }
+        fs::path path = top;
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            path /= **it;
+        }
+        return path;
+    };
     while (!pending.empty()) {
-        if (pending.back().emptied) {
-            remove_empty_folder(pending.back().path);
+        const std::size_t at = pending.size() - 1;
+        const std::size_t parent = pending[at].parent;
+        if (pending[at].emptied) {
+            if (at == 0) {
+                cursor = FileDescriptor();
+                remove_empty_folder(top);
+            } else {
+                FileDescriptor parent_fd;
+                if (cursor_at == parent) {
+                    parent_fd = std::move(cursor);
+                } else if (cursor_at == at) {
+                    parent_fd = FileDescriptor(openat(cursor.get(), "..", folder_flags));
+                } else {
+                    parent_fd = FileDescriptor(open_long(path_of(parent), folder_flags));
+                }
+                unlinkat(parent_fd.get(), pending[at].name.c_str(), AT_REMOVEDIR);
+                cursor = std::move(parent_fd);
+                cursor_at = cursor.valid() ? parent : none;
+            }
             pending.pop_back();
             continue;
         }
-        pending.back().emptied = true;
-        const fs::path folder = pending.back().path;
-        const DirHandle dir = open_folder(folder, false);
+        pending[at].emptied = true;
+        const int fd = at != 0 && cursor_at == parent
+                           ? openat(cursor.get(), pending[at].name.c_str(), folder_flags | O_NOFOLLOW)
+                           : open_long(path_of(at), folder_flags | O_NOFOLLOW);
+        const DirHandle dir = adopt_folder(fd);
         if (!dir) {
             continue;
         }
-        const int fd = dirfd(dir.get());
+        const int dir_fd = dirfd(dir.get());
         for (auto& entry : read_entries(dir.get(), false)) {
             if (entry.kind == EntryKind::folder) {
-                pending.push_back({folder / entry.name, false});
+                pending.push_back({std::move(entry.name), at, false});
             } else {
-                unlinkat(fd, entry.name.c_str(), 0);
+                unlinkat(dir_fd, entry.name.c_str(), 0);
             }
         }
+        cursor = FileDescriptor(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
+        cursor_at = cursor.valid() ? at : none;
     }
 }
 

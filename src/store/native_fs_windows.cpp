@@ -122,7 +122,8 @@ struct FolderScan::State {
 };
 
 struct TargetFolder::State {
-    fs::path path;
+    // Text, not fs::path: kept for messages only, and cheap to extend however deep.
+    std::wstring path;
     std::wstring long_path;
 };
 
@@ -154,7 +155,7 @@ FolderScan::FolderScan(const fs::path& folder, bool /*follow_link*/)
 }
 
 
-FolderScan::FolderScan(const FolderScan& parent, const fs::path& name, const fs::path& /*folder*/)
+FolderScan::FolderScan(const FolderScan& parent, const fs::path& name)
     : state_(std::make_unique<State>()) {
     // No handle is kept: the parent's long form already is the cheap way in.
     state_->path = join(parent.state().path, name);
@@ -179,16 +180,16 @@ std::optional<std::uintmax_t> FolderScan::file_size(std::size_t index) const {
 }
 
 TargetFolder::TargetFolder(const fs::path& folder) : state_(std::make_unique<State>()) {
-    state_->path = folder;
+    state_->path = folder.native();
     state_->long_path = long_form(folder);
     if (!is_folder(state_->long_path)) {
         make_folders(folder);
     }
 }
 
-TargetFolder::TargetFolder(const TargetFolder& parent, const fs::path& name, const fs::path& folder)
+TargetFolder::TargetFolder(const TargetFolder& parent, const fs::path& name)
     : state_(std::make_unique<State>()) {
-    state_->path = folder;
+    state_->path = join(parent.state().path, name);
     state_->long_path = join(parent.state().long_path, name);
 }
 
@@ -216,7 +217,7 @@ void TargetFolder::create_subfolder(const fs::path& name) const {
     if (error == ERROR_ALREADY_EXISTS && is_folder(path)) {
         return;
     }
-    throw_error("cannot create folder", state_->path / name, error);
+    throw_error("cannot create folder", fs::path(state_->path) / name, error);
 }
 
 namespace {

@@ -67,11 +67,12 @@ void copy_with_progress(const fs::path& src, const fs::path& dst,
         std::shared_ptr<const native::TargetFolder> previous_target;
         walk_tree(src, [&](const VisitedFolder& folder) {
             // Folders are made here, in walk order, before any file goes into them.
-            const fs::path target_path = folder.rel_path == "." ? dst : dst / folder.rel_path;
-            auto target = folder.inside_previous && previous_target
-                              ? std::make_shared<const native::TargetFolder>(
-                                    *previous_target, target_path.filename(), target_path)
-                              : std::make_shared<const native::TargetFolder>(target_path);
+            auto target =
+                folder.inside_previous && previous_target
+                    ? std::make_shared<const native::TargetFolder>(
+                          *previous_target, folder.name)
+                    : std::make_shared<const native::TargetFolder>(
+                          folder.rel_path.empty() ? dst : fs::path(join_text(dst.native(), folder.rel_path)));
             previous_target.reset();
             const auto& entries = folder.scan->entries();
             for (const auto& entry : entries) {

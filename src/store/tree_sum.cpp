@@ -24,7 +24,7 @@ class SumWalk {
     SumWalk(const fs::path& top, const FolderSum& per_folder, std::stop_token stop,
             std::function<void()> start_helpers)
         : per_folder_(per_folder), stop_(std::move(stop)), start_helpers_(std::move(start_helpers)) {
-        pending_.push_back({top, 0, nullptr, 0, 0});
+        pending_.push_back({top.native(), {}, 0, nullptr, 0, 0});
     }
 
     // Takes folders until none is left and no thread is still listing one.
@@ -51,22 +51,23 @@ class SumWalk {
                 } else {
                     const bool inside_previous = previous && task.parent == previous_serial;
                     auto scan = inside_previous
-                                    ? std::make_shared<const native::FolderScan>(
-                                          *previous, task.path.filename(), task.path)
-                                    : std::make_shared<const native::FolderScan>(task.path,
-                                                                                 serial == 1);
+                                    ? std::make_shared<const native::FolderScan>(*previous,
+                                                                                 task.name)
+                                    : std::make_shared<const native::FolderScan>(
+                                          fs::path(task.path), serial == 1);
                     previous.reset();
                     if (scan->ok()) {
                         const auto& entries = scan->entries();
                         for (const auto& entry : entries) {
                             if (entry.kind == native::EntryKind::folder) {
-                                more.push_back({task.path / entry.name, serial, nullptr, 0, 0});
+                                more.push_back(
+                                    {join_text(task.path, entry.name), entry.name, serial, nullptr, 0, 0});
                             }
                         }
                         // A wide folder's entries are shared out in slices, taken first.
                         const std::size_t own = std::min(entries.size(), slice_size);
                         for (std::size_t first = own; first < entries.size(); first += slice_size) {
-                            more.push_back({{}, 0, scan, first,
+                            more.push_back({{}, {}, 0, scan, first,
                                             std::min(entries.size(), first + slice_size)});
                         }
                         total_ += per_folder_(*scan, 0, own);
@@ -113,7 +114,8 @@ class SumWalk {
   private:
     // A folder to list, or a slice of the entries of a folder already listed.
     struct Pending {
-        fs::path path;
+        PathText path;
+        fs::path name;
         std::uint64_t parent = 0;  // serial of the folder that listed it
         std::shared_ptr<const native::FolderScan> scan;
         std::size_t first = 0;

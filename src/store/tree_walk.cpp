@@ -14,13 +14,25 @@ std::size_t worker_count() {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
 }
 
+PathText join_text(const PathText& folder, const fs::path& name) {
+    PathText result;
+    result.reserve(folder.size() + 1 + name.native().size());
+    result = folder;
+    if (!result.empty() && result.back() != fs::path::preferred_separator) {
+        result += fs::path::preferred_separator;
+    }
+    result += name.native();
+    return result;
+}
+
 void walk_tree(const fs::path& top, const FolderVisitor& visit) {
     struct Pending {
-        fs::path path;
-        fs::path rel_path;
+        PathText path;
+        PathText rel_path;
+        fs::path name;
         std::uint64_t parent;  // serial of the folder that listed it
     };
-    std::vector<Pending> pending{{top, ".", 0}};
+    std::vector<Pending> pending{{top.native(), {}, {}, 0}};
     std::shared_ptr<const native::FolderScan> previous;
     std::uint64_t previous_serial = 0;
     std::uint64_t serial = 0;
@@ -31,22 +43,23 @@ void walk_tree(const fs::path& top, const FolderVisitor& visit) {
         // it from there, which is cheaper and works beyond any path length limit.
         const bool inside_previous = previous && folder.parent == previous_serial;
         std::shared_ptr<const native::FolderScan> scan =
-            inside_previous ? std::make_shared<const native::FolderScan>(
-                                  *previous, folder.path.filename(), folder.path)
-                            : std::make_shared<const native::FolderScan>(folder.path, serial == 0);
+            inside_previous
+                ? std::make_shared<const native::FolderScan>(*previous, folder.name)
+                : std::make_shared<const native::FolderScan>(fs::path(folder.path), serial == 0);
         ++serial;
         previous.reset();
         if (!scan->ok()) {
             continue;
         }
-        visit({folder.path, folder.rel_path, scan, inside_previous});
+        visit({folder.path, folder.rel_path, folder.name, scan, inside_previous});
         const auto& entries = scan->entries();
         // Pushed in reverse so they come off the stack in listing order.
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
             if (it->kind == native::EntryKind::folder) {
-                pending.push_back({folder.path / it->name,
-                                   folder.rel_path == "." ? it->name : folder.rel_path / it->name,
-                                   serial});
+                pending.push_back({join_text(folder.path, it->name),
+                                   folder.rel_path.empty() ? it->name.native()
+                                                           : join_text(folder.rel_path, it->name),
+                                   it->name, serial});
             }
         }
         previous = std::move(scan);

@@ -11,9 +11,16 @@
 
 namespace larkspan::store {
 
+// Paths are kept as text: however deep the tree, extending one is a copy, never a parse.
+using PathText = std::filesystem::path::string_type;
+
+// Joins a name to a path in text.
+PathText join_text(const PathText& folder, const std::filesystem::path& name);
+
 struct VisitedFolder {
-    const std::filesystem::path& path;
-    const std::filesystem::path& rel_path;  // "." for the top
+    const PathText& path;
+    const PathText& rel_path;  // empty for the top
+    const std::filesystem::path& name;  // its own name; empty for the top
     // Shared, so the caller may keep the folder open past the visit.
     const std::shared_ptr<const native::FolderScan>& scan;
     // Whether this folder lies directly in the folder visited just before it.

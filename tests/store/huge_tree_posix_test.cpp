@@ -1,0 +1,124 @@
+// Trees far deeper or wider than any descriptor limit or path length would allow, were
+// folders held open while they wait or reached by whole paths.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "store/folder_size.h"
+#include "store/tree_copy.h"
+#include "support/process_counts.h"
+#include "support/temp_dir.h"
+
+namespace larkspan::store {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+constexpr int levels = 10'000;
+
+// Lowers this process's descriptor limit while it lives.
+class DescriptorLimit {
+  public:
+    explicit DescriptorLimit(rlim_t limit) {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+};
+
+void write_at(int folder, const char* name, const std::string& content) {
+    const int fd = openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    close(fd);
+}
+
+// A chain of `levels` folders named "d", each holding a file "f" naming its depth; built
+// relative to open folders, since the whole path is far beyond PATH_MAX.
+void make_chain(const fs::path& top) {
+    fs::create_directories(top);
+    int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int depth = 1; depth <= levels; ++depth) {
+        ASSERT_EQ(mkdirat(folder, "d", 0755), 0);
+        const int child = openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        folder = child;
+        write_at(folder, "f", std::to_string(depth));
+    }
+    close(folder);
+}
+
+// The file "f" at the bottom of a chain.
+std::string read_bottom(const fs::path& top) {
+    int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int depth = 1; depth <= levels && folder >= 0; ++depth) {
+        const int child = openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        folder = child;
+    }
+    const int fd = openat(folder, "f", O_RDONLY | O_CLOEXEC);
+    close(folder);
+    std::string content(16, '\0');
+    const ssize_t n = read(fd, content.data(), content.size());
+    close(fd);
+    content.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return content;
+}
+
+void make_wide(const fs::path& top) {
+    for (int i = 0; i < levels; ++i) {
+        test::write_file(top / std::to_string(i) / "f", std::to_string(i + 1));
+    }
+}
+
+TEST(HugeTrees, DeepAndWideTreesAreCopiedSizedAndRemovedWithFewDescriptors) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path&);
+        std::uintmax_t bytes;  // the digits of 1 to 10,000
+    };
+    const Case cases[] = {{"10,000 deep", make_chain, 38'894}, {"10,000 wide", make_wide, 38'894}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir temp;
+        const fs::path src = temp / "src";
+        const fs::path dst = temp / "dst";
+        c.make(src);
+        const std::size_t handles = test::open_handle_count();
+        {
+            const DescriptorLimit limit(handles + 48);
+            EXPECT_EQ(count_files(src), static_cast<std::uintmax_t>(levels));
+            EXPECT_EQ(folder_size_bytes(src), c.bytes);
+            std::size_t progress_calls = 0;
+            copy_with_progress(
+                src, dst, [&](int) { ++progress_calls; }, [](const std::string&) {});
+            EXPECT_EQ(progress_calls, static_cast<std::size_t>(levels) + 1);
+            EXPECT_EQ(count_files(dst), static_cast<std::uintmax_t>(levels));
+            EXPECT_EQ(folder_size_bytes(dst), c.bytes);
+            remove_tree(src);
+        }
+        EXPECT_FALSE(fs::exists(src));
+        EXPECT_EQ(test::open_handle_count(), handles);
+        if (c.make == make_chain) {
+            EXPECT_EQ(read_bottom(dst), std::to_string(levels));
+        }
+        remove_tree(dst);
+        EXPECT_FALSE(fs::exists(dst));
+    }
+}
+
+}  // namespace
+}  // namespace larkspan::store
