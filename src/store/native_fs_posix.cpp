@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <climits>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -224,8 +224,8 @@ FolderScan::FolderScan(const fs::path& folder, bool follow_link)
 
 FolderScan::FolderScan(const FolderScan& parent, const fs::path& name)
     : state_(std::make_unique<State>()) {
-    state_->dir =
-        adopt_folder(openat(dirfd(parent.state().dir.get()), name.c_str(), folder_flags | O_NOFOLLOW));
+    state_->dir = adopt_folder(
+        openat(dirfd(parent.state().dir.get()), name.c_str(), folder_flags | O_NOFOLLOW));
     if (state_->dir) {
         state_->entries = read_entries(state_->dir.get(), true);
     }
@@ -432,9 +432,10 @@ void remove_folder(const fs::path& top) {
             continue;
         }
         pending[at].emptied = true;
-        const int fd = at != 0 && cursor_at == parent
-                           ? openat(cursor.get(), pending[at].name.c_str(), folder_flags | O_NOFOLLOW)
-                           : open_long(path_of(at), folder_flags | O_NOFOLLOW);
+        const int fd =
+            at != 0 && cursor_at == parent
+                ? openat(cursor.get(), pending[at].name.c_str(), folder_flags | O_NOFOLLOW)
+                : open_long(path_of(at), folder_flags | O_NOFOLLOW);
         const DirHandle dir = adopt_folder(fd);
         if (!dir) {
             continue;

@@ -154,7 +154,6 @@ FolderScan::FolderScan(const fs::path& folder, bool /*follow_link*/)
     scan(*state_);
 }
 
-
 FolderScan::FolderScan(const FolderScan& parent, const fs::path& name)
     : state_(std::make_unique<State>()) {
     // No handle is kept: the parent's long form already is the cheap way in.
@@ -265,9 +264,9 @@ bool copy_once(const std::wstring& src, const std::wstring& dst, bool with_times
     const DWORD attributes = info.dwFileAttributes & copied_attributes;
     // Created writable (and with the hidden and system bits an existing file may carry,
     // which CREATE_ALWAYS insists on); the read-only bit comes with the times at the end.
-    const Handle out(CreateFileW(dst.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_FLAG_SEQUENTIAL_SCAN,
-                                 nullptr));
+    const Handle out(
+        CreateFileW(dst.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                    (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!out.valid()) {
         return false;
     }

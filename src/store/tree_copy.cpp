@@ -25,10 +25,10 @@ std::uintmax_t count_files(const fs::path& folder) {
     return sum_tree(folder,
                     [](const native::FolderScan& scan, std::size_t first, std::size_t last) {
                         const auto& entries = scan.entries();
-                        return static_cast<std::uintmax_t>(
-                            std::count_if(entries.begin() + static_cast<std::ptrdiff_t>(first),
-                                          entries.begin() + static_cast<std::ptrdiff_t>(last),
-                                          [](const native::Entry& entry) { return entry.is_file(); }));
+                        return static_cast<std::uintmax_t>(std::count_if(
+                            entries.begin() + static_cast<std::ptrdiff_t>(first),
+                            entries.begin() + static_cast<std::ptrdiff_t>(last),
+                            [](const native::Entry& entry) { return entry.is_file(); }));
                     })
         .value_or(0);
 }
@@ -69,10 +69,11 @@ void copy_with_progress(const fs::path& src, const fs::path& dst,
             // Folders are made here, in walk order, before any file goes into them.
             auto target =
                 folder.inside_previous && previous_target
-                    ? std::make_shared<const native::TargetFolder>(
-                          *previous_target, folder.name)
+                    ? std::make_shared<const native::TargetFolder>(*previous_target, folder.name)
                     : std::make_shared<const native::TargetFolder>(
-                          folder.rel_path.empty() ? dst : fs::path(join_text(dst.native(), folder.rel_path)));
+                          folder.rel_path.empty()
+                              ? dst
+                              : fs::path(join_text(dst.native(), folder.rel_path)));
             previous_target.reset();
             const auto& entries = folder.scan->entries();
             for (const auto& entry : entries) {

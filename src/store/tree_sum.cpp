@@ -23,7 +23,9 @@ class SumWalk {
     // `start_helpers` is called once, as soon as there is work for more than one thread.
     SumWalk(const fs::path& top, const FolderSum& per_folder, std::stop_token stop,
             std::function<void()> start_helpers)
-        : per_folder_(per_folder), stop_(std::move(stop)), start_helpers_(std::move(start_helpers)) {
+        : per_folder_(per_folder),
+          stop_(std::move(stop)),
+          start_helpers_(std::move(start_helpers)) {
         pending_.push_back({top.native(), {}, 0, nullptr, 0, 0});
     }
 
@@ -50,24 +52,27 @@ class SumWalk {
                     total_ += per_folder_(*task.scan, task.first, task.last);
                 } else {
                     const bool inside_previous = previous && task.parent == previous_serial;
-                    auto scan = inside_previous
-                                    ? std::make_shared<const native::FolderScan>(*previous,
-                                                                                 task.name)
-                                    : std::make_shared<const native::FolderScan>(
-                                          fs::path(task.path), serial == 1);
+                    auto scan = inside_previous ? std::make_shared<const native::FolderScan>(
+                                                      *previous, task.name)
+                                                : std::make_shared<const native::FolderScan>(
+                                                      fs::path(task.path), serial == 1);
                     previous.reset();
                     if (scan->ok()) {
                         const auto& entries = scan->entries();
                         for (const auto& entry : entries) {
                             if (entry.kind == native::EntryKind::folder) {
-                                more.push_back(
-                                    {join_text(task.path, entry.name), entry.name, serial, nullptr, 0, 0});
+                                more.push_back({join_text(task.path, entry.name), entry.name,
+                                                serial, nullptr, 0, 0});
                             }
                         }
                         // A wide folder's entries are shared out in slices, taken first.
                         const std::size_t own = std::min(entries.size(), slice_size);
                         for (std::size_t first = own; first < entries.size(); first += slice_size) {
-                            more.push_back({{}, {}, 0, scan, first,
+                            more.push_back({{},
+                                            {},
+                                            0,
+                                            scan,
+                                            first,
                                             std::min(entries.size(), first + slice_size)});
                         }
                         total_ += per_folder_(*scan, 0, own);

@@ -19,7 +19,7 @@ PathText join_text(const PathText& folder, const std::filesystem::path& name);
 
 struct VisitedFolder {
     const PathText& path;
-    const PathText& rel_path;  // empty for the top
+    const PathText& rel_path;           // empty for the top
     const std::filesystem::path& name;  // its own name; empty for the top
     // Shared, so the caller may keep the folder open past the visit.
     const std::shared_ptr<const native::FolderScan>& scan;
@@ -41,8 +41,8 @@ using FolderSum = std::function<std::uintmax_t(const native::FolderScan& scan, s
 
 // Adds up `per_folder` over every folder of the tree at `top`, by the rules of walk_tree
 // but in no set order: folders are listed, and the entries of wide folders counted, on
-// several threads at once, so `per_folder` must be safe to call concurrently. Nothing when `stop` is requested before the end.
-// A failure inside `per_folder` stops the walk and reaches the caller.
+// several threads at once, so `per_folder` must be safe to call concurrently. Nothing when `stop`
+// is requested before the end. A failure inside `per_folder` stops the walk and reaches the caller.
 std::optional<std::uintmax_t> sum_tree(const std::filesystem::path& top,
                                        const FolderSum& per_folder, std::stop_token stop = {});
 

@@ -19,12 +19,12 @@ namespace larkspan {
 class SizeSummer {
   public:
     // Measures one folder; nothing when stopped.
-    using Measure = std::function<std::optional<std::uintmax_t>(const std::filesystem::path&,
-                                                                std::stop_token)>;
+    using Measure =
+        std::function<std::optional<std::uintmax_t>(const std::filesystem::path&, std::stop_token)>;
     // Called on the summer's thread with the request's generation, the folder's index in
     // the request and its size, in index order.
-    using Deliver = std::function<void(std::uint64_t generation, std::size_t index,
-                                       std::uintmax_t size)>;
+    using Deliver =
+        std::function<void(std::uint64_t generation, std::size_t index, std::uintmax_t size)>;
 
     SizeSummer(Measure measure, Deliver deliver);
     // Stops the request in progress and joins the thread.

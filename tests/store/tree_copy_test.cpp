@@ -6,10 +6,13 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/folder_size.h"
+#include "store/number_text.h"
 #include "support/file_times.h"
+#include "support/process_counts.h"
 #include "support/temp_dir.h"
 
 namespace larkspan::store {
@@ -338,6 +341,116 @@ TEST_F(TreeCopy, CountFilesMatchesTheWalk) {
     make_files(src, 77);
     fs::create_directories(src / "empty" / "folders");
     EXPECT_EQ(count_files(src), 77u);
+}
+
+std::size_t files_in(const fs::path& root) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        count += entry.is_regular_file() ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(TreeCopy, SeveralWorkersReportLikeOne) {
+    // A wide folder shared out among the workers, and files at several depths.
+    for (int i = 0; i < 600; ++i) {
+        test::write_file(src / "Cache" / ("f" + std::to_string(i)), std::to_string(i));
+    }
+    make_files(src, 650);
+    const std::size_t total = 1250;
+    std::vector<int> expected_progress;
+    for (std::size_t copied = 1; copied <= total; ++copied) {
+        expected_progress.push_back(
+            static_cast<int>(static_cast<double>(copied) / static_cast<double>(total) * 100.0));
+    }
+    expected_progress.push_back(100);
+    std::vector<std::string> expected_status;
+    for (std::size_t copied = 50; copied <= total; copied += 50) {
+        expected_status.push_back("Copied " + group_thousands(copied) + " of 1,250 files...");
+    }
+
+    for (const std::size_t workers : {0, 1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        record = {};
+        const auto caller = std::this_thread::get_id();
+        bool elsewhere = false;
+        copy_with_progress(
+            src, dst,
+            [&](int percent) {
+                elsewhere |= std::this_thread::get_id() != caller;
+                record.on_progress()(percent);
+            },
+            [&](const std::string& text) {
+                elsewhere |= std::this_thread::get_id() != caller;
+                record.on_status()(text);
+            },
+            workers);
+        EXPECT_EQ(record.progress, expected_progress) << "once per file, in count order";
+        EXPECT_EQ(record.status, expected_status);
+        EXPECT_FALSE(elsewhere) << "callbacks run on the calling thread only";
+        EXPECT_EQ(snapshot(dst), snapshot(src));
+    }
+}
+
+TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
+    // 40 branches three folders deep, 25 files at the bottom of each.
+    for (int branch = 0; branch < 40; ++branch) {
+        for (int i = 0; i < 25; ++i) {
+            test::write_file(
+                src / ("d" + std::to_string(branch)) / "x" / "y" / "z" / ("f" + std::to_string(i)),
+                "content");
+        }
+    }
+    enum class Failure { deep_folder, progress_callback, status_callback };
+    struct Case {
+        const char* what;
+        Failure failure;
+    };
+    const Case cases[] = {{"a deep folder cannot be made", Failure::deep_folder},
+                          {"the progress callback throws", Failure::progress_callback},
+                          {"the status callback throws", Failure::status_callback}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dst);
+        const std::size_t threads = test::thread_count();
+        const std::size_t handles = test::open_handle_count();
+        std::size_t reported = 0;
+        fs::path blocker;
+        const auto on_progress = [&](int) {
+            ++reported;
+            if (c.failure == Failure::progress_callback && reported == 300) {
+                throw std::runtime_error("stop");
+            }
+            if (c.failure == Failure::deep_folder && blocker.empty()) {
+                // A plain file where a branch's third-level folder is yet to be made.
+                for (int branch = 0; branch < 40 && blocker.empty(); ++branch) {
+                    const fs::path y = dst / ("d" + std::to_string(branch)) / "x" / "y";
+                    if (!fs::exists(y)) {
+                        blocker = y;
+                        test::write_file(y, "in the way");
+                    }
+                }
+                ASSERT_FALSE(blocker.empty()) << "the walk ran ahead of every branch";
+            }
+        };
+        const auto on_status = [&](const std::string&) {
+            if (c.failure == Failure::status_callback) {
+                throw std::runtime_error("stop");
+            }
+        };
+        if (c.failure == Failure::deep_folder) {
+            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, 4),
+                         fs::filesystem_error);
+        } else {
+            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, 4),
+                         std::runtime_error);
+        }
+        EXPECT_LT(reported, 1000u);
+        EXPECT_EQ(files_in(dst) - (blocker.empty() ? 0 : 1), reported)
+            << "the files reported, no more, no fewer";
+        EXPECT_EQ(test::thread_count(), threads) << "every worker joined";
+        EXPECT_EQ(test::open_handle_count(), handles) << "nothing left open";
+    }
 }
 
 TEST(RemoveTree, RemovesLinksNotWhatTheyPointTo) {

@@ -1,8 +1,8 @@
 #include "support/process_counts.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 #else
 #include <filesystem>
 #include <iterator>

@@ -2,6 +2,8 @@
 
 #include "support/larkspan_fixture.h"
 
+#include <string>
+
 namespace larkspan::test {
 namespace {
 
@@ -41,6 +43,44 @@ TEST_F(BackupListTest, LatestIsTheFirstOfAFreshCatalogue) {
     fs::create_directories(backup_root / "Chrome_2025-01-01_00-00-00");
     fs::create_directories(backup_root / "zzz");
     EXPECT_EQ(app->get_latest_backup_path(), backup_root / "zzz");
+}
+
+TEST_F(BackupListTest, RedrawReturnsBeforeTheSizesAndRowsComeInOrder) {
+    for (const char* name : {"Chrome_2025-01-01_00-00-00", "Chrome_2025-02-01_00-00-00", "zzz"}) {
+        test::write_file(backup_root / name / "Default" / "f", std::string(2048, 'x'));
+    }
+    start();
+    select_row(0);
+    app->refresh_backup_list();
+    // No row can have come yet: they are added from the event loop, once summed.
+    EXPECT_EQ(app->listbox->count(), 0);
+    EXPECT_FALSE(app->list_complete());
+    EXPECT_EQ(app->get_selected_backup_path(), std::nullopt) << "look-ups work meanwhile";
+    EXPECT_EQ(app->get_latest_backup_path(), backup_root / "zzz");
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("zzz [2.0 KB]"),
+                                   QStringLiteral("Chrome_2025-02-01_00-00-00 [2.0 KB]"),
+                                   QStringLiteral("Chrome_2025-01-01_00-00-00 [2.0 KB]")}));
+    select_row(1);
+    EXPECT_EQ(app->get_selected_backup_path(), backup_root / "Chrome_2025-02-01_00-00-00");
+}
+
+TEST_F(BackupListTest, ANewRedrawSupersedesOneStillSumming) {
+    for (int i = 0; i < 8; ++i) {
+        for (int f = 0; f < 300; ++f) {
+            test::write_file(backup_root / ("old" + std::to_string(i)) / std::to_string(f), "x");
+        }
+    }
+    start();
+    app->refresh_backup_list();
+    for (int i = 0; i < 8; ++i) {
+        fs::remove_all(backup_root / ("old" + std::to_string(i)));
+    }
+    test::write_file(backup_root / "new" / "f", "abc");
+    app->refresh_backup_list();  // the first is still summing, or its rows still queued
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("new [3.0 B]")})
+        << "no stale rows, no duplicated rows";
+    QTest::qWait(50);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("new [3.0 B]")});
 }
 
 TEST_F(BackupListTest, DeletedRootIsCreatedAgainByARedraw) {
