@@ -1,8 +1,11 @@
 // Copies and sizes a synthetic browser-profile-shaped tree with our store functions and
 // with `cp -a` / `du -sb`, alternating them several times in one run, and prints the
-// median times and the ratio ours/theirs. Warm cache: a first round is not counted.
+// median times, the ratio ours/theirs and the goal for each. Warm cache: a first round is
+// not counted. With --cold, every copy starts with the source's file data evicted from
+// the page cache (by /proc/sys/vm/drop_caches where root may write it, else by
+// posix_fadvise on every file, which leaves the folder metadata cached).
 //
-//   tree_bench [--rounds N] [--dir FOLDER] [--scale F]
+//   tree_bench [--rounds N] [--dir FOLDER] [--scale F] [--workers N] [--cold] [--keep]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -135,6 +138,27 @@ void run(const std::vector<std::string>& arguments) {
     }
 }
 
+// Drops the tree's file data from the page cache; says how.
+const char* evict(const fs::path& root) {
+    run({"sync"});
+    if (std::FILE* drop = std::fopen("/proc/sys/vm/drop_caches", "w")) {
+        const bool dropped = std::fputs("3", drop) >= 0;
+        if (std::fclose(drop) == 0 && dropped) {
+            return "drop_caches";
+        }
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                close(fd);
+            }
+        }
+    }
+    return "posix_fadvise";
+}
+
 double seconds(const std::function<void()>& work) {
     const auto start = Clock::now();
     work();
@@ -155,11 +179,16 @@ int main(int argc, char* argv[]) {
     std::size_t workers = larkspan::store::worker_count();
     fs::path dir = fs::temp_directory_path() / "larkspan-bench";
     bool keep = false;
+    bool cold = false;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";
         if (flag == "--keep") {
             keep = true;  // leaves the tree behind, for profiling
+            continue;
+        }
+        if (flag == "--cold") {
+            cold = true;
             continue;
         }
         ++i;
@@ -189,6 +218,7 @@ int main(int argc, char* argv[]) {
             source, ours_dst, [&](int) { ++progress_calls; }, [](const std::string&) {}, workers);
     };
     const auto copy_theirs = [&] { run({"cp", "-a", source.string(), theirs_dst.string()}); };
+    const char* eviction = "";
     std::uintmax_t size_sum = 0;
     const auto size_ours = [&] { size_sum = larkspan::store::folder_size_bytes(source); };
     const auto size_theirs = [&] { run({"du", "-sb", source.string()}); };
@@ -198,16 +228,26 @@ int main(int argc, char* argv[]) {
 
     std::vector<double> copy_a, copy_b, size_a, size_b, count_a, count_b;
     // Times `ours` and `theirs` in an order that alternates every round.
-    const auto pair = [](int round, const std::function<void()>& ours,
+    bool cold_copy = false;  // set around the copies of a --cold run only
+    const auto pair = [&](int round, const std::function<void()>& ours,
                          const std::function<void()>& theirs, std::vector<double>& ours_times,
                          std::vector<double>& theirs_times) {
         double a = 0;
         double b = 0;
+        const auto prepare = [&] {
+            if (cold_copy) {
+                eviction = evict(source);
+            }
+        };
         if (round % 2 == 0) {
+            prepare();
             a = seconds(ours);
+            prepare();
             b = seconds(theirs);
         } else {
+            prepare();
             b = seconds(theirs);
+            prepare();
             a = seconds(ours);
         }
         if (round > 0) {  // round 0 warms the cache
@@ -220,7 +260,9 @@ int main(int argc, char* argv[]) {
         fs::remove_all(ours_dst);
         fs::remove_all(theirs_dst);
         run({"sync"});
+        cold_copy = cold;
         pair(round, copy_ours, copy_theirs, copy_a, copy_b);
+        cold_copy = false;
         // The copies' write-back would otherwise compete with the walks for the cores.
         run({"sync"});
         pair(round, size_ours, size_theirs, size_a, size_b);
@@ -235,16 +277,22 @@ int main(int argc, char* argv[]) {
                      shape.bytes, counted, shape.files);
         return 1;
     }
-    std::printf("\n| operation | ours (median) | standard tool (median) | ratio ours/theirs |\n");
-    std::printf("|---|---|---|---|\n");
-    const auto row = [](const char* what, const char* tool, const std::vector<double>& ours,
-                        const std::vector<double>& theirs) {
-        std::printf("| %s vs `%s` | %.3f s | %.3f s | %.2f |\n", what, tool, median(ours),
-                    median(theirs), median(ours) / median(theirs));
+    std::printf("\n%s cache, %zu copy workers%s%s\n", cold ? "Cold" : "Warm", workers,
+                cold ? ", source evicted before each copy by " : "", cold ? eviction : "");
+    std::printf("| operation | ours (median) | standard tool (median) | ratio ours/theirs | goal |\n");
+    std::printf("|---|---|---|---|---|\n");
+    bool met = true;
+    const auto row = [&met](const char* what, const char* tool, const std::vector<double>& ours,
+                            const std::vector<double>& theirs, double goal) {
+        const double ratio = median(ours) / median(theirs);
+        met = met && ratio <= goal;
+        std::printf("| %s vs `%s` | %.3f s | %.3f s | %.2f | <= %.1f %s |\n", what, tool,
+                    median(ours), median(theirs), ratio, goal, ratio <= goal ? "met" : "MISSED");
     };
-    row("copy_with_progress", "cp -a", copy_a, copy_b);
-    row("folder_size_bytes", "du -sb", size_a, size_b);
-    row("count_files", "find -type f", count_a, count_b);
+    row("copy_with_progress", "cp -a", copy_a, copy_b, cold ? 0.6 : 0.5);
+    row("folder_size_bytes", "du -sb", size_a, size_b, 0.5);
+    row("count_files", "find -type f", count_a, count_b, 1.0);
+    std::printf("%s\n", met ? "All goals met." : "A goal was missed.");
     if (!keep) {
         fs::remove_all(dir);
     }

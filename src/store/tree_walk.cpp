@@ -1,7 +1,5 @@
 #include "store/tree_walk.h"
 
-#include <algorithm>
-#include <thread>
 #include <vector>
 
 namespace larkspan::store {
@@ -9,9 +7,10 @@ namespace larkspan::store {
 namespace fs = std::filesystem;
 
 std::size_t worker_count() {
-    // Two at least: while one waits on the disk the other copies; more than four only
-    // crowd the disk and the cores.
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
+    // Fixed, not per core: the threads mostly wait on the disk, and with a cold cache
+    // four requests in flight copy twice as fast as two, even on two cores; more only
+    // crowd the disk.
+    return 4;
 }
 
 PathText join_text(const PathText& folder, const fs::path& name) {

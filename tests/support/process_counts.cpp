@@ -1,8 +1,9 @@
 #include "support/process_counts.h"
 
 #ifdef _WIN32
-#include <tlhelp32.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 #else
 #include <filesystem>
 #include <iterator>

@@ -1,0 +1,195 @@
+// How long the window stops answering while the list is redrawn over large backups: a
+// timer ticks every 2 ms on the UI thread during a redraw, and the longest gap between
+// two ticks is the longest the window was busy with any one thing. The whole redraw is
+// timed against `du -sb` over the same backups, in the same run.
+//
+//   list_bench [--backups N] [--files N] [--rounds N] [--dir FOLDER]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/qt/dialogs.h"
+#include "platform/qt/shell.h"
+#include "store/folder_size.h"
+#include "store/locations.h"
+#include "window/larkspan.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Nobody to answer: a benchmark run shows no boxes and ends no browser.
+class Silent final : public larkspan::Dialogs, public larkspan::Shell {
+  public:
+    void show_error(const QString& title, const QString& text) override {
+        std::fprintf(stderr, "error: %s: %s\n", qPrintable(title), qPrintable(text));
+    }
+    void show_warning(const QString&, const QString&) override {}
+    bool ask_yes_no(const QString&, const QString&) override { return false; }
+    std::optional<fs::path> pick_folder(const QString&, const fs::path&) override { return {}; }
+    void end_browser() override {}
+    void open_folder(const fs::path&) override {}
+};
+
+// Backups shaped like profiles: files of 1 to 4 KB, 100 to a folder.
+void make_backups(const fs::path& root, int backups, int files) {
+    const std::string content(4096, 'x');
+    for (int b = 0; b < backups; ++b) {
+        const fs::path backup = root / ("Chrome_2025-01-" + std::to_string(10 + b) + "_00-00-00");
+        for (int f = 0; f < files; ++f) {
+            const fs::path folder = backup / "Default" / ("d" + std::to_string(f / 100));
+            if (f % 100 == 0) {
+                fs::create_directories(folder);
+            }
+            std::ofstream(folder / std::to_string(f), std::ios::binary)
+                .write(content.data(), 1024 + (f * 37) % 3072);
+        }
+    }
+}
+
+double run_du(const fs::path& root) {
+    std::vector<std::string> arguments = {"du", "-sb", root.string()};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "du", &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    int backups = 10;
+    int files = 20'000;
+    int rounds = 5;
+    fs::path dir = fs::temp_directory_path() / "larkspan-list-bench";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--backups") {
+            backups = std::max(1, std::atoi(argv[i + 1]));
+        } else if (flag == "--files") {
+            files = std::max(1, std::atoi(argv[i + 1]));
+        } else if (flag == "--rounds") {
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (flag == "--dir") {
+            dir = argv[i + 1];
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int qt_argc = 1;
+    QApplication application(qt_argc, argv);
+
+    const fs::path root = dir / "Backups";
+    fs::remove_all(dir);
+    std::printf("Making %d backups of %d files in %s ...\n", backups, files, root.c_str());
+    make_backups(root, backups, files);
+    // The program reads its backup root from the file beside the executable, and its
+    // profile folder from LOCALAPPDATA: both pointed into the benchmark's folder.
+    const fs::path location_file = larkspan::store::get_backup_location_file();
+    const bool had_location_file = fs::exists(location_file);
+    if (!had_location_file) {
+        std::ofstream(location_file) << root.string();
+    }
+    qputenv("LOCALAPPDATA", QByteArray::fromStdString((dir / "Local").string()));
+
+    Silent silent;
+    QWidget window;
+    larkspan::Larkspan app(window, silent, silent);
+    if (app.backup_root != root) {
+        std::fprintf(stderr, "%s already names another backup root\n", location_file.c_str());
+        return 1;
+    }
+    window.show();
+
+    std::vector<double> gaps, redraws, dus, sync_sums;
+    for (int round = 0; round <= rounds; ++round) {
+        QElapsedTimer since_tick;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(2);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, since_tick.nsecsElapsed());
+            since_tick.restart();
+        });
+        // Let the ticks settle, then redraw from inside the event loop, as a click would.
+        ticker.start();
+        since_tick.start();
+        QElapsedTimer redraw;
+        QTimer::singleShot(20, [&] {
+            longest = 0;
+            redraw.start();
+            app.refresh_backup_list();
+        });
+        while (!redraw.isValid() || !app.list_complete()) {
+            application.processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        const double redraw_seconds = static_cast<double>(redraw.nsecsElapsed()) / 1e9;
+        ticker.stop();
+        const auto sync_start = Clock::now();
+        for (const auto& folder : app.get_backup_folders()) {
+            larkspan::store::folder_size_bytes(folder.path);
+        }
+        const double sync_seconds = std::chrono::duration<double>(Clock::now() - sync_start).count();
+        const double du_seconds = run_du(root);
+        if (round > 0) {  // round 0 warms the cache
+            gaps.push_back(static_cast<double>(longest) / 1e6);
+            redraws.push_back(redraw_seconds);
+            sync_sums.push_back(sync_seconds);
+            dus.push_back(du_seconds);
+            std::printf("round %d: longest gap %.1f ms, redraw %.3f s, du -sb %.3f s\n", round,
+                        gaps.back(), redraw_seconds, du_seconds);
+        }
+    }
+    const double worst_gap = *std::max_element(gaps.begin(), gaps.end());
+    std::printf("\n%d backups x %d files, %d rounds\n", backups, files, rounds);
+    std::printf("| measure | value | goal |\n|---|---|---|\n");
+    std::printf("| longest UI-thread gap during a redraw (worst round) | %.1f ms | <= 50 ms %s |\n",
+                worst_gap, worst_gap <= 50 ? "met" : "MISSED");
+    std::printf("| the same sums on the UI thread would block it for | %.3f s | |\n",
+                median(sync_sums));
+    std::printf("| whole redraw vs `du -sb` over the backups (medians) | %.3f s vs %.3f s, "
+                "ratio %.2f | |\n",
+                median(redraws), median(dus), median(redraws) / median(dus));
+
+    if (!had_location_file) {
+        fs::remove(location_file);
+    }
+    fs::remove_all(dir);
+    return worst_gap <= 50 ? 0 : 1;
+}
