@@ -49,8 +49,11 @@ test-windows:
 	@scripts/install-packages $(PACKAGES) $(WINDOWS_PACKAGES)
 	scripts/test-windows
 
+# Warm cache, cold cache (as root: drop_caches), and the window's longest pause.
 bench: build
-	$(BUILD_DIR)/bench/tree_bench
+	$(BUILD_DIR)/bench/tree_bench --rounds 9
+	$(BUILD_DIR)/bench/tree_bench --rounds 5 --cold
+	$(BUILD_DIR)/bench/list_bench --rounds 5
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

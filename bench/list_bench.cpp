@@ -165,7 +165,8 @@ int main(int argc, char* argv[]) {
         for (const auto& folder : app.get_backup_folders()) {
             larkspan::store::folder_size_bytes(folder.path);
         }
-        const double sync_seconds = std::chrono::duration<double>(Clock::now() - sync_start).count();
+        const double sync_seconds =
+            std::chrono::duration<double>(Clock::now() - sync_start).count();
         const double du_seconds = run_du(root);
         if (round > 0) {  // round 0 warms the cache
             gaps.push_back(static_cast<double>(longest) / 1e6);
@@ -183,9 +184,10 @@ int main(int argc, char* argv[]) {
                 worst_gap, worst_gap <= 50 ? "met" : "MISSED");
     std::printf("| the same sums on the UI thread would block it for | %.3f s | |\n",
                 median(sync_sums));
-    std::printf("| whole redraw vs `du -sb` over the backups (medians) | %.3f s vs %.3f s, "
-                "ratio %.2f | |\n",
-                median(redraws), median(dus), median(redraws) / median(dus));
+    std::printf(
+        "| whole redraw vs `du -sb` over the backups (medians) | %.3f s vs %.3f s, "
+        "ratio %.2f | |\n",
+        median(redraws), median(dus), median(redraws) / median(dus));
 
     if (!had_location_file) {
         fs::remove(location_file);

@@ -230,8 +230,8 @@ int main(int argc, char* argv[]) {
     // Times `ours` and `theirs` in an order that alternates every round.
     bool cold_copy = false;  // set around the copies of a --cold run only
     const auto pair = [&](int round, const std::function<void()>& ours,
-                         const std::function<void()>& theirs, std::vector<double>& ours_times,
-                         std::vector<double>& theirs_times) {
+                          const std::function<void()>& theirs, std::vector<double>& ours_times,
+                          std::vector<double>& theirs_times) {
         double a = 0;
         double b = 0;
         const auto prepare = [&] {
@@ -279,7 +279,8 @@ int main(int argc, char* argv[]) {
     }
     std::printf("\n%s cache, %zu copy workers%s%s\n", cold ? "Cold" : "Warm", workers,
                 cold ? ", source evicted before each copy by " : "", cold ? eviction : "");
-    std::printf("| operation | ours (median) | standard tool (median) | ratio ours/theirs | goal |\n");
+    std::printf(
+        "| operation | ours (median) | standard tool (median) | ratio ours/theirs | goal |\n");
     std::printf("|---|---|---|---|---|\n");
     bool met = true;
     const auto row = [&met](const char* what, const char* tool, const std::vector<double>& ours,

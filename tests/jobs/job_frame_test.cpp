@@ -20,6 +20,8 @@ class JobFrameTest : public LarkspanTest {
         shell.hold_browser();
         click(app->backup_btn);
         ASSERT_TRUE(QTest::qWaitFor([this] { return shell.browser_end_waiting(); }));
+        // The worker can get there before the posted greying of the buttons has run.
+        ASSERT_TRUE(wait_busy());
     }
 
     std::vector<QPushButton*> all_buttons() const {

@@ -409,6 +409,10 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
     const Case cases[] = {{"a deep folder cannot be made", Failure::deep_folder},
                           {"the progress callback throws", Failure::progress_callback},
                           {"the status callback throws", Failure::status_callback}};
+    // One copy first, so threads a runtime starts with the first thread of the process
+    // (a sanitizer's, say) are already counted.
+    copy_with_progress(
+        src, temp / "first", [](int) {}, [](const std::string&) {}, 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dst);
