@@ -5,8 +5,6 @@
 //
 //   list_bench [--backups N] [--files N] [--rounds N] [--dir FOLDER]
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,18 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/shell.h"
 #include "store/folder_size.h"
 #include "store/locations.h"
 #include "window/larkspan.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace larkspan::bench;
 
 // Nobody to answer: a benchmark run shows no boxes and ends no browser.
 class Silent final : public larkspan::Dialogs, public larkspan::Shell {
@@ -61,32 +58,6 @@ void make_backups(const fs::path& root, int backups, int files) {
                 .write(content.data(), 1024 + (f * 37) % 3072);
         }
     }
-}
-
-double run_du(const fs::path& root) {
-    std::vector<std::string> arguments = {"du", "-sb", root.string()};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "du", &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
@@ -167,7 +138,7 @@ int main(int argc, char* argv[]) {
         }
         const double sync_seconds =
             std::chrono::duration<double>(Clock::now() - sync_start).count();
-        const double du_seconds = run_du(root);
+        const double du_seconds = seconds([&] { run({"du", "-sb", root.string()}); });
         if (round > 0) {  // round 0 warms the cache
             gaps.push_back(static_cast<double>(longest) / 1e6);
             redraws.push_back(redraw_seconds);

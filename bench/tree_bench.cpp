@@ -7,8 +7,6 @@
 //
 //   tree_bench [--rounds N] [--dir FOLDER] [--scale F] [--workers N] [--cold] [--keep]
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,16 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "store/folder_size.h"
 #include "store/tree_copy.h"
 #include "store/tree_walk.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace larkspan::bench;
 
 struct TreeShape {
     std::size_t files = 0;
@@ -116,28 +113,6 @@ TreeShape build_tree(const fs::path& root, double scale) {
     return shape;
 }
 
-// Runs a command from an argument list (no shell); its output goes to /dev/null.
-void run(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        throw std::runtime_error("cannot start " + arguments[0]);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error(arguments[0] + " failed");
-    }
-}
-
 // Drops the tree's file data from the page cache; says how.
 const char* evict(const fs::path& root) {
     run({"sync"});
@@ -157,18 +132,6 @@ const char* evict(const fs::path& root) {
         }
     }
     return "posix_fadvise";
-}
-
-double seconds(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
