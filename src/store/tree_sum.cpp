@@ -2,7 +2,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -16,23 +15,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Folders waiting to be listed, shared by the threads of one walk. They are held as
-// paths: nothing is open for a folder until a thread takes it.
+// Folders waiting to be listed, shared by the calling thread and the helpers it starts
+// once the tree proves to have more than one folder to list (a small tree costs no
+// threads). They are held as paths: nothing is open for a folder until a thread takes it.
 class SumWalk {
   public:
-    // `start_helpers` is called once, as soon as there is work for more than one thread.
-    SumWalk(const fs::path& top, const FolderSum& per_folder, std::stop_token stop,
-            std::function<void()> start_helpers)
-        : per_folder_(per_folder),
-          stop_(std::move(stop)),
-          start_helpers_(std::move(start_helpers)) {
+    SumWalk(const fs::path& top, const FolderSum& per_folder, std::stop_token stop)
+        : per_folder_(per_folder), stop_(std::move(stop)) {
         pending_.push_back({top.native(), {}, 0, nullptr, 0, 0});
     }
+    ~SumWalk() { join_helpers(); }
+    SumWalk(const SumWalk&) = delete;
+    SumWalk& operator=(const SumWalk&) = delete;
 
     // Takes folders until none is left and no thread is still listing one.
     void work() {
-        std::shared_ptr<const native::FolderScan> previous;
-        std::uint64_t previous_serial = 0;
+        LastFolder last;
         std::unique_lock lock(mutex_);
         for (;;) {
             changed_.wait(lock, [this] { return !pending_.empty() || busy_ == 0 || error_; });
@@ -50,36 +48,28 @@ class SumWalk {
                 std::vector<Pending> more;
                 if (task.scan) {
                     total_ += per_folder_(*task.scan, task.first, task.last);
-                } else {
-                    const bool inside_previous = previous && task.parent == previous_serial;
-                    auto scan = inside_previous ? std::make_shared<const native::FolderScan>(
-                                                      *previous, task.name)
-                                                : std::make_shared<const native::FolderScan>(
-                                                      fs::path(task.path), serial == 1);
-                    previous.reset();
-                    if (scan->ok()) {
-                        const auto& entries = scan->entries();
-                        for (const auto& entry : entries) {
-                            if (entry.kind == native::EntryKind::folder) {
-                                more.push_back({join_text(task.path, entry.name), entry.name,
-                                                serial, nullptr, 0, 0});
-                            }
+                } else if (LastFolder::Opened opened =
+                               last.open(task.path, task.name, task.parent, serial);
+                           opened.scan->ok()) {
+                    const auto& entries = opened.scan->entries();
+                    for (const auto& entry : entries) {
+                        if (entry.kind == native::EntryKind::folder) {
+                            more.push_back({join_text(task.path, entry.name), entry.name, serial,
+                                            nullptr, 0, 0});
                         }
-                        // A wide folder's entries are shared out in slices, taken first.
-                        const std::size_t own = std::min(entries.size(), slice_size);
-                        for (std::size_t first = own; first < entries.size(); first += slice_size) {
-                            more.push_back({{},
-                                            {},
-                                            0,
-                                            scan,
-                                            first,
-                                            std::min(entries.size(), first + slice_size)});
-                        }
-                        total_ += per_folder_(*scan, 0, own);
-                        // Kept open: this thread's next folder is likely one of its subfolders.
-                        previous = std::move(scan);
-                        previous_serial = serial;
                     }
+                    // A wide folder's entries are shared out in slices, taken first.
+                    const std::size_t own = std::min(entries.size(), slice_size);
+                    for (std::size_t first = own; first < entries.size(); first += slice_size) {
+                        more.push_back({{},
+                                        {},
+                                        0,
+                                        opened.scan,
+                                        first,
+                                        std::min(entries.size(), first + slice_size)});
+                    }
+                    total_ += per_folder_(*opened.scan, 0, own);
+                    last.keep(std::move(opened));
                 }
                 lock.lock();
                 for (auto& item : more) {
@@ -96,16 +86,25 @@ class SumWalk {
             if (error_) {
                 return;
             }
-            if (start_helpers_ && pending_.size() > 1) {
-                const auto start = std::move(start_helpers_);
-                start_helpers_ = nullptr;
+            if (!helpers_started_ && pending_.size() > 1) {
+                helpers_started_ = true;
                 lock.unlock();
-                start();
+                start_helpers();
                 lock.lock();
             }
         }
     }
 
+    // Waits for the helpers, which may still be finishing a folder after a stop.
+    void join_helpers() {
+        for (auto& helper : helpers_) {
+            if (helper.joinable()) {
+                helper.join();
+            }
+        }
+    }
+
+    // Once the helpers are joined.
     std::optional<std::uintmax_t> result() const {
         if (error_) {
             std::rethrow_exception(error_);
@@ -121,16 +120,26 @@ class SumWalk {
     struct Pending {
         PathText path;
         fs::path name;
-        std::uint64_t parent = 0;  // serial of the folder that listed it
+        std::uint64_t parent = 0;  // serial of the folder that listed it; 0 for the top
         std::shared_ptr<const native::FolderScan> scan;
         std::size_t first = 0;
         std::size_t last = 0;
     };
     static constexpr std::size_t slice_size = 256;
 
+    // Called once, by the calling thread, which alone touches `helpers_`.
+    void start_helpers() {
+        for (std::size_t i = 1; i < worker_count(); ++i) {
+            try {
+                helpers_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads only make the walk slower
+            }
+        }
+    }
+
     const FolderSum& per_folder_;
     const std::stop_token stop_;
-    std::function<void()> start_helpers_;
     std::atomic<std::uintmax_t> total_{0};
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -138,49 +147,17 @@ class SumWalk {
     std::size_t busy_ = 0;
     std::uint64_t serial_ = 0;
     std::exception_ptr error_;
-};
-
-// Threads helping the calling thread with a walk; joined when the object goes.
-class Helpers {
-  public:
-    Helpers() = default;
-    ~Helpers() {
-        for (auto& helper : threads_) {
-            helper.join();
-        }
-    }
-    Helpers(const Helpers&) = delete;
-    Helpers& operator=(const Helpers&) = delete;
-
-    void start(std::size_t count, const std::function<void()>& work) {
-        for (std::size_t i = 0; i < count; ++i) {
-            try {
-                threads_.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;  // fewer threads only make the walk slower
-            }
-        }
-    }
-
-  private:
-    std::vector<std::thread> threads_;
+    bool helpers_started_ = false;
+    std::vector<std::thread> helpers_;
 };
 
 }  // namespace
 
 std::optional<std::uintmax_t> sum_tree(const fs::path& top, const FolderSum& per_folder,
                                        std::stop_token stop) {
-    // Helpers start only once the tree proves to have more than one folder to list, so a
-    // small tree costs no threads at all.
-    Helpers* helpers_now = nullptr;
-    SumWalk walk(top, per_folder, std::move(stop), [&helpers_now, &walk] {
-        helpers_now->start(worker_count() - 1, [&walk] { walk.work(); });
-    });
-    {
-        Helpers helpers;  // joined before `walk` goes
-        helpers_now = &helpers;
-        walk.work();
-    }
+    SumWalk walk(top, per_folder, std::move(stop));
+    walk.work();
+    walk.join_helpers();
     return walk.result();
 }
 

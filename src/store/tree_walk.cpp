@@ -24,34 +24,40 @@ PathText join_text(const PathText& folder, const fs::path& name) {
     return result;
 }
 
+LastFolder::Opened LastFolder::open(const PathText& path, const fs::path& name,
+                                    std::uint64_t parent, std::uint64_t serial) {
+    const bool inside_previous = scan_ && parent != 0 && parent == serial_;
+    auto scan = inside_previous
+                    ? std::make_shared<const native::FolderScan>(*scan_, name)
+                    : std::make_shared<const native::FolderScan>(fs::path(path), parent == 0);
+    scan_.reset();  // one folder open per thread between visits
+    return {std::move(scan), serial, inside_previous};
+}
+
+void LastFolder::keep(Opened&& opened) {
+    scan_ = std::move(opened.scan);
+    serial_ = opened.serial;
+}
+
 void walk_tree(const fs::path& top, const FolderVisitor& visit) {
     struct Pending {
         PathText path;
         PathText rel_path;
         fs::path name;
-        std::uint64_t parent;  // serial of the folder that listed it
+        std::uint64_t parent;  // serial of the folder that listed it; 0 for the top
     };
     std::vector<Pending> pending{{top.native(), {}, {}, 0}};
-    std::shared_ptr<const native::FolderScan> previous;
-    std::uint64_t previous_serial = 0;
+    LastFolder last;
     std::uint64_t serial = 0;
     while (!pending.empty()) {
         const Pending folder = std::move(pending.back());
         pending.pop_back();
-        // The next folder is most often the first subfolder of the one just visited: open
-        // it from there, which is cheaper and works beyond any path length limit.
-        const bool inside_previous = previous && folder.parent == previous_serial;
-        std::shared_ptr<const native::FolderScan> scan =
-            inside_previous
-                ? std::make_shared<const native::FolderScan>(*previous, folder.name)
-                : std::make_shared<const native::FolderScan>(fs::path(folder.path), serial == 0);
-        ++serial;
-        previous.reset();
-        if (!scan->ok()) {
+        LastFolder::Opened opened = last.open(folder.path, folder.name, folder.parent, ++serial);
+        if (!opened.scan->ok()) {
             continue;
         }
-        visit({folder.path, folder.rel_path, folder.name, scan, inside_previous});
-        const auto& entries = scan->entries();
+        visit({folder.path, folder.rel_path, folder.name, opened.scan, opened.inside_previous});
+        const auto& entries = opened.scan->entries();
         // Pushed in reverse so they come off the stack in listing order.
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
             if (it->kind == native::EntryKind::folder) {
@@ -61,8 +67,7 @@ void walk_tree(const fs::path& top, const FolderVisitor& visit) {
                                    it->name, serial});
             }
         }
-        previous = std::move(scan);
-        previous_serial = serial;
+        last.keep(std::move(opened));
     }
 }
 

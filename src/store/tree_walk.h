@@ -46,6 +46,28 @@ using FolderSum = std::function<std::uintmax_t(const native::FolderScan& scan, s
 std::optional<std::uintmax_t> sum_tree(const std::filesystem::path& top,
                                        const FolderSum& per_folder, std::stop_token stop = {});
 
+// The folder a walking thread listed last, kept open so that the next folder, most often
+// one of its subfolders, is opened from it: cheaper than a whole path, and it works
+// beyond any path length limit. Folders are numbered in the order they are opened.
+class LastFolder {
+  public:
+    struct Opened {
+        std::shared_ptr<const native::FolderScan> scan;
+        std::uint64_t serial;  // this folder's number, for the subfolders it lists
+        bool inside_previous;  // opened from the folder listed last
+    };
+    // Opens the folder at `path`, named `name`, listed by folder number `parent`; the top
+    // of a walk is the folder with no parent (0), where a link is followed.
+    Opened open(const PathText& path, const std::filesystem::path& name, std::uint64_t parent,
+                std::uint64_t serial);
+    // Keeps `opened` as the folder listed last, once it proved listable.
+    void keep(Opened&& opened);
+
+  private:
+    std::shared_ptr<const native::FolderScan> scan_;
+    std::uint64_t serial_ = 0;
+};
+
 // How many threads share a walk or a copy: a few, whatever the machine.
 std::size_t worker_count();
 

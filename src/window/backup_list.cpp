@@ -15,7 +15,6 @@ std::vector<store::BackupFolder> Larkspan::get_backup_folders() const {
 
 void Larkspan::refresh_backup_list() {
     listbox->clear();
-    shown_names_.clear();
     listed_names_.clear();
     const std::uint64_t generation = ++list_generation_;
     std::vector<store::BackupFolder> folders;
@@ -33,19 +32,20 @@ void Larkspan::refresh_backup_list() {
     size_summer_->request(generation, std::move(paths));
 }
 
+std::size_t Larkspan::shown_rows() const {
+    return static_cast<std::size_t>(listbox->count());
+}
+
 bool Larkspan::list_complete() const {
-    return shown_names_.size() == listed_names_.size();
+    return shown_rows() == listed_names_.size();
 }
 
 void Larkspan::add_row(std::uint64_t generation, std::size_t index, std::uintmax_t size) {
     // Sizes come in catalogue order; anything from a superseded redraw is dropped.
-    if (generation != list_generation_ || index != shown_names_.size() ||
-        index >= listed_names_.size()) {
+    if (generation != list_generation_ || index != shown_rows() || index >= listed_names_.size()) {
         return;
     }
-    const fs::path& name = listed_names_[index];
-    listbox->addItem(from_utf8(store::list_entry(name, size)));
-    shown_names_.push_back(name);
+    listbox->addItem(from_utf8(store::list_entry(listed_names_[index], size)));
 }
 
 std::optional<fs::path> Larkspan::get_selected_backup_path() {
@@ -54,12 +54,12 @@ std::optional<fs::path> Larkspan::get_selected_backup_path() {
         return std::nullopt;
     }
     const auto row = static_cast<std::size_t>(selected.front().row());
-    if (row >= shown_names_.size()) {
+    if (row >= shown_rows()) {
         return std::nullopt;
     }
     // The row stands for the folder it shows, never for whatever now sits at its
     // position: folders may have come or gone on disk since the list was drawn.
-    const fs::path name = shown_names_[row];
+    const fs::path name = listed_names_[row];
     for (const auto& folder : get_backup_folders()) {
         if (folder.name == name) {
             return folder.path;

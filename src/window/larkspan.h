@@ -101,6 +101,7 @@ class Larkspan {
 
     void build_ui();
     std::vector<QPushButton*> buttons() const;
+    std::size_t shown_rows() const;
     // Appends the row for entry `index` of redraw `generation`, once its size is known.
     void add_row(std::uint64_t generation, std::size_t index, std::uintmax_t size);
 
@@ -135,9 +136,8 @@ class Larkspan {
     JobKind job_kind_ = JobKind::backup;
     std::atomic<bool> stop_requested_{false};
     bool close_when_idle_ = false;
-    // The names the rows show, by row: what a selected row stands for.
-    std::vector<std::filesystem::path> shown_names_;
-    // The catalogue being drawn, and which redraw it belongs to.
+    // The catalogue of the last redraw, by row; its first shown_rows() rows are in the
+    // list, the rest wait for their sizes. What a selected row stands for.
     std::vector<std::filesystem::path> listed_names_;
     std::uint64_t list_generation_ = 0;
     // Declared after the queue it posts to, so it stops first.
