@@ -27,7 +27,7 @@ build: deps $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/src/window/larkspan
+	$(BUILD_DIR)/src/qt/larkspan
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

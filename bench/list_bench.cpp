@@ -20,11 +20,10 @@
 #include <vector>
 
 #include "bench_tools.h"
-#include "platform/qt/dialogs.h"
-#include "platform/qt/shell.h"
+#include "core/dialogs.h"
+#include "core/shell.h"
+#include "qt/larkspan_window.h"
 #include "store/folder_size.h"
-#include "store/locations.h"
-#include "window/larkspan.h"
 
 namespace {
 
@@ -34,12 +33,12 @@ using namespace larkspan::bench;
 // Nobody to answer: a benchmark run shows no boxes and ends no browser.
 class Silent final : public larkspan::Dialogs, public larkspan::Shell {
   public:
-    void show_error(const QString& title, const QString& text) override {
-        std::fprintf(stderr, "error: %s: %s\n", qPrintable(title), qPrintable(text));
+    void show_error(const std::string& title, const std::string& text) override {
+        std::fprintf(stderr, "error: %s: %s\n", title.c_str(), text.c_str());
     }
-    void show_warning(const QString&, const QString&) override {}
-    bool ask_yes_no(const QString&, const QString&) override { return false; }
-    std::optional<fs::path> pick_folder(const QString&, const fs::path&) override { return {}; }
+    void show_warning(const std::string&, const std::string&) override {}
+    bool ask_yes_no(const std::string&, const std::string&) override { return false; }
+    std::optional<fs::path> pick_folder(const std::string&, const fs::path&) override { return {}; }
     void end_browser() override {}
     void open_folder(const fs::path&) override {}
 };
@@ -89,22 +88,15 @@ int main(int argc, char* argv[]) {
     fs::remove_all(dir);
     std::printf("Making %d backups of %d files in %s ...\n", backups, files, root.c_str());
     make_backups(root, backups, files);
-    // The program reads its backup root from the file beside the executable, and its
-    // profile folder from LOCALAPPDATA: both pointed into the benchmark's folder.
-    const fs::path location_file = larkspan::store::get_backup_location_file();
-    const bool had_location_file = fs::exists(location_file);
-    if (!had_location_file) {
-        std::ofstream(location_file) << root.string();
-    }
-    qputenv("LOCALAPPDATA", QByteArray::fromStdString((dir / "Local").string()));
+    // Every place the program uses is in the benchmark's folder.
+    const fs::path location_file = dir / "backup_location.txt";
+    std::ofstream(location_file) << root.string();
+    const larkspan::Places places{dir / "Local" / "Google" / "Chrome" / "User Data", location_file,
+                                  dir / "Chrome_Backups"};
 
     Silent silent;
-    QWidget window;
-    larkspan::Larkspan app(window, silent, silent);
-    if (app.backup_root != root) {
-        std::fprintf(stderr, "%s already names another backup root\n", location_file.c_str());
-        return 1;
-    }
+    larkspan::LarkspanWindow window(silent, places, &silent);
+    larkspan::Larkspan& app = window.core();
     window.show();
 
     std::vector<double> gaps, redraws, dus, sync_sums;
@@ -160,9 +152,6 @@ int main(int argc, char* argv[]) {
         "ratio %.2f | |\n",
         median(redraws), median(dus), median(redraws) / median(dus));
 
-    if (!had_location_file) {
-        fs::remove(location_file);
-    }
     fs::remove_all(dir);
     return worst_gap <= 50 ? 0 : 1;
 }

@@ -9,8 +9,8 @@ namespace larkspan::platform {
 // file URL), never as part of a command line. Throws std::system_error (or
 // std::runtime_error) with a readable reason when the system reports failure.
 //
-// Windows: ShellExecuteExW, in the Qt-free layer. Elsewhere: the desktop's usual way,
-// through Qt's desktop services.
+// Windows: ShellExecuteExW. Linux: the desktop's xdg-open, started with the path as its
+// one argument and not waited for; a failure to start it is reported.
 void open_folder(const std::filesystem::path& folder);
 
 }  // namespace larkspan::platform

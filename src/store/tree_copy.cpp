@@ -6,6 +6,7 @@
 #include "store/native_fs.h"
 #include "store/number_text.h"
 #include "store/overlap.h"
+#include "store/stopped.h"
 #include "store/tree_walk.h"
 
 namespace larkspan::store {
@@ -35,13 +36,20 @@ std::uintmax_t count_files(const fs::path& folder) {
 
 void copy_with_progress(const fs::path& src, const fs::path& dst,
                         const ProgressCallback& progress_callback,
-                        const StatusCallback& status_callback) {
-    copy_with_progress(src, dst, progress_callback, status_callback, worker_count());
+                        const StatusCallback& status_callback, std::stop_token stop) {
+    copy_with_progress(src, dst, progress_callback, status_callback, std::move(stop),
+                       worker_count());
 }
 
 void copy_with_progress(const fs::path& src, const fs::path& dst,
                         const ProgressCallback& progress_callback,
-                        const StatusCallback& status_callback, std::size_t workers) {
+                        const StatusCallback& status_callback, std::stop_token stop,
+                        std::size_t workers) {
+    const auto throw_if_stopped = [&stop] {
+        if (stop.stop_requested()) {
+            throw Stopped();
+        }
+    };
     refuse_overlapping_copy(src, dst);
     native::remove_tree(dst);
     const std::uintmax_t total_files = count_files(src);
@@ -60,12 +68,15 @@ void copy_with_progress(const fs::path& src, const fs::path& dst,
             status_callback("Copied " + group_thousands(copied_files) + " of " +
                             group_thousands(total_files) + " files...");
         }
+        // After the report, so the file just reported is one the destination keeps.
+        throw_if_stopped();
     };
 
     CopyCrew crew(workers);
     try {
         std::shared_ptr<const native::TargetFolder> previous_target;
         walk_tree(src, [&](const VisitedFolder& folder) {
+            throw_if_stopped();
             // Folders are made here, in walk order, before any file goes into them.
             auto target =
                 folder.inside_previous && previous_target

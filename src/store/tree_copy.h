@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 namespace larkspan::store {
@@ -25,16 +26,18 @@ std::uintmax_t count_files(const std::filesystem::path& folder);
 //  - after every finished file calls progress(copied * 100 / total, truncated) and after
 //    every 50th status("Copied N of M files..."), always on the calling thread, in count
 //    order; ends with progress(100).
-// Throws std::filesystem::filesystem_error when a folder cannot be created, and lets
-// through whatever a callback throws. Either way the workers are stopped and joined
-// first, and the destination keeps exactly the files reported so far.
+// Throws std::filesystem::filesystem_error when a folder cannot be created, Stopped
+// (store/stopped.h) at the next file once `stop` is requested, and lets through whatever
+// a callback throws. In every case the workers are stopped and joined first, and the
+// destination keeps exactly the files reported so far.
 void copy_with_progress(const std::filesystem::path& src, const std::filesystem::path& dst,
                         const ProgressCallback& progress_callback,
-                        const StatusCallback& status_callback);
+                        const StatusCallback& status_callback, std::stop_token stop = {});
 // The same with a chosen number of worker threads (0: all on the calling thread).
 void copy_with_progress(const std::filesystem::path& src, const std::filesystem::path& dst,
                         const ProgressCallback& progress_callback,
-                        const StatusCallback& status_callback, std::size_t workers);
+                        const StatusCallback& status_callback, std::stop_token stop,
+                        std::size_t workers);
 
 // Removes the tree at `path` as far as it can, ignoring every failure. A link (also at
 // `path` itself) is removed as a link: what it points to is never touched.

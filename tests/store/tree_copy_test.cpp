@@ -11,6 +11,7 @@
 
 #include "store/folder_size.h"
 #include "store/number_text.h"
+#include "store/stopped.h"
 #include "support/file_times.h"
 #include "support/process_counts.h"
 #include "support/temp_dir.h"
@@ -384,7 +385,7 @@ TEST_F(TreeCopy, SeveralWorkersReportLikeOne) {
                 elsewhere |= std::this_thread::get_id() != caller;
                 record.on_status()(text);
             },
-            workers);
+            {}, workers);
         EXPECT_EQ(record.progress, expected_progress) << "once per file, in count order";
         EXPECT_EQ(record.status, expected_status);
         EXPECT_FALSE(elsewhere) << "callbacks run on the calling thread only";
@@ -401,18 +402,19 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
                 "content");
         }
     }
-    enum class Failure { deep_folder, progress_callback, status_callback };
+    enum class Failure { deep_folder, progress_callback, status_callback, stop_requested };
     struct Case {
         const char* what;
         Failure failure;
     };
     const Case cases[] = {{"a deep folder cannot be made", Failure::deep_folder},
                           {"the progress callback throws", Failure::progress_callback},
-                          {"the status callback throws", Failure::status_callback}};
+                          {"the status callback throws", Failure::status_callback},
+                          {"a stop is requested", Failure::stop_requested}};
     // One copy first, so threads a runtime starts with the first thread of the process
     // (a sanitizer's, say) are already counted.
     copy_with_progress(
-        src, temp / "first", [](int) {}, [](const std::string&) {}, 4);
+        src, temp / "first", [](int) {}, [](const std::string&) {}, {}, 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dst);
@@ -420,8 +422,12 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
         const std::size_t handles = test::open_handle_count();
         std::size_t reported = 0;
         fs::path blocker;
+        std::stop_source stop;
         const auto on_progress = [&](int) {
             ++reported;
+            if (c.failure == Failure::stop_requested && reported == 300) {
+                stop.request_stop();
+            }
             if (c.failure == Failure::progress_callback && reported == 300) {
                 throw std::runtime_error("stop");
             }
@@ -443,10 +449,14 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
             }
         };
         if (c.failure == Failure::deep_folder) {
-            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, 4),
+            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, {}, 4),
                          fs::filesystem_error);
+        } else if (c.failure == Failure::stop_requested) {
+            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, stop.get_token(), 4),
+                         Stopped);
+            EXPECT_EQ(reported, 300u) << "stopped at the next file";
         } else {
-            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, 4),
+            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, {}, 4),
                          std::runtime_error);
         }
         EXPECT_LT(reported, 1000u);

@@ -4,18 +4,18 @@
 
 namespace larkspan::test {
 
-void FakeDialogs::show_error(const QString& title, const QString& text) {
+void FakeDialogs::show_error(const std::string& title, const std::string& text) {
     calls.push_back({Kind::error, title, text});
 }
 
-void FakeDialogs::show_warning(const QString& title, const QString& text) {
+void FakeDialogs::show_warning(const std::string& title, const std::string& text) {
     calls.push_back({Kind::warning, title, text});
 }
 
-bool FakeDialogs::ask_yes_no(const QString& title, const QString& text) {
+bool FakeDialogs::ask_yes_no(const std::string& title, const std::string& text) {
     calls.push_back({Kind::question, title, text});
     if (answers.empty()) {
-        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        ADD_FAILURE() << "unexpected question: " << text;
         return false;
     }
     const bool answer = answers.front();
@@ -23,7 +23,7 @@ bool FakeDialogs::ask_yes_no(const QString& title, const QString& text) {
     return answer;
 }
 
-std::optional<std::filesystem::path> FakeDialogs::pick_folder(const QString& title,
+std::optional<std::filesystem::path> FakeDialogs::pick_folder(const std::string& title,
                                                               const std::filesystem::path& start) {
     calls.push_back({Kind::folder_picker, title, {}});
     last_picker_start = start;
@@ -38,8 +38,8 @@ std::optional<std::filesystem::path> FakeDialogs::pick_folder(const QString& tit
 
 void PrintTo(const FakeDialogs::Call& call, std::ostream* out) {
     static const char* const kinds[] = {"error", "warning", "question", "folder picker"};
-    *out << kinds[static_cast<int>(call.kind)] << " \"" << call.title.toStdString() << "\": \""
-         << call.text.toStdString() << '"';
+    *out << kinds[static_cast<int>(call.kind)] << " \"" << call.title << "\": \"" << call.text
+         << '"';
 }
 
 std::vector<FakeDialogs::Call> FakeDialogs::of_kind(Kind kind) const {

@@ -2,9 +2,10 @@
 
 #include <deque>
 #include <ostream>
+#include <string>
 #include <vector>
 
-#include "platform/qt/dialogs.h"
+#include "core/dialogs.h"
 
 namespace larkspan::test {
 
@@ -14,15 +15,15 @@ class FakeDialogs final : public Dialogs {
     enum class Kind { error, warning, question, folder_picker };
     struct Call {
         Kind kind;
-        QString title;
-        QString text;
+        std::string title;
+        std::string text;
         bool operator==(const Call&) const = default;
     };
 
-    void show_error(const QString& title, const QString& text) override;
-    void show_warning(const QString& title, const QString& text) override;
-    bool ask_yes_no(const QString& title, const QString& text) override;
-    std::optional<std::filesystem::path> pick_folder(const QString& title,
+    void show_error(const std::string& title, const std::string& text) override;
+    void show_warning(const std::string& title, const std::string& text) override;
+    bool ask_yes_no(const std::string& title, const std::string& text) override;
+    std::optional<std::filesystem::path> pick_folder(const std::string& title,
                                                      const std::filesystem::path& start) override;
 
     // Presets, used in order. A question or picker with nothing preset fails the test.

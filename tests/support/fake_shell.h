@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/shell.h"
+#include "core/shell.h"
 
 namespace larkspan::test {
 

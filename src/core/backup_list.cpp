@@ -1,0 +1,72 @@
+#include "core/larkspan.h"
+#include "core/view.h"
+#include "store/catalogue.h"
+#include "store/size_summer.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+std::vector<store::BackupFolder> Larkspan::get_backup_folders() const {
+    return store::list_backup_folders(backup_root);
+}
+
+void Larkspan::refresh_backup_list() {
+    view_.clear_list();
+    listed_names_.clear();
+    shown_rows_ = 0;
+    const std::uint64_t generation = ++list_generation_;
+    std::vector<store::BackupFolder> folders;
+    try {
+        folders = get_backup_folders();
+    } catch (...) {
+        size_summer_->request(generation, {});  // rows of an older redraw must not come
+        throw;
+    }
+    std::vector<fs::path> paths;
+    for (auto& folder : folders) {
+        paths.push_back(std::move(folder.path));
+        listed_names_.push_back(std::move(folder.name));
+    }
+    size_summer_->request(generation, std::move(paths));
+}
+
+bool Larkspan::list_complete() const {
+    return shown_rows_ == listed_names_.size();
+}
+
+void Larkspan::add_row(std::uint64_t generation, std::size_t index, std::uintmax_t size) {
+    // Sizes come in catalogue order; anything from a superseded redraw is dropped.
+    if (generation != list_generation_ || index != shown_rows_ || index >= listed_names_.size()) {
+        return;
+    }
+    view_.append_row(store::list_entry(listed_names_[index], size));
+    ++shown_rows_;
+}
+
+std::optional<fs::path> Larkspan::get_selected_backup_path() {
+    const std::optional<std::size_t> row = view_.selected_row();
+    if (!row || *row >= shown_rows_) {
+        return std::nullopt;
+    }
+    // The row stands for the folder it shows, never for whatever now sits at its
+    // position: folders may have come or gone on disk since the list was drawn.
+    const fs::path name = listed_names_[*row];
+    for (const auto& folder : get_backup_folders()) {
+        if (folder.name == name) {
+            return folder.path;
+        }
+    }
+    refresh_backup_list();
+    return std::nullopt;
+}
+
+std::optional<fs::path> Larkspan::get_latest_backup_path() const {
+    const auto folders = get_backup_folders();
+    if (folders.empty()) {
+        return std::nullopt;
+    }
+    return folders.front().path;
+}
+
+}  // namespace larkspan

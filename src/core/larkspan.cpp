@@ -1,0 +1,99 @@
+#include "core/larkspan.h"
+
+#include "core/dialogs.h"
+#include "core/ui_queue.h"
+#include "core/view.h"
+#include "store/failure.h"
+#include "store/folder_size.h"
+#include "store/location_file.h"
+#include "store/locations.h"
+#include "store/path_text.h"
+#include "store/size_summer.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue,
+                   const Places& places)
+    : chrome_dir(places.chrome_dir),
+      path_var(std::string()),
+      view_(view),
+      dialogs_(dialogs),
+      shell_(shell),
+      ui_queue_(ui_queue),
+      location_file_(places.location_file),
+      default_backup_root_(places.default_backup_root),
+      size_summer_(std::make_unique<store::SizeSummer>(
+          [](const fs::path& folder, std::stop_token stop) {
+              return store::folder_size_bytes(folder, std::move(stop));
+          },
+          [this](std::uint64_t generation, std::size_t index, std::uintmax_t size) {
+              post([this, generation, index, size] { add_row(generation, index, size); });
+          })) {
+    backup_root = load_backup_location();
+    path_var.set(store::utf8(backup_root));
+    progress_var.bind([this](const int& value) { view_.show_progress(value); });
+    status_var.bind([this](const std::string& text) { view_.show_status(text); });
+    path_var.bind([this](const std::string& text) { view_.show_path(text); });
+
+    // A backup root that cannot be made or read (a drive that is gone, a plain file in
+    // the way, a read-only program folder) must not keep the window from opening: the
+    // user is told, the list stays empty, and Set Location can pick another place. The
+    // location file is left as it is.
+    std::optional<std::string> failure;
+    try {
+        store::ensure_folder(backup_root);
+        refresh_backup_list();
+    } catch (...) {
+        failure = store::describe_current_failure();
+    }
+    if (failure) {
+        // Posted, so the box has the window behind it.
+        post([this, folder = store::utf8(backup_root), description = *failure] {
+            dialogs_.show_error("Error", "Could not use the backup folder:\n\n" + folder + "\n\n" +
+                                             description +
+                                             "\n\nChoose another place with Set Location.");
+        });
+    }
+}
+
+Larkspan::~Larkspan() {
+    size_summer_.reset();
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        worker_.join();
+    }
+    *alive_ = false;
+}
+
+void Larkspan::post(std::function<void()> operation) {
+    ui_queue_.post([alive = alive_, operation = std::move(operation)] {
+        if (*alive) {
+            operation();
+        }
+    });
+}
+
+fs::path Larkspan::load_backup_location() const {
+    const fs::path& settings_file = location_file_;
+    const fs::path& default_path = default_backup_root_;
+    return store::read_backup_location(settings_file, default_path);
+}
+
+void Larkspan::save_backup_location(const fs::path& path) const {
+    store::write_backup_location(location_file_, path);
+}
+
+bool Larkspan::attempt(const std::function<void()>& step, const std::string& title,
+                       const std::string& sentence) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        dialogs_.show_error(title, sentence + "\n\n" + store::describe_current_failure());
+        return false;
+    }
+}
+
+}  // namespace larkspan

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/bound_value.h"
+#include "core/places.h"
+#include "store/catalogue.h"
+
+namespace larkspan {
+
+class Dialogs;
+class Shell;
+class UiQueue;
+class View;
+namespace store {
+class SizeSummer;
+}
+
+inline constexpr const char* APP_TITLE = "Larkspan";
+inline constexpr int WINDOW_WIDTH = 620;
+inline constexpr int WINDOW_HEIGHT = 430;
+
+// The program without its toolkit: its state, one member operation per button, and the
+// jobs. It shows everything through `view`, asks through `dialogs`, reaches the system
+// through `shell`, and hands work to the UI thread through `ui_queue`; each of them must
+// outlive it. Everything runs on the UI thread except the job bodies, which run on one
+// worker thread at a time and reach the view only by posting.
+class Larkspan {
+  public:
+    // Shows the starting values, makes sure the backup root exists and fills the list.
+    // A backup root that cannot be used is said in an error box, posted so the window
+    // is up behind it.
+    Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue, const Places& places);
+    // Stops a running job at its next file and waits for it, so no worker outlives us.
+    ~Larkspan();
+    Larkspan(const Larkspan&) = delete;
+    Larkspan& operator=(const Larkspan&) = delete;
+
+    // Button commands.
+    void backup();
+    void restore_selected();
+    void restore_latest();
+    void delete_selected();
+    void open_backup_folder();
+    void set_backup_location();
+    void reset_backup_location();
+
+    // Asked when the user closes the window: true when it may close now. While a job runs
+    // it asks whether to stop it; on yes the job is stopped and the window is closed
+    // (through the view) once the job has ended.
+    bool may_close();
+
+    // The saved backup root (the location file).
+    std::filesystem::path load_backup_location() const;
+    void save_backup_location(const std::filesystem::path& path) const;
+
+    // The catalogue of `backup_root`, read afresh. The lookups throw when the backup root
+    // cannot be created or listed.
+    std::vector<store::BackupFolder> get_backup_folders() const;
+    // Clears the list and lists the backup root at once (throwing like the lookups); the
+    // rows then appear one by one, in catalogue order, as a thread of their own sums the
+    // sizes. A redraw supersedes one still in progress.
+    void refresh_backup_list();
+    // Whether every row of the last redraw is in the list.
+    bool list_complete() const;
+    // The backup whose name the selected row shows, if it still exists; otherwise nothing,
+    // and the list is redrawn.
+    std::optional<std::filesystem::path> get_selected_backup_path();
+    std::optional<std::filesystem::path> get_latest_backup_path() const;
+
+    // Job frame. Callable from any thread; the visible change is always posted to the UI
+    // thread and runs in the order posted. set_busy changes the flag at once.
+    void set_busy(bool busy);
+    void set_status(const std::string& text);
+    void set_progress(int value);
+
+    const std::filesystem::path chrome_dir;
+    std::filesystem::path backup_root;
+    std::atomic<bool> is_busy{false};
+
+    // The values the window shows; UI thread only.
+    BoundValue<int> progress_var{0};
+    BoundValue<std::string> status_var{"Ready."};
+    BoundValue<std::string> path_var;
+
+  private:
+    enum class JobKind { backup, restore };
+    struct JobTexts;
+
+    // Posts `operation`, which is dropped if this object is gone by the time it would run.
+    void post(std::function<void()> operation);
+    // Appends the row for entry `index` of redraw `generation`, once its size is known.
+    void add_row(std::uint64_t generation, std::size_t index, std::uintmax_t size);
+
+    // Job frame internals.
+    void start_job(JobKind kind, std::function<void(std::stop_token)> body);
+    void run_job(const JobTexts& texts, const std::function<void()>& steps);
+    // Copies with set_progress and set_status as the callbacks, posting a percentage only
+    // when it changes. Throws store::Stopped once `stop` is requested.
+    void copy_tree(const std::filesystem::path& src, const std::filesystem::path& dst,
+                   std::stop_token stop);
+
+    void _backup(const std::filesystem::path& source, const std::filesystem::path& root_folder,
+                 std::stop_token stop);
+    void _restore(const std::filesystem::path& path, const std::filesystem::path& profile,
+                  std::stop_token stop);
+    void start_restore(const std::filesystem::path& backup);
+    // Runs a command's backup look-up: a failure shows an error box, finding nothing the
+    // warning `none_title`/`none_text`; both return nothing.
+    std::optional<std::filesystem::path> find_backup(
+        const std::function<std::optional<std::filesystem::path>()>& look_up,
+        const std::string& none_title, const std::string& none_text);
+
+    // Runs `step` inside a catch-all; a failure shows an error box with `title` and
+    // `sentence`, a blank line and the failure's description. False on failure.
+    bool attempt(const std::function<void()>& step, const std::string& title,
+                 const std::string& sentence);
+    void change_backup_root(const std::filesystem::path& new_root, const std::string& status);
+
+    View& view_;
+    Dialogs& dialogs_;
+    Shell& shell_;
+    UiQueue& ui_queue_;
+    const std::filesystem::path location_file_;
+    const std::filesystem::path default_backup_root_;
+    // Cleared when this object goes; operations still queued then see it and do nothing.
+    const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    JobKind job_kind_ = JobKind::backup;
+    bool close_when_idle_ = false;
+    // The catalogue of the last redraw, by row; its first shown_rows_ rows are in the
+    // list, the rest wait for their sizes. What a selected row stands for.
+    std::vector<std::filesystem::path> listed_names_;
+    std::size_t shown_rows_ = 0;
+    std::uint64_t list_generation_ = 0;
+    std::unique_ptr<store::SizeSummer> size_summer_;
+    std::jthread worker_;  // last: a running job uses everything above
+};
+
+}  // namespace larkspan

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace larkspan {
+
+// The seven buttons, in the order they stand in the window.
+enum class Button {
+    backup,
+    restore_selected,
+    restore_latest,
+    delete_selected,
+    open_backup,
+    set_location,
+    reset_location,
+};
+
+// What the core shows and reads in the window. Implemented by each window toolkit and by
+// the tests' stand-in. Every call comes on the UI thread. Texts are UTF-8.
+class View {
+  public:
+    virtual ~View() = default;
+
+    virtual void set_button_enabled(Button button, bool enabled) = 0;
+    // 0 to 100; the core passes larger values through, the view shows them full.
+    virtual void show_progress(int percent) = 0;
+    virtual void show_status(const std::string& text) = 0;
+    virtual void show_path(const std::string& text) = 0;
+    virtual void clear_list() = 0;
+    virtual void append_row(const std::string& text) = 0;
+    // The selected row, counted from 0, or nothing.
+    virtual std::optional<std::size_t> selected_row() const = 0;
+    // Closes the window as the user would, which asks the core first (Larkspan::may_close).
+    virtual void close_window() = 0;
+};
+
+}  // namespace larkspan

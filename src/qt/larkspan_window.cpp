@@ -1,0 +1,75 @@
+#include "qt/larkspan_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+
+#include "qt/text.h"
+
+namespace larkspan {
+
+LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs)
+    : own_dialogs_(*this) {
+    setWindowTitle(QString::fromUtf8(APP_TITLE));
+    resize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    setMinimumSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    build_ui();
+    core_ = std::make_unique<Larkspan>(*this, dialogs != nullptr ? *dialogs : own_dialogs_, shell,
+                                       ui_queue_, places);
+}
+
+LarkspanWindow::~LarkspanWindow() {
+    core_.reset();
+}
+
+void LarkspanWindow::set_button_enabled(Button which, bool enabled) {
+    button(which)->setEnabled(enabled);
+}
+
+void LarkspanWindow::show_progress(int percent) {
+    progress->setValue(std::clamp(percent, 0, 100));
+}
+
+void LarkspanWindow::show_status(const std::string& text) {
+    status_line->setText(from_utf8(text));
+}
+
+void LarkspanWindow::show_path(const std::string& text) {
+    path_entry->setText(from_utf8(text));
+    path_entry->setCursorPosition(0);
+}
+
+void LarkspanWindow::clear_list() {
+    listbox->clear();
+}
+
+void LarkspanWindow::append_row(const std::string& text) {
+    listbox->addItem(from_utf8(text));
+}
+
+std::optional<std::size_t> LarkspanWindow::selected_row() const {
+    const QModelIndexList selected = listbox->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(selected.front().row());
+}
+
+void LarkspanWindow::close_window() {
+    close();
+}
+
+void LarkspanWindow::closeEvent(QCloseEvent* event) {
+    // The window cannot vanish under a running job: the core decides.
+    if (core_ && !core_->may_close()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace larkspan

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "core/larkspan.h"
+#include "core/view.h"
+#include "qt/qt_dialogs.h"
+#include "qt/qt_ui_queue.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace larkspan {
+
+class Shell;
+
+// The Qt window over the core: it builds the widgets, shows what the core tells it to,
+// and forwards each button's click to the core's command. It holds no behaviour of its
+// own. `shell` (and `dialogs`, when given in place of the real boxes) must outlive it.
+class LarkspanWindow final : public QWidget, public View {
+  public:
+    LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs = nullptr);
+    // Stops and waits for a running job before any widget goes.
+    ~LarkspanWindow() override;
+
+    Larkspan& core() { return *core_; }
+
+    QPushButton* button(Button which) const { return buttons_[static_cast<std::size_t>(which)]; }
+    QLineEdit* path_entry = nullptr;
+    QProgressBar* progress = nullptr;
+    QListWidget* listbox = nullptr;
+    QLabel* status_line = nullptr;
+
+    void set_button_enabled(Button which, bool enabled) override;
+    void show_progress(int percent) override;
+    void show_status(const std::string& text) override;
+    void show_path(const std::string& text) override;
+    void clear_list() override;
+    void append_row(const std::string& text) override;
+    std::optional<std::size_t> selected_row() const override;
+    void close_window() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void build_ui();
+
+    std::array<QPushButton*, 7> buttons_{};
+    QtDialogs own_dialogs_;
+    QtUiQueue ui_queue_;
+    std::unique_ptr<Larkspan> core_;  // last: it uses all of the above
+};
+
+}  // namespace larkspan

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/dialogs.h"
+
+class QWidget;
+
+namespace larkspan {
+
+// The real boxes: QMessageBox and QFileDialog, modal over `parent`.
+class QtDialogs final : public Dialogs {
+  public:
+    explicit QtDialogs(QWidget& parent) : parent_(parent) {}
+
+    void show_error(const std::string& title, const std::string& text) override;
+    void show_warning(const std::string& title, const std::string& text) override;
+    bool ask_yes_no(const std::string& title, const std::string& text) override;
+    std::optional<std::filesystem::path> pick_folder(const std::string& title,
+                                                     const std::filesystem::path& start) override;
+
+  private:
+    QWidget& parent_;
+};
+
+}  // namespace larkspan

@@ -1,0 +1,61 @@
+#include "store/size_summer.h"
+
+namespace larkspan::store {
+
+SizeSummer::SizeSummer(Measure measure, Deliver deliver)
+    : measure_(std::move(measure)), deliver_(std::move(deliver)), thread_([this] { run(); }) {}
+
+SizeSummer::~SizeSummer() {
+    {
+        const std::lock_guard lock(mutex_);
+        quitting_ = true;
+        current_.request_stop();
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void SizeSummer::request(std::uint64_t generation, std::vector<std::filesystem::path> folders) {
+    {
+        const std::lock_guard lock(mutex_);
+        current_.request_stop();
+        next_ = Request{generation, std::move(folders)};
+    }
+    wake_.notify_one();
+}
+
+void SizeSummer::run() {
+    for (;;) {
+        Request request;
+        std::stop_token stop;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return quitting_ || next_.has_value(); });
+            if (quitting_) {
+                return;
+            }
+            request = std::move(*next_);
+            next_.reset();
+            current_ = std::stop_source();
+            stop = current_.get_token();
+        }
+        for (std::size_t i = 0; i < request.folders.size() && !stop.stop_requested(); ++i) {
+            std::optional<std::uintmax_t> size;
+            try {
+                size = measure_(request.folders[i], stop);
+            } catch (...) {
+                size = 0;  // as for a folder that cannot be read
+            }
+            if (!size || stop.stop_requested()) {
+                break;
+            }
+            try {
+                deliver_(request.generation, i, *size);
+            } catch (...) {
+                break;  // nowhere to deliver to: the rest would not arrive either
+            }
+        }
+    }
+}
+
+}  // namespace larkspan::store

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+namespace larkspan::store {
+
+// Sums the sizes of the folders of a list on a thread of its own, one folder after the
+// other in list order, so the window never waits on the disk for them. A new request
+// supersedes the one in progress, which stops at its next folder (or sooner, where the
+// measure honours the stop token) and delivers nothing more. A measure that throws
+// counts as size 0, as an unreadable folder does: nothing escapes the thread.
+class SizeSummer {
+  public:
+    // Measures one folder; nothing when stopped.
+    using Measure =
+        std::function<std::optional<std::uintmax_t>(const std::filesystem::path&, std::stop_token)>;
+    // Called on the summer's thread with the request's generation, the folder's index in
+    // the request and its size, in index order.
+    using Deliver =
+        std::function<void(std::uint64_t generation, std::size_t index, std::uintmax_t size)>;
+
+    SizeSummer(Measure measure, Deliver deliver);
+    // Stops the request in progress and joins the thread.
+    ~SizeSummer();
+    SizeSummer(const SizeSummer&) = delete;
+    SizeSummer& operator=(const SizeSummer&) = delete;
+
+    void request(std::uint64_t generation, std::vector<std::filesystem::path> folders);
+
+  private:
+    struct Request {
+        std::uint64_t generation = 0;
+        std::vector<std::filesystem::path> folders;
+    };
+
+    void run();
+
+    const Measure measure_;
+    const Deliver deliver_;
+    std::mutex mutex_;
+    // A plain condition variable and a flag: the stop-token wait of condition_variable_any
+    // was seen to miss its wake-up under the MinGW runtime, hanging the join.
+    std::condition_variable wake_;
+    bool quitting_ = false;
+    std::optional<Request> next_;
+    std::stop_source current_;  // stops the request being summed
+    std::thread thread_;        // last: started once everything above exists
+};
+
+}  // namespace larkspan::store

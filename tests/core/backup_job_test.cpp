@@ -1,0 +1,190 @@
+#include <algorithm>
+#include <regex>
+#include <string>
+
+#include "core/backup_name.h"
+#include "platform/local_time.h"
+#include "support/core_fixture.h"
+#include "support/file_times.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = FakeDialogs::Kind;
+using Call = FakeDialogs::Call;
+
+std::vector<fs::path> folders_in(const fs::path& root) {
+    std::vector<fs::path> result;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        result.push_back(entry.path().filename());
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+class BackupJobTest : public CoreTest {
+  protected:
+    void expect_failed_job() {
+        ASSERT_TRUE(wait_idle());
+        const auto errors = wait_errors();
+        EXPECT_EQ(view.status, "Backup failed");
+        EXPECT_EQ(view.progress, 0);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].title, "Backup Failed");
+        EXPECT_EQ(errors[0].text.rfind("An error occurred.\n\n", 0), 0u) << errors[0].text;
+        EXPECT_GT(errors[0].text.size(), 20u);
+        EXPECT_TRUE(view.all_enabled(true)) << "the buttons come back";
+    }
+};
+
+TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
+    make_profile();
+    set_file_times(chrome_dir / "Default" / "Cookies", odd_times(1));
+    fs::permissions(chrome_dir / "Local State", fs::perms::owner_read | fs::perms::group_read);
+    write_file(backup_root / "Chrome_2000-01-01_00-00-00" / "old", "older backup");
+    start();
+    const std::string before = backup_folder_name(platform::local_time_now());
+    shell.hold_browser();
+    click(Button::backup);
+    ASSERT_TRUE(wait_busy());
+    EXPECT_TRUE(wait_status("Closing Chrome..."));
+    shell.release_browser();
+    ASSERT_TRUE(wait_idle());
+    const std::string after = backup_folder_name(platform::local_time_now());
+
+    EXPECT_EQ(view.status, "Backup complete");
+    EXPECT_EQ(view.progress, 100);
+    EXPECT_EQ(shell.browser_ends, 1);
+    const auto folders = folders_in(backup_root);
+    ASSERT_EQ(folders.size(), 2u);
+    const std::string made = folders[1].string();
+    EXPECT_TRUE(std::regex_match(made, std::regex(R"(Chrome_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)")))
+        << made;
+    EXPECT_LE(before, made);
+    EXPECT_LE(made, after);
+
+    const fs::path dest = backup_root / made;
+    EXPECT_EQ(file_times(dest / "Default" / "Cookies"), odd_times(1));
+    EXPECT_EQ(fs::status(dest / "Local State").permissions(),
+              fs::status(chrome_dir / "Local State").permissions());
+    EXPECT_EQ(read_file(dest / "Default" / "Cookies"), std::string(3000, 'c'));
+    EXPECT_EQ(read_file(dest / "Local State"), "{\"profile\": {}}");
+    EXPECT_FALSE(fs::exists(dest / "User Data")) << "the content, not the folder itself";
+    EXPECT_EQ(rows()[0], made + " [2.9 KB]");
+}
+
+TEST_F(BackupJobTest, StatusAndProgressFollowTheCopy) {
+    // 120 files: a status every 50, and a percentage posted only when it changes.
+    for (int i = 0; i < 120; ++i) {
+        write_file(chrome_dir / "Default" / ("f" + std::to_string(i)), "x");
+    }
+    start();
+    std::vector<std::string> statuses;
+    click(Button::backup);
+    ASSERT_TRUE(wait_for([&] {
+        if (statuses.empty() || statuses.back() != view.status) {
+            statuses.push_back(view.status);
+        }
+        return !app->is_busy && view.all_enabled(true);
+    }));
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"Ready.", "Closing Chrome...", "Backing up...",
+                                        "Copied 50 of 120 files...", "Copied 100 of 120 files...",
+                                        "Backup complete"}));
+    ASSERT_FALSE(view.progress_shown.empty());
+    EXPECT_EQ(view.progress_shown.front(), 0);
+    EXPECT_EQ(view.progress_shown.back(), 100);
+    EXPECT_TRUE(std::is_sorted(view.progress_shown.begin() + 1, view.progress_shown.end()));
+    EXPECT_EQ(std::adjacent_find(view.progress_shown.begin() + 1, view.progress_shown.end()),
+              view.progress_shown.end())
+        << "no percentage is posted twice";
+    EXPECT_LE(view.progress_shown.size(), 2u + 100u);
+}
+
+TEST_F(BackupJobTest, MissingProfileStartsNoJob) {
+    start();
+    click(Button::backup);
+    EXPECT_EQ(
+        dialogs.calls,
+        (std::vector<Call>{{Kind::error, "Chrome Not Found",
+                            "Chrome User Data folder was not found:\n\n" + chrome_dir.string()}}));
+    EXPECT_FALSE(app->is_busy);
+    settle();
+    EXPECT_EQ(shell.browser_ends, 0);
+    EXPECT_EQ(view.status, "Ready.");
+}
+
+TEST_F(BackupJobTest, BackupRootThatIsAPlainFileFailsTheJob) {
+    make_profile();
+    start();
+    fs::remove_all(backup_root);
+    write_file(backup_root, "a plain file where the root goes");
+    click(Button::backup);
+    expect_failed_job();
+    EXPECT_EQ(read_file(backup_root), "a plain file where the root goes");
+}
+
+TEST_F(BackupJobTest, BackupRootInsideTheProfileIsRefused) {
+    make_profile();
+    write_file(location_file, (chrome_dir / "Backups").string());
+    start();
+    click(Button::backup);
+    expect_failed_job();
+    EXPECT_TRUE(fs::is_empty(chrome_dir / "Backups")) << "nothing copied into itself";
+    EXPECT_EQ(read_file(chrome_dir / "Default" / "Cookies"), std::string(3000, 'c'));
+}
+
+TEST_F(BackupJobTest, MissingRootIsCreatedAndTheNewBackupIsTheOnlyRow) {
+    make_profile();
+    write_file(backup_root / "Chrome_2000-01-01_00-00-00" / "f", "x");
+    start();
+    fs::remove_all(backup_root);
+    click(Button::backup);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(view.status, "Backup complete");
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(folders_in(backup_root).size(), 1u);
+}
+
+TEST_F(BackupJobTest, TwoBackupsInOneSecondKeepBoth) {
+    make_profile();
+    start();
+    for (int i = 0; i < 2; ++i) {
+        click(Button::backup);
+        ASSERT_TRUE(wait_idle());
+        EXPECT_EQ(view.status, "Backup complete");
+    }
+    const auto folders = folders_in(backup_root);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_NE(folders[0], folders[1]);
+    for (const auto& folder : folders) {
+        EXPECT_EQ(read_file(backup_root / folder / "Default" / "Cookies"), std::string(3000, 'c'));
+    }
+}
+
+TEST(BackupName, FormatsTheLocalTime) {
+    std::tm time{};
+    time.tm_year = 2025 - 1900;
+    time.tm_mon = 0;
+    time.tm_mday = 31;
+    time.tm_hour = 8;
+    time.tm_min = 5;
+    time.tm_sec = 9;
+    EXPECT_EQ(backup_folder_name(time), "Chrome_2025-01-31_08-05-09");
+    time.tm_hour = 23;
+    time.tm_mon = 11;
+    EXPECT_EQ(backup_folder_name(time), "Chrome_2025-12-31_23-05-09");
+}
+
+TEST(BackupName, ATakenNameWaitsForTheNextSecond) {
+    const TempDir temp;
+    const auto now = platform::local_time_now();
+    fs::create_directory(temp / backup_folder_name(now));
+    const fs::path chosen = unused_backup_folder(temp.path());
+    EXPECT_FALSE(fs::exists(chosen));
+    EXPECT_GT(chosen.filename().string(), backup_folder_name(now));
+}
+
+}  // namespace
+}  // namespace larkspan::test

@@ -1,0 +1,219 @@
+#include "support/core_fixture.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = FakeDialogs::Kind;
+using Call = FakeDialogs::Call;
+using Rows = std::vector<std::string>;
+
+class FolderCommandsTest : public CoreTest {
+  protected:
+    void make_backups(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            write_file(backup_root / name / "Default" / "Cookies", "c");
+        }
+    }
+
+    // Everything a failed or cancelled location change must leave as it was.
+    void expect_location_unchanged() {
+        EXPECT_EQ(app->backup_root, backup_root);
+        EXPECT_EQ(view.path, backup_root.string());
+        EXPECT_EQ(read_file(location_file), backup_root.string());
+    }
+};
+
+TEST_F(FolderCommandsTest, DeleteWithoutSelectionWarnsAndAsksNothing) {
+    make_backups({"A"});
+    start();
+    click(Button::delete_selected);
+    EXPECT_EQ(dialogs.calls,
+              (std::vector<Call>{{Kind::warning, "No Selection", "Select a backup first."}}));
+    EXPECT_TRUE(fs::exists(backup_root / "A"));
+}
+
+TEST_F(FolderCommandsTest, DeleteAnsweredNoChangesNothing) {
+    make_backups({"A", "B"});
+    start();
+    select_row(0);
+    dialogs.answers = {false};
+    click(Button::delete_selected);
+    EXPECT_EQ(dialogs.calls,
+              (std::vector<Call>{{Kind::question, "Delete", "Delete selected backup?"}}));
+    EXPECT_TRUE(fs::exists(backup_root / "B"));
+    EXPECT_EQ(rows().size(), 2u);
+    settle();
+    EXPECT_EQ(app->status_var.get(), "Ready.");
+}
+
+TEST_F(FolderCommandsTest, DeleteAnsweredYesRemovesTheShownBackup) {
+    make_backups({"A", "B", "C"});
+    start();
+    fs::remove_all(backup_root / "C");  // by hand, after the list was drawn: rows shift on disk
+    select_row(1);                      // shows B
+    dialogs.answers = {true};
+    click(Button::delete_selected);
+    EXPECT_FALSE(fs::exists(backup_root / "B"));
+    EXPECT_TRUE(fs::exists(backup_root / "A")) << "never the folder that moved into the row";
+    EXPECT_EQ(rows(), Rows{"A [1.0 B]"});
+    EXPECT_TRUE(wait_status("Backup deleted"));
+}
+
+TEST_F(FolderCommandsTest, DeleteOfAVanishedRowDeletesNothing) {
+    make_backups({"A", "B", "C"});
+    start();
+    fs::remove_all(backup_root / "C");
+    select_row(0);  // shows C
+    click(Button::delete_selected);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, "Select a backup first.");
+    EXPECT_TRUE(fs::exists(backup_root / "A"));
+    EXPECT_TRUE(fs::exists(backup_root / "B"));
+    EXPECT_EQ(rows().size(), 2u) << "redrawn";
+}
+
+TEST_F(FolderCommandsTest, DeleteRemovesALinkNotWhatItPointsTo) {
+    write_file(temp / "kept elsewhere" / "Default" / "Cookies", "precious");
+    fs::create_directories(backup_root);
+    if (!try_create_directory_link(temp / "kept elsewhere", backup_root / "linked")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    start();
+    select_row(0);
+    dialogs.answers = {true};
+    click(Button::delete_selected);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(backup_root / "linked")));
+    EXPECT_EQ(read_file(temp / "kept elsewhere" / "Default" / "Cookies"), "precious");
+}
+
+TEST_F(FolderCommandsTest, SetLocationMovesTheRootAndRemembersIt) {
+    const fs::path chosen = temp / u8"D \u00e9t\u00e9";
+    make_backups({"old"});
+    write_file(chosen / "Chrome_Backups" / "Chrome_2025-01-01_00-00-00" / "f", "12345");
+    start();
+    dialogs.folders = {chosen};
+    click(Button::set_location);
+    const fs::path new_root = chosen / "Chrome_Backups";
+    EXPECT_EQ(dialogs.calls[0].title, "Select Backup Location");
+    EXPECT_EQ(dialogs.last_picker_start, backup_root);
+    EXPECT_EQ(app->backup_root, new_root);
+    EXPECT_EQ(view.path, new_root.string());
+    EXPECT_EQ(read_file(location_file), new_root.string());
+    EXPECT_EQ(rows(), Rows{"Chrome_2025-01-01_00-00-00 [5.0 B]"});
+    EXPECT_TRUE(wait_status("Backup location changed to: " + new_root.string()));
+    EXPECT_TRUE(fs::exists(backup_root / "old")) << "moving the root moves no backups";
+}
+
+TEST_F(FolderCommandsTest, SetLocationAlwaysAddsTheFolderName) {
+    const fs::path chosen = temp / "Chrome_Backups";
+    start();
+    dialogs.folders = {chosen};
+    click(Button::set_location);
+    EXPECT_EQ(app->backup_root, chosen / "Chrome_Backups");
+    EXPECT_TRUE(fs::is_directory(chosen / "Chrome_Backups"));
+}
+
+TEST_F(FolderCommandsTest, SetLocationCancelledChangesNothing) {
+    start();
+    dialogs.folders = {std::nullopt};
+    click(Button::set_location);
+    expect_location_unchanged();
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+}
+
+TEST_F(FolderCommandsTest, SetLocationRefusals) {
+    write_file(temp / "plain file", "x");
+    struct Case {
+        const char* what;
+        fs::path chosen;
+    };
+    const Case cases[] = {
+        {"the data folder itself", chrome_dir},
+        {"inside the data folder", chrome_dir / "Default"},
+        {"inside it through ..", chrome_dir / "Default" / ".." / "Default"},
+        {"root cannot be created", temp / "plain file"},
+    };
+    make_profile();
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.calls.clear();
+        dialogs.folders = {c.chosen};
+        click(Button::set_location);
+        const auto errors = dialogs.of_kind(Kind::error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].title, "Error");
+        EXPECT_TRUE(errors[0].text.rfind("Could not set backup location.\n\n", 0) == 0)
+            << errors[0].text;
+        EXPECT_GT(errors[0].text.size(), std::string("Could not set backup location.\n\n").size());
+        expect_location_unchanged();
+        EXPECT_FALSE(fs::exists(chrome_dir / "Chrome_Backups"));
+        EXPECT_FALSE(fs::exists(chrome_dir / "Default" / "Chrome_Backups"));
+    }
+}
+
+TEST_F(FolderCommandsTest, SetLocationWorksWhenTheSettingCannotBeSaved) {
+    fs::remove(location_file);
+    start();
+    fs::create_directory(location_file);  // a folder where the file goes: cannot be written
+    dialogs.folders = {temp / "D"};
+    click(Button::set_location);
+    EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+    EXPECT_EQ(app->backup_root, temp / "D" / "Chrome_Backups");
+    EXPECT_TRUE(fs::is_directory(location_file));
+}
+
+TEST_F(FolderCommandsTest, ResetGoesBackToTheFolderBesideTheProgram) {
+    start();
+    for (int round = 0; round < 2; ++round) {  // the second time the root is the default already
+        SCOPED_TRACE(round);
+        app->status_var.set("Ready.");
+        click(Button::reset_location);
+        EXPECT_EQ(app->backup_root, default_root);
+        EXPECT_TRUE(fs::is_directory(default_root));
+        EXPECT_EQ(view.path, default_root.string());
+        EXPECT_EQ(read_file(location_file), default_root.string()) << "written, not removed";
+        EXPECT_TRUE(wait_status("Backup location reset to default."));
+    }
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(FolderCommandsTest, ResetFailureLeavesTheRootAsItWas) {
+    start();
+    write_file(default_root, "a plain file where the default root goes");
+    click(Button::reset_location);
+    const auto errors = dialogs.of_kind(Kind::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Error");
+    EXPECT_TRUE(errors[0].text.rfind("Could not reset backup location.\n\n", 0) == 0);
+    expect_location_unchanged();
+}
+
+TEST_F(FolderCommandsTest, OpenCreatesAMissingRootThenOpensIt) {
+    start();
+    fs::remove_all(backup_root);
+    click(Button::open_backup);
+    EXPECT_TRUE(fs::is_directory(backup_root));
+    EXPECT_EQ(shell.opened, std::vector<fs::path>{backup_root});
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(FolderCommandsTest, OpenFailuresShowTheReason) {
+    start();
+    shell.open_failure = "No file browser is available.";
+    click(Button::open_backup);
+    fs::remove_all(backup_root);
+    write_file(backup_root, "a plain file where the root goes");
+    shell.open_failure.reset();
+    click(Button::open_backup);
+    const auto errors = dialogs.of_kind(Kind::error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].title, "Error");
+    EXPECT_EQ(errors[0].text, "Could not open backup folder.\n\nNo file browser is available.");
+    EXPECT_TRUE(errors[1].text.rfind("Could not open backup folder.\n\n", 0) == 0);
+    EXPECT_EQ(shell.opened.size(), 1u) << "a root that cannot be made is not opened";
+}
+
+}  // namespace
+}  // namespace larkspan::test

@@ -1,0 +1,191 @@
+#include <string>
+
+#include "support/core_fixture.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = FakeDialogs::Kind;
+
+std::size_t files_in(const fs::path& root) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        count += entry.is_regular_file() ? 1 : 0;
+    }
+    return count;
+}
+
+class JobFrameTest : public CoreTest {
+  protected:
+    // Starts a backup that waits in "ending the browser" until released.
+    void start_held_backup() {
+        make_profile();
+        start();
+        shell.hold_browser();
+        click(Button::backup);
+        ASSERT_TRUE(wait_for([this] { return shell.browser_end_waiting(); }));
+        // The worker can get there before the posted greying of the buttons has run.
+        ASSERT_TRUE(wait_busy());
+    }
+
+    // Runs `job` over `files` files with a UI thread that lags one operation behind, so
+    // the copy waits on it, and answers yes to closing once the status tells of the 50th
+    // file: a stop in the middle of the copy.
+    void close_in_the_middle_of_the_copy(Button job, const std::string& source_total) {
+        queue.set_capacity(1);
+        click(job);
+        ASSERT_TRUE(wait_status("Copied 50 of " + source_total + " files..."));
+        dialogs.answers = {true};
+        EXPECT_FALSE(view.request_close()) << "not before the job has ended";
+        queue.set_capacity(0);
+        ASSERT_TRUE(wait_for([this] { return !view.open; }));
+        EXPECT_FALSE(app->is_busy);
+        EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+    }
+};
+
+TEST_F(JobFrameTest, TheCommandRaisesTheFlagBeforeTheWorkerRuns) {
+    make_profile();
+    start();
+    shell.hold_browser();
+    app->backup();
+    EXPECT_TRUE(app->is_busy) << "set on the click, before anything queued has run";
+    app->backup();
+    app->restore_latest();
+    ASSERT_TRUE(wait_for([this] { return shell.browser_end_waiting(); }));
+    shell.release_browser();
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(shell.browser_ends, 1) << "one job at a time";
+}
+
+TEST_F(JobFrameTest, WhileBusyButtonsAreGreyAndCommandsRefuse) {
+    write_file(backup_root / "Chrome_2025-01-01_00-00-00" / "f", "x");
+    start_held_backup();
+    EXPECT_TRUE(view.all_enabled(false));
+
+    select_row(0);
+    app->backup();
+    app->restore_selected();
+    app->restore_latest();
+    app->delete_selected();
+    app->set_backup_location();
+    app->reset_backup_location();
+    EXPECT_TRUE(dialogs.calls.empty()) << "no command asked or showed anything";
+    EXPECT_EQ(app->backup_root, backup_root);
+    EXPECT_TRUE(fs::exists(backup_root / "Chrome_2025-01-01_00-00-00"));
+
+    app->open_backup_folder();  // the one command that does not look at the flag
+    EXPECT_EQ(shell.opened, std::vector<fs::path>{backup_root});
+
+    shell.release_browser();
+    ASSERT_TRUE(wait_idle());
+    EXPECT_TRUE(view.all_enabled(true));
+    EXPECT_EQ(shell.browser_ends, 1);
+}
+
+TEST_F(JobFrameTest, SettersPostInOrderAndNeverChangeTheWindowAtOnce) {
+    start();
+    app->set_status("first");
+    app->set_progress(40);
+    app->set_status("second");
+    app->set_progress(60);
+    EXPECT_EQ(view.status, "Ready.");
+    EXPECT_EQ(view.progress, 0);
+    ASSERT_TRUE(wait_status("first"));
+    EXPECT_EQ(view.progress, 0);
+    ASSERT_TRUE(wait_status("second"));
+    EXPECT_EQ(view.progress, 40);
+    settle();
+    EXPECT_EQ(view.progress, 60);
+    EXPECT_EQ(app->status_var.get(), "second");
+    EXPECT_EQ(app->progress_var.get(), 60);
+
+    app->set_busy(true);
+    EXPECT_TRUE(app->is_busy) << "the flag itself changes at once";
+    EXPECT_TRUE(view.all_enabled(true)) << "the buttons only when the update runs";
+    ASSERT_TRUE(wait_busy());
+    app->set_busy(false);
+    ASSERT_TRUE(wait_idle());
+}
+
+TEST_F(JobFrameTest, ClosingDuringAJobAnsweredNoKeepsItRunning) {
+    start_held_backup();
+    dialogs.answers = {false};
+    EXPECT_FALSE(view.request_close());
+    ASSERT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].title, "Quit");
+    EXPECT_NE(dialogs.calls[0].text.find("backup"), std::string::npos);
+    shell.release_browser();
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(view.status, "Backup complete");
+    EXPECT_TRUE(view.open);
+    EXPECT_EQ(rows().size(), 1u);
+}
+
+TEST_F(JobFrameTest, ClosingWhileTheBrowserIsEndedStopsTheBackupBeforeItCopies) {
+    start_held_backup();
+    dialogs.answers = {true};
+    EXPECT_FALSE(view.request_close()) << "not before the job has ended";
+    EXPECT_FALSE(view.request_close()) << "asking again while stopping changes nothing";
+    EXPECT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
+    shell.release_browser();
+    ASSERT_TRUE(wait_for([this] { return !view.open; }));
+    EXPECT_FALSE(app->is_busy);
+    EXPECT_TRUE(fs::is_empty(backup_root)) << "no cut-off backup passes for a real one";
+    EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+}
+
+TEST_F(JobFrameTest, ClosingWhileTheBrowserIsEndedStopsTheRestoreBeforeTheDataFolderIsTouched) {
+    make_profile();
+    write_file(backup_root / "Chrome_2025-01-01_00-00-00" / "Local State", "from the backup");
+    start();
+    shell.hold_browser();
+    click(Button::restore_latest);
+    ASSERT_TRUE(wait_for([this] { return shell.browser_end_waiting(); }));
+    dialogs.answers = {true};
+    EXPECT_FALSE(view.request_close());
+    EXPECT_NE(dialogs.calls[0].text.find("restore"), std::string::npos);
+    shell.release_browser();
+    ASSERT_TRUE(wait_for([this] { return !view.open; }));
+    EXPECT_EQ(read_file(chrome_dir / "Local State"), "{\"profile\": {}}");
+}
+
+TEST_F(JobFrameTest, ClosingInTheMiddleOfABackupsCopyLeavesNoBackupFolder) {
+    for (int i = 0; i < 400; ++i) {
+        write_file(chrome_dir / ("d" + std::to_string(i % 4)) / std::to_string(i), "data");
+    }
+    start();
+    close_in_the_middle_of_the_copy(Button::backup, "400");
+    EXPECT_EQ(view.status, "Backup stopped");
+    EXPECT_TRUE(fs::is_empty(backup_root)) << "the unfinished backup folder is removed";
+    EXPECT_EQ(files_in(chrome_dir), 400u);
+}
+
+TEST_F(JobFrameTest, ClosingInTheMiddleOfARestoresCopyLeavesTheDataFolderIncomplete) {
+    const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
+    for (int i = 0; i < 400; ++i) {
+        write_file(backup / ("d" + std::to_string(i % 4)) / std::to_string(i), "data");
+    }
+    make_profile();
+    start();
+    close_in_the_middle_of_the_copy(Button::restore_latest, "400");
+    ASSERT_NE(dialogs.of_kind(Kind::question).size(), 0u);
+    EXPECT_NE(dialogs.of_kind(Kind::question)[0].text.find("left incomplete"), std::string::npos);
+    EXPECT_EQ(view.status, "Restore stopped");
+    // As the question said: the old data is gone and the backup only partly copied.
+    EXPECT_FALSE(fs::exists(chrome_dir / "Local State"));
+    const std::size_t copied = files_in(chrome_dir);
+    EXPECT_GE(copied, 50u);
+    EXPECT_LT(copied, 400u) << "stopped at the next file, not at the end";
+    EXPECT_EQ(files_in(backup), 400u) << "the backup itself is untouched";
+}
+
+TEST_F(JobFrameTest, ClosingWhenIdleAsksNothing) {
+    start();
+    EXPECT_TRUE(view.request_close());
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+}  // namespace
+}  // namespace larkspan::test

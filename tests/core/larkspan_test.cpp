@@ -1,0 +1,100 @@
+#include "support/comma_locale.h"
+#include "support/core_fixture.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = FakeDialogs::Kind;
+using Rows = std::vector<std::string>;
+
+using StartUpTest = CoreTest;
+
+TEST_F(StartUpTest, ShowsTheStartingValues) {
+    start();
+    EXPECT_EQ(view.status, "Ready.");
+    EXPECT_EQ(view.progress, 0);
+    EXPECT_EQ(view.path, backup_root.string());
+    EXPECT_TRUE(view.all_enabled(true));
+    EXPECT_FALSE(app->is_busy);
+    EXPECT_EQ(app->chrome_dir, chrome_dir);
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(StartUpTest, RowsShowNameAndSizeNewestFirstInAnyLocale) {
+    write_file(backup_root / "Chrome_2025-01-31_08-05-09" / "a", std::string(1536, 'a'));
+    write_file(backup_root / "Chrome_2024-06-01_10-00-00" / "Default" / "b",
+               std::string(3 * 1024 * 1024 / 2, 'b'));
+    fs::create_directories(backup_root / "Chrome_2025-02-01_00-00-00");
+    write_file(backup_root / "not a backup.txt", "x");
+    const CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.ok());
+    start();
+    EXPECT_EQ(rows(),
+              (Rows{"Chrome_2025-02-01_00-00-00 [0.0 B]", "Chrome_2025-01-31_08-05-09 [1.5 KB]",
+                    "Chrome_2024-06-01_10-00-00 [1.5 MB]"}));
+}
+
+TEST_F(StartUpTest, FirstRunCreatesTheDefaultRoot) {
+    fs::remove(location_file);
+    start();
+    EXPECT_TRUE(fs::is_directory(default_root));
+    EXPECT_EQ(app->backup_root, default_root);
+    EXPECT_EQ(view.path, default_root.string());
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(fs::exists(location_file)) << "nothing is saved at start-up";
+}
+
+TEST_F(StartUpTest, SavedRootIsCreatedWhenMissing) {
+    start();
+    EXPECT_TRUE(fs::is_directory(backup_root));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(StartUpTest, UnusableRootStillStartsAndSaysWhy) {
+    struct Case {
+        const char* what;
+        fs::path root;     // as saved; empty: no location file
+        fs::path blocker;  // a plain file that makes it unusable
+    };
+    const Case cases[] = {
+        {"saved root is a plain file", temp / "file root", temp / "file root"},
+        {"saved root below a plain file", temp / "blocked" / "Chrome_Backups", temp / "blocked"},
+        {"default root cannot be made", {}, default_root},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(c.blocker, "in the way");
+        if (c.root.empty()) {
+            fs::remove(location_file);
+        } else {
+            write_file(location_file, c.root.string());
+        }
+        dialogs.calls.clear();
+        start();
+        const fs::path shown = c.root.empty() ? default_root : c.root;
+        const auto errors = wait_errors();
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(errors[0].title, "Error");
+        EXPECT_NE(errors[0].text.find(shown.string()), std::string::npos) << errors[0].text;
+        EXPECT_TRUE(rows().empty());
+        EXPECT_EQ(view.path, shown.string());
+        EXPECT_EQ(read_file(c.blocker), "in the way");
+        if (!c.root.empty()) {
+            EXPECT_EQ(read_file(location_file), c.root.string()) << "the saved place is kept";
+        }
+        stop();
+        fs::remove(c.blocker);
+    }
+}
+
+TEST_F(StartUpTest, NoErrorBoxIsShownBeforeTheQueueRuns) {
+    write_file(location_file, (temp / "file root").string());
+    write_file(temp / "file root", "in the way");
+    app = std::make_unique<Larkspan>(view, dialogs, shell, queue, places());
+    EXPECT_TRUE(dialogs.calls.empty()) << "posted, so the window is up behind it";
+    EXPECT_EQ(wait_errors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace larkspan::test

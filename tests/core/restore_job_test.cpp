@@ -1,0 +1,135 @@
+#include <map>
+
+#include "support/core_fixture.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = FakeDialogs::Kind;
+using Call = FakeDialogs::Call;
+
+std::map<std::string, std::string> files_below(const fs::path& root) {
+    std::map<std::string, std::string> result;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            result[fs::relative(entry.path(), root).generic_string()] = read_file(entry.path());
+        }
+    }
+    return result;
+}
+
+class RestoreJobTest : public CoreTest {
+  protected:
+    void SetUp() override {
+        make_profile();
+        write_file(chrome_dir / "Default" / "Extra since the backup", "gone after a restore");
+        write_file(backup_root / older / "Default" / "Cookies", "older cookies");
+        write_file(backup_root / older / "Local State", "older state");
+        write_file(backup_root / newer / "Default" / "Cookies", "newer cookies");
+        fs::create_directories(backup_root / newer / "Default" / "Cache");
+    }
+
+    void expect_restored_from(const char* backup) {
+        ASSERT_TRUE(wait_idle());
+        EXPECT_EQ(view.status, "Restore complete");
+        EXPECT_EQ(view.progress, 100);
+        EXPECT_EQ(shell.browser_ends, 1);
+        EXPECT_EQ(files_below(chrome_dir), files_below(backup_root / backup));
+        EXPECT_TRUE(dialogs.calls.empty());
+    }
+
+    const char* older = "Chrome_2024-01-01_00-00-00";
+    const char* newer = "Chrome_2025-01-01_00-00-00";
+};
+
+TEST_F(RestoreJobTest, RestoreSelectedReplacesTheDataFolderWholesale) {
+    start();
+    const auto listed = rows();
+    select_row(1);  // the older one
+    click(Button::restore_selected);
+    expect_restored_from(older);
+    EXPECT_FALSE(fs::exists(chrome_dir / "Default" / "Extra since the backup"));
+    settle();
+    EXPECT_EQ(view.rows, listed) << "a restore does not change the list";
+}
+
+TEST_F(RestoreJobTest, RestoreLatestTakesTheNewest) {
+    start();
+    click(Button::restore_latest);
+    expect_restored_from(newer);
+    EXPECT_TRUE(fs::is_directory(chrome_dir / "Default" / "Cache"));
+    EXPECT_FALSE(fs::exists(chrome_dir / "Local State"));
+}
+
+TEST_F(RestoreJobTest, AMissingDataFolderIsCreated) {
+    fs::remove_all(local_app_data);
+    start();
+    click(Button::restore_latest);
+    expect_restored_from(newer);
+}
+
+TEST_F(RestoreJobTest, NothingToRestoreWarnsAndStartsNoJob) {
+    struct Case {
+        Button button;
+        bool empty_root;
+        const char* title;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Button::restore_selected, false, "No Selection", "Select a backup first."},
+        {Button::restore_latest, true, "No Backups", "No backups found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        if (c.empty_root) {
+            fs::remove_all(backup_root);
+        }
+        start();
+        dialogs.calls.clear();
+        click(c.button);
+        EXPECT_EQ(dialogs.calls, (std::vector<Call>{{Kind::warning, c.title, c.text}}));
+        EXPECT_FALSE(app->is_busy);
+        stop();
+    }
+    EXPECT_EQ(shell.browser_ends, 0);
+    EXPECT_TRUE(fs::exists(chrome_dir / "Default" / "Extra since the backup"));
+}
+
+TEST_F(RestoreJobTest, AVanishedBackupLeavesTheDataFolderUntouched) {
+    start();
+    select_row(0);
+    shell.hold_browser();
+    click(Button::restore_selected);
+    ASSERT_TRUE(wait_for([this] { return shell.browser_end_waiting(); }));
+    fs::remove_all(backup_root / newer);  // between the click and the copy
+    shell.release_browser();
+    ASSERT_TRUE(wait_idle());
+    const auto errors = wait_errors();
+    EXPECT_EQ(view.status, "Restore failed");
+    EXPECT_EQ(view.progress, 0);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Restore Failed");
+    EXPECT_EQ(errors[0].text.rfind("An error occurred.\n\n", 0), 0u);
+    EXPECT_NE(errors[0].text.find(newer), std::string::npos) << "names the missing folder";
+    EXPECT_EQ(read_file(chrome_dir / "Default" / "Extra since the backup"), "gone after a restore");
+    EXPECT_TRUE(view.all_enabled(true));
+}
+
+TEST_F(RestoreJobTest, ABackupInsideTheDataFolderIsRefused) {
+    const fs::path inner_root = chrome_dir / "Backups";
+    write_file(inner_root / "Chrome_2025-01-01_00-00-00" / "Local State", "inner");
+    write_file(location_file, inner_root.string());
+    start();
+    click(Button::restore_latest);
+    ASSERT_TRUE(wait_idle());
+    const auto errors = wait_errors();
+    EXPECT_EQ(view.status, "Restore failed");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Restore Failed");
+    EXPECT_EQ(read_file(chrome_dir / "Default" / "Extra since the backup"), "gone after a restore");
+    EXPECT_EQ(read_file(inner_root / "Chrome_2025-01-01_00-00-00" / "Local State"), "inner");
+}
+
+}  // namespace
+}  // namespace larkspan::test

@@ -1,0 +1,84 @@
+#include "support/core_fixture.h"
+
+#include <thread>
+
+namespace larkspan::test {
+
+namespace fs = std::filesystem;
+
+CoreTest::CoreTest() {
+    fs::create_directories(program_folder);
+    write_file(location_file, backup_root.string());
+    view.may_close = [this] { return app->may_close(); };
+}
+
+CoreTest::~CoreTest() {
+    stop();
+}
+
+void CoreTest::start() {
+    view = FakeView();
+    view.may_close = [this] { return app->may_close(); };
+    app = std::make_unique<Larkspan>(view, dialogs, shell, queue, places());
+    // As the user first sees it: with every row of the first redraw in place.
+    EXPECT_TRUE(wait_for([this] { return app->list_complete(); }));
+}
+
+void CoreTest::stop() {
+    queue.set_capacity(0);
+    if (app && app->is_busy) {
+        shell.release_browser();
+        wait_idle();
+    }
+    app.reset();
+}
+
+bool CoreTest::wait_for(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (!queue.run_one()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
+bool CoreTest::wait_idle() {
+    return wait_for([this] { return !app->is_busy && view.all_enabled(true); });
+}
+
+bool CoreTest::wait_busy() {
+    return wait_for([this] { return app->is_busy && view.all_enabled(false); });
+}
+
+bool CoreTest::wait_status(const std::string& status) {
+    return wait_for([&] { return view.status == status; });
+}
+
+void CoreTest::settle() {
+    while (queue.run_one()) {
+    }
+}
+
+std::vector<std::string> CoreTest::rows() {
+    EXPECT_TRUE(wait_for([this] { return app->list_complete(); }));
+    return view.rows;
+}
+
+std::vector<FakeDialogs::Call> CoreTest::wait_errors() {
+    wait_for([this] { return !dialogs.of_kind(FakeDialogs::Kind::error).empty(); });
+    return dialogs.of_kind(FakeDialogs::Kind::error);
+}
+
+void CoreTest::make_profile() {
+    write_file(chrome_dir / "Local State", "{\"profile\": {}}");
+    write_file(chrome_dir / "Default" / "Cookies", std::string(3000, 'c'));
+    write_file(chrome_dir / "Default" / "Preferences", "{}");
+}
+
+}  // namespace larkspan::test

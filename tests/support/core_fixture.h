@@ -1,0 +1,72 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/larkspan.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_shell.h"
+#include "support/fake_view.h"
+#include "support/manual_ui_queue.h"
+#include "support/temp_dir.h"
+
+namespace larkspan::test {
+
+// The core with stand-ins for the window, the boxes, the shell and the UI thread, which
+// the test's own thread plays. Every place on disk is in a fresh temporary folder: the
+// browser's data folder, the program's folder with the default backup root and the
+// location file, which names a backup root of its own.
+class CoreTest : public ::testing::Test {
+  protected:
+    CoreTest();
+    ~CoreTest() override;
+
+    // Makes the core (tests first prepare the disk) and waits for its rows.
+    void start();
+    // Ends a running job (releasing a held browser) and destroys the core, as quitting does.
+    void stop();
+
+    // Runs the UI thread's queue, one operation at a time, until `condition` holds (true)
+    // or the time is up (false).
+    bool wait_for(const std::function<bool()>& condition,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Until no job runs and the buttons are back.
+    bool wait_idle();
+    // Until a job runs and the buttons are grey.
+    bool wait_busy();
+    bool wait_status(const std::string& status);
+    // Lets the UI thread run what is queued now.
+    void settle();
+
+    // The rows once the last redraw has finished.
+    std::vector<std::string> rows();
+    void select_row(std::size_t row) { view.selected = row; }
+    void click(Button button) { view.click(*app, button); }
+    // What error boxes have been shown, waiting for one to come.
+    std::vector<FakeDialogs::Call> wait_errors();
+
+    // A browser data folder holding a few files.
+    void make_profile();
+    Places places() const { return {chrome_dir, location_file, default_root}; }
+
+    TempDir temp;
+    const std::filesystem::path local_app_data = temp / "Local";
+    const std::filesystem::path chrome_dir = local_app_data / "Google" / "Chrome" / "User Data";
+    const std::filesystem::path backup_root = temp / "Backups";
+    const std::filesystem::path program_folder = temp / "Program";
+    const std::filesystem::path location_file = program_folder / "backup_location.txt";
+    const std::filesystem::path default_root = program_folder / "Chrome_Backups";
+
+    FakeView view;
+    FakeDialogs dialogs;
+    FakeShell shell;
+    ManualUiQueue queue;
+    std::unique_ptr<Larkspan> app;
+};
+
+}  // namespace larkspan::test

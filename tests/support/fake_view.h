@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/larkspan.h"
+#include "core/view.h"
+
+namespace larkspan::test {
+
+// The window as the core sees it, recorded: what each button, the progress bar, the
+// status line, the path field and the list show, and the selection a test sets.
+class FakeView final : public View {
+  public:
+    void set_button_enabled(Button button, bool enabled) override;
+    void show_progress(int percent) override;
+    void show_status(const std::string& text) override { status = text; }
+    void show_path(const std::string& text) override { path = text; }
+    void clear_list() override;
+    void append_row(const std::string& text) override { rows.push_back(text); }
+    std::optional<std::size_t> selected_row() const override { return selected; }
+    void close_window() override { request_close(); }
+
+    // What the user does. A click on a disabled button does nothing, as in a real window.
+    void click(Larkspan& app, Button button);
+    // Closes the window if `may_close` (the core's) agrees; true when it closed.
+    bool request_close();
+    bool enabled(Button button) const { return enabled_[static_cast<std::size_t>(button)]; }
+    bool all_enabled(bool state) const;
+
+    std::function<bool()> may_close;
+    bool open = true;
+    int progress = -1;
+    std::string status;
+    std::string path;
+    std::vector<std::string> rows;
+    std::optional<std::size_t> selected;
+    // Every progress value shown, in order.
+    std::vector<int> progress_shown;
+
+  private:
+    std::array<bool, 7> enabled_{true, true, true, true, true, true, true};
+};
+
+}  // namespace larkspan::test
