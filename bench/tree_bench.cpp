@@ -178,8 +178,8 @@ int main(int argc, char* argv[]) {
     std::uintmax_t progress_calls = 0;
     const auto copy_ours = [&] {
         larkspan::store::copy_with_progress(
-            source, ours_dst, [&](int) { ++progress_calls; }, [](const std::string&) {}, {},
-            workers);
+            source, ours_dst, [&](int) { ++progress_calls; }, [](const std::string&) {},
+            {.workers = workers});
     };
     const auto copy_theirs = [&] { run({"cp", "-a", source.string(), theirs_dst.string()}); };
     const char* eviction = "";

@@ -1,15 +1,38 @@
-#include "core/backup_name.h"
 #include "core/dialogs.h"
 #include "core/job_texts.h"
 #include "core/shell.h"
 #include "store/locations.h"
+#include "store/number_text.h"
 #include "store/path_text.h"
 #include "store/stopped.h"
-#include "store/tree_copy.h"
+#include "store/work_folders.h"
 
 namespace larkspan {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// How many skipped files the warning names; the rest are counted.
+constexpr std::size_t skipped_files_named = 20;
+
+std::string files_text(std::size_t count) {
+    return store::group_thousands(count) + (count == 1 ? " file" : " files");
+}
+
+std::string skipped_warning(const std::vector<store::SkippedFile>& skipped) {
+    std::string text =
+        "The backup is complete, but " + files_text(skipped.size()) + " could not be copied:\n";
+    for (std::size_t i = 0; i < skipped.size() && i < skipped_files_named; ++i) {
+        text += "\n" + store::display_path(skipped[i].path, 120) + ": " + skipped[i].reason;
+    }
+    if (skipped.size() > skipped_files_named) {
+        text += "\n... and " + files_text(skipped.size() - skipped_files_named) + " more.";
+    }
+    return text;
+}
+
+}  // namespace
 
 void Larkspan::backup() {
     if (is_busy) {
@@ -17,8 +40,8 @@ void Larkspan::backup() {
     }
     std::error_code error;
     if (!fs::exists(chrome_dir, error)) {
-        dialogs_.show_error("Chrome Not Found",
-                            "Chrome User Data folder was not found:\n\n" + store::utf8(chrome_dir));
+        dialogs_.show_error("Chrome Not Found", "Chrome User Data folder was not found:\n\n" +
+                                                    store::display_path(chrome_dir));
         return;
     }
     start_job(JobKind::backup,
@@ -28,31 +51,41 @@ void Larkspan::backup() {
 }
 
 void Larkspan::_backup(const fs::path& source, const fs::path& root_folder, std::stop_token stop) {
-    static const JobTexts texts{"Backup failed", "Backup Failed", "Backup stopped"};
+    static const JobTexts texts{"Backup failed", "Backup Failed", "An error occurred.",
+                                "Backup stopped"};
     run_job(texts, [&] {
         set_busy(true);
         set_progress(0);
         set_status("Closing Chrome...");
+        // Refused before the browser is ended, when it could only fail.
+        check_backup_root(root_folder);
+        store::ensure_folder(root_folder);
+        require_room(source, root_folder);
         shell_.end_browser();
         if (stop.stop_requested()) {
             throw store::Stopped();
         }
-        store::ensure_folder(root_folder);
-        const fs::path dest = unused_backup_folder(root_folder);
+        store::remove_leftovers(root_folder);
+        // Copied under a name no catalogue lists, and named as a backup only once it is
+        // complete and on the disk; dropped if anything below fails or stops it.
+        store::UnfinishedBackup unfinished(root_folder);
         set_status("Backing up...");
-        try {
-            copy_tree(source, dest, stop);
-        } catch (const store::Stopped&) {
-            store::remove_tree(dest);  // a cut-off copy must not pass for a backup
-            throw;
-        }
-        set_status("Backup complete");
+        const auto skipped = copy_tree(source, unfinished.folder(), stop);
+        step("copied");
+        unfinished.complete();
+        set_status(skipped.empty() ? "Backup complete"
+                                   : "Backup complete, " + files_text(skipped.size()) + " skipped");
         // The new backup is listed before the buttons come back: the redraw is posted
         // ahead of the flag's own update.
         post([this] {
             attempt([this] { refresh_backup_list(); }, "Error",
                     "Could not read the backup folder.");
         });
+        if (!skipped.empty()) {
+            post([this, text = skipped_warning(skipped)] {
+                dialogs_.show_warning("Files Skipped", text);
+            });
+        }
     });
 }
 

@@ -8,6 +8,7 @@ namespace larkspan {
 namespace fs = std::filesystem;
 
 std::vector<store::BackupFolder> Larkspan::get_backup_folders() const {
+    check_backup_root(backup_root);
     return store::list_backup_folders(backup_root);
 }
 

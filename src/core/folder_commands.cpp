@@ -12,27 +12,10 @@ namespace larkspan {
 
 namespace fs = std::filesystem;
 
-void Larkspan::delete_selected() {
-    if (is_busy) {
-        return;
-    }
-    const auto path = find_backup([this] { return get_selected_backup_path(); }, "No Selection",
-                                  "Select a backup first.");
-    if (!path || !dialogs_.ask_yes_no("Delete", "Delete selected backup?")) {
-        return;
-    }
-    attempt(
-        [&] {
-            store::remove_tree(*path);  // a link to a folder goes as a link
-            refresh_backup_list();
-            set_status("Backup deleted");
-        },
-        "Delete Failed", "Could not delete backup.");
-}
-
 void Larkspan::open_backup_folder() {
     attempt(
         [this] {
+            check_backup_root(backup_root);
             store::ensure_folder(backup_root);
             shell_.open_folder(backup_root);
         },
@@ -50,14 +33,6 @@ void Larkspan::set_backup_location() {
     const fs::path new_backup_root = *chosen / "Chrome_Backups";
     attempt(
         [&] {
-            // Backups inside the data folder would be copied into every later backup and
-            // wiped by every restore; a root around it would be wiped likewise.
-            if (store::folders_overlap(new_backup_root, chrome_dir)) {
-                throw std::runtime_error(
-                    "Backups cannot be kept inside the Chrome User Data "
-                    "folder, nor in a folder that contains it: " +
-                    store::utf8(chrome_dir));
-            }
             change_backup_root(new_backup_root,
                                "Backup location changed to: " + store::utf8(new_backup_root));
         },
@@ -87,7 +62,8 @@ std::optional<fs::path> Larkspan::find_backup(
 }
 
 void Larkspan::change_backup_root(const fs::path& new_root, const std::string& status) {
-    store::ensure_folder(new_root);  // on failure nothing has changed yet
+    check_backup_root(new_root);  // on failure nothing has changed yet
+    store::ensure_folder(new_root);
     backup_root = new_root;
     path_var.set(store::utf8(new_root));
     save_backup_location(new_root);

@@ -2,7 +2,9 @@
 #include "core/dialogs.h"
 #include "core/job_texts.h"
 #include "core/view.h"
+#include "store/disk_space.h"
 #include "store/failure.h"
+#include "store/folder_size.h"
 #include "store/stopped.h"
 #include "store/tree_copy.h"
 
@@ -55,8 +57,8 @@ void Larkspan::run_job(const JobTexts& texts, const std::function<void()>& steps
         const std::string description = store::describe_current_failure();
         set_progress(0);
         set_status(texts.failure_status);
-        post([this, title = texts.failure_title, description] {
-            dialogs_.show_error(title, "An error occurred.\n\n" + description);
+        post([this, title = texts.failure_title, sentence = texts.failure_sentence, description] {
+            dialogs_.show_error(title, sentence + "\n\n" + description);
         });
     }
     set_busy(false);
@@ -67,10 +69,16 @@ void Larkspan::run_job(const JobTexts& texts, const std::function<void()>& steps
     });
 }
 
-void Larkspan::copy_tree(const fs::path& src, const fs::path& dst, std::stop_token stop) {
+std::vector<store::SkippedFile> Larkspan::copy_tree(const fs::path& src, const fs::path& dst,
+                                                    std::stop_token stop) {
     // Every job sets 0 before it copies; each percentage after that is posted once.
     int shown = 0;
-    store::copy_with_progress(
+    store::CopyOptions options;
+    options.stop = std::move(stop);
+    options.flush = true;
+    options.clear_destination = false;
+    options.fault = seams_.write_fault;
+    return store::copy_with_progress(
         src, dst,
         [this, &shown](int percent) {
             if (percent != shown) {
@@ -78,7 +86,24 @@ void Larkspan::copy_tree(const fs::path& src, const fs::path& dst, std::stop_tok
                 set_progress(percent);
             }
         },
-        [this](const std::string& text) { set_status(text); }, std::move(stop));
+        [this](const std::string& text) { set_status(text); }, options);
+}
+
+void Larkspan::require_room(const fs::path& source, const fs::path& destination) const {
+    fs::path existing = destination;
+    std::error_code error;
+    while (!fs::is_directory(existing, error) && existing.has_relative_path()) {
+        existing = existing.parent_path();
+    }
+    const std::uintmax_t available =
+        seams_.free_space ? seams_.free_space(existing) : store::free_space(existing);
+    store::require_room(store::folder_size_bytes(source), available, destination);
+}
+
+void Larkspan::step(std::string_view name) const {
+    if (seams_.at_step) {
+        seams_.at_step(name);
+    }
 }
 
 bool Larkspan::may_close() {
@@ -88,12 +113,17 @@ bool Larkspan::may_close() {
     if (close_when_idle_) {
         return false;  // already stopping; the window closes when the job has ended
     }
+    if (job_kind_ == JobKind::delete_backup) {
+        // The user chose to delete it, and a deletion takes moments: finished, then closed.
+        close_when_idle_ = true;
+        return false;
+    }
     const bool stop = dialogs_.ask_yes_no(
         "Quit", job_kind_ == JobKind::backup
                     ? "A backup is still running.\n\nStop it and quit? The unfinished "
                       "backup folder will be removed."
                     : "A restore is still running.\n\nStop it and quit? The Chrome User "
-                      "Data folder will be left incomplete until you restore again.");
+                      "Data folder will be left as it was.");
     if (!stop) {
         return false;
     }

@@ -10,6 +10,7 @@ namespace larkspan {
 struct Larkspan::JobTexts {
     std::string failure_status;
     std::string failure_title;
+    std::string failure_sentence;  // before a blank line and the failure's description
     std::string stopped_status;
 };
 

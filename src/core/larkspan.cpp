@@ -7,21 +7,26 @@
 #include "store/folder_size.h"
 #include "store/location_file.h"
 #include "store/locations.h"
+#include "store/overlap.h"
 #include "store/path_text.h"
 #include "store/size_summer.h"
+#include "store/staged_restore.h"
+
+#include <stdexcept>
 
 namespace larkspan {
 
 namespace fs = std::filesystem;
 
 Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue,
-                   const Places& places)
+                   const Places& places, JobSeams seams)
     : chrome_dir(places.chrome_dir),
       path_var(std::string()),
       view_(view),
       dialogs_(dialogs),
       shell_(shell),
       ui_queue_(ui_queue),
+      seams_(std::move(seams)),
       location_file_(places.location_file),
       default_backup_root_(places.default_backup_root),
       size_summer_(std::make_unique<store::SizeSummer>(
@@ -31,6 +36,7 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
           [this](std::uint64_t generation, std::size_t index, std::uintmax_t size) {
               post([this, generation, index, size] { add_row(generation, index, size); });
           })) {
+    recover_cut_off_restore();  // before anything else reads the data folder
     backup_root = load_backup_location();
     path_var.set(store::utf8(backup_root));
     progress_var.bind([this](const int& value) { view_.show_progress(value); });
@@ -43,6 +49,7 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
     // location file is left as it is.
     std::optional<std::string> failure;
     try {
+        check_backup_root(backup_root);  // nothing is made inside the data folder
         store::ensure_folder(backup_root);
         refresh_backup_list();
     } catch (...) {
@@ -50,11 +57,40 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
     }
     if (failure) {
         // Posted, so the box has the window behind it.
-        post([this, folder = store::utf8(backup_root), description = *failure] {
+        post([this, folder = store::display_path(backup_root), description = *failure] {
             dialogs_.show_error("Error", "Could not use the backup folder:\n\n" + folder + "\n\n" +
                                              description +
                                              "\n\nChoose another place with Set Location.");
         });
+    }
+}
+
+void Larkspan::recover_cut_off_restore() {
+    const store::Recovery recovery = store::recover_restore(chrome_dir);
+    switch (recovery.kind) {
+        case store::Recovery::Kind::finished:
+            status_var.set("Finished a restore that was cut off");
+            break;
+        case store::Recovery::Kind::unclear:
+            post([this, detail = recovery.detail] {
+                dialogs_.show_error("Error",
+                                    "A restore was cut off and could not be brought to an "
+                                    "end.\n\n" +
+                                        store::shortened(detail, 1000));
+            });
+            break;
+        case store::Recovery::Kind::none:
+        case store::Recovery::Kind::undone:
+            break;  // the data folder is as the user left it
+    }
+}
+
+void Larkspan::check_backup_root(const fs::path& root) const {
+    if (store::folders_overlap(root, chrome_dir)) {
+        throw std::runtime_error(
+            "Backups cannot be kept inside the Chrome User Data folder, nor in a folder that "
+            "contains it: " +
+            store::display_path(chrome_dir));
     }
 }
 

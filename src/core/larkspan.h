@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "core/bound_value.h"
+#include "core/job_seams.h"
 #include "core/places.h"
 #include "store/catalogue.h"
+#include "store/tree_copy.h"
 
 namespace larkspan {
 
@@ -36,10 +38,12 @@ inline constexpr int WINDOW_HEIGHT = 430;
 // worker thread at a time and reach the view only by posting.
 class Larkspan {
   public:
-    // Shows the starting values, makes sure the backup root exists and fills the list.
-    // A backup root that cannot be used is said in an error box, posted so the window
-    // is up behind it.
-    Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue, const Places& places);
+    // First brings a restore that was cut off to its end, then shows the starting values,
+    // makes sure the backup root exists and fills the list. A backup root that cannot be
+    // used is said in an error box, posted so the window is up behind it. `seams` are for
+    // tests only.
+    Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue, const Places& places,
+             JobSeams seams = {});
     // Stops a running job at its next file and waits for it, so no worker outlives us.
     ~Larkspan();
     Larkspan(const Larkspan&) = delete;
@@ -54,9 +58,9 @@ class Larkspan {
     void set_backup_location();
     void reset_backup_location();
 
-    // Asked when the user closes the window: true when it may close now. While a job runs
-    // it asks whether to stop it; on yes the job is stopped and the window is closed
-    // (through the view) once the job has ended.
+    // Asked when the user closes the window: true when it may close now. While a backup or
+    // a restore runs it asks whether to stop it; on yes the job is stopped and the window
+    // is closed (through the view) once the job has ended. A deletion is finished first.
     bool may_close();
 
     // The saved backup root (the location file).
@@ -93,8 +97,14 @@ class Larkspan {
     BoundValue<std::string> path_var;
 
   private:
-    enum class JobKind { backup, restore };
+    enum class JobKind { backup, restore, delete_backup };
     struct JobTexts;
+
+    // Throws when backups cannot be kept at `root`: it is, holds or lies inside the data
+    // folder, where every backup would be copied into the next and wiped by a restore.
+    void check_backup_root(const std::filesystem::path& root) const;
+    // Says, once the window is up, how a restore that was cut off was brought to its end.
+    void recover_cut_off_restore();
 
     // Posts `operation`, which is dropped if this object is gone by the time it would run.
     void post(std::function<void()> operation);
@@ -104,16 +114,26 @@ class Larkspan {
     // Job frame internals.
     void start_job(JobKind kind, std::function<void(std::stop_token)> body);
     void run_job(const JobTexts& texts, const std::function<void()>& steps);
-    // Copies with set_progress and set_status as the callbacks, posting a percentage only
-    // when it changes. Throws store::Stopped once `stop` is requested.
-    void copy_tree(const std::filesystem::path& src, const std::filesystem::path& dst,
-                   std::stop_token stop);
+    // Copies into the empty folder `dst`, with set_progress and set_status as the
+    // callbacks, posting a percentage only when it changes; the files that could not be
+    // copied come back. The copy has reached the disk when this returns. Throws
+    // store::Stopped once `stop` is requested.
+    std::vector<store::SkippedFile> copy_tree(const std::filesystem::path& src,
+                                              const std::filesystem::path& dst,
+                                              std::stop_token stop);
+    // Throws unless copying `source` fits into the free space of the disk that holds
+    // `destination` (or the nearest folder above it that exists).
+    void require_room(const std::filesystem::path& source,
+                      const std::filesystem::path& destination) const;
+    // The seams' step hook, when a test set one.
+    void step(std::string_view name) const;
 
     void _backup(const std::filesystem::path& source, const std::filesystem::path& root_folder,
                  std::stop_token stop);
     void _restore(const std::filesystem::path& path, const std::filesystem::path& profile,
                   std::stop_token stop);
     void start_restore(const std::filesystem::path& backup);
+    void _delete(const std::filesystem::path& path);
     // Runs a command's backup look-up: a failure shows an error box, finding nothing the
     // warning `none_title`/`none_text`; both return nothing.
     std::optional<std::filesystem::path> find_backup(
@@ -130,6 +150,7 @@ class Larkspan {
     Dialogs& dialogs_;
     Shell& shell_;
     UiQueue& ui_queue_;
+    const JobSeams seams_;
     const std::filesystem::path location_file_;
     const std::filesystem::path default_backup_root_;
     // Cleared when this object goes; operations still queued then see it and do nothing.

@@ -1,15 +1,50 @@
 #include <stdexcept>
 
+#include "core/dialogs.h"
 #include "core/job_texts.h"
 #include "core/shell.h"
+#include "store/number_text.h"
 #include "store/overlap.h"
 #include "store/path_text.h"
+#include "store/staged_restore.h"
 #include "store/stopped.h"
 #include "store/tree_copy.h"
 
 namespace larkspan {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// How many files that could not be copied a refused restore names.
+constexpr std::size_t skipped_files_named = 20;
+
+std::string not_restored(const std::vector<store::SkippedFile>& skipped) {
+    std::string text = store::group_thousands(skipped.size()) +
+                       (skipped.size() == 1 ? " file" : " files") +
+                       " of the backup could not be copied, so the data folder was not "
+                       "changed:\n";
+    for (std::size_t i = 0; i < skipped.size() && i < skipped_files_named; ++i) {
+        text += "\n" + store::display_path(skipped[i].path, 120) + ": " + skipped[i].reason;
+    }
+    return text;
+}
+
+// Throws unless `backup` is a folder that holds files and can be copied onto `profile`.
+void check_backup_to_restore(const fs::path& backup, const fs::path& profile) {
+    std::error_code error;
+    if (!fs::is_directory(backup, error)) {
+        throw std::runtime_error("The backup folder no longer exists: " +
+                                 store::display_path(backup));
+    }
+    store::refuse_overlapping_copy(backup, profile);
+    if (!store::has_any_file(backup)) {
+        throw std::runtime_error("The backup folder holds no files, so nothing was changed: " +
+                                 store::display_path(backup));
+    }
+}
+
+}  // namespace
 
 void Larkspan::restore_selected() {
     if (is_busy) {
@@ -38,24 +73,42 @@ void Larkspan::start_restore(const fs::path& backup) {
 }
 
 void Larkspan::_restore(const fs::path& path, const fs::path& profile, std::stop_token stop) {
-    static const JobTexts texts{"Restore failed", "Restore Failed", "Restore stopped"};
+    static const JobTexts texts{"Restore failed", "Restore Failed", "An error occurred.",
+                                "Restore stopped, data folder unchanged"};
     run_job(texts, [&] {
         set_busy(true);
         set_progress(0);
+        // Refused before the browser is ended, when it could only fail.
+        check_backup_to_restore(path, profile);
+        require_room(path, profile.parent_path());
         shell_.end_browser();
         if (stop.stop_requested()) {
             throw store::Stopped();
         }
         set_status("Restoring...");
-        // The data folder is only removed once it is sure to be replaced by a backup.
-        std::error_code error;
-        if (!fs::is_directory(path, error)) {
-            throw std::runtime_error("The backup folder no longer exists: " + store::utf8(path));
+        check_backup_to_restore(path, profile);  // it may have gone while the browser ended
+        // The backup is copied beside the data folder, which is only swapped for the copy
+        // once the copy is complete and on the disk; until then it is not touched.
+        store::StagedRestore staged(profile);
+        const auto skipped = copy_tree(path, staged.folder(), stop);
+        if (!skipped.empty()) {
+            throw std::runtime_error(not_restored(skipped));
         }
-        store::refuse_overlapping_copy(path, profile);
-        store::remove_tree(profile);
-        copy_tree(path, profile, stop);
+        check_backup_to_restore(path, profile);  // it did not go while it was copied
+        step("copied");
+        if (stop.stop_requested()) {
+            throw store::Stopped();
+        }
+        const fs::path leftover = staged.swap_in([this](std::string_view name) { step(name); });
         set_status("Restore complete");
+        if (!leftover.empty()) {
+            post([this, folder = store::display_path(leftover)] {
+                dialogs_.show_warning("Restore Complete",
+                                      "The restore is complete, but the previous data folder "
+                                      "could not be removed entirely:\n\n" +
+                                          folder + "\n\nIt is removed at the next start.");
+            });
+        }
     });
 }
 

@@ -5,6 +5,7 @@
 #include "store/folder_size.h"
 #include "store/locations.h"
 #include "store/path_text.h"
+#include "store/work_folders.h"
 
 namespace larkspan::store {
 
@@ -15,6 +16,9 @@ std::vector<BackupFolder> list_backup_folders(const fs::path& backup_root) {
     std::vector<BackupFolder> found;
     for (const auto& entry : fs::directory_iterator(backup_root)) {
         std::error_code error;
+        if (is_work_folder_name(entry.path().filename())) {
+            continue;  // an unfinished backup, or a deleted one on its way out
+        }
         if (entry.is_directory(error)) {  // follows links: a link to a folder counts
             found.push_back({entry.path().filename(), entry.path()});
         }

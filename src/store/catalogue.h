@@ -12,10 +12,11 @@ struct BackupFolder {
     std::filesystem::path path;  // backup root joined with the name
 };
 
-// Every immediate subfolder of `backup_root` (links to folders included, plain files
-// left out), newest first: descending by Unicode code points, case-sensitive, a name
-// after every longer name it is the beginning of. Creates a missing backup root first; throws
-// std::filesystem::filesystem_error when it cannot be created or listed.
+// Every immediate subfolder of `backup_root` (links to folders included, plain files and
+// the folders of unfinished work, store/work_folders.h, left out), newest first: descending by
+// Unicode code points, case-sensitive, a name after every longer name it is the beginning of.
+// Creates a missing backup root first; throws std::filesystem::filesystem_error when it cannot be
+// created or listed.
 std::vector<BackupFolder> list_backup_folders(const std::filesystem::path& backup_root);
 
 // One row of the list: name, " [", size text, "]". UTF-8.

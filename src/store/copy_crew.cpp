@@ -4,19 +4,24 @@
 
 namespace larkspan::store {
 
-namespace {
-
-bool copy_one(const CopyBatch& batch, std::size_t file) noexcept {
+native::FileOutcome CopyCrew::copy_one(const CopyBatch& batch, std::size_t file) const noexcept {
     try {
-        return native::copy_file_into(*batch.from, file, *batch.to);
+        native::WriteFault fault;
+        if (rules_.fault) {
+            fault = [this, &batch, file] { return rules_.fault(batch.rel_path(file)); };
+        }
+        return native::copy_file_into(*batch.from, file, *batch.to, rules_.flush, fault);
     } catch (...) {
-        return false;  // like any file that cannot be copied: skipped
+        // Out of memory, say: like any file that cannot be copied, it is skipped.
+        native::FileOutcome outcome;
+        outcome.kind = native::FileOutcome::Kind::failed;
+        outcome.error = std::make_error_code(std::errc::not_enough_memory);
+        return outcome;
     }
 }
 
-}  // namespace
-
-CopyCrew::CopyCrew(std::size_t workers) : capacity_(2 * workers) {
+CopyCrew::CopyCrew(std::size_t workers, CopyRules rules)
+    : capacity_(2 * workers), rules_(std::move(rules)) {
     for (std::size_t i = 0; i < workers; ++i) {
         try {
             workers_.emplace_back([this] { work(); });
@@ -65,6 +70,10 @@ void CopyCrew::work() {
                 break;
             }
             finished.push_back({batch, file, copy_one(*batch, file)});
+            if (finished.back().outcome.fatal) {
+                stop_now_ = true;  // every further file would fail the same way
+                break;
+            }
         }
 
         lock.lock();
@@ -77,9 +86,10 @@ void CopyCrew::work() {
 void CopyCrew::report(std::unique_lock<std::mutex>& lock, const FileDone& done) {
     while (!finished_.empty()) {
         // Taken off first: a file whose report throws counts as reported.
+        const Finished item = std::move(finished_.front());
         finished_.pop_front();
         lock.unlock();
-        done();
+        done(item.outcome, *item.batch, item.file);
         lock.lock();
     }
 }
@@ -87,8 +97,7 @@ void CopyCrew::report(std::unique_lock<std::mutex>& lock, const FileDone& done) 
 void CopyCrew::submit(std::shared_ptr<const CopyBatch> batch, const FileDone& done) {
     if (workers_.empty()) {
         for (const std::size_t file : batch->files) {
-            copy_one(*batch, file);
-            done();
+            done(copy_one(*batch, file), *batch, file);
         }
         return;
     }
@@ -121,7 +130,7 @@ void CopyCrew::abandon() noexcept {
     stop_workers();
     // The workers are gone: no lock needed any more.
     for (const auto& item : finished_) {
-        if (item.copied) {
+        if (item.outcome.kind == native::FileOutcome::Kind::copied) {
             item.batch->to->remove_file(item.batch->from->entries()[item.file].name);
         }
     }

@@ -19,7 +19,19 @@ namespace larkspan::store {
 struct CopyBatch {
     std::shared_ptr<const native::FolderScan> from;
     std::shared_ptr<const native::TargetFolder> to;
-    std::vector<std::size_t> files;  // entry indices in `from`
+    std::shared_ptr<const std::filesystem::path> rel_folder;  // of `from`, within the copy
+    std::vector<std::size_t> files;                           // entry indices in `from`
+
+    std::filesystem::path rel_path(std::size_t file) const {
+        return *rel_folder / from->entries()[file].name;
+    }
+};
+
+// How each file is copied: with or without flushing, and a test's injected faults.
+struct CopyRules {
+    bool flush = false;
+    // Asked with a file's path within the copy; empty in the program itself.
+    std::function<std::error_code(const std::filesystem::path& rel_path)> fault;
 };
 
 // A few threads copying files while the calling thread walks the tree. The calling thread
@@ -27,11 +39,13 @@ struct CopyBatch {
 // it can report progress in order. Every member is called from that one thread.
 class CopyCrew {
   public:
-    // Called once per finished file, copied or skipped.
-    using FileDone = std::function<void()>;
+    // Called once per finished file, copied or not, with how it went. A fatal outcome
+    // stops the workers at their current file; `done` is then expected to throw.
+    using FileDone = std::function<void(const native::FileOutcome& outcome, const CopyBatch& batch,
+                                        std::size_t file)>;
 
     // With `workers` == 0, or when no thread can be started, batches are copied inline.
-    explicit CopyCrew(std::size_t workers);
+    CopyCrew(std::size_t workers, CopyRules rules);
     // Stops the workers after their current file and joins them.
     ~CopyCrew();
     CopyCrew(const CopyCrew&) = delete;
@@ -50,8 +64,10 @@ class CopyCrew {
     struct Finished {
         std::shared_ptr<const CopyBatch> batch;
         std::size_t file;
-        bool copied;
+        native::FileOutcome outcome;
     };
+
+    native::FileOutcome copy_one(const CopyBatch& batch, std::size_t file) const noexcept;
 
     void work();
     void stop_workers() noexcept;
@@ -59,6 +75,7 @@ class CopyCrew {
     void report(std::unique_lock<std::mutex>& lock, const FileDone& done);
 
     const std::size_t capacity_;
+    const CopyRules rules_;
     std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable file_done_;

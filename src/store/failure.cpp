@@ -11,10 +11,10 @@ std::string describe_failure(const std::exception& failure) {
     if (const auto* fs_error = dynamic_cast<const std::filesystem::filesystem_error*>(&failure)) {
         std::string text = fs_error->code().message();
         if (!fs_error->path1().empty()) {
-            text += ": " + utf8(fs_error->path1());
+            text += ": " + display_path(fs_error->path1());
         }
         if (!fs_error->path2().empty()) {
-            text += ", " + utf8(fs_error->path2());
+            text += ", " + display_path(fs_error->path2());
         }
         return text;
     }

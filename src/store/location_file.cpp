@@ -1,14 +1,19 @@
 #include "store/location_file.h"
 
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "store/native_fs.h"
+#include "store/path_text.h"
 
 namespace larkspan::store {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Far beyond any path a system takes.
+constexpr std::size_t max_location_bytes = 64 * 1024;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(const std::string& bytes) {
@@ -72,9 +77,14 @@ fs::path read_backup_location(const fs::path& file, const fs::path& default_root
         if (!in) {
             return default_root;
         }
-        const std::string content{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-        if (in.bad() || !is_valid_utf8(content)) {
+        // Read no further than the longest path could be: a larger file is no setting.
+        std::string content(max_location_bytes + 1, '\0');
+        in.read(content.data(), static_cast<std::streamsize>(content.size()));
+        if (in.bad() || static_cast<std::size_t>(in.gcount()) > max_location_bytes) {
+            return default_root;
+        }
+        content.resize(static_cast<std::size_t>(in.gcount()));
+        if (!is_valid_utf8(content)) {
             return default_root;
         }
         const std::string saved_path = trimmed(content);
@@ -90,10 +100,9 @@ fs::path read_backup_location(const fs::path& file, const fs::path& default_root
 
 void write_backup_location(const fs::path& file, const fs::path& root) noexcept {
     try {
-        const std::u8string text = root.u8string();
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(text.data()),
-                  static_cast<std::streamsize>(text.size()));
+        // Written whole under another name and renamed over the file: whenever the
+        // program ends, the file holds the old setting or the new one, never a part.
+        native::replace_file_content(file, utf8(root));
     } catch (...) {
         // A setting that cannot be saved only holds until the program ends.
     }

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 // The few file-system operations whose speed or Windows behaviour (long paths, read-only
@@ -74,10 +77,67 @@ class TargetFolder {
     std::unique_ptr<State> state_;
 };
 
+// How the copy of one file went.
+struct FileOutcome {
+    enum class Kind {
+        copied,
+        gone,    // the source has no such file any more, or it is no file with content
+        failed,  // `error` says why; nothing is left under the file's name
+    };
+    Kind kind = Kind::copied;
+    std::error_code error;
+    // The destination failed in a way that will repeat for every further file: it is
+    // full, over its quota, read-only or gone.
+    bool fatal = false;
+};
+
+// A test seam: asked once a file's data is written, it may return an error that the
+// destination's write then fails with. Empty in the program itself.
+using WriteFault = std::function<std::error_code()>;
+
 // Copies entry `index` of `from` into `to` under the same name, overwriting: content with
 // modification and access times and permission bits; failing that, content and permission
-// bits only. Returns false when both attempts failed (the file is skipped).
-bool copy_file_into(const FolderScan& from, std::size_t index, const TargetFolder& to);
+// bits only. With `flush`, the file's data reaches the disk before it is closed where the
+// system needs that file by file (Windows); flush_file_system does it for a whole tree.
+FileOutcome copy_file_into(const FolderScan& from, std::size_t index, const TargetFolder& to,
+                           bool flush, const WriteFault& fault);
+
+// Makes what was written below `folder` reach the disk: Linux flushes the file system
+// (syncfs); on Windows the files were flushed one by one as they were written. Throws
+// std::filesystem::filesystem_error when the system reports that data was lost.
+void flush_file_system(const std::filesystem::path& folder);
+
+// Makes a change of the entries of `folder` (a rename into it) reach the disk. Best
+// effort: nothing on Windows, where renames are written through.
+void flush_folder_entries(const std::filesystem::path& folder) noexcept;
+
+// Renames `from` to `to` unless something stands at `to` already, in one step that no
+// other program can come between. The error is std::errc::file_exists when `to` is taken.
+std::error_code rename_no_replace(const std::filesystem::path& from,
+                                  const std::filesystem::path& to) noexcept;
+
+// Replaces the content of `file` with `bytes`: written to a new file beside it, flushed
+// to the disk, then renamed over it, so it never holds a part. Throws
+// std::filesystem::filesystem_error; the file is then as it was, and the new one is gone.
+void replace_file_content(const std::filesystem::path& file, std::string_view bytes);
+
+// An exclusive claim on the file `path` (created when missing) that the system releases
+// when its holder ends, however it ends. The file is removed when the claim is let go.
+class FileLock {
+  public:
+    // The claim, or nothing when another holder has it. Throws
+    // std::filesystem::filesystem_error when the file cannot be made or opened.
+    static std::unique_ptr<FileLock> try_take(const std::filesystem::path& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    struct State;
+
+  private:
+    explicit FileLock(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 // Creates `folder` with its missing parents; an existing folder is fine. Throws
 // std::filesystem::filesystem_error otherwise.

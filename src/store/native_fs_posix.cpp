@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ class FileDescriptor {
     }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
 
   private:
     int fd_;
@@ -151,7 +153,14 @@ DirHandle open_folder(const fs::path& folder, bool follow_link) {
     return adopt_folder(open_long(folder, folder_flags | (follow_link ? 0 : O_NOFOLLOW)));
 }
 
-bool copy_content(int in, int out, off_t size) {
+// A failure while copying, and on which side it happened.
+struct CopyError {
+    int error = 0;
+    bool destination = false;
+};
+
+// Copies the content of `in` to `out`; the error, if any, and its side.
+CopyError copy_content(int in, int out, off_t size) {
     off_t done = 0;
     bool in_kernel = true;
     while (done < size && in_kernel) {
@@ -160,18 +169,23 @@ bool copy_content(int in, int out, off_t size) {
         if (n > 0) {
             done += n;
         } else if (n == 0) {
-            return true;  // the file shrank since it was measured
+            return {};  // the file shrank since it was measured
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
                    errno == EPERM) {
             in_kernel = false;  // not offered between these two files: copy through memory
         } else {
-            return false;
+            // Either side: a full or vanished destination is what matters, and only the
+            // destination reports those.
+            const int error = errno;
+            const bool destination = error == ENOSPC || error == EDQUOT || error == EROFS ||
+                                     error == EFBIG || error == ENOENT || error == ESTALE;
+            return {error, destination};
         }
     }
     if (done >= size) {
-        return true;
+        return {};
     }
     // The descriptors' offsets stand where copy_file_range left them.
     constexpr std::size_t buffer_size = 256 * 1024;
@@ -179,13 +193,13 @@ bool copy_content(int in, int out, off_t size) {
     for (;;) {
         const ssize_t n = read(in, buffer.get(), buffer_size);
         if (n == 0) {
-            return true;
+            return {};
         }
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return {errno, false};
         }
         for (ssize_t written = 0; written < n;) {
             const ssize_t w =
@@ -194,7 +208,7 @@ bool copy_content(int in, int out, off_t size) {
                 if (errno == EINTR) {
                     continue;
                 }
-                return false;
+                return {errno, true};
             }
             written += w;
         }
@@ -313,16 +327,50 @@ mode_t creation_mask() {
     return mask;
 }
 
+// Whether a failure of the destination will come again for every further file.
+bool repeats_for_every_file(const std::error_code& error) {
+    using std::errc;
+    for (const errc repeating :
+         {errc::no_space_on_device, errc::read_only_file_system, errc::no_such_file_or_directory,
+          errc::not_a_directory, errc::no_such_device, errc::no_such_device_or_address,
+          errc::io_error}) {
+        if (error == repeating) {
+            return true;
+        }
+    }
+    return error == std::error_condition(EDQUOT, std::generic_category()) ||
+           error == std::error_condition(ESTALE, std::generic_category());
+}
+
+FileOutcome failed(const std::error_code& error, bool destination) {
+    FileOutcome outcome;
+    outcome.kind = FileOutcome::Kind::failed;
+    outcome.error = error;
+    outcome.fatal = destination && repeats_for_every_file(error);
+    return outcome;
+}
+
+FileOutcome failed(int error, bool destination) {
+    return failed(std::error_code(error, std::generic_category()), destination);
+}
+
 // One attempt at copying a file; `with_times` adds the access and modification times.
-bool copy_once(int src_dir, const char* name, int dst_dir, bool with_times) {
+FileOutcome copy_once(int src_dir, const char* name, int dst_dir, bool with_times,
+                      const WriteFault& fault) {
     // O_NONBLOCK keeps a named pipe from hanging the open; only regular files are copied.
     const FileDescriptor in(openat(src_dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!in.valid()) {
-        return false;
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENXIO) {
+            return {FileOutcome::Kind::gone, {}, false};  // gone, or a link that leads nowhere
+        }
+        return failed(errno, false);
     }
     struct stat info {};
-    if (fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
+    if (fstat(in.get(), &info) != 0) {
+        return failed(errno, false);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return {FileOutcome::Kind::gone, {}, false};  // a pipe, socket or device: no content
     }
     // Where the mask lets the new file take the source's bits at once, that saves a call
     // per file; otherwise it starts private and gets its bits once written.
@@ -336,30 +384,138 @@ bool copy_once(int src_dir, const char* name, int dst_dir, bool with_times) {
         set_mode = true;
     }
     if (!out.valid()) {
-        return false;
+        return failed(errno, true);
     }
-    if (!copy_content(in.get(), out.get(), info.st_size)) {
-        return false;
+    // From here on a failure must not leave a part of the file under its name.
+    const auto discard = [&](auto error, bool destination) {
+        unlinkat(dst_dir, name, 0);
+        return failed(error, destination);
+    };
+    if (const CopyError error = copy_content(in.get(), out.get(), info.st_size); error.error != 0) {
+        return discard(error.error, error.destination);
+    }
+    if (fault) {
+        if (const std::error_code injected = fault()) {
+            return discard(injected, true);
+        }
     }
     if (set_mode && fchmod(out.get(), mode) != 0) {
-        return false;
+        return discard(errno, true);
     }
     if (with_times) {
         const timespec times[2] = {info.st_atim, info.st_mtim};
         if (futimens(out.get(), times) != 0) {
-            return false;
+            return discard(errno, true);
         }
     }
-    return true;
+    // A write the system held back can still fail when the file is closed.
+    if (close(out.release()) != 0 && errno != EINTR) {
+        return discard(errno, true);
+    }
+    return {};
 }
 
 }  // namespace
 
-bool copy_file_into(const FolderScan& from, std::size_t index, const TargetFolder& to) {
+FileOutcome copy_file_into(const FolderScan& from, std::size_t index, const TargetFolder& to,
+                           bool /*flush*/, const WriteFault& fault) {
     const int src_dir = dirfd(from.state().dir.get());
     const char* name = from.entries()[index].name.c_str();
     const int dst_dir = to.state().fd.get();
-    return copy_once(src_dir, name, dst_dir, true) || copy_once(src_dir, name, dst_dir, false);
+    const FileOutcome first = copy_once(src_dir, name, dst_dir, true, fault);
+    if (first.kind != FileOutcome::Kind::failed || first.fatal) {
+        return first;
+    }
+    return copy_once(src_dir, name, dst_dir, false, fault);
+}
+
+void flush_file_system(const fs::path& folder) {
+    const FileDescriptor fd(open_long(folder, folder_flags));
+    if (!fd.valid()) {
+        throw_error("cannot open folder", folder, errno);
+    }
+    if (syncfs(fd.get()) != 0) {
+        throw_error("cannot write the copy to the disk", folder, errno);
+    }
+}
+
+void flush_folder_entries(const fs::path& folder) noexcept {
+    const FileDescriptor fd(open_long(folder, folder_flags));
+    if (fd.valid()) {
+        fsync(fd.get());
+    }
+}
+
+std::error_code rename_no_replace(const fs::path& from, const fs::path& to) noexcept {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return std::error_code(errno, std::generic_category());
+    }
+    // A file system without the one-step form: look first, then rename.
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        return std::error_code(errno, std::generic_category());
+    }
+    return {};
+}
+
+void replace_file_content(const fs::path& file, std::string_view bytes) {
+    const fs::path temporary = file.native() + ".new-" + std::to_string(getpid());
+    const auto fail = [&temporary](const char* what, int error) {
+        unlink(temporary.c_str());
+        throw_error(what, temporary, error);
+    };
+    FileDescriptor out(
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!out.valid()) {
+        throw_error("cannot create file", temporary, errno);
+    }
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(out.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) {
+            fail("cannot write file", errno);
+        }
+        done += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    if (fsync(out.get()) != 0 || close(out.release()) != 0) {
+        fail("cannot write file", errno);
+    }
+    if (rename(temporary.c_str(), file.c_str()) != 0) {
+        fail("cannot replace file", errno);
+    }
+    flush_folder_entries(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+}
+
+struct FileLock::State {
+    fs::path path;
+    FileDescriptor fd;
+};
+
+FileLock::FileLock(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::unique_ptr<FileLock> FileLock::try_take(const fs::path& path) {
+    auto state = std::make_unique<State>();
+    state->path = path;
+    state->fd = FileDescriptor(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!state->fd.valid()) {
+        throw_error("cannot create file", path, errno);
+    }
+    if (flock(state->fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            return nullptr;
+        }
+        throw_error("cannot lock file", path, errno);
+    }
+    return std::unique_ptr<FileLock>(new FileLock(std::move(state)));
+}
+
+FileLock::~FileLock() {
+    unlink(state_->path.c_str());  // while still held, so no one takes a file about to go
 }
 
 void make_folders(const fs::path& folder) {

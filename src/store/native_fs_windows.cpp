@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -228,51 +229,87 @@ constexpr DWORD copied_attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
 
 constexpr DWORD buffer_size = 1024 * 1024;
 
-bool copy_content(HANDLE in, HANDLE out, std::vector<char>& buffer) {
+// Whether a failure of the destination will come again for every further file.
+bool repeats_for_every_file(const std::error_code& error) {
+    if (error.category() == std::system_category()) {
+        switch (error.value()) {
+            case ERROR_DISK_FULL:
+            case ERROR_HANDLE_DISK_FULL:
+            case ERROR_DISK_QUOTA_EXCEEDED:
+            case ERROR_NOT_ENOUGH_QUOTA:
+            case ERROR_WRITE_PROTECT:
+            case ERROR_NOT_READY:
+            case ERROR_PATH_NOT_FOUND:
+            case ERROR_DEV_NOT_EXIST:
+            case ERROR_BAD_NETPATH:
+            case ERROR_NETNAME_DELETED:
+            case ERROR_UNEXP_NET_ERR:
+            case ERROR_IO_DEVICE:
+            case ERROR_DEVICE_NOT_CONNECTED:
+                return true;
+            default:
+                return false;
+        }
+    }
+    using std::errc;
+    for (const errc repeating :
+         {errc::no_space_on_device, errc::read_only_file_system, errc::no_such_file_or_directory,
+          errc::not_a_directory, errc::no_such_device, errc::io_error}) {
+        if (error == repeating) {
+            return true;
+        }
+    }
+    return false;
+}
+
+FileOutcome failed(const std::error_code& error, bool destination) {
+    FileOutcome outcome;
+    outcome.kind = FileOutcome::Kind::failed;
+    outcome.error = error;
+    outcome.fatal = destination && repeats_for_every_file(error);
+    return outcome;
+}
+
+FileOutcome failed(DWORD error, bool destination) {
+    return failed(std::error_code(static_cast<int>(error), std::system_category()), destination);
+}
+
+// Copies the content of `in` to `out`; a failure with the side it happened on.
+std::optional<FileOutcome> copy_content(HANDLE in, HANDLE out, std::vector<char>& buffer) {
     for (;;) {
         DWORD read = 0;
         if (!ReadFile(in, buffer.data(), buffer_size, &read, nullptr)) {
-            return false;
+            return failed(GetLastError(), false);
         }
         if (read == 0) {
-            return true;
+            return std::nullopt;
         }
         for (DWORD written_total = 0; written_total < read;) {
             DWORD written = 0;
             if (!WriteFile(out, buffer.data() + written_total, read - written_total, &written,
                            nullptr)) {
-                return false;
+                return failed(GetLastError(), true);
             }
             written_total += written;
         }
     }
 }
 
-// One attempt at copying a file through two handles; `with_times` adds the access and
-// modification times, set on the destination's handle once its content is written.
-bool copy_once(const std::wstring& src, const std::wstring& dst, bool with_times) {
-    // Opening follows a link to its target, whose content and times are copied.
-    const Handle in(CreateFileW(src.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    // The times are taken before any reading moves the access time.
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!in.valid() || !GetFileInformationByHandle(in.get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return false;
-    }
-    const DWORD attributes = info.dwFileAttributes & copied_attributes;
-    // Created writable (and with the hidden and system bits an existing file may carry,
-    // which CREATE_ALWAYS insists on); the read-only bit comes with the times at the end.
-    const Handle out(
-        CreateFileW(dst.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                    (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!out.valid()) {
-        return false;
-    }
+// Writes the copy's content, flush and times through `out`; a failure, if any.
+std::optional<FileOutcome> finish(HANDLE in, HANDLE out, const BY_HANDLE_FILE_INFORMATION& info,
+                                  DWORD attributes, bool with_times, bool flush,
+                                  const WriteFault& fault) {
     thread_local std::vector<char> buffer(buffer_size);
-    if (!copy_content(in.get(), out.get(), buffer)) {
-        return false;
+    if (auto failure = copy_content(in, out, buffer)) {
+        return failure;
+    }
+    if (fault) {
+        if (const std::error_code injected = fault()) {
+            return failed(injected, true);
+        }
+    }
+    if (flush && !FlushFileBuffers(out)) {
+        return failed(GetLastError(), true);
     }
     FILE_BASIC_INFO basic{};
     if (with_times) {
@@ -283,17 +320,147 @@ bool copy_once(const std::wstring& src, const std::wstring& dst, bool with_times
     }
     // Zero leaves a time as it is; FILE_ATTRIBUTE_NORMAL stands for "no attributes".
     basic.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(out.get(), FileBasicInfo, &basic, sizeof basic) != 0;
+    if (!SetFileInformationByHandle(out, FileBasicInfo, &basic, sizeof basic)) {
+        return failed(GetLastError(), true);
+    }
+    return std::nullopt;
+}
+
+// One attempt at copying a file through two handles; `with_times` adds the access and
+// modification times, set on the destination's handle once its content is written.
+FileOutcome copy_once(const std::wstring& src, const std::wstring& dst, bool with_times, bool flush,
+                      const WriteFault& fault) {
+    // Opening follows a link to its target, whose content and times are copied.
+    const Handle in(CreateFileW(src.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in.valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_CANT_RESOLVE_FILENAME || error == ERROR_CANT_ACCESS_FILE) {
+            return {FileOutcome::Kind::gone, {}, false};  // gone, or a link that leads nowhere
+        }
+        return failed(error, false);
+    }
+    // The times are taken before any reading moves the access time.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(in.get(), &info)) {
+        return failed(GetLastError(), false);
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        GetFileType(in.get()) != FILE_TYPE_DISK) {
+        return {FileOutcome::Kind::gone, {}, false};  // no file with content
+    }
+    const DWORD attributes = info.dwFileAttributes & copied_attributes;
+    std::optional<FileOutcome> failure;
+    {
+        // Created writable (and with the hidden and system bits an existing file may
+        // carry, which CREATE_ALWAYS insists on); the read-only bit comes at the end.
+        const Handle out(CreateFileW(
+            dst.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+            (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!out.valid()) {
+            return failed(GetLastError(), true);
+        }
+        failure = finish(in.get(), out.get(), info, attributes, with_times, flush, fault);
+    }
+    if (failure) {
+        // Closed above first: no part of the file stays under its name.
+        SetFileAttributesW(dst.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(dst.c_str());
+        return *failure;
+    }
+    return {};
 }
 
 }  // namespace
 
-bool copy_file_into(const FolderScan& from, std::size_t index, const TargetFolder& to) {
+FileOutcome copy_file_into(const FolderScan& from, std::size_t index, const TargetFolder& to,
+                           bool flush, const WriteFault& fault) {
     const fs::path& name = from.entries()[index].name;
     const std::wstring src = join(from.state().path, name);
     const std::wstring dst = join(to.state().long_path, name);
-    return copy_once(src, dst, true) || copy_once(src, dst, false);
+    const FileOutcome first = copy_once(src, dst, true, flush, fault);
+    if (first.kind != FileOutcome::Kind::failed || first.fatal) {
+        return first;
+    }
+    return copy_once(src, dst, false, flush, fault);
 }
+
+void flush_file_system(const fs::path& /*folder*/) {
+    // The files were flushed one by one as they were written.
+}
+
+void flush_folder_entries(const fs::path& /*folder*/) noexcept {
+    // Renames are written through (MOVEFILE_WRITE_THROUGH).
+}
+
+std::error_code rename_no_replace(const fs::path& from, const fs::path& to) noexcept {
+    try {
+        if (MoveFileExW(long_form(from).c_str(), long_form(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+            return {};
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+            return std::make_error_code(std::errc::file_exists);
+        }
+        return std::error_code(static_cast<int>(error), std::system_category());
+    } catch (...) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+}
+
+void replace_file_content(const fs::path& file, std::string_view bytes) {
+    const std::wstring target = long_form(file);
+    const std::wstring temporary = target + L".new-" + std::to_wstring(GetCurrentProcessId());
+    DWORD error = ERROR_SUCCESS;
+    {
+        const Handle out(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out.valid()) {
+            throw_error("cannot create file", fs::path(temporary), GetLastError());
+        }
+        DWORD written = 0;
+        if (!WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                       nullptr) ||
+            written != bytes.size() || !FlushFileBuffers(out.get())) {
+            error = GetLastError();
+        }
+    }
+    if (error == ERROR_SUCCESS &&
+        !MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
+    }
+    if (error != ERROR_SUCCESS) {
+        DeleteFileW(temporary.c_str());
+        throw_error("cannot write file", file, error);
+    }
+}
+
+struct FileLock::State {
+    Handle file;
+};
+
+FileLock::FileLock(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::unique_ptr<FileLock> FileLock::try_take(const fs::path& path) {
+    // Opened with no sharing: no one else can open it while we hold it, and the system
+    // removes the file when the handle closes, however the program ends.
+    auto state = std::unique_ptr<State>(new State{Handle(
+        CreateFileW(long_form(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr))});
+    if (!state->file.valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) {
+            return nullptr;
+        }
+        throw_error("cannot create file", path, error);
+    }
+    return std::unique_ptr<FileLock>(new FileLock(std::move(state)));
+}
+
+FileLock::~FileLock() = default;
 
 void make_folders(const fs::path& folder) {
     if (folder.empty()) {

@@ -34,30 +34,53 @@ std::uintmax_t count_files(const fs::path& folder) {
         .value_or(0);
 }
 
-void copy_with_progress(const fs::path& src, const fs::path& dst,
-                        const ProgressCallback& progress_callback,
-                        const StatusCallback& status_callback, std::stop_token stop) {
-    copy_with_progress(src, dst, progress_callback, status_callback, std::move(stop),
-                       worker_count());
+bool has_any_file(const fs::path& folder) {
+    std::stop_source found;
+    sum_tree(
+        folder,
+        [&found](const native::FolderScan& scan, std::size_t first, std::size_t last) {
+            const auto& entries = scan.entries();
+            for (std::size_t i = first; i < last; ++i) {
+                if (entries[i].is_file()) {
+                    found.request_stop();
+                    return std::uintmax_t{1};
+                }
+            }
+            return std::uintmax_t{0};
+        },
+        found.get_token());
+    return found.stop_requested();
 }
 
-void copy_with_progress(const fs::path& src, const fs::path& dst,
-                        const ProgressCallback& progress_callback,
-                        const StatusCallback& status_callback, std::stop_token stop,
-                        std::size_t workers) {
-    const auto throw_if_stopped = [&stop] {
-        if (stop.stop_requested()) {
+std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path& dst,
+                                            const ProgressCallback& progress_callback,
+                                            const StatusCallback& status_callback,
+                                            const CopyOptions& options) {
+    const auto throw_if_stopped = [&options] {
+        if (options.stop.stop_requested()) {
             throw Stopped();
         }
     };
     refuse_overlapping_copy(src, dst);
-    native::remove_tree(dst);
+    if (options.clear_destination) {
+        native::remove_tree(dst);
+    }
     const std::uintmax_t total_files = count_files(src);
     std::uintmax_t copied_files = 0;
-    native::make_folders(dst);
+    std::vector<SkippedFile> skipped;
+    if (options.clear_destination) {
+        native::make_folders(dst);
+    }
 
-    // Runs on this thread for every finished file, copied or skipped, in turn.
-    const CopyCrew::FileDone file_done = [&] {
+    // Runs on this thread for every finished file, copied or not, in turn.
+    const CopyCrew::FileDone file_done = [&](const native::FileOutcome& outcome,
+                                             const CopyBatch& batch, std::size_t file) {
+        if (outcome.fatal) {
+            throw fs::filesystem_error("cannot copy", dst / batch.rel_path(file), outcome.error);
+        }
+        if (outcome.kind == native::FileOutcome::Kind::failed) {
+            skipped.push_back({batch.rel_path(file), outcome.error.message()});
+        }
         ++copied_files;
         if (total_files > 0) {
             const double fraction =
@@ -72,7 +95,7 @@ void copy_with_progress(const fs::path& src, const fs::path& dst,
         throw_if_stopped();
     };
 
-    CopyCrew crew(workers);
+    CopyCrew crew(options.workers.value_or(worker_count()), {options.flush, options.fault});
     try {
         std::shared_ptr<const native::TargetFolder> previous_target;
         walk_tree(src, [&](const VisitedFolder& folder) {
@@ -92,6 +115,7 @@ void copy_with_progress(const fs::path& src, const fs::path& dst,
                     target->create_subfolder(entry.name);
                 }
             }
+            const auto rel_folder = std::make_shared<const fs::path>(folder.rel_path);
             auto batch = std::make_shared<CopyBatch>();
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 if (!entries[i].is_file()) {
@@ -100,6 +124,7 @@ void copy_with_progress(const fs::path& src, const fs::path& dst,
                 if (batch->files.empty()) {
                     batch->from = folder.scan;
                     batch->to = target;
+                    batch->rel_folder = rel_folder;
                 }
                 batch->files.push_back(i);
                 if (batch->files.size() == files_per_batch) {
@@ -117,7 +142,11 @@ void copy_with_progress(const fs::path& src, const fs::path& dst,
         crew.abandon();
         throw;
     }
+    if (options.flush) {
+        native::flush_file_system(dst);
+    }
     progress_callback(100);
+    return skipped;
 }
 
 void remove_tree(const fs::path& path) noexcept {

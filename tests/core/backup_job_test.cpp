@@ -2,8 +2,8 @@
 #include <regex>
 #include <string>
 
-#include "core/backup_name.h"
 #include "platform/local_time.h"
+#include "store/backup_name.h"
 #include "support/core_fixture.h"
 #include "support/file_times.h"
 
@@ -44,14 +44,14 @@ TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
     fs::permissions(chrome_dir / "Local State", fs::perms::owner_read | fs::perms::group_read);
     write_file(backup_root / "Chrome_2000-01-01_00-00-00" / "old", "older backup");
     start();
-    const std::string before = backup_folder_name(platform::local_time_now());
+    const std::string before = store::backup_folder_name(platform::local_time_now());
     shell.hold_browser();
     click(Button::backup);
     ASSERT_TRUE(wait_busy());
     EXPECT_TRUE(wait_status("Closing Chrome..."));
     shell.release_browser();
     ASSERT_TRUE(wait_idle());
-    const std::string after = backup_folder_name(platform::local_time_now());
+    const std::string after = store::backup_folder_name(platform::local_time_now());
 
     EXPECT_EQ(view.status, "Backup complete");
     EXPECT_EQ(view.progress, 100);
@@ -125,13 +125,19 @@ TEST_F(BackupJobTest, BackupRootThatIsAPlainFileFailsTheJob) {
     EXPECT_EQ(read_file(backup_root), "a plain file where the root goes");
 }
 
-TEST_F(BackupJobTest, BackupRootInsideTheProfileIsRefused) {
+TEST_F(BackupJobTest, BackupRootInsideTheProfileIsNeitherMadeNorUsed) {
     make_profile();
     write_file(location_file, (chrome_dir / "Backups").string());
     start();
+    const auto errors = wait_errors();
+    ASSERT_EQ(errors.size(), 1u) << "said at start-up";
+    EXPECT_NE(errors[0].text.find("Chrome User Data"), std::string::npos) << errors[0].text;
+    EXPECT_FALSE(fs::exists(chrome_dir / "Backups")) << "nothing made inside the data folder";
+    dialogs.calls.clear();
     click(Button::backup);
     expect_failed_job();
-    EXPECT_TRUE(fs::is_empty(chrome_dir / "Backups")) << "nothing copied into itself";
+    EXPECT_FALSE(fs::exists(chrome_dir / "Backups"));
+    EXPECT_EQ(shell.browser_ends, 0) << "refused before the browser is ended";
     EXPECT_EQ(read_file(chrome_dir / "Default" / "Cookies"), std::string(3000, 'c'));
 }
 
@@ -171,19 +177,10 @@ TEST(BackupName, FormatsTheLocalTime) {
     time.tm_hour = 8;
     time.tm_min = 5;
     time.tm_sec = 9;
-    EXPECT_EQ(backup_folder_name(time), "Chrome_2025-01-31_08-05-09");
+    EXPECT_EQ(store::backup_folder_name(time), "Chrome_2025-01-31_08-05-09");
     time.tm_hour = 23;
     time.tm_mon = 11;
-    EXPECT_EQ(backup_folder_name(time), "Chrome_2025-12-31_23-05-09");
-}
-
-TEST(BackupName, ATakenNameWaitsForTheNextSecond) {
-    const TempDir temp;
-    const auto now = platform::local_time_now();
-    fs::create_directory(temp / backup_folder_name(now));
-    const fs::path chosen = unused_backup_folder(temp.path());
-    EXPECT_FALSE(fs::exists(chosen));
-    EXPECT_GT(chosen.filename().string(), backup_folder_name(now));
+    EXPECT_EQ(store::backup_folder_name(time), "Chrome_2025-12-31_23-05-09");
 }
 
 }  // namespace

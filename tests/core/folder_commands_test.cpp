@@ -54,6 +54,9 @@ TEST_F(FolderCommandsTest, DeleteAnsweredYesRemovesTheShownBackup) {
     select_row(1);                      // shows B
     dialogs.answers = {true};
     click(Button::delete_selected);
+    ASSERT_TRUE(wait_busy()) << "deleted as a job: the buttons grey";
+    EXPECT_TRUE(wait_status("Deleting..."));
+    ASSERT_TRUE(wait_idle());
     EXPECT_FALSE(fs::exists(backup_root / "B"));
     EXPECT_TRUE(fs::exists(backup_root / "A")) << "never the folder that moved into the row";
     EXPECT_EQ(rows(), Rows{"A [1.0 B]"});
@@ -83,6 +86,7 @@ TEST_F(FolderCommandsTest, DeleteRemovesALinkNotWhatItPointsTo) {
     select_row(0);
     dialogs.answers = {true};
     click(Button::delete_selected);
+    ASSERT_TRUE(wait_idle());
     EXPECT_FALSE(fs::exists(fs::symlink_status(backup_root / "linked")));
     EXPECT_EQ(read_file(temp / "kept elsewhere" / "Default" / "Cookies"), "precious");
 }

@@ -162,7 +162,7 @@ TEST_F(JobFrameTest, ClosingInTheMiddleOfABackupsCopyLeavesNoBackupFolder) {
     EXPECT_EQ(files_in(chrome_dir), 400u);
 }
 
-TEST_F(JobFrameTest, ClosingInTheMiddleOfARestoresCopyLeavesTheDataFolderIncomplete) {
+TEST_F(JobFrameTest, ClosingInTheMiddleOfARestoresCopyLeavesTheDataFolderAsItWas) {
     const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
     for (int i = 0; i < 400; ++i) {
         write_file(backup / ("d" + std::to_string(i % 4)) / std::to_string(i), "data");
@@ -171,13 +171,11 @@ TEST_F(JobFrameTest, ClosingInTheMiddleOfARestoresCopyLeavesTheDataFolderIncompl
     start();
     close_in_the_middle_of_the_copy(Button::restore_latest, "400");
     ASSERT_NE(dialogs.of_kind(Kind::question).size(), 0u);
-    EXPECT_NE(dialogs.of_kind(Kind::question)[0].text.find("left incomplete"), std::string::npos);
-    EXPECT_EQ(view.status, "Restore stopped");
-    // As the question said: the old data is gone and the backup only partly copied.
-    EXPECT_FALSE(fs::exists(chrome_dir / "Local State"));
-    const std::size_t copied = files_in(chrome_dir);
-    EXPECT_GE(copied, 50u);
-    EXPECT_LT(copied, 400u) << "stopped at the next file, not at the end";
+    EXPECT_NE(dialogs.of_kind(Kind::question)[0].text.find("left as it was"), std::string::npos);
+    EXPECT_EQ(view.status, "Restore stopped, data folder unchanged");
+    EXPECT_EQ(read_file(chrome_dir / "Local State"), "{\"profile\": {}}");
+    EXPECT_EQ(files_in(chrome_dir), 3u) << "as it was: nothing copied in, nothing removed";
+    EXPECT_EQ(files_in(chrome_dir.parent_path()), 3u) << "and no copy left beside it";
     EXPECT_EQ(files_in(backup), 400u) << "the backup itself is untouched";
 }
 

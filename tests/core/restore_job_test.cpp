@@ -116,17 +116,19 @@ TEST_F(RestoreJobTest, AVanishedBackupLeavesTheDataFolderUntouched) {
     EXPECT_TRUE(view.all_enabled(true));
 }
 
-TEST_F(RestoreJobTest, ABackupInsideTheDataFolderIsRefused) {
+TEST_F(RestoreJobTest, ABackupRootInsideTheDataFolderIsNotUsed) {
     const fs::path inner_root = chrome_dir / "Backups";
     write_file(inner_root / "Chrome_2025-01-01_00-00-00" / "Local State", "inner");
     write_file(location_file, inner_root.string());
     start();
+    ASSERT_EQ(wait_errors().size(), 1u) << "said at start-up";
+    EXPECT_TRUE(rows().empty());
+    dialogs.calls.clear();
     click(Button::restore_latest);
-    ASSERT_TRUE(wait_idle());
     const auto errors = wait_errors();
-    EXPECT_EQ(view.status, "Restore failed");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].title, "Restore Failed");
+    EXPECT_EQ(errors[0].text.rfind("Could not read the backup folder.\n\n", 0), 0u);
+    EXPECT_FALSE(app->is_busy) << "no job started";
     EXPECT_EQ(read_file(chrome_dir / "Default" / "Extra since the backup"), "gone after a restore");
     EXPECT_EQ(read_file(inner_root / "Chrome_2025-01-01_00-00-00" / "Local State"), "inner");
 }

@@ -385,7 +385,7 @@ TEST_F(TreeCopy, SeveralWorkersReportLikeOne) {
                 elsewhere |= std::this_thread::get_id() != caller;
                 record.on_status()(text);
             },
-            {}, workers);
+            {.workers = workers});
         EXPECT_EQ(record.progress, expected_progress) << "once per file, in count order";
         EXPECT_EQ(record.status, expected_status);
         EXPECT_FALSE(elsewhere) << "callbacks run on the calling thread only";
@@ -414,7 +414,7 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
     // One copy first, so threads a runtime starts with the first thread of the process
     // (a sanitizer's, say) are already counted.
     copy_with_progress(
-        src, temp / "first", [](int) {}, [](const std::string&) {}, {}, 4);
+        src, temp / "first", [](int) {}, [](const std::string&) {}, {.workers = 4});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dst);
@@ -449,14 +449,15 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
             }
         };
         if (c.failure == Failure::deep_folder) {
-            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, {}, 4),
+            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, {.workers = 4}),
                          fs::filesystem_error);
         } else if (c.failure == Failure::stop_requested) {
-            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, stop.get_token(), 4),
+            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status,
+                                            {.stop = stop.get_token(), .workers = 4}),
                          Stopped);
             EXPECT_EQ(reported, 300u) << "stopped at the next file";
         } else {
-            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, {}, 4),
+            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, {.workers = 4}),
                          std::runtime_error);
         }
         EXPECT_LT(reported, 1000u);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+namespace larkspan::store {
+
+// "Chrome_" and the time formatted with "%Y-%m-%d_%H-%M-%S".
+std::string backup_folder_name(const std::tm& local_time);
+
+// Waits until the local clock has moved to its next second.
+void wait_for_next_second();
+
+}  // namespace larkspan::store

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace larkspan::store {
+
+// The space this user may still fill on the disk that holds `folder` (which must exist).
+// Throws std::filesystem::filesystem_error.
+std::uintmax_t free_space(const std::filesystem::path& folder);
+
+// Throws std::runtime_error, saying how much is needed and how much is free, unless
+// `needed` bytes fit into `available` on the disk of `destination`.
+void require_room(std::uintmax_t needed, std::uintmax_t available,
+                  const std::filesystem::path& destination);
+
+}  // namespace larkspan::store

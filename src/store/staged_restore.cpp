@@ -1,0 +1,175 @@
+#include "store/staged_restore.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "store/path_text.h"
+
+namespace larkspan::store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path beside(const fs::path& data_folder, const char* suffix) {
+    return fs::path(data_folder.native() + fs::path(suffix).native());
+}
+
+bool something_at(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+void rename_or_throw(const fs::path& from, const fs::path& to) {
+    if (const std::error_code error = native::rename_no_replace(from, to)) {
+        throw fs::filesystem_error("cannot rename", from, to, error);
+    }
+}
+
+// Leaves the data folder's trailing separator out, so the names beside it come out right.
+fs::path without_trailing_separator(const fs::path& path) {
+    return path.has_filename() ? path : path.parent_path();
+}
+
+Recovery recover_claimed(const fs::path& folder);
+
+}  // namespace
+
+StagedRestore::StagedRestore(const fs::path& data_folder)
+    : data_folder_(without_trailing_separator(data_folder)),
+      restoring_(beside(data_folder_, ".larkspan-restoring")),
+      restored_(beside(data_folder_, ".larkspan-restored")),
+      previous_(beside(data_folder_, ".larkspan-previous")) {
+    native::make_folders(data_folder_.parent_path());
+    claim_ = native::FileLock::try_take(beside(data_folder_, ".larkspan-lock"));
+    if (!claim_) {
+        throw std::runtime_error("Another program is restoring this folder right now: " +
+                                 utf8(data_folder_));
+    }
+    // Ours now: whatever stands under these names was left by a restore cut off earlier.
+    // It is brought to its end first, as a start of the program would.
+    const Recovery earlier = recover_claimed(data_folder_);
+    if (earlier.kind == Recovery::Kind::unclear) {
+        throw std::runtime_error(earlier.detail);
+    }
+    native::make_folders(restoring_);
+}
+
+StagedRestore::~StagedRestore() {
+    if (!swapped_) {
+        native::remove_tree(restoring_);
+        native::remove_tree(restored_);
+    }
+}
+
+fs::path StagedRestore::swap_in(const StepHook& at_step) {
+    const auto step = [&at_step](std::string_view name) {
+        if (at_step) {
+            at_step(name);
+        }
+    };
+    const fs::path parent = data_folder_.parent_path();
+    // A previous folder still there belongs to an earlier, finished restore.
+    native::remove_tree(previous_);
+    if (something_at(previous_)) {
+        throw std::runtime_error("An earlier data folder could not be removed: " + utf8(previous_));
+    }
+    rename_or_throw(restoring_, restored_);
+    native::flush_folder_entries(parent);
+    step("staged");
+    const bool had_data_folder = something_at(data_folder_);
+    if (had_data_folder) {
+        rename_or_throw(data_folder_, previous_);
+    }
+    try {
+        step("set aside");
+        rename_or_throw(restored_, data_folder_);
+    } catch (...) {
+        // Put back exactly what was there; if even that fails, the next start does it.
+        if (had_data_folder) {
+            native::rename_no_replace(previous_, data_folder_);
+        }
+        throw;
+    }
+    swapped_ = true;
+    native::flush_folder_entries(parent);
+    try {
+        step("swapped");
+    } catch (...) {
+        // The restore has happened; only the tidying is left.
+    }
+    native::remove_tree(previous_);
+    return something_at(previous_) ? previous_ : fs::path();
+}
+
+namespace {
+
+// recover_restore's work, once the restore of `folder` is claimed.
+Recovery recover_claimed(const fs::path& folder) {
+    const fs::path restoring = beside(folder, ".larkspan-restoring");
+    const fs::path restored = beside(folder, ".larkspan-restored");
+    const fs::path previous = beside(folder, ".larkspan-previous");
+    native::remove_tree(restoring);
+    const bool copy = something_at(restored);
+    const bool old = something_at(previous);
+    const bool current = something_at(folder);
+    if (!copy && !old) {
+        return {};
+    }
+    if (copy && !old) {
+        // Cut off before the data folder was set aside: it is as it was.
+        native::remove_tree(restored);
+        return {Recovery::Kind::undone, {}};
+    }
+    if (copy && !current) {
+        // Cut off between the two renames: the copy is complete, so finish.
+        if (native::rename_no_replace(restored, folder)) {
+            return {Recovery::Kind::unclear,
+                    "The restored copy could not be put in place: " + utf8(restored)};
+        }
+        native::flush_folder_entries(folder.parent_path());
+        native::remove_tree(previous);
+        return {Recovery::Kind::finished, {}};
+    }
+    if (copy) {
+        // Something made a new data folder in between (the browser, started before this
+        // program): which one the user wants cannot be told, so nothing is removed.
+        return {Recovery::Kind::unclear,
+                "A restore was cut off, and a new data folder was made since. Nothing was "
+                "removed. The data folder from before the restore: " +
+                    utf8(previous) + "; the restored copy: " + utf8(restored)};
+    }
+    if (current) {
+        // Cut off after the swap: only the old folder was left to remove.
+        native::remove_tree(previous);
+        return {Recovery::Kind::finished, {}};
+    }
+    // The data folder was set aside and nothing took its place: put it back.
+    if (native::rename_no_replace(previous, folder)) {
+        return {Recovery::Kind::unclear,
+                "The data folder could not be put back: " + utf8(previous)};
+    }
+    return {Recovery::Kind::undone, {}};
+}
+
+}  // namespace
+
+Recovery recover_restore(const fs::path& data_folder) noexcept {
+    try {
+        const fs::path folder = without_trailing_separator(data_folder);
+        if (!something_at(beside(folder, ".larkspan-restoring")) &&
+            !something_at(beside(folder, ".larkspan-restored")) &&
+            !something_at(beside(folder, ".larkspan-previous"))) {
+            return {};
+        }
+        const auto claim = native::FileLock::try_take(beside(folder, ".larkspan-lock"));
+        if (!claim) {
+            return {};  // a restore is running in another program
+        }
+        return recover_claimed(folder);
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace larkspan::store

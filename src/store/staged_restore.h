@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "store/native_fs.h"
+
+// Replacing the browser's data folder `D` with a copy of a backup without ever leaving it
+// incomplete. The copy is made beside it, in D's parent (so on the same disk), under names
+// this program recognises:
+//   D.larkspan-restoring  the copy being made
+//   D.larkspan-restored   the copy, complete and on the disk
+//   D.larkspan-previous   the data folder that was replaced, until it is removed
+//   D.larkspan-lock       held by the program that is restoring
+// The swap itself is three renames. Whenever the program ends, D, or the copy that was to
+// replace it, is complete under one of these names, and recover_restore brings it back.
+namespace larkspan::store {
+
+// Called at each named step of the swap: "staged" (the copy carries its complete name),
+// "set aside" (D carries its previous name), "swapped" (the copy is D). A test seam: it
+// may throw to fail the swap there, or end the program.
+using StepHook = std::function<void(std::string_view step)>;
+
+class StagedRestore {
+  public:
+    // Claims the restore of `data_folder`, making its parent where missing, and clears
+    // what an earlier restore left unfinished. Throws std::runtime_error when another
+    // program is restoring it, std::filesystem::filesystem_error when the parent cannot
+    // be made.
+    explicit StagedRestore(const std::filesystem::path& data_folder);
+    // Removes the copy unless it was swapped in: the data folder is then as it was.
+    ~StagedRestore();
+    StagedRestore(const StagedRestore&) = delete;
+    StagedRestore& operator=(const StagedRestore&) = delete;
+
+    // The empty folder to copy the backup into.
+    const std::filesystem::path& folder() const { return restoring_; }
+
+    // Puts the complete copy (its data on the disk) in place of the data folder. A failure
+    // before the swap leaves the data folder as it was, and throws; one after it is no
+    // failure of the restore. Returns the previous data folder when it could not be removed
+    // entirely (recover_restore tries again), otherwise an empty path.
+    std::filesystem::path swap_in(const StepHook& at_step);
+
+  private:
+    std::filesystem::path data_folder_;
+    std::filesystem::path restoring_;
+    std::filesystem::path restored_;
+    std::filesystem::path previous_;
+    std::unique_ptr<native::FileLock> claim_;
+    bool swapped_ = false;
+};
+
+struct Recovery {
+    enum class Kind {
+        none,      // there was nothing to recover, or a running program is restoring
+        undone,    // an unfinished copy was removed; the data folder is as it was
+        finished,  // a restore cut off in its swap was finished
+        unclear,   // both the data folder and a complete copy stand beside the previous one
+    };
+    Kind kind = Kind::none;
+    std::string detail;  // for `unclear`: what was found, and where (UTF-8)
+};
+
+// Brings a restore of `data_folder` that was cut off (the program ended, the power went)
+// to an end, leaving either the old or the new data folder in place, complete, and
+// removing the rest. Touches nothing while another program holds the restore. Never throws.
+Recovery recover_restore(const std::filesystem::path& data_folder) noexcept;
+
+}  // namespace larkspan::store

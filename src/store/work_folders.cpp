@@ -1,0 +1,141 @@
+#include "store/work_folders.h"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/local_time.h"
+#include "store/backup_name.h"
+
+namespace larkspan::store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path::string_type work_prefix = fs::path(".larkspan-").native();
+const fs::path::string_type unfinished_prefix = fs::path(".larkspan-unfinished-").native();
+const fs::path::string_type deleting_prefix = fs::path(".larkspan-deleting-").native();
+const fs::path::string_type lock_suffix = fs::path(".lock").native();
+
+bool starts_with(const fs::path::string_type& text, const fs::path::string_type& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ends_with(const fs::path::string_type& text, const fs::path::string_type& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+fs::path lock_of(const fs::path& folder) {
+    return fs::path(folder.native() + lock_suffix);
+}
+
+// How many seconds' names a backup tries before it gives up: enough for a few programs
+// backing up at once, never an endless wait.
+constexpr int name_attempts = 60;
+
+}  // namespace
+
+bool is_work_folder_name(const fs::path& name) {
+    return starts_with(name.native(), work_prefix);
+}
+
+UnfinishedBackup::UnfinishedBackup(const fs::path& backup_root) : root_(backup_root) {
+    for (int attempt = 0; attempt < name_attempts; ++attempt) {
+        name_ = backup_folder_name(platform::local_time_now());
+        folder_ = root_ / fs::path(unfinished_prefix + name_.native());
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(root_ / name_, error))) {
+            // The claim comes first: whoever holds it owns the folder of that name.
+            claim_ = native::FileLock::try_take(lock_of(folder_));
+            if (claim_) {
+                native::remove_tree(folder_);  // left by a program that ended mid-backup
+                if (fs::create_directory(folder_, error)) {
+                    return;
+                }
+                if (error) {
+                    throw fs::filesystem_error("cannot create folder", folder_, error);
+                }
+                claim_.reset();
+            }
+        }
+        wait_for_next_second();
+    }
+    throw fs::filesystem_error("cannot claim a name for the backup", root_ / name_,
+                               std::make_error_code(std::errc::file_exists));
+}
+
+UnfinishedBackup::~UnfinishedBackup() {
+    if (!completed_) {
+        native::remove_tree(folder_);
+    }
+}
+
+fs::path UnfinishedBackup::complete() {
+    for (int attempt = 0;; ++attempt) {
+        const fs::path target = root_ / name_;
+        const std::error_code error = native::rename_no_replace(folder_, target);
+        if (!error) {
+            completed_ = true;
+            native::flush_folder_entries(root_);
+            claim_.reset();
+            return target;
+        }
+        if (error != std::errc::file_exists || attempt + 1 == name_attempts) {
+            throw fs::filesystem_error("cannot complete the backup", folder_, target, error);
+        }
+        wait_for_next_second();
+        name_ = backup_folder_name(platform::local_time_now());
+    }
+}
+
+void remove_leftovers(const fs::path& backup_root) noexcept {
+    try {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (fs::directory_iterator it(backup_root, error), end; !error && it != end;
+             it.increment(error)) {
+            if (is_work_folder_name(it->path().filename())) {
+                found.push_back(it->path());
+            }
+        }
+        for (const auto& path : found) {
+            const fs::path::string_type name = path.filename().native();
+            if (starts_with(name, deleting_prefix)) {
+                native::remove_tree(path);
+            } else if (starts_with(name, unfinished_prefix) && !ends_with(name, lock_suffix)) {
+                try {
+                    // Free: its program ended without finishing. Held: still at work.
+                    if (const auto claim = native::FileLock::try_take(lock_of(path))) {
+                        native::remove_tree(path);
+                    }
+                } catch (const fs::filesystem_error&) {
+                    // No claim to be had here: leave it.
+                }
+            } else if (ends_with(name, lock_suffix) &&
+                       !fs::exists(fs::symlink_status(
+                           path.parent_path() / name.substr(0, name.size() - lock_suffix.size()),
+                           error))) {
+                try {
+                    native::FileLock::try_take(path);  // taken and dropped: the file goes
+                } catch (const fs::filesystem_error&) {
+                }
+            }
+        }
+    } catch (...) {
+        // Best effort: what stays is never listed, and the next backup tries again.
+    }
+}
+
+void delete_backup(const fs::path& folder) {
+    const fs::path aside =
+        folder.parent_path() / fs::path(deleting_prefix + folder.filename().native());
+    native::remove_tree(aside);  // an earlier deletion of a folder of that name, cut off
+    if (const std::error_code error = native::rename_no_replace(folder, aside)) {
+        throw fs::filesystem_error("cannot delete", folder, error);
+    }
+    native::remove_tree(aside);
+}
+
+}  // namespace larkspan::store
