@@ -109,12 +109,14 @@ Recovery recover_claimed(const fs::path& folder) {
     const fs::path restoring = beside(folder, ".larkspan-restoring");
     const fs::path restored = beside(folder, ".larkspan-restored");
     const fs::path previous = beside(folder, ".larkspan-previous");
+    const bool copying = something_at(restoring);
     native::remove_tree(restoring);
     const bool copy = something_at(restored);
     const bool old = something_at(previous);
     const bool current = something_at(folder);
     if (!copy && !old) {
-        return {};
+        // Cut off while copying, or nothing at all: the data folder is as it was.
+        return {copying ? Recovery::Kind::undone : Recovery::Kind::none, {}};
     }
     if (copy && !old) {
         // Cut off before the data folder was set aside: it is as it was.

@@ -91,6 +91,24 @@ TEST_F(FolderCommandsTest, DeleteRemovesALinkNotWhatItPointsTo) {
     EXPECT_EQ(read_file(temp / "kept elsewhere" / "Default" / "Cookies"), "precious");
 }
 
+TEST_F(FolderCommandsTest, DeleteNeverTouchesTheDataFolder) {
+    make_profile();
+    fs::create_directories(backup_root);
+    if (!try_create_directory_link(chrome_dir, backup_root / "Chrome_2030-01-01_00-00-00")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    start();
+    select_row(0);  // the link, which leads to the live data folder
+    click(Button::delete_selected);
+    const auto errors = dialogs.of_kind(Kind::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Delete Failed");
+    EXPECT_EQ(errors[0].text.rfind("Could not delete backup.\n\n", 0), 0u) << errors[0].text;
+    EXPECT_TRUE(dialogs.of_kind(Kind::question).empty()) << "refused before asking";
+    EXPECT_FALSE(app->is_busy);
+    EXPECT_EQ(read_file(chrome_dir / "Default" / "Cookies"), std::string(3000, 'c'));
+}
+
 TEST_F(FolderCommandsTest, SetLocationMovesTheRootAndRemembersIt) {
     const fs::path chosen = temp / u8"D \u00e9t\u00e9";
     make_backups({"old"});

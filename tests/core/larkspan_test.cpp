@@ -88,6 +88,22 @@ TEST_F(StartUpTest, UnusableRootStillStartsAndSaysWhy) {
     }
 }
 
+TEST_F(StartUpTest, AVeryLongPathIsShortenedInTheBox) {
+    const fs::path blocker = temp / "blocked";
+    write_file(blocker, "in the way");
+    fs::path root = blocker;
+    for (int i = 0; i < 200; ++i) {
+        root /= "a-folder-name-of-some-length";
+    }
+    write_file(location_file, root.string());
+    start();
+    const auto errors = wait_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_LT(errors[0].text.size(), 1000u) << "readable, not " << root.string().size() << " bytes";
+    EXPECT_NE(errors[0].text.find("..."), std::string::npos);
+    EXPECT_EQ(view.path, root.string()) << "the field shows it whole";
+}
+
 TEST_F(StartUpTest, NoErrorBoxIsShownBeforeTheQueueRuns) {
     write_file(location_file, (temp / "file root").string());
     write_file(temp / "file root", "in the way");

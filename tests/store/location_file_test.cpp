@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "support/temp_dir.h"
 
 namespace larkspan::store {
@@ -38,6 +40,7 @@ TEST_F(LocationFile, ReadsThePathOrFallsBack) {
         {"overlong encoding", "/a\xC0\xAF", fallback},
         {"truncated sequence", "/a\xE2\x82", fallback},
         {"UTF-16 surrogate", "/a\xED\xA0\x80", fallback},
+        {"larger than any path", "/" + std::string(64 * 1024, 'a'), fallback},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,11 +73,13 @@ TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
     }
 }
 
-TEST_F(LocationFile, WriteFailuresAreSwallowed) {
+TEST_F(LocationFile, WriteFailuresAreSwallowedAndLeaveNothingBehind) {
     // A folder standing where the file goes, and a missing folder, cannot take the file.
     fs::create_directory(temp / "taken");
     EXPECT_NO_THROW(write_backup_location(temp / "taken", temp / "x"));
     EXPECT_TRUE(fs::is_directory(temp / "taken"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1)
+        << "no new file left beside it";
     EXPECT_NO_THROW(write_backup_location(temp / "missing" / "backup_location.txt", temp / "x"));
     EXPECT_FALSE(fs::exists(temp / "missing"));
 }

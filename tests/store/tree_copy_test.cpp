@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -173,31 +176,112 @@ TEST_F(TreeCopy, ReplacesAPlainFileAtTheDestination) {
     EXPECT_EQ(snapshot(dst), snapshot(src));
 }
 
-TEST_F(TreeCopy, SkipsFilesItCannotReadButCountsThem) {
+TEST_F(TreeCopy, FilesItCannotCopyAreReportedNeverLeftInPartAndStillCounted) {
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path& file)> make;  // false: not possible here
+        bool reported;                                   // a failure, or nothing to copy
+    };
+    std::unique_ptr<test::ExclusiveOpen> held;
+    const Case cases[] = {
+        {"a link that leads nowhere",
+         [&](const fs::path& file) { return test::try_create_file_link(temp / "gone", file); },
+         false},
+        {"a named pipe", [](const fs::path& file) { return test::try_make_pipe(file); }, false},
+        {"no permission to read",
+         [](const fs::path& file) {
+             test::write_file(file, "secret");
+             fs::permissions(file, fs::perms::none);
+             return test::permission_bits_bind();
+         },
+         true},
+        {"held open by a running browser",
+         [&](const fs::path& file) {
+             test::write_file(file, "held");
+             held = std::make_unique<test::ExclusiveOpen>(file);
+             return held->held();
+         },
+         true},
+        {"its write fails half way",
+         [](const fs::path& file) {
+             test::write_file(file, std::string(300'000, 'w'));
+             return true;
+         },
+         true},
+    };
     test::write_file(src / "good", "fine");
-    std::size_t unreadable = 0;
-    // A link whose target is gone cannot be read by anyone, root included.
-    unreadable += test::try_create_file_link(temp / "vanished", src / "dangling") ? 1 : 0;
-    if (test::permission_bits_bind()) {
-        test::write_file(src / "no permission", "secret");
-        fs::permissions(src / "no permission", fs::perms::none);
-        ++unreadable;
+    std::vector<std::string> expected_reports;
+    std::size_t files = 1;
+    for (const auto& c : cases) {
+        const fs::path file = src / "d" / c.what;
+        fs::create_directories(file.parent_path());
+        if (!c.make(file)) {
+            std::error_code error;
+            fs::remove(file, error);
+            continue;
+        }
+        ++files;
+        if (c.reported) {
+            expected_reports.push_back(fs::path("d") / c.what);
+        }
     }
-    test::write_file(src / "Cookies", "held by a running browser");
-    const test::ExclusiveOpen held(src / "Cookies");
-    if (held.held()) {
-        ++unreadable;
-    } else {
-        fs::remove(src / "Cookies");
+    const auto fault = [](const fs::path& rel_path) {
+        return rel_path.filename() == "its write fails half way"
+                   ? std::make_error_code(std::errc::file_too_large)
+                   : std::error_code();
+    };
+    const auto skipped =
+        copy_with_progress(src, dst, record.on_progress(), record.on_status(), {.fault = fault});
+    std::vector<std::string> reported;
+    for (const auto& file : skipped) {
+        reported.push_back(file.path.string());
+        EXPECT_FALSE(file.reason.empty()) << file.path;
     }
-    if (unreadable == 0) {
-        GTEST_SKIP() << "no way to make a file unreadable here";
+    std::sort(reported.begin(), reported.end());
+    std::sort(expected_reports.begin(), expected_reports.end());
+    EXPECT_EQ(reported, expected_reports);
+    for (const auto& file : skipped) {
+        if (file.path.filename() == "its write fails half way") {
+            EXPECT_EQ(file.reason, std::make_error_code(std::errc::file_too_large).message());
+        }
     }
-    copy();
-    const std::size_t files = unreadable + 1;
-    EXPECT_EQ(record.progress.size(), files + 1) << "skipped files still count as done";
+    EXPECT_EQ(record.progress.size(), files + 1) << "every file counts as done";
     EXPECT_EQ(record.progress[files - 1], 100);
-    EXPECT_EQ(snapshot(dst), (std::map<std::string, std::string>{{"good", "fine"}}));
+    auto copied = snapshot(dst);
+    EXPECT_EQ(copied, (std::map<std::string, std::string>{{"d", "<dir>"}, {"good", "fine"}}))
+        << "nothing under the name of a file that could not be copied";
+}
+
+TEST_F(TreeCopy, ADestinationThatWillFailEveryFileStopsTheCopyAtOnce) {
+    make_files(src, 300);
+    struct Case {
+        const char* what;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {"disk full", std::errc::no_space_on_device},
+        {"read-only", std::errc::read_only_file_system},
+        {"gone", std::errc::no_such_file_or_directory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> written{0};
+        const auto fault = [&](const fs::path&) {
+            return ++written > 20 ? std::make_error_code(c.error) : std::error_code();
+        };
+        std::size_t reported = 0;
+        try {
+            copy_with_progress(
+                src, dst, [&](int) { ++reported; }, [](const std::string&) {},
+                {.workers = 4, .fault = fault});
+            ADD_FAILURE() << "reported as complete";
+        } catch (const fs::filesystem_error& failure) {
+            EXPECT_EQ(failure.code(), std::make_error_code(c.error));
+            EXPECT_TRUE(failure.path1().native().rfind(dst.native(), 0) == 0) << failure.path1();
+        }
+        EXPECT_LE(written.load(), 20 + 4 + 1) << "no worker went on after the failure";
+        EXPECT_LE(reported, 20u);
+    }
 }
 
 TEST_F(TreeCopy, FileLinksAreFollowedFolderLinksArriveEmpty) {

@@ -6,6 +6,12 @@ namespace larkspan::test {
 
 namespace fs = std::filesystem;
 
+Places places_under(const fs::path& folder) {
+    const fs::path program = folder / "Program";
+    return {folder / "Local" / "Google" / "Chrome" / "User Data", program / "backup_location.txt",
+            program / "Chrome_Backups"};
+}
+
 CoreTest::CoreTest() {
     fs::create_directories(program_folder);
     write_file(location_file, backup_root.string());
@@ -19,7 +25,7 @@ CoreTest::~CoreTest() {
 void CoreTest::start() {
     view = FakeView();
     view.may_close = [this] { return app->may_close(); };
-    app = std::make_unique<Larkspan>(view, dialogs, shell, queue, places());
+    app = std::make_unique<Larkspan>(view, dialogs, shell, queue, places(), seams);
     // As the user first sees it: with every row of the first redraw in place.
     EXPECT_TRUE(wait_for([this] { return app->list_complete(); }));
 }

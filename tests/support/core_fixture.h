@@ -17,6 +17,9 @@
 
 namespace larkspan::test {
 
+// The places of a program whose every folder is under `folder`, as CoreTest lays them out.
+Places places_under(const std::filesystem::path& folder);
+
 // The core with stand-ins for the window, the boxes, the shell and the UI thread, which
 // the test's own thread plays. Every place on disk is in a fresh temporary folder: the
 // browser's data folder, the program's folder with the default backup root and the
@@ -62,6 +65,7 @@ class CoreTest : public ::testing::Test {
     const std::filesystem::path location_file = program_folder / "backup_location.txt";
     const std::filesystem::path default_root = program_folder / "Chrome_Backups";
 
+    JobSeams seams;  // what start() gives the core
     FakeView view;
     FakeDialogs dialogs;
     FakeShell shell;

@@ -58,4 +58,7 @@ bool try_create_directory_link(const std::filesystem::path& target,
                                const std::filesystem::path& link);
 bool try_create_file_link(const std::filesystem::path& target, const std::filesystem::path& link);
 
+// Makes a named pipe; false where the system has none (Windows).
+bool try_make_pipe(const std::filesystem::path& path);
+
 }  // namespace larkspan::test

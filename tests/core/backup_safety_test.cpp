@@ -1,0 +1,175 @@
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "store/stopped.h"
+#include "support/core_fixture.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = FakeDialogs::Kind;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class BackupSafetyTest : public CoreTest {
+  protected:
+    void SetUp() override {
+        make_profile();
+        for (int i = 0; i < 100; ++i) {
+            write_file(chrome_dir / "Default" / "Cache" / std::to_string(i), std::string(500, 'x'));
+        }
+        write_file(backup_root / older / "Local State", "older");
+    }
+
+    const std::string older = "Chrome_2000-01-01_00-00-00";
+};
+
+TEST_F(BackupSafetyTest, AFileThatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
+    const fs::path cookies = fs::path("Default") / "Cookies";
+    seams.write_fault = [cookies](const fs::path& rel_path) {
+        return rel_path == cookies ? std::make_error_code(std::errc::file_too_large)
+                                   : std::error_code();
+    };
+    start();
+    click(Button::backup);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(view.status, "Backup complete, 1 file skipped");
+    const auto warnings = dialogs.of_kind(Kind::warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].title, "Files Skipped");
+    EXPECT_NE(warnings[0].text.find(cookies.string() + ": " +
+                                    std::make_error_code(std::errc::file_too_large).message()),
+              std::string::npos)
+        << warnings[0].text;
+    const auto names = names_in(backup_root);
+    ASSERT_EQ(names.size(), 2u);
+    const fs::path made = backup_root / names[1];
+    EXPECT_FALSE(fs::exists(made / cookies)) << "not there at all, rather than in part";
+    EXPECT_EQ(read_file(made / "Local State"), "{\"profile\": {}}");
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(BackupSafetyTest, FailuresAndStopsLeaveNothingThatLooksLikeABackup) {
+    const auto fail_from_file = [](int first, std::errc error) {
+        auto count = std::make_shared<std::atomic<int>>(0);
+        return [count, first, error](const fs::path&) {
+            return ++*count >= first ? std::make_error_code(error) : std::error_code();
+        };
+    };
+    const auto at = [](const char* where, std::function<void()> act) {
+        return [where, act](std::string_view step) {
+            if (step == where) {
+                act();
+            }
+        };
+    };
+    struct Case {
+        const char* what;
+        JobSeams seams;
+        const char* status;
+        std::string said;  // in the error box; empty: no box
+        bool browser_ended;
+    };
+    const Case cases[] = {
+        {"the disk fills at the 30th file",
+         {fail_from_file(30, std::errc::no_space_on_device), {}, {}},
+         "Backup failed",
+         std::make_error_code(std::errc::no_space_on_device).message(),
+         true},
+        {"the disk turns read-only",
+         {fail_from_file(5, std::errc::read_only_file_system), {}, {}},
+         "Backup failed",
+         std::make_error_code(std::errc::read_only_file_system).message(),
+         true},
+        {"a failure once all is copied",
+         {{}, at("copied", [] { throw std::runtime_error("the disk went away"); }), {}},
+         "Backup failed",
+         "the disk went away",
+         true},
+        {"a stop once all is copied",
+         {{}, at("copied", [] { throw store::Stopped(); }), {}},
+         "Backup stopped",
+         "",
+         true},
+        {"not enough free space",
+         {{}, {}, [](const fs::path&) { return std::uintmax_t{1000}; }},
+         "Backup failed",
+         "Not enough free space",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seams = c.seams;
+        dialogs.calls.clear();
+        shell.browser_ends = 0;
+        start();
+        click(Button::backup);
+        ASSERT_TRUE(wait_idle());
+        settle();
+        EXPECT_EQ(view.status, c.status);
+        const auto errors = dialogs.of_kind(Kind::error);
+        if (c.said.empty()) {
+            EXPECT_TRUE(errors.empty());
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].title, "Backup Failed");
+            EXPECT_NE(errors[0].text.find(c.said), std::string::npos) << errors[0].text;
+        }
+        EXPECT_EQ(shell.browser_ends, c.browser_ended ? 1 : 0);
+        EXPECT_EQ(names_in(backup_root), std::vector<std::string>{older})
+            << "no unfinished folder, no claim";
+        EXPECT_EQ(rows().size(), 1u);
+        stop();
+    }
+}
+
+TEST_F(BackupSafetyTest, TwoProgramsBackingUpIntoOneRootInOneSecondKeepBoth) {
+    start();
+    FakeView other_view;
+    FakeDialogs other_dialogs;
+    FakeShell other_shell;
+    Larkspan other(other_view, other_dialogs, other_shell, queue, places());
+    click(Button::backup);
+    other_view.click(other, Button::backup);
+    ASSERT_TRUE(wait_for([&] {
+        return !app->is_busy && !other.is_busy && view.all_enabled(true) &&
+               other_view.all_enabled(true);
+    }));
+    EXPECT_EQ(view.status, "Backup complete");
+    EXPECT_EQ(other_view.status, "Backup complete");
+    const auto names = names_in(backup_root);
+    ASSERT_EQ(names.size(), 3u) << "two new backups beside the older one";
+    for (const auto& name : {names[1], names[2]}) {
+        EXPECT_EQ(read_file(backup_root / name / "Default" / "Cookies"), std::string(3000, 'c'));
+    }
+}
+
+TEST_F(BackupSafetyTest, LeftoversAreNeverListedNorRestoredAndGoWithTheNextBackup) {
+    write_file(backup_root / ".larkspan-unfinished-Chrome_2030-01-01_00-00-00" / "Local State",
+               "a part of a backup cut off");
+    write_file(backup_root / ".larkspan-deleting-Chrome_2031-01-01_00-00-00" / "Local State",
+               "a part of a deleted backup");
+    start();
+    EXPECT_EQ(rows(), std::vector<std::string>{older + " [5.0 B]"});
+    click(Button::restore_latest);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(read_file(chrome_dir / "Local State"), "older") << "the real backup";
+    click(Button::backup);
+    ASSERT_TRUE(wait_idle());
+    const auto names = names_in(backup_root);
+    ASSERT_EQ(names.size(), 2u) << "the leftovers are gone";
+    EXPECT_EQ(names[0], older);
+}
+
+}  // namespace
+}  // namespace larkspan::test

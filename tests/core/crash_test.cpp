@@ -1,0 +1,156 @@
+// A job cut off at a chosen point, as by a crash or a lost power: a child process runs it
+// and kills itself there; then a new start must find one complete data folder and no
+// backup that is not complete.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "core/larkspan.h"
+#include "platform/environment.h"
+#include "support/child_process.h"
+#include "support/core_fixture.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> files_below(const fs::path& root) {
+    std::map<std::string, std::string> result;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            result[fs::relative(entry.path(), root).generic_string()] = read_file(entry.path());
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The child's side: runs the job named by LARKSPAN_CRASH_JOB on the places under
+// LARKSPAN_CRASH_DIR and ends itself at LARKSPAN_CRASH_AT: a step's name, or "file N"
+// for the Nth file written.
+TEST(CrashChild, RunsAJobUntilItIsCutOff) {
+    const auto dir = platform::environment_path("LARKSPAN_CRASH_DIR");
+    if (!dir) {
+        GTEST_SKIP() << "run by the crash tests only";
+    }
+    const std::string job = platform::environment_path("LARKSPAN_CRASH_JOB").value().string();
+    const std::string at = platform::environment_path("LARKSPAN_CRASH_AT").value().string();
+    JobSeams seams;
+    if (at.rfind("file ", 0) == 0) {
+        const int file = std::stoi(at.substr(5));
+        auto written = std::make_shared<std::atomic<int>>(0);
+        seams.write_fault = [written, file](const fs::path&) {
+            if (++*written == file) {
+                kill_self();
+            }
+            return std::error_code();
+        };
+    } else {
+        seams.at_step = [at](std::string_view step) {
+            if (step == at) {
+                kill_self();
+            }
+        };
+    }
+    FakeView view;
+    FakeDialogs dialogs;
+    FakeShell shell;
+    ManualUiQueue queue;
+    Larkspan app(view, dialogs, shell, queue, places_under(*dir), seams);
+    view.click(app, job == "backup" ? Button::backup : Button::restore_latest);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (app.is_busy && std::chrono::steady_clock::now() < deadline) {
+        if (!queue.run_one()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ADD_FAILURE() << "the job ended without being cut off at " << at << ": " << view.status;
+}
+
+class CrashTest : public CoreTest {
+  protected:
+    // Runs `job` in a child process on this test's places, cut off at `at`.
+    void run_cut_off(const char* job, const char* at) {
+        const fs::path values[] = {temp.path(), job, at};
+        set_environment("LARKSPAN_CRASH_DIR", &values[0]);
+        set_environment("LARKSPAN_CRASH_JOB", &values[1]);
+        set_environment("LARKSPAN_CRASH_AT", &values[2]);
+        const ChildEnd end = run_this_program({"--gtest_filter=CrashChild.*"});
+        for (const char* name : {"LARKSPAN_CRASH_DIR", "LARKSPAN_CRASH_JOB", "LARKSPAN_CRASH_AT"}) {
+            set_environment(name, nullptr);
+        }
+        EXPECT_TRUE(end.killed) << "the child ended with " << end.exit_code;
+    }
+
+    void make_data_folder() {
+        fs::remove_all(chrome_dir);
+        make_profile();
+        for (int i = 0; i < 120; ++i) {
+            write_file(chrome_dir / "Default" / "Cache" / std::to_string(i),
+                       "old " + std::to_string(i));
+        }
+    }
+};
+
+TEST_F(CrashTest, ABackupCutOffAnywhereNeverPassesForABackup) {
+    const std::string older = "Chrome_2000-01-01_00-00-00";
+    write_file(backup_root / older / "Local State", "older");
+    make_data_folder();
+    for (const char* at : {"file 40", "copied"}) {
+        SCOPED_TRACE(at);
+        run_cut_off("backup", at);
+        start();
+        EXPECT_EQ(rows(), std::vector<std::string>{older + " [5.0 B]"}) << "only real backups";
+        click(Button::backup);
+        ASSERT_TRUE(wait_idle());
+        EXPECT_EQ(view.status, "Backup complete");
+        const auto names = names_in(backup_root);
+        ASSERT_EQ(names.size(), 2u) << "what was cut off is gone with the next backup";
+        EXPECT_EQ(files_below(backup_root / names[1]), files_below(chrome_dir));
+        stop();
+        fs::remove_all(backup_root / names[1]);
+    }
+}
+
+TEST_F(CrashTest, ARestoreCutOffAnywhereLeavesOneCompleteDataFolder) {
+    const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
+    for (int i = 0; i < 120; ++i) {
+        write_file(backup / "Default" / "Cache" / std::to_string(i), "new " + std::to_string(i));
+    }
+    write_file(backup / "Local State", "from the backup");
+    struct Case {
+        const char* at;
+        bool restored;  // which data folder the next start finds: the backup's or the old
+    };
+    const Case cases[] = {
+        {"file 40", false},  {"copied", false}, {"staged", false},
+        {"set aside", true}, {"swapped", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        make_data_folder();
+        const auto old_files = files_below(chrome_dir);
+        run_cut_off("restore", c.at);
+        start();
+        EXPECT_EQ(files_below(chrome_dir), c.restored ? files_below(backup) : old_files);
+        EXPECT_EQ(names_in(chrome_dir.parent_path()), std::vector<std::string>{"User Data"})
+            << "nothing of the restore left beside it";
+        EXPECT_EQ(view.status, c.restored ? "Finished a restore that was cut off" : "Ready.");
+        stop();
+    }
+}
+
+}  // namespace
+}  // namespace larkspan::test

@@ -1,0 +1,176 @@
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "store/stopped.h"
+#include "support/core_fixture.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = FakeDialogs::Kind;
+
+std::map<std::string, std::string> files_below(const fs::path& root) {
+    std::map<std::string, std::string> result;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            result[fs::relative(entry.path(), root).generic_string()] = read_file(entry.path());
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class RestoreSafetyTest : public CoreTest {
+  protected:
+    void SetUp() override {
+        make_profile();
+        write_file(chrome_dir / "Default" / "History", "since the backup");
+        for (int i = 0; i < 60; ++i) {
+            write_file(backup / "Default" / "Cache" / std::to_string(i), std::string(700, 'b'));
+        }
+        write_file(backup / "Local State", "from the backup");
+        before = files_below(chrome_dir);
+    }
+
+    // The data folder exactly as it was, and nothing of the restore left beside it.
+    void expect_unchanged() {
+        EXPECT_EQ(files_below(chrome_dir), before);
+        EXPECT_EQ(names_in(chrome_dir.parent_path()), std::vector<std::string>{"User Data"});
+    }
+
+    const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItWas) {
+    const auto at = [](const char* where, std::function<void()> act) {
+        return [where, act](std::string_view step) {
+            if (step == where) {
+                act();
+            }
+        };
+    };
+    const auto fail = [] { throw std::runtime_error("a failure just here"); };
+    auto written = std::make_shared<std::atomic<int>>(0);
+    struct Case {
+        const char* what;
+        JobSeams seams;
+        const char* status;
+        std::string said;  // in the error box; empty: no box
+        bool browser_ended;
+    };
+    const Case cases[] = {
+        {"one file cannot be copied",
+         {[](const fs::path& rel_path) {
+              return rel_path.filename() == "7" ? std::make_error_code(std::errc::file_too_large)
+                                                : std::error_code();
+          },
+          {},
+          {}},
+         "Restore failed",
+         "1 file of the backup could not be copied, so the data folder was not changed",
+         true},
+        {"the disk fills at the 10th file",
+         {[written](const fs::path&) {
+              return ++*written >= 10 ? std::make_error_code(std::errc::no_space_on_device)
+                                      : std::error_code();
+          },
+          {},
+          {}},
+         "Restore failed",
+         std::make_error_code(std::errc::no_space_on_device).message(),
+         true},
+        {"a failure once all is copied",
+         {{}, at("copied", fail), {}},
+         "Restore failed",
+         "a failure just here",
+         true},
+        {"a failure once the copy is staged",
+         {{}, at("staged", fail), {}},
+         "Restore failed",
+         "a failure just here",
+         true},
+        {"a failure once the data folder is set aside",
+         {{}, at("set aside", fail), {}},
+         "Restore failed",
+         "a failure just here",
+         true},
+        {"a stop once all is copied",
+         {{}, at("copied", [] { throw store::Stopped(); }), {}},
+         "Restore stopped, data folder unchanged",
+         "",
+         true},
+        {"not enough free space",
+         {{}, {}, [](const fs::path&) { return std::uintmax_t{1000}; }},
+         "Restore failed",
+         "Not enough free space",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seams = c.seams;
+        dialogs.calls.clear();
+        shell.browser_ends = 0;
+        start();
+        click(Button::restore_latest);
+        ASSERT_TRUE(wait_idle());
+        settle();
+        EXPECT_EQ(view.status, c.status);
+        const auto errors = dialogs.of_kind(Kind::error);
+        if (c.said.empty()) {
+            EXPECT_TRUE(errors.empty());
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].title, "Restore Failed");
+            EXPECT_NE(errors[0].text.find(c.said), std::string::npos) << errors[0].text;
+        }
+        EXPECT_EQ(shell.browser_ends, c.browser_ended ? 1 : 0);
+        expect_unchanged();
+        stop();
+    }
+}
+
+TEST_F(RestoreSafetyTest, AFailureOnceSwappedStillCompletesTheRestore) {
+    seams.at_step = [](std::string_view step) {
+        if (step == "swapped") {
+            throw std::runtime_error("a failure just here");
+        }
+    };
+    start();
+    click(Button::restore_latest);
+    ASSERT_TRUE(wait_idle());
+    settle();
+    EXPECT_EQ(view.status, "Restore complete");
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(files_below(chrome_dir), files_below(backup));
+    EXPECT_EQ(names_in(chrome_dir.parent_path()), std::vector<std::string>{"User Data"});
+}
+
+TEST_F(RestoreSafetyTest, ABackupHoldingNoFileIsRefusedBeforeTheBrowserIsEnded) {
+    fs::create_directories(backup_root / "zzz" / "Default");  // sorts first: the latest
+    start();
+    click(Button::restore_latest);
+    ASSERT_TRUE(wait_idle());
+    const auto errors = wait_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].text.find("holds no files, so nothing was changed"), std::string::npos)
+        << errors[0].text;
+    EXPECT_EQ(view.status, "Restore failed");
+    EXPECT_EQ(shell.browser_ends, 0);
+    expect_unchanged();
+}
+
+}  // namespace
+}  // namespace larkspan::test

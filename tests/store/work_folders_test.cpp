@@ -1,0 +1,117 @@
+#include "store/work_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "store/catalogue.h"
+#include "store/native_fs.h"
+#include "support/temp_dir.h"
+
+namespace larkspan::store {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool is_backup_name(const std::string& name) {
+    return std::regex_match(name, std::regex(R"(Chrome_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)"));
+}
+
+TEST(UnfinishedBackup, IsNeverListedAndBecomesABackupOnlyWhenComplete) {
+    const TempDir root;
+    fs::path made;
+    {
+        UnfinishedBackup unfinished(root.path());
+        test::write_file(unfinished.folder() / "Local State", "{}");
+        EXPECT_TRUE(list_backup_folders(root.path()).empty()) << "not while unfinished";
+        EXPECT_TRUE(is_work_folder_name(unfinished.folder().filename()));
+        made = unfinished.complete();
+    }
+    EXPECT_TRUE(is_backup_name(made.filename().string())) << made;
+    EXPECT_EQ(names_in(root.path()), std::vector<std::string>{made.filename().string()})
+        << "no claim or unfinished folder left";
+    EXPECT_EQ(test::read_file(made / "Local State"), "{}");
+}
+
+TEST(UnfinishedBackup, IsRemovedWhenDroppedUnfinished) {
+    const TempDir root;
+    {
+        UnfinishedBackup unfinished(root.path());
+        test::write_file(unfinished.folder() / "Default" / "Cookies", "part of a copy");
+    }
+    EXPECT_TRUE(names_in(root.path()).empty());
+}
+
+TEST(UnfinishedBackup, TwoAtOnceGetTwoNames) {
+    const TempDir root;
+    UnfinishedBackup first(root.path());
+    UnfinishedBackup second(root.path());  // the same second: waits for the next
+    EXPECT_NE(first.folder(), second.folder());
+    const fs::path second_made = second.complete();
+    const fs::path first_made = first.complete();
+    EXPECT_NE(first_made, second_made);
+    EXPECT_EQ(list_backup_folders(root.path()).size(), 2u);
+}
+
+TEST(UnfinishedBackup, ANameTakenMeanwhileMovesToALaterSecond) {
+    const TempDir root;
+    UnfinishedBackup unfinished(root.path());
+    const std::string claimed =
+        unfinished.folder().filename().string().substr(std::string(".larkspan-unfinished-").size());
+    test::write_file(root / claimed / "someone else's", "kept");  // made by hand meanwhile
+    const fs::path made = unfinished.complete();
+    EXPECT_GT(made.filename().string(), claimed);
+    EXPECT_EQ(test::read_file(root / claimed / "someone else's"), "kept");
+}
+
+TEST(WorkFolders, LeftoversGoUnlessARunningProgramHoldsThem) {
+    const TempDir root;
+    test::write_file(root / "Chrome_2020-01-01_00-00-00" / "f", "a backup");
+    test::write_file(root / ".larkspan-unfinished-Chrome_2021-01-01_00-00-00" / "f", "cut off");
+    test::write_file(root / ".larkspan-unfinished-Chrome_2022-01-01_00-00-00.lock", "");
+    test::write_file(root / ".larkspan-deleting-Chrome_2019-01-01_00-00-00" / "f", "half gone");
+    test::write_file(root / ".larkspan-unfinished-Chrome_2030-01-01_00-00-00" / "f", "at work");
+    const auto held =
+        native::FileLock::try_take(root / ".larkspan-unfinished-Chrome_2030-01-01_00-00-00.lock");
+    ASSERT_TRUE(held);
+    remove_leftovers(root.path());
+    const std::vector<std::string> expected{".larkspan-unfinished-Chrome_2030-01-01_00-00-00",
+                                            "Chrome_2020-01-01_00-00-00"};
+    auto names = names_in(root.path());
+    names.erase(std::remove(names.begin(), names.end(),
+                            ".larkspan-unfinished-Chrome_2030-01-01_00-00-00.lock"),
+                names.end());  // the held claim's file, where the system shows it
+    EXPECT_EQ(names, expected);
+}
+
+TEST(WorkFolders, DeletingTakesTheBackupOutOfTheListFirst) {
+    const TempDir root;
+    test::write_file(root / "Chrome_2020-01-01_00-00-00" / "Default" / "Cookies", "c");
+    test::write_file(root / "kept elsewhere" / "f", "precious");
+    const bool linked =
+        test::try_create_directory_link(root / "kept elsewhere", root / "Chrome_2021-linked");
+    delete_backup(root / "Chrome_2020-01-01_00-00-00");
+    if (linked) {
+        delete_backup(root / "Chrome_2021-linked");
+        EXPECT_EQ(test::read_file(root / "kept elsewhere" / "f"), "precious");
+    }
+    EXPECT_EQ(names_in(root.path()), std::vector<std::string>{"kept elsewhere"});
+    EXPECT_THROW(delete_backup(root / "Chrome_1999-01-01_00-00-00"), fs::filesystem_error)
+        << "a folder that is not there";
+}
+
+}  // namespace
+}  // namespace larkspan::store
