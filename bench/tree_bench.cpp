@@ -22,8 +22,10 @@
 
 #include "bench_tools.h"
 #include "store/folder_size.h"
+#include "store/staged_restore.h"
 #include "store/tree_copy.h"
 #include "store/tree_walk.h"
+#include "store/work_folders.h"
 
 namespace {
 
@@ -190,7 +192,40 @@ int main(int argc, char* argv[]) {
     const auto count_ours = [&] { counted = larkspan::store::count_files(source); };
     const auto count_theirs = [&] { run({"find", source.string(), "-type", "f"}); };
 
-    std::vector<double> copy_a, copy_b, size_a, size_b, count_a, count_b;
+    // A backup as the backup job makes it: into an unfinished folder, flushed to the disk,
+    // then named; against `cp -a` followed by `sync`.
+    const fs::path backups_ours = dir / "backups-ours";
+    const fs::path synced_theirs = dir / "copy-cp-sync";
+    const auto backup_ours = [&] {
+        larkspan::store::UnfinishedBackup unfinished(backups_ours);
+        larkspan::store::copy_with_progress(
+            source, unfinished.folder(), [](int) {}, [](const std::string&) {},
+            {.workers = workers, .flush = true, .clear_destination = false});
+        unfinished.complete();
+    };
+    const auto backup_theirs = [&] {
+        run({"cp", "-a", source.string(), synced_theirs.string()});
+        run({"sync"});
+    };
+    // A restore onto a data folder that holds a profile already: staged beside it, flushed
+    // and swapped in, against removing the data folder and copying onto it.
+    const fs::path staged_data = dir / "restore-staged" / "User Data";
+    const fs::path replaced_data = dir / "restore-replaced" / "User Data";
+    const auto restore_ours = [&] {
+        larkspan::store::StagedRestore staged(staged_data);
+        larkspan::store::copy_with_progress(
+            source, staged.folder(), [](int) {}, [](const std::string&) {},
+            {.workers = workers, .flush = true, .clear_destination = false});
+        staged.swap_in({});
+    };
+    const auto restore_theirs = [&] {
+        larkspan::store::remove_tree(replaced_data);
+        larkspan::store::copy_with_progress(
+            source, replaced_data, [](int) {}, [](const std::string&) {}, {.workers = workers});
+    };
+
+    std::vector<double> copy_a, copy_b, size_a, size_b, count_a, count_b, backup_a, backup_b,
+        restore_a, restore_b;
     // Times `ours` and `theirs` in an order that alternates every round.
     bool cold_copy = false;  // set around the copies of a --cold run only
     const auto pair = [&](int round, const std::function<void()>& ours,
@@ -231,9 +266,28 @@ int main(int argc, char* argv[]) {
         run({"sync"});
         pair(round, size_ours, size_theirs, size_a, size_b);
         pair(round, count_ours, count_theirs, count_a, count_b);
+        if (!cold) {
+            fs::remove_all(backups_ours);
+            fs::create_directories(backups_ours);
+            fs::remove_all(synced_theirs);
+            for (const auto& data : {staged_data, replaced_data}) {
+                fs::remove_all(data.parent_path());
+                fs::create_directories(data.parent_path());
+                run({"cp", "-a", source.string(), data.string()});
+            }
+            run({"sync"});
+            pair(round, backup_ours, backup_theirs, backup_a, backup_b);
+            run({"sync"});
+            pair(round, restore_ours, restore_theirs, restore_a, restore_b);
+        }
         if (round > 0) {
-            std::printf("round %d: copy %.3f s vs %.3f s, size %.4f s vs %.4f s\n", round,
+            std::printf("round %d: copy %.3f s vs %.3f s, size %.4f s vs %.4f s", round,
                         copy_a.back(), copy_b.back(), size_a.back(), size_b.back());
+            if (!cold) {
+                std::printf(", backup %.3f s vs %.3f s, restore %.3f s vs %.3f s", backup_a.back(),
+                            backup_b.back(), restore_a.back(), restore_b.back());
+            }
+            std::printf("\n");
         }
     }
     if (size_sum != shape.bytes || counted != shape.files) {
@@ -257,6 +311,10 @@ int main(int argc, char* argv[]) {
     row("copy_with_progress", "cp -a", copy_a, copy_b, cold ? 0.6 : 0.5);
     row("folder_size_bytes", "du -sb", size_a, size_b, 0.5);
     row("count_files", "find -type f", count_a, count_b, 1.0);
+    if (!cold) {
+        row("backup, flushed", "cp -a; sync", backup_a, backup_b, 0.5);
+        row("staged restore, flushed", "remove, then copy", restore_a, restore_b, 1.1);
+    }
     std::printf("%s\n", met ? "All goals met." : "A goal was missed.");
     if (!keep) {
         fs::remove_all(dir);

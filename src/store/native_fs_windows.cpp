@@ -229,13 +229,16 @@ constexpr DWORD copied_attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
 
 constexpr DWORD buffer_size = 1024 * 1024;
 
+// Not in every SDK's headers.
+constexpr int disk_quota_exceeded = 1295;
+
 // Whether a failure of the destination will come again for every further file.
 bool repeats_for_every_file(const std::error_code& error) {
     if (error.category() == std::system_category()) {
         switch (error.value()) {
             case ERROR_DISK_FULL:
             case ERROR_HANDLE_DISK_FULL:
-            case ERROR_DISK_QUOTA_EXCEEDED:
+            case disk_quota_exceeded:
             case ERROR_NOT_ENOUGH_QUOTA:
             case ERROR_WRITE_PROTECT:
             case ERROR_NOT_READY:

@@ -142,7 +142,7 @@ TEST_F(BackupSafetyTest, TwoProgramsBackingUpIntoOneRootInOneSecondKeepBoth) {
     click(Button::backup);
     other_view.click(other, Button::backup);
     ASSERT_TRUE(wait_for([&] {
-        return !app->is_busy && !other.is_busy && view.all_enabled(true) &&
+        return !app->is_busy && !other.is_busy && queue.empty() && view.all_enabled(true) &&
                other_view.all_enabled(true);
     }));
     EXPECT_EQ(view.status, "Backup complete");

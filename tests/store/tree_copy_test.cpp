@@ -190,9 +190,12 @@ TEST_F(TreeCopy, FilesItCannotCopyAreReportedNeverLeftInPartAndStillCounted) {
         {"a named pipe", [](const fs::path& file) { return test::try_make_pipe(file); }, false},
         {"no permission to read",
          [](const fs::path& file) {
+             if (!test::permission_bits_bind()) {
+                 return false;
+             }
              test::write_file(file, "secret");
              fs::permissions(file, fs::perms::none);
-             return test::permission_bits_bind();
+             return true;
          },
          true},
         {"held open by a running browser",
@@ -222,7 +225,7 @@ TEST_F(TreeCopy, FilesItCannotCopyAreReportedNeverLeftInPartAndStillCounted) {
         }
         ++files;
         if (c.reported) {
-            expected_reports.push_back(fs::path("d") / c.what);
+            expected_reports.push_back((fs::path("d") / c.what).string());
         }
     }
     const auto fault = [](const fs::path& rel_path) {

@@ -55,7 +55,9 @@ bool CoreTest::wait_for(const std::function<bool()>& condition, std::chrono::mil
 }
 
 bool CoreTest::wait_idle() {
-    return wait_for([this] { return !app->is_busy && view.all_enabled(true); });
+    // With the queue run dry: a job that ended at once may not have greyed the buttons
+    // yet, let alone brought them back.
+    return wait_for([this] { return !app->is_busy && queue.empty() && view.all_enabled(true); });
 }
 
 bool CoreTest::wait_busy() {

@@ -38,7 +38,7 @@ class CoreTest : public ::testing::Test {
     // or the time is up (false).
     bool wait_for(const std::function<bool()>& condition,
                   std::chrono::milliseconds limit = std::chrono::seconds(20));
-    // Until no job runs and the buttons are back.
+    // Until no job runs, everything it posted has run, and the buttons are back.
     bool wait_idle();
     // Until a job runs and the buttons are grey.
     bool wait_busy();

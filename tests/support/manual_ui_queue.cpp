@@ -29,6 +29,11 @@ bool ManualUiQueue::run_one() {
     return true;
 }
 
+bool ManualUiQueue::empty() {
+    const std::lock_guard lock(mutex_);
+    return pending_.empty();
+}
+
 void ManualUiQueue::set_capacity(std::size_t capacity) {
     {
         const std::lock_guard lock(mutex_);

@@ -26,6 +26,7 @@ class ManualUiQueue final : public UiQueue {
 
     // Runs the first queued operation; false when none was queued.
     bool run_one();
+    bool empty();
     // 0: no limit.
     void set_capacity(std::size_t capacity);
 
