@@ -8,11 +8,13 @@ JOBS ?= $(shell nproc)
 # Consolas are missing.
 PACKAGES := cmake make g++ qt6-base-dev libgtest-dev libgmock-dev googletest locales \
 	fonts-dejavu-core
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine64 wine
+WINDOWS_BUILD_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
+# xvfb: a display for the window's tests under Wine.
+WINDOWS_PACKAGES := $(WINDOWS_BUILD_PACKAGES) wine64 wine xvfb
 # A comma-decimal locale, so the tests can prove the numbers shown ignore the locale.
 TEST_LOCALE := de_DE.UTF-8
 
-.PHONY: all deps build run test test-asan test-tsan test-windows bench format clean
+.PHONY: all deps build run test test-asan test-tsan windows test-windows bench format clean
 
 all: build
 
@@ -44,7 +46,13 @@ test-tsan: deps
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest --output-on-failure -j $(JOBS)
 
-# The Qt-free store and platform tests cross-built for Windows and run under Wine.
+# The Windows program, cross-built: build-windows-release/larkspan.exe, a single file.
+windows:
+	@scripts/install-packages $(WINDOWS_BUILD_PACKAGES)
+	scripts/build-windows
+
+# The store, platform and core tests and the Win32 window's, cross-built for Windows and
+# run under Wine.
 test-windows:
 	@scripts/install-packages $(PACKAGES) $(WINDOWS_PACKAGES)
 	scripts/test-windows
@@ -59,4 +67,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan build-windows
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-windows build-windows-release

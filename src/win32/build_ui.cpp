@@ -1,0 +1,156 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/buttons.h"
+#include "win32/control_ids.h"
+#include "win32/flat_button.h"
+#include "win32/larkspan_window.h"
+#include "win32/look.h"
+#include "win32/text.h"
+
+namespace larkspan::win32 {
+
+namespace {
+
+HWND make_control(HWND parent, const wchar_t* kind, const std::wstring& text, DWORD style,
+                  DWORD extended_style, int id) {
+    const HWND control = CreateWindowExW(
+        extended_style, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (control == nullptr) {
+        throw std::runtime_error("Could not create the window's controls.");
+    }
+    return control;
+}
+
+int line_height(HDC dc, HFONT font) {
+    const Selected selected(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    return metrics.tmHeight;
+}
+
+Size text_size(HDC dc, HFONT font, const std::wstring& text) {
+    const Selected selected(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return {size.cx, size.cy};
+}
+
+int average_char_width(HDC dc, HFONT font) {
+    const Selected selected(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    return metrics.tmAveCharWidth;
+}
+
+void set_font(HWND control, const Font& font) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+}
+
+void move(HWND control, const Box& box) {
+    // Each control repaints itself; the window repaints the gaps and the field's frame.
+    SetWindowPos(control, nullptr, box.x, box.y, box.width, box.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void LarkspanWindow::create_controls() {
+    const INITCOMMONCONTROLSEX common{sizeof(common), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&common);
+
+    // Created in Tab order: the buttons row by row, then the list.
+    controls_.heading =
+        make_control(window_, L"STATIC", widen(APP_TITLE), SS_LEFT | SS_NOPREFIX, 0, heading_id);
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+        const HWND made =
+            make_control(window_, L"BUTTON", widen(BUTTONS[i].text), BS_OWNERDRAW | WS_TABSTOP, 0,
+                         first_button_id + static_cast<int>(i));
+        make_flat(made, hot_[i]);
+        controls_.buttons[i] = made;
+    }
+    controls_.label =
+        make_control(window_, L"STATIC", L"Backup Folder:", SS_LEFT | SS_NOPREFIX, 0, label_id);
+    // Read-only but selectable, so the path can be copied; passed over by Tab.
+    controls_.field =
+        make_control(window_, L"EDIT", L"", ES_LEFT | ES_AUTOHSCROLL | ES_READONLY, 0, field_id);
+    controls_.progress = make_control(window_, PROGRESS_CLASSW, L"", 0, 0, progress_id);
+    SendMessageW(controls_.progress, PBM_SETRANGE32, 0, 100);
+    // No LBS_NOTIFY: a double click only selects.
+    controls_.list =
+        make_control(window_, L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
+                     WS_EX_CLIENTEDGE, list_id);
+    controls_.status = make_control(window_, L"STATIC", L"",
+                                    SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, 0, status_id);
+}
+
+void LarkspanWindow::use_dpi(UINT dpi) {
+    // The old fonts go only once no control uses them any more.
+    WindowFonts fonts = WindowFonts::for_dpi(dpi);
+    set_font(controls_.heading, fonts.heading);
+    for (const HWND made : controls_.buttons) {
+        set_font(made, fonts.bold);
+    }
+    set_font(controls_.label, fonts.bold);
+    set_font(controls_.field, fonts.text);
+    set_font(controls_.list, fonts.list);
+    set_font(controls_.status, fonts.status);
+    std::swap(fonts_, fonts);
+
+    const WindowDc dc(window_);
+    Measures measured;
+    measured.dpi = dpi;
+    measured.heading_height = line_height(dc.get(), fonts_.heading.get());
+    measured.label_height = line_height(dc.get(), fonts_.bold.get());
+    measured.field_text_height = line_height(dc.get(), fonts_.text.get());
+    measured.status_height = line_height(dc.get(), fonts_.status.get());
+    measured.list_row_height =
+        static_cast<int>(SendMessageW(controls_.list, LB_GETITEMHEIGHT, 0, 0));
+    // The list's borders, as its window and client rectangles differ.
+    RECT outer{};
+    RECT inner{};
+    GetWindowRect(controls_.list, &outer);
+    GetClientRect(controls_.list, &inner);
+    measured.list_frame = (outer.bottom - outer.top) - (inner.bottom - inner.top);
+    const int char_width = average_char_width(dc.get(), fonts_.bold.get());
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+        const Size text = text_size(dc.get(), fonts_.bold.get(), widen(BUTTONS[i].text));
+        measured.buttons[i] = button_size(BUTTONS[i], char_width, text, dpi);
+    }
+    measures_ = measured;
+}
+
+void LarkspanWindow::place_controls() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    layout_ = lay_out(measures_, {client.right - client.left, client.bottom - client.top});
+    move(controls_.heading, layout_.heading);
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+        move(controls_.buttons[i], layout_.buttons[i]);
+    }
+    move(controls_.label, layout_.label);
+    // The text sits inside the frame's border and padding, centred in its height.
+    const int inset = scaled(field_border + field_padding, measures_.dpi);
+    const Box& frame = layout_.field;
+    move(controls_.field,
+         {frame.x + inset, frame.y + inset, frame.width - 2 * inset, frame.height - 2 * inset});
+    move(controls_.progress, layout_.progress);
+    move(controls_.list, layout_.list);
+    move(controls_.status, layout_.status);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+Size LarkspanWindow::window_size_for(Size client) const {
+    RECT frame{0, 0, client.width, client.height};
+    AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)),
+                             FALSE, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)),
+                             measures_.dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+}  // namespace larkspan::win32

@@ -1,0 +1,15 @@
+#pragma once
+
+// The window's control identifiers. None is IDOK or IDCANCEL, which the dialog keys send
+// (Enter and Escape away from a button) and which stand for no command here.
+namespace larkspan::win32 {
+
+inline constexpr int heading_id = 100;
+inline constexpr int first_button_id = 101;  // then one per button, in the order of BUTTONS
+inline constexpr int label_id = 120;
+inline constexpr int field_id = 121;
+inline constexpr int progress_id = 122;
+inline constexpr int list_id = 123;
+inline constexpr int status_id = 124;
+
+}  // namespace larkspan::win32

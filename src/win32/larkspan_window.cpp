@@ -1,0 +1,343 @@
+#include "win32/larkspan_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/buttons.h"
+#include "store/failure.h"
+#include "win32/control_ids.h"
+#include "win32/flat_button.h"
+#include "win32/look.h"
+#include "win32/resource.h"
+#include "win32/text.h"
+#include "win32/win32_dialogs.h"
+#include "win32/win32_ui_queue.h"
+
+namespace larkspan::win32 {
+
+namespace {
+
+constexpr const wchar_t* window_class = L"LarkspanWindow";
+// Tells the window to run the next operation posted to the UI thread.
+constexpr UINT run_posted_message = WM_APP + 1;
+
+HICON program_icon(int size_metric) {
+    const int size = GetSystemMetrics(size_metric);
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_LARKSPAN),
+                                         IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+void register_window_class(WNDPROC procedure) {
+    WNDCLASSEXW window{};
+    window.cbSize = sizeof(window);
+    window.lpfnWndProc = procedure;
+    window.hInstance = GetModuleHandleW(nullptr);
+    window.hIcon = program_icon(SM_CXICON);
+    window.hIconSm = program_icon(SM_CXSMICON);
+    window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window.lpszClassName = window_class;
+    // Registered once per process; the next window finds it there.
+    if (RegisterClassExW(&window) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        throw std::runtime_error("Could not register the window class.");
+    }
+}
+
+void show_failure(HWND owner) {
+    const std::string text = "Something went wrong.\n\n" + store::describe_current_failure();
+    MessageBoxW(owner, widen(text).c_str(), widen(APP_TITLE).c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs)
+    : background_brush_(CreateSolidBrush(background_colour)),
+      field_brush_(CreateSolidBrush(field_colour)) {
+    register_window_class(&LarkspanWindow::window_proc);
+    // window_ is set by the first message, so the controls can be made from here on.
+    CreateWindowExW(0, window_class, widen(APP_TITLE).c_str(),
+                    WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr),
+                    this);
+    if (window_ == nullptr) {
+        throw std::runtime_error("Could not create the window.");
+    }
+    try {
+        create_controls();
+        use_dpi(GetDpiForWindow(window_));
+        const Size size = window_size_for(minimum_client_size(measures_));
+        SetWindowPos(window_, nullptr, 0, 0, size.width, size.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        place_controls();
+        ui_queue_ = std::make_unique<Win32UiQueue>(window_, run_posted_message);
+        if (dialogs == nullptr) {
+            own_dialogs_ = std::make_unique<Win32Dialogs>(window_);
+            dialogs = own_dialogs_.get();
+        }
+        core_ = std::make_unique<Larkspan>(*this, *dialogs, shell, *ui_queue_, places);
+    } catch (...) {
+        DestroyWindow(window_);
+        throw;
+    }
+}
+
+LarkspanWindow::~LarkspanWindow() {
+    if (window_ != nullptr) {
+        DestroyWindow(window_);
+    }
+}
+
+void LarkspanWindow::show(int show_command) {
+    ShowWindow(window_, show_command);
+    UpdateWindow(window_);
+}
+
+LRESULT CALLBACK LarkspanWindow::window_proc(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<LarkspanWindow*>(
+            reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<LarkspanWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) {
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        self->window_ = nullptr;
+        self->controls_ = {};
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    // Nothing may be thrown through the system's code that called us.
+    try {
+        return self->on_message(message, wparam, lparam);
+    } catch (...) {
+        show_failure(window);
+        return 0;
+    }
+}
+
+LRESULT LarkspanWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case run_posted_message:
+            if (ui_queue_) {
+                call_core([this] { ui_queue_->run_one(); });
+            }
+            return 0;
+        case WM_COMMAND:
+            on_command(wparam, lparam);
+            return 0;
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+            const auto index = static_cast<std::size_t>(item.CtlID - first_button_id);
+            if (item.CtlType == ODT_BUTTON && index < BUTTONS.size()) {
+                paint_flat_button(item, BUTTONS[index], hot_[index], fonts_.bold.get());
+                return TRUE;
+            }
+            break;
+        }
+        case WM_CTLCOLORSTATIC:
+            return on_control_colour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+        case WM_ERASEBKGND: {
+            RECT client{};
+            GetClientRect(window_, &client);
+            FillRect(reinterpret_cast<HDC>(wparam), &client, background_brush_.get());
+            return 1;
+        }
+        case WM_PAINT:
+            paint();
+            return 0;
+        case WM_SIZE:
+            if (controls_.list != nullptr) {
+                place_controls();
+            }
+            return 0;
+        case WM_GETMINMAXINFO:
+            if (controls_.list != nullptr) {
+                const Size smallest = window_size_for(minimum_client_size(measures_));
+                auto& limits = *reinterpret_cast<MINMAXINFO*>(lparam);
+                limits.ptMinTrackSize = {smallest.width, smallest.height};
+            }
+            return 0;
+        case WM_DPICHANGED:
+            on_dpi_changed(wparam, lparam);
+            return 0;
+        case WM_ACTIVATE:
+            on_activate(wparam);
+            return 0;
+        case WM_CLOSE:
+            on_close();
+            return 0;
+        case WM_DESTROY:
+            on_destroy();
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+template <class Step>
+void LarkspanWindow::call_core(const Step& step) {
+    ++core_calls_;
+    try {
+        step();
+    } catch (...) {
+        show_failure(window_);
+    }
+    --core_calls_;
+    if (core_calls_ == 0 && close_waiting_) {
+        close_waiting_ = false;
+        close_window();
+    }
+}
+
+void LarkspanWindow::on_command(WPARAM wparam, LPARAM lparam) {
+    const auto index = static_cast<std::size_t>(LOWORD(wparam) - first_button_id);
+    const auto sender = reinterpret_cast<HWND>(lparam);
+    // Enter on a focused button arrives as its click, like the mouse's; a disabled button
+    // does nothing however it is reached.
+    if (HIWORD(wparam) != BN_CLICKED || index >= BUTTONS.size() ||
+        sender != controls_.buttons[index] || !IsWindowEnabled(sender) || !core_) {
+        return;
+    }
+    call_core([this, index] { (core_.get()->*BUTTONS[index].command)(); });
+}
+
+void LarkspanWindow::on_close() {
+    if (core_calls_ > 0) {
+        close_waiting_ = true;
+        return;
+    }
+    // Without a core there is nothing to ask; a core that fails to answer keeps it open.
+    bool may_close = !core_;
+    if (core_) {
+        call_core([this, &may_close] { may_close = core_->may_close(); });
+    }
+    if (may_close && window_ != nullptr) {
+        DestroyWindow(window_);
+    }
+}
+
+void LarkspanWindow::on_destroy() {
+    // The core first: it stops and waits for a running job, whose last posts are then
+    // dropped with the queue.
+    core_.reset();
+    if (ui_queue_) {
+        ui_queue_->close();
+    }
+}
+
+void LarkspanWindow::on_activate(WPARAM wparam) {
+    // The focus leaves with the window and comes back to where it was, as in a dialog.
+    if (LOWORD(wparam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window_, focus)) {
+            saved_focus_ = focus;
+        }
+        return;
+    }
+    HWND target = saved_focus_;
+    if (target == nullptr || !IsWindowEnabled(target)) {
+        target = GetNextDlgTabItem(window_, nullptr, FALSE);
+    }
+    if (target != nullptr) {
+        SetFocus(target);
+    }
+}
+
+void LarkspanWindow::on_dpi_changed(WPARAM wparam, LPARAM lparam) {
+    use_dpi(HIWORD(wparam));
+    const auto& suggested = *reinterpret_cast<const RECT*>(lparam);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    place_controls();
+}
+
+LRESULT LarkspanWindow::on_control_colour(HDC dc, HWND control) {
+    // The read-only field asks as a static control does.
+    if (control == controls_.field) {
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, field_colour);
+        return reinterpret_cast<LRESULT>(field_brush_.get());
+    }
+    SetTextColor(dc, control == controls_.heading ? heading_colour : GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, background_colour);
+    return reinterpret_cast<LRESULT>(background_brush_.get());
+}
+
+void LarkspanWindow::paint() {
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(window_, &paint);
+    // The path field's frame: a one-pixel border around white padding.
+    const Box& frame = layout_.field;
+    RECT outer{frame.x, frame.y, frame.right(), frame.bottom()};
+    SetDCBrushColor(dc, field_border_colour);
+    FillRect(dc, &outer, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    const int border = scaled(field_border, measures_.dpi);
+    RECT inner{outer.left + border, outer.top + border, outer.right - border,
+               outer.bottom - border};
+    FillRect(dc, &inner, field_brush_.get());
+    EndPaint(window_, &paint);
+}
+
+void LarkspanWindow::set_button_enabled(Button which, bool enabled) {
+    const HWND made = button(which);
+    if (made == nullptr) {
+        return;
+    }
+    const bool had_focus = GetFocus() == made;
+    EnableWindow(made, enabled ? TRUE : FALSE);
+    if (!enabled && had_focus) {
+        saved_focus_ = made;  // a disabled control loses the focus; it comes back with it
+    } else if (enabled && made == saved_focus_ && GetFocus() == nullptr &&
+               GetActiveWindow() == window_) {
+        SetFocus(made);
+    }
+}
+
+void LarkspanWindow::show_progress(int percent) {
+    SendMessageW(controls_.progress, PBM_SETPOS, static_cast<WPARAM>(std::clamp(percent, 0, 100)),
+                 0);
+}
+
+void LarkspanWindow::show_status(const std::string& text) {
+    SetWindowTextW(controls_.status, widen(text).c_str());
+}
+
+void LarkspanWindow::show_path(const std::string& text) {
+    SetWindowTextW(controls_.field, widen(text).c_str());
+    // The start of the path in view.
+    SendMessageW(controls_.field, EM_SETSEL, 0, 0);
+    SendMessageW(controls_.field, EM_SCROLLCARET, 0, 0);
+}
+
+void LarkspanWindow::clear_list() {
+    SendMessageW(controls_.list, LB_RESETCONTENT, 0, 0);
+}
+
+void LarkspanWindow::append_row(const std::string& text) {
+    const std::wstring row = widen(text);
+    SendMessageW(controls_.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+}
+
+std::optional<std::size_t> LarkspanWindow::selected_row() const {
+    const LRESULT row = SendMessageW(controls_.list, LB_GETCURSEL, 0, 0);
+    if (row == LB_ERR) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(row);
+}
+
+void LarkspanWindow::close_window() {
+    // Posted, as the user's close arrives: the core that asked is not on the stack when
+    // the window, and with it the core, goes.
+    if (window_ != nullptr) {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+    }
+}
+
+}  // namespace larkspan::win32

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+
+#include "core/larkspan.h"
+#include "core/view.h"
+#include "win32/fonts.h"
+#include "win32/gdi.h"
+#include "win32/layout.h"
+
+namespace larkspan {
+class Shell;
+}
+
+namespace larkspan::win32 {
+
+class Win32UiQueue;
+
+// The Win32 window over the core: it makes the controls, shows what the core tells it to,
+// and forwards each button's click to the core's command. It holds no behaviour of its
+// own. `shell` (and `dialogs`, when given in place of the real boxes) must outlive it.
+// UI thread only. Made hidden; show() shows it. The core lives as long as the window:
+// closing it (as the user does, which asks the core first) ends both. Throws
+// std::runtime_error when the window cannot be made.
+class LarkspanWindow final : public View {
+  public:
+    LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs = nullptr);
+    // Destroys the window if it is still open, which stops and waits for a running job.
+    ~LarkspanWindow() override;
+    LarkspanWindow(const LarkspanWindow&) = delete;
+    LarkspanWindow& operator=(const LarkspanWindow&) = delete;
+
+    void show(int show_command = SW_SHOWNORMAL);
+    // The window, until it is destroyed; then null.
+    HWND handle() const { return window_; }
+    bool is_open() const { return window_ != nullptr; }
+    // The core, while the window is open.
+    Larkspan& core() { return *core_; }
+
+    // The controls, while the window is open.
+    HWND button(Button which) const { return controls_.buttons[static_cast<std::size_t>(which)]; }
+    HWND heading() const { return controls_.heading; }
+    HWND label() const { return controls_.label; }
+    HWND path_field() const { return controls_.field; }
+    HWND progress_bar() const { return controls_.progress; }
+    HWND list() const { return controls_.list; }
+    HWND status_line() const { return controls_.status; }
+
+    void set_button_enabled(Button which, bool enabled) override;
+    void show_progress(int percent) override;
+    void show_status(const std::string& text) override;
+    void show_path(const std::string& text) override;
+    void clear_list() override;
+    void append_row(const std::string& text) override;
+    std::optional<std::size_t> selected_row() const override;
+    void close_window() override;
+
+  private:
+    struct Controls {
+        HWND heading = nullptr;
+        std::array<HWND, BUTTONS.size()> buttons{};
+        HWND label = nullptr;
+        HWND field = nullptr;  // sits inside the frame the window paints around it
+        HWND progress = nullptr;
+        HWND list = nullptr;
+        HWND status = nullptr;
+    };
+
+    static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
+
+    // build_ui.cpp: the controls, and everything that depends on the DPI.
+    void create_controls();
+    void use_dpi(UINT dpi);
+    void place_controls();
+    Size window_size_for(Size client) const;
+
+    // Messages.
+    void on_close();
+    void on_destroy();
+    void on_command(WPARAM wparam, LPARAM lparam);
+    void on_activate(WPARAM wparam);
+    void on_dpi_changed(WPARAM wparam, LPARAM lparam);
+    LRESULT on_control_colour(HDC dc, HWND control);
+    void paint();
+
+    // Runs `step`, which calls into the core. A close asked for meanwhile (by a job that
+    // ends while a box of the core's is open) waits until the core is back, so the core
+    // is never destroyed under its own feet. A failure that escapes is shown in a box.
+    template <class Step>
+    void call_core(const Step& step);
+
+    HWND window_ = nullptr;
+    Controls controls_;
+    std::array<bool, BUTTONS.size()> hot_{};  // the pointer is over button i
+    HWND saved_focus_ = nullptr;              // focus while inactive or its button disabled
+    WindowFonts fonts_;
+    Measures measures_;
+    Layout layout_;
+    const Brush background_brush_;
+    const Brush field_brush_;
+    int core_calls_ = 0;
+    bool close_waiting_ = false;
+
+    std::unique_ptr<Win32UiQueue> ui_queue_;
+    std::unique_ptr<Dialogs> own_dialogs_;
+    std::unique_ptr<Larkspan> core_;  // last: it uses all of the above
+};
+
+}  // namespace larkspan::win32

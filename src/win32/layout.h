@@ -1,0 +1,67 @@
+#pragma once
+
+// Where every control of the window goes: a pure function of what was measured, so it
+// can be checked for any DPI and size without a window.
+#include <windows.h>
+
+#include <array>
+
+#include "core/buttons.h"
+
+namespace larkspan::win32 {
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+struct Box {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+    bool operator==(const Box&) const = default;
+};
+
+// What the layout is made from, in pixels at the window's DPI.
+struct Measures {
+    UINT dpi = 96;
+    int heading_height = 0;  // one line of each text
+    int label_height = 0;
+    int field_text_height = 0;
+    int list_row_height = 0;
+    int list_frame = 0;  // the list's borders, top and bottom together
+    int status_height = 0;
+    std::array<Size, BUTTONS.size()> buttons{};  // in the order of BUTTONS
+};
+
+struct Layout {
+    Box heading;
+    std::array<Box, BUTTONS.size()> buttons{};  // in the order of BUTTONS
+    Box label;
+    Box field;  // the path field's frame, border included
+    Box progress;
+    Box list;
+    Box status;
+};
+
+// `pixels` at 96 DPI, for `dpi`.
+int scaled(int pixels, UINT dpi);
+
+// The size of one button: `width_chars` average characters (never narrower than its
+// text), one line of text high, plus padding.
+Size button_size(const ButtonDesign& design, int average_char_width, Size text, UINT dpi);
+
+// The smallest client area: 620 by 430 scaled for the DPI, larger only where the
+// controls need it (the widest button row, a list of ten rows).
+Size minimum_client_size(const Measures& measures);
+
+// The controls stacked top to bottom inside the margins, each full width except the
+// buttons; the list takes all height beyond the minimum. A client area smaller than the
+// minimum is laid out as the minimum.
+Layout lay_out(const Measures& measures, Size client);
+
+}  // namespace larkspan::win32

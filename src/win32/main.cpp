@@ -1,0 +1,32 @@
+// The Windows program: the window over the core, with the places of this program and the
+// real shell, until the window is closed.
+#include <windows.h>
+
+#include <string>
+
+#include "core/larkspan.h"
+#include "core/places.h"
+#include "core/shell.h"
+#include "store/failure.h"
+#include "win32/com.h"
+#include "win32/larkspan_window.h"
+#include "win32/message_loop.h"
+#include "win32/text.h"
+
+int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*command_line*/,
+                    int show_command) {
+    using namespace larkspan;
+    const win32::ComApartment com;  // for the folder picker
+    try {
+        SystemShell shell;
+        win32::LarkspanWindow window(shell, Places::of_this_program());
+        window.show(show_command);
+        return win32::run_message_loop(window);
+    } catch (...) {
+        const std::string text =
+            "Larkspan could not start.\n\n" + store::describe_current_failure();
+        MessageBoxW(nullptr, win32::widen(text).c_str(), win32::widen(APP_TITLE).c_str(),
+                    MB_OK | MB_ICONERROR);
+        return 1;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <windows.h>
+
+#include "core/dialogs.h"
+
+namespace larkspan::win32 {
+
+// The real boxes, modal over `owner`: MessageBoxW, and the system's folder picker
+// (IFileOpenDialog). COM must be initialised on the calling thread for the picker.
+class Win32Dialogs final : public Dialogs {
+  public:
+    explicit Win32Dialogs(HWND owner) : owner_(owner) {}
+
+    void show_error(const std::string& title, const std::string& text) override;
+    void show_warning(const std::string& title, const std::string& text) override;
+    bool ask_yes_no(const std::string& title, const std::string& text) override;
+    // A picker that cannot be shown is said in an error box, and counts as cancelled.
+    std::optional<std::filesystem::path> pick_folder(const std::string& title,
+                                                     const std::filesystem::path& start) override;
+
+  private:
+    int show(const std::string& title, const std::string& text, UINT style) const;
+
+    HWND owner_;
+};
+
+}  // namespace larkspan::win32

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "core/larkspan.h"
+#include "win32/layout.h"
+
+namespace larkspan::win32 {
+namespace {
+
+// Measures like those of a real window at `dpi`: text lines and buttons scaled from 96.
+Measures measures_at(UINT dpi, int list_row_height = 14) {
+    Measures m;
+    m.dpi = dpi;
+    m.heading_height = scaled(21, dpi);
+    m.label_height = scaled(15, dpi);
+    m.field_text_height = scaled(15, dpi);
+    m.list_row_height = scaled(list_row_height, dpi);
+    m.list_frame = scaled(4, dpi);
+    m.status_height = scaled(13, dpi);
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+        m.buttons[i] =
+            button_size(BUTTONS[i], scaled(6, dpi), {scaled(40, dpi), scaled(15, dpi)}, dpi);
+    }
+    return m;
+}
+
+void expect_stacked(const Layout& layout, UINT dpi) {
+    const Box full[] = {layout.heading,  layout.label, layout.field,
+                        layout.progress, layout.list,  layout.status};
+    for (const Box& box : full) {
+        EXPECT_EQ(box.x, scaled(10, dpi)) << "inside the margin";
+    }
+    for (std::size_t i = 1; i < std::size(full); ++i) {
+        EXPECT_EQ(full[i].width, full[0].width) << "full width";
+        EXPECT_GT(full[i].y, full[i - 1].y) << "top to bottom";
+        EXPECT_GE(full[i].y, full[i - 1].bottom()) << "no overlap";
+    }
+    EXPECT_EQ(layout.buttons[0].y, layout.heading.bottom() + scaled(6 + 4, dpi));
+    EXPECT_EQ(layout.label.y, layout.buttons[3].bottom() + scaled(6, dpi));
+    EXPECT_EQ(layout.field.y, layout.label.bottom() + scaled(2, dpi));
+    EXPECT_EQ(layout.progress.y, layout.field.bottom() + scaled(6, dpi));
+    EXPECT_EQ(layout.list.y, layout.progress.bottom() + scaled(6, dpi));
+    EXPECT_EQ(layout.status.y, layout.list.bottom() + scaled(6, dpi));
+}
+
+TEST(Layout, MinimumIsTheDesignedSizeScaledForTheDpi) {
+    for (const UINT dpi : {96u, 120u, 144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        const Measures m = measures_at(dpi);
+        const Size minimum = minimum_client_size(m);
+        EXPECT_EQ(minimum, (Size{scaled(WINDOW_WIDTH, dpi), scaled(WINDOW_HEIGHT, dpi)}));
+        const Layout layout = lay_out(m, minimum);
+        expect_stacked(layout, dpi);
+        EXPECT_EQ(layout.status.bottom(), minimum.height - scaled(10, dpi)) << "bottom margin";
+        EXPECT_EQ(layout.heading.right(), minimum.width - scaled(10, dpi)) << "right margin";
+        EXPECT_GE(layout.list.height, 10 * m.list_row_height + m.list_frame) << "ten rows";
+    }
+}
+
+TEST(Layout, GrowsWhereTenRowsOrTheButtonsNeedMore) {
+    // A face with tall rows: the list still shows ten of them at the smallest size.
+    const Measures tall = measures_at(96, 40);
+    const Layout tall_layout = lay_out(tall, minimum_client_size(tall));
+    EXPECT_GT(minimum_client_size(tall).height, WINDOW_HEIGHT);
+    EXPECT_EQ(tall_layout.list.height, 10 * 40 + tall.list_frame);
+
+    // A wide face: the window is as wide as the widest row of buttons.
+    Measures wide = measures_at(96);
+    for (auto& button : wide.buttons) {
+        button.width = 200;
+    }
+    const Size minimum = minimum_client_size(wide);
+    EXPECT_EQ(minimum.width, 10 + 4 * 200 + (4 + 4) * 3 + 4 + 10);
+    const Layout layout = lay_out(wide, minimum);
+    EXPECT_EQ(layout.buttons[6].right() + 4 + 10, minimum.width);
+}
+
+TEST(Layout, ExtraHeightGoesToTheList) {
+    for (const UINT dpi : {96u, 144u}) {
+        SCOPED_TRACE(dpi);
+        const Measures m = measures_at(dpi);
+        const Size minimum = minimum_client_size(m);
+        const Layout small = lay_out(m, minimum);
+        const Layout large = lay_out(m, {minimum.width + 100, minimum.height + 200});
+        EXPECT_EQ(large.list.height, small.list.height + 200);
+        EXPECT_EQ(large.list.width, small.list.width + 100);
+        EXPECT_EQ(large.progress, (Box{small.progress.x, small.progress.y,
+                                       small.progress.width + 100, small.progress.height}));
+        EXPECT_EQ(large.status.y, small.status.y + 200) << "the status line stays at the bottom";
+        EXPECT_EQ(large.buttons, small.buttons) << "buttons keep their place and size";
+        // Smaller than the minimum is laid out as the minimum.
+        EXPECT_EQ(lay_out(m, {10, 10}).list, small.list);
+    }
+}
+
+TEST(Layout, ButtonsSitSideBySideInTwoRows) {
+    const UINT dpi = 144;
+    const Measures m = measures_at(dpi);
+    const Layout layout = lay_out(m, minimum_client_size(m));
+    int x = scaled(10, dpi);
+    int row = 1;
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+        SCOPED_TRACE(BUTTONS[i].text);
+        if (BUTTONS[i].row != row) {
+            row = BUTTONS[i].row;
+            x = scaled(10, dpi);
+            EXPECT_GT(layout.buttons[i].y, layout.buttons[i - 1].bottom());
+        } else if (i > 0) {
+            EXPECT_EQ(layout.buttons[i].y, layout.buttons[i - 1].y);
+        }
+        x += scaled(BUTTONS[i].space_left, dpi);
+        EXPECT_EQ(layout.buttons[i].x, x);
+        EXPECT_EQ(layout.buttons[i].width, m.buttons[i].width);
+        x += m.buttons[i].width + scaled(BUTTONS[i].space_right, dpi);
+    }
+}
+
+TEST(Layout, ButtonWidthCountsCharactersButNeverCutsTheText) {
+    const ButtonDesign& backup = BUTTONS[0];  // ten characters wide
+    EXPECT_EQ(button_size(backup, 7, {40, 15}, 96), (Size{70 + 8, 15 + 6}));
+    EXPECT_EQ(button_size(backup, 7, {95, 15}, 96), (Size{95 + 8, 15 + 6})) << "wider text";
+    EXPECT_EQ(button_size(backup, 14, {80, 30}, 192), (Size{140 + 16, 30 + 12}));
+}
+
+}  // namespace
+}  // namespace larkspan::win32
