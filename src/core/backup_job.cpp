@@ -1,6 +1,7 @@
 #include "core/dialogs.h"
 #include "core/job_texts.h"
 #include "core/shell.h"
+#include "store/catalogue.h"
 #include "store/locations.h"
 #include "store/number_text.h"
 #include "store/path_text.h"
@@ -60,7 +61,10 @@ void Larkspan::_backup(const fs::path& source, const fs::path& root_folder, std:
         // Refused before the browser is ended, when it could only fail.
         check_backup_root(root_folder);
         store::ensure_folder(root_folder);
-        require_room(source, root_folder);
+        // Files unchanged since the newest backup become links to it: only the rest is
+        // copied, and only that needs room.
+        const std::optional<fs::path> earlier = store::newest_made_backup(root_folder);
+        require_room(source, root_folder, earlier);
         shell_.end_browser();
         if (stop.stop_requested()) {
             throw store::Stopped();
@@ -70,7 +74,7 @@ void Larkspan::_backup(const fs::path& source, const fs::path& root_folder, std:
         // complete and on the disk; dropped if anything below fails or stops it.
         store::UnfinishedBackup unfinished(root_folder);
         set_status("Backing up...");
-        const auto skipped = copy_tree(source, unfinished.folder(), stop);
+        const auto skipped = copy_tree(source, unfinished.folder(), stop, earlier);
         step("copied");
         unfinished.complete();
         set_status(skipped.empty() ? "Backup complete"

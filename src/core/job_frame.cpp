@@ -70,7 +70,8 @@ void Larkspan::run_job(const JobTexts& texts, const std::function<void()>& steps
 }
 
 std::vector<store::SkippedFile> Larkspan::copy_tree(const fs::path& src, const fs::path& dst,
-                                                    std::stop_token stop) {
+                                                    std::stop_token stop,
+                                                    const std::optional<fs::path>& link_from) {
     // Every job sets 0 before it copies; each percentage after that is posted once.
     int shown = 0;
     store::CopyOptions options;
@@ -78,6 +79,8 @@ std::vector<store::SkippedFile> Larkspan::copy_tree(const fs::path& src, const f
     options.flush = true;
     options.clear_destination = false;
     options.fault = seams_.write_fault;
+    options.link_fault = seams_.link_fault;
+    options.link_from = link_from;
     return store::copy_with_progress(
         src, dst,
         [this, &shown](int percent) {
@@ -89,7 +92,8 @@ std::vector<store::SkippedFile> Larkspan::copy_tree(const fs::path& src, const f
         [this](const std::string& text) { set_status(text); }, options);
 }
 
-void Larkspan::require_room(const fs::path& source, const fs::path& destination) const {
+void Larkspan::require_room(const fs::path& source, const fs::path& destination,
+                            const std::optional<fs::path>& link_from) const {
     fs::path existing = destination;
     std::error_code error;
     while (!fs::is_directory(existing, error) && existing.has_relative_path()) {
@@ -97,7 +101,9 @@ void Larkspan::require_room(const fs::path& source, const fs::path& destination)
     }
     const std::uintmax_t available =
         seams_.free_space ? seams_.free_space(existing) : store::free_space(existing);
-    store::require_room(store::folder_size_bytes(source), available, destination);
+    const std::uintmax_t needed =
+        link_from ? store::size_to_copy(source, *link_from) : store::folder_size_bytes(source);
+    store::require_room(needed, available, destination);
 }
 
 void Larkspan::step(std::string_view name) const {

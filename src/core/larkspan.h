@@ -118,13 +118,15 @@ class Larkspan {
     // callbacks, posting a percentage only when it changes; the files that could not be
     // copied come back. The copy has reached the disk when this returns. Throws
     // store::Stopped once `stop` is requested.
-    std::vector<store::SkippedFile> copy_tree(const std::filesystem::path& src,
-                                              const std::filesystem::path& dst,
-                                              std::stop_token stop);
-    // Throws unless copying `source` fits into the free space of the disk that holds
-    // `destination` (or the nearest folder above it that exists).
-    void require_room(const std::filesystem::path& source,
-                      const std::filesystem::path& destination) const;
+    // With `link_from`, files unchanged there are linked instead (never for a restore).
+    std::vector<store::SkippedFile> copy_tree(
+        const std::filesystem::path& src, const std::filesystem::path& dst, std::stop_token stop,
+        const std::optional<std::filesystem::path>& link_from = std::nullopt);
+    // Throws unless copying `source` (less what will be linked to `link_from`) fits into the
+    // free space of the disk that holds `destination` (or the nearest folder above it that
+    // exists).
+    void require_room(const std::filesystem::path& source, const std::filesystem::path& destination,
+                      const std::optional<std::filesystem::path>& link_from = std::nullopt) const;
     // The seams' step hook, when a test set one.
     void step(std::string_view name) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct BackupFolder {
 // Creates a missing backup root first; throws std::filesystem::filesystem_error when it cannot be
 // created or listed.
 std::vector<BackupFolder> list_backup_folders(const std::filesystem::path& backup_root);
+
+// The newest backup under `backup_root` that a backup made: a real folder (not a link)
+// named "Chrome_" and a stamp, never an unfinished one or one put there by hand. Nothing
+// when there is none, or the root cannot be listed.
+std::optional<std::filesystem::path> newest_made_backup(const std::filesystem::path& backup_root);
 
 // One row of the list: name, " [", size text, "]". UTF-8.
 std::string list_entry(const std::filesystem::path& name, std::uintmax_t size_bytes);

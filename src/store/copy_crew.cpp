@@ -6,6 +6,17 @@ namespace larkspan::store {
 
 native::FileOutcome CopyCrew::copy_one(const CopyBatch& batch, std::size_t file) const noexcept {
     try {
+        if (batch.peer) {
+            native::LinkFault link_fault;
+            if (rules_.link_fault) {
+                link_fault = [this, &batch, file] {
+                    return rules_.link_fault(batch.rel_path(file));
+                };
+            }
+            if (native::link_if_unchanged(*batch.from, file, *batch.peer, *batch.to, link_fault)) {
+                return {native::FileOutcome::Kind::linked, {}, false};
+            }
+        }
         native::WriteFault fault;
         if (rules_.fault) {
             fault = [this, &batch, file] { return rules_.fault(batch.rel_path(file)); };
@@ -130,7 +141,8 @@ void CopyCrew::abandon() noexcept {
     stop_workers();
     // The workers are gone: no lock needed any more.
     for (const auto& item : finished_) {
-        if (item.outcome.kind == native::FileOutcome::Kind::copied) {
+        if (item.outcome.kind == native::FileOutcome::Kind::copied ||
+            item.outcome.kind == native::FileOutcome::Kind::linked) {
             item.batch->to->remove_file(item.batch->from->entries()[item.file].name);
         }
     }

@@ -20,7 +20,9 @@ struct CopyBatch {
     std::shared_ptr<const native::FolderScan> from;
     std::shared_ptr<const native::TargetFolder> to;
     std::shared_ptr<const std::filesystem::path> rel_folder;  // of `from`, within the copy
-    std::vector<std::size_t> files;                           // entry indices in `from`
+    // The same folder in an earlier copy, whose unchanged files are linked; may be null.
+    std::shared_ptr<const native::PeerFolder> peer;
+    std::vector<std::size_t> files;  // entry indices in `from`
 
     std::filesystem::path rel_path(std::size_t file) const {
         return *rel_folder / from->entries()[file].name;
@@ -32,6 +34,7 @@ struct CopyRules {
     bool flush = false;
     // Asked with a file's path within the copy; empty in the program itself.
     std::function<std::error_code(const std::filesystem::path& rel_path)> fault;
+    std::function<std::error_code(const std::filesystem::path& rel_path)> link_fault;
 };
 
 // A few threads copying files while the calling thread walks the tree. The calling thread

@@ -77,10 +77,49 @@ class TargetFolder {
     std::unique_ptr<State> state_;
 };
 
+// A folder of an earlier copy whose unchanged files a new copy links to instead of
+// copying them again. Opened if it is there (a link standing at it is not followed).
+class PeerFolder {
+  public:
+    explicit PeerFolder(const std::filesystem::path& folder);
+    // The subfolder `name` of `parent`.
+    PeerFolder(const PeerFolder& parent, const std::filesystem::path& name);
+    ~PeerFolder();
+    PeerFolder(const PeerFolder&) = delete;
+    PeerFolder& operator=(const PeerFolder&) = delete;
+
+    // False when there is no such folder.
+    bool ok() const;
+
+    struct State;
+    const State& state() const { return *state_; }
+
+  private:
+    std::unique_ptr<State> state_;
+};
+
+// Whether entry `index` of `from` stands unchanged in `peer` under the same name: a file
+// there (not a link) of the same size, modification time (to the file system's
+// precision) and permission bits (on Windows: the read-only, hidden and system
+// attributes).
+bool unchanged_in(const FolderScan& from, std::size_t index, const PeerFolder& peer);
+
+// A test seam: asked before each hard link is made; an error returned fails it. Empty in
+// the program itself.
+using LinkFault = std::function<std::error_code()>;
+
+// Makes entry `index` of `from` in `to` a hard link to the file of that name in `peer`,
+// when unchanged_in holds. False when it does not, or when the link cannot be made (a
+// file system without hard links, the limit of links to one file, no permission): the
+// caller then copies the file.
+bool link_if_unchanged(const FolderScan& from, std::size_t index, const PeerFolder& peer,
+                       const TargetFolder& to, const LinkFault& fault);
+
 // How the copy of one file went.
 struct FileOutcome {
     enum class Kind {
         copied,
+        linked,  // a hard link to the same, unchanged file of an earlier copy
         gone,    // the source has no such file any more, or it is no file with content
         failed,  // `error` says why; nothing is left under the file's name
     };

@@ -429,6 +429,66 @@ FileOutcome copy_file_into(const FolderScan& from, std::size_t index, const Targ
     return copy_once(src_dir, name, dst_dir, false, fault);
 }
 
+struct PeerFolder::State {
+    FileDescriptor fd;  // O_PATH: only ever the base of names
+};
+
+namespace {
+
+constexpr int peer_flags = O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+
+// A file system that keeps whole seconds only stores no nanoseconds at all.
+bool same_time(const timespec& peer, const timespec& source) {
+    return peer.tv_sec == source.tv_sec && (peer.tv_nsec == source.tv_nsec || peer.tv_nsec == 0);
+}
+
+}  // namespace
+
+PeerFolder::PeerFolder(const fs::path& folder) : state_(std::make_unique<State>()) {
+    state_->fd = FileDescriptor(open_long(folder, peer_flags));
+}
+
+PeerFolder::PeerFolder(const PeerFolder& parent, const fs::path& name)
+    : state_(std::make_unique<State>()) {
+    if (parent.ok()) {
+        state_->fd = FileDescriptor(openat(parent.state().fd.get(), name.c_str(), peer_flags));
+    }
+}
+
+PeerFolder::~PeerFolder() = default;
+
+bool PeerFolder::ok() const {
+    return state_->fd.valid();
+}
+
+bool unchanged_in(const FolderScan& from, std::size_t index, const PeerFolder& peer) {
+    if (!peer.ok()) {
+        return false;
+    }
+    const char* name = from.entries()[index].name.c_str();
+    struct stat source {};
+    struct stat earlier {};
+    // The source as the copy reads it (through a link); the earlier copy as it stands.
+    return fstatat(dirfd(from.state().dir.get()), name, &source, 0) == 0 &&
+           fstatat(peer.state().fd.get(), name, &earlier, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(source.st_mode) && S_ISREG(earlier.st_mode) &&
+           source.st_size == earlier.st_size &&
+           (source.st_mode & 07777) == (earlier.st_mode & 07777) &&
+           same_time(earlier.st_mtim, source.st_mtim);
+}
+
+bool link_if_unchanged(const FolderScan& from, std::size_t index, const PeerFolder& peer,
+                       const TargetFolder& to, const LinkFault& fault) {
+    if (!unchanged_in(from, index, peer)) {
+        return false;
+    }
+    if (fault && fault()) {
+        return false;
+    }
+    const char* name = from.entries()[index].name.c_str();
+    return linkat(peer.state().fd.get(), name, to.state().fd.get(), name, 0) == 0;
+}
+
 void flush_file_system(const fs::path& folder) {
     const FileDescriptor fd(open_long(folder, folder_flags));
     if (!fd.valid()) {

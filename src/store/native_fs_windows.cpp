@@ -83,6 +83,7 @@ struct RawEntry {
     Entry entry;
     std::optional<std::uintmax_t> size;  // known from the listing, unless a link
     DWORD attributes;
+    FILETIME written;
 };
 
 // Lists `folder` (long form); false when it cannot be listed.
@@ -101,7 +102,10 @@ bool list(const std::wstring& folder, std::vector<RawEntry>& out) {
             continue;
         }
         const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        RawEntry raw{{fs::path(name), EntryKind::file}, std::nullopt, data.dwFileAttributes};
+        RawEntry raw{{fs::path(name), EntryKind::file},
+                     std::nullopt,
+                     data.dwFileAttributes,
+                     data.ftLastWriteTime};
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             // Symbolic links and junctions to folders are listed but never entered.
             raw.entry.kind = reparse ? EntryKind::folder_link : EntryKind::folder;
@@ -120,6 +124,8 @@ struct FolderScan::State {
     bool ok = false;
     std::vector<Entry> entries;
     std::vector<std::optional<std::uintmax_t>> sizes;
+    std::vector<DWORD> attributes;
+    std::vector<FILETIME> written;
 };
 
 struct TargetFolder::State {
@@ -139,9 +145,13 @@ void scan(FolderScan::State& state) {
     }
     state.entries.reserve(raw.size());
     state.sizes.reserve(raw.size());
+    state.attributes.reserve(raw.size());
+    state.written.reserve(raw.size());
     for (auto& item : raw) {
         state.entries.push_back(std::move(item.entry));
         state.sizes.push_back(item.size);
+        state.attributes.push_back(item.attributes);
+        state.written.push_back(item.written);
     }
 }
 
@@ -388,6 +398,79 @@ FileOutcome copy_file_into(const FolderScan& from, std::size_t index, const Targ
         return first;
     }
     return copy_once(src, dst, false, flush, fault);
+}
+
+struct PeerFolder::State {
+    std::wstring path;  // long form
+    bool ok = false;
+};
+
+PeerFolder::PeerFolder(const fs::path& folder) : state_(std::make_unique<State>()) {
+    state_->path = long_form(folder);
+    const DWORD attributes = GetFileAttributesW(state_->path.c_str());
+    state_->ok = attributes != INVALID_FILE_ATTRIBUTES &&
+                 (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                 (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+PeerFolder::PeerFolder(const PeerFolder& parent, const fs::path& name)
+    : state_(std::make_unique<State>()) {
+    state_->path = join(parent.state().path, name);
+    if (parent.ok()) {
+        const DWORD attributes = GetFileAttributesW(state_->path.c_str());
+        state_->ok = attributes != INVALID_FILE_ATTRIBUTES &&
+                     (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                     (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    }
+}
+
+PeerFolder::~PeerFolder() = default;
+
+bool PeerFolder::ok() const {
+    return state_->ok;
+}
+
+namespace {
+
+// Windows' own permission bits, and the attributes a user sets as deliberately.
+constexpr DWORD compared_attributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+}  // namespace
+
+bool unchanged_in(const FolderScan& from, std::size_t index, const PeerFolder& peer) {
+    const auto& state = from.state();
+    // A link's listing shows the link, not the file the copy reads: never linked.
+    if (!peer.ok() || !state.sizes[index] ||
+        (state.attributes[index] & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return false;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA earlier{};
+    if (!GetFileAttributesExW(join(peer.state().path, state.entries[index].name).c_str(),
+                              GetFileExInfoStandard, &earlier) ||
+        (earlier.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+            0) {
+        return false;
+    }
+    const FILETIME& written = state.written[index];
+    return combine(earlier.nFileSizeHigh, earlier.nFileSizeLow) == *state.sizes[index] &&
+           earlier.ftLastWriteTime.dwLowDateTime == written.dwLowDateTime &&
+           earlier.ftLastWriteTime.dwHighDateTime == written.dwHighDateTime &&
+           (earlier.dwFileAttributes & compared_attributes) ==
+               (state.attributes[index] & compared_attributes);
+}
+
+bool link_if_unchanged(const FolderScan& from, std::size_t index, const PeerFolder& peer,
+                       const TargetFolder& to, const LinkFault& fault) {
+    if (!unchanged_in(from, index, peer)) {
+        return false;
+    }
+    if (fault && fault()) {
+        return false;
+    }
+    const fs::path& name = from.entries()[index].name;
+    return CreateHardLinkW(join(to.state().long_path, name).c_str(),
+                           join(peer.state().path, name).c_str(), nullptr) != 0;
 }
 
 void flush_file_system(const fs::path& /*folder*/) {

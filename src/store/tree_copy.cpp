@@ -20,6 +20,31 @@ constexpr std::uintmax_t files_per_status = 50;
 // hand-over cheap.
 constexpr std::size_t files_per_batch = 8;
 
+// The folders of an earlier copy that match those of a walk, each opened from the one
+// opened just before it where the walk went down into a subfolder.
+class PeerWalk {
+  public:
+    explicit PeerWalk(const std::optional<fs::path>& top) : top_(top) {}
+
+    // The peer of `folder`, or null when there is no earlier copy.
+    std::shared_ptr<const native::PeerFolder> visit(const VisitedFolder& folder) {
+        if (!top_) {
+            return nullptr;
+        }
+        previous_ = folder.inside_previous && previous_
+                        ? std::make_shared<const native::PeerFolder>(*previous_, folder.name)
+                        : std::make_shared<const native::PeerFolder>(
+                              folder.rel_path.empty()
+                                  ? *top_
+                                  : fs::path(join_text(top_->native(), folder.rel_path)));
+        return previous_;
+    }
+
+  private:
+    const std::optional<fs::path> top_;
+    std::shared_ptr<const native::PeerFolder> previous_;
+};
+
 }  // namespace
 
 std::uintmax_t count_files(const fs::path& folder) {
@@ -32,6 +57,21 @@ std::uintmax_t count_files(const fs::path& folder) {
                             [](const native::Entry& entry) { return entry.is_file(); }));
                     })
         .value_or(0);
+}
+
+std::uintmax_t size_to_copy(const fs::path& src, const fs::path& earlier) {
+    std::uintmax_t total = 0;
+    PeerWalk peers(earlier);
+    walk_tree(src, [&](const VisitedFolder& folder) {
+        const auto peer = peers.visit(folder);
+        const auto& entries = folder.scan->entries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].is_file() && !native::unchanged_in(*folder.scan, i, *peer)) {
+                total += folder.scan->file_size(i).value_or(0);
+            }
+        }
+    });
+    return total;
 }
 
 bool has_any_file(const fs::path& folder) {
@@ -95,11 +135,14 @@ std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path&
         throw_if_stopped();
     };
 
-    CopyCrew crew(options.workers.value_or(worker_count()), {options.flush, options.fault});
+    CopyCrew crew(options.workers.value_or(worker_count()),
+                  {options.flush, options.fault, options.link_fault});
     try {
         std::shared_ptr<const native::TargetFolder> previous_target;
+        PeerWalk peers(options.link_from);
         walk_tree(src, [&](const VisitedFolder& folder) {
             throw_if_stopped();
+            const auto peer = peers.visit(folder);
             // Folders are made here, in walk order, before any file goes into them.
             auto target =
                 folder.inside_previous && previous_target
@@ -125,6 +168,7 @@ std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path&
                     batch->from = folder.scan;
                     batch->to = target;
                     batch->rel_folder = rel_folder;
+                    batch->peer = peer;
                 }
                 batch->files.push_back(i);
                 if (batch->files.size() == files_per_batch) {

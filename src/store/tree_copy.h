@@ -19,6 +19,10 @@ using StatusCallback = std::function<void(const std::string& text)>;
 // folder counts 0.
 std::uintmax_t count_files(const std::filesystem::path& folder);
 
+// The bytes a copy of `src` with link_from `earlier` writes: the sizes of the files that
+// do not stand unchanged in `earlier`.
+std::uintmax_t size_to_copy(const std::filesystem::path& src, const std::filesystem::path& earlier);
+
 // Whether the tree below `folder` holds at least one entry that is not a folder; stops
 // looking at the first.
 bool has_any_file(const std::filesystem::path& folder);
@@ -39,9 +43,15 @@ struct CopyOptions {
     // Whether `dst` is cleared first. Without it, `dst` must be an empty folder the
     // caller made, which is then never removed, not even for a moment.
     bool clear_destination = true;
-    // A test seam: asked for each file (by its path within the copy) once its data is
-    // written; an error returned fails that file's write with it. Empty in the program.
+    // An earlier copy of the same tree: each file that stands unchanged in it (same size,
+    // modification time and permission bits) becomes a hard link to that file instead of
+    // a copy; where a link cannot be made, the file is copied.
+    std::optional<std::filesystem::path> link_from{};
+    // Test seams, empty in the program: asked for each file (by its path within the copy)
+    // once its data is written, or before it is linked; an error returned fails that write
+    // or that link with it.
     std::function<std::error_code(const std::filesystem::path& rel_path)> fault{};
+    std::function<std::error_code(const std::filesystem::path& rel_path)> link_fault{};
 };
 
 // Replaces `dst` with a copy of the tree at `src`:
@@ -51,6 +61,7 @@ struct CopyOptions {
 //    a few worker threads copy the files, each with its times and permission bits
 //    (falling back to content and permission bits); a link to a file is followed, a link
 //    to a folder arrives as an empty folder;
+//  - with link_from, makes each file unchanged there a hard link to it instead;
 //  - after every finished file calls progress(copied * 100 / total, truncated) and after
 //    every 50th status("Copied N of M files..."), always on the calling thread, in count
 //    order; ends with progress(100).

@@ -73,47 +73,46 @@ TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItW
     };
     const Case cases[] = {
         {"one file cannot be copied",
-         {[](const fs::path& rel_path) {
-              return rel_path.filename() == "7" ? std::make_error_code(std::errc::file_too_large)
-                                                : std::error_code();
-          },
-          {},
-          {}},
+         {.write_fault =
+              [](const fs::path& rel_path) {
+                  return rel_path.filename() == "7"
+                             ? std::make_error_code(std::errc::file_too_large)
+                             : std::error_code();
+              }},
          "Restore failed",
          "1 file of the backup could not be copied, so the data folder was not changed",
          true},
         {"the disk fills at the 10th file",
-         {[written](const fs::path&) {
-              return ++*written >= 10 ? std::make_error_code(std::errc::no_space_on_device)
-                                      : std::error_code();
-          },
-          {},
-          {}},
+         {.write_fault =
+              [written](const fs::path&) {
+                  return ++*written >= 10 ? std::make_error_code(std::errc::no_space_on_device)
+                                          : std::error_code();
+              }},
          "Restore failed",
          std::make_error_code(std::errc::no_space_on_device).message(),
          true},
         {"a failure once all is copied",
-         {{}, at("copied", fail), {}},
+         {.at_step = at("copied", fail)},
          "Restore failed",
          "a failure just here",
          true},
         {"a failure once the copy is staged",
-         {{}, at("staged", fail), {}},
+         {.at_step = at("staged", fail)},
          "Restore failed",
          "a failure just here",
          true},
         {"a failure once the data folder is set aside",
-         {{}, at("set aside", fail), {}},
+         {.at_step = at("set aside", fail)},
          "Restore failed",
          "a failure just here",
          true},
         {"a stop once all is copied",
-         {{}, at("copied", [] { throw store::Stopped(); }), {}},
+         {.at_step = at("copied", [] { throw store::Stopped(); })},
          "Restore stopped, data folder unchanged",
          "",
          true},
         {"not enough free space",
-         {{}, {}, [](const fs::path&) { return std::uintmax_t{1000}; }},
+         {.free_space = [](const fs::path&) { return std::uintmax_t{1000}; }},
          "Restore failed",
          "Not enough free space",
          false},

@@ -139,6 +139,24 @@ bool try_create_file_link(const fs::path& target, const fs::path& link) {
     return !error;
 }
 
+fs::path folder_on_another_file_system(const fs::path& here) {
+#ifdef _WIN32
+    (void)here;
+    return {};
+#else
+    // Shared memory is a file system of its own on Linux.
+    const fs::path candidate = "/dev/shm";
+    struct stat ours {};
+    struct stat theirs {};
+    if (stat(here.c_str(), &ours) != 0 || stat(candidate.c_str(), &theirs) != 0 ||
+        !S_ISDIR(theirs.st_mode) || ours.st_dev == theirs.st_dev ||
+        access(candidate.c_str(), W_OK) != 0) {
+        return {};
+    }
+    return candidate / ("larkspan-test-" + here.filename().string());
+#endif
+}
+
 bool try_make_pipe(const fs::path& path) {
 #ifdef _WIN32
     (void)path;

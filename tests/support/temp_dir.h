@@ -58,6 +58,10 @@ bool try_create_directory_link(const std::filesystem::path& target,
                                const std::filesystem::path& link);
 bool try_create_file_link(const std::filesystem::path& target, const std::filesystem::path& link);
 
+// A folder on another file system than `here`, for tests that need the system itself to
+// refuse a hard link between the two; empty where there is none (Windows here).
+std::filesystem::path folder_on_another_file_system(const std::filesystem::path& here);
+
 // Makes a named pipe; false where the system has none (Windows).
 bool try_make_pipe(const std::filesystem::path& path);
 

@@ -1,0 +1,159 @@
+// A copy that links each file unchanged since an earlier copy instead of copying it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "store/tree_copy.h"
+#include "support/file_times.h"
+#include "support/temp_dir.h"
+
+namespace larkspan::store {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
+class IncrementalCopy : public ::testing::Test {
+  protected:
+    IncrementalCopy() {
+        for (const char* name : {"unchanged", "resized", "touched", "re-permitted"}) {
+            test::write_file(src / "Default" / name, std::string("content of ") + name);
+            test::set_file_times(src / "Default" / name,
+                                 test::odd_times(static_cast<int>(name[0])));
+        }
+        copy_with_progress(
+            src, earlier, [](int) {}, [](const std::string&) {});
+    }
+
+    std::vector<SkippedFile> copy_again(const CopyOptions& options) {
+        return copy_with_progress(
+            src, dst, [](int) {}, [](const std::string&) {}, options);
+    }
+
+    TempDir temp;
+    const fs::path src = temp / "src";
+    const fs::path earlier = temp / "earlier";
+    const fs::path dst = temp / "dst";
+};
+
+TEST_F(IncrementalCopy, LinksWhatIsUnchangedAndCopiesTheRest) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> change;  // none: left as it was
+        bool linked;
+    };
+    const Case cases[] = {
+        {"unchanged", {}, true},
+        {"resized",
+         [](const fs::path& file) {
+             const auto times = test::file_times(file);
+             test::write_file(file, "content of resized, now longer");
+             test::set_file_times(file, times);
+         },
+         false},
+        {"touched",
+         [](const fs::path& file) {
+             auto times = test::file_times(file);
+             times.modify += 1;  // the finest step the system keeps
+             test::set_file_times(file, times);
+         },
+         false},
+        {"re-permitted",
+         [](const fs::path& file) {
+             const auto times = test::file_times(file);
+             // On Windows the read-only attribute is the permission bit.
+             fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+             test::set_file_times(file, times);
+         },
+         false},
+        {"new since", [](const fs::path& file) { test::write_file(file, "new"); }, false},
+    };
+    for (const auto& c : cases) {
+        if (c.change) {
+            c.change(src / "Default" / c.name);
+        }
+    }
+    const auto skipped = copy_again({.link_from = earlier});
+    EXPECT_TRUE(skipped.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path made = dst / "Default" / c.name;
+        EXPECT_EQ(same_file(made, earlier / "Default" / c.name), c.linked);
+        EXPECT_EQ(test::read_file(made), test::read_file(src / "Default" / c.name));
+        EXPECT_EQ(test::file_times(made).modify, test::file_times(src / "Default" / c.name).modify);
+        EXPECT_EQ(fs::status(made).permissions(),
+                  fs::status(src / "Default" / c.name).permissions());
+    }
+    // Only what was copied needs room.
+    fs::remove_all(dst);
+    std::uintmax_t changed = 0;
+    for (const auto& c : cases) {
+        changed += c.linked ? 0 : fs::file_size(src / "Default" / c.name);
+    }
+    EXPECT_EQ(size_to_copy(src, earlier), changed);
+}
+
+TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
+    struct Case {
+        const char* what;
+        fs::path earlier;  // empty: not possible here
+        std::function<std::error_code(const fs::path&)> link_fault;
+    };
+    const fs::path elsewhere = test::folder_on_another_file_system(temp.path());
+    if (!elsewhere.empty()) {
+        fs::copy(earlier, elsewhere, fs::copy_options::recursive);
+        for (const auto& entry : fs::recursive_directory_iterator(earlier)) {
+            if (entry.is_regular_file()) {
+                const auto times = test::file_times(entry.path());
+                test::set_file_times(elsewhere / fs::relative(entry.path(), earlier), times);
+            }
+        }
+    }
+    const Case cases[] = {
+        {"the system refuses the link", earlier,
+         [](const fs::path&) { return std::make_error_code(std::errc::too_many_links); }},
+        {"the earlier copy is on another file system", elsewhere, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.earlier.empty()) {
+            continue;
+        }
+        fs::remove_all(dst);
+        const auto skipped = copy_again({.link_from = c.earlier, .link_fault = c.link_fault});
+        EXPECT_TRUE(skipped.empty());
+        for (const char* name : {"unchanged", "resized", "touched", "re-permitted"}) {
+            SCOPED_TRACE(name);
+            const fs::path made = dst / "Default" / name;
+            EXPECT_FALSE(same_file(made, c.earlier / "Default" / name));
+            EXPECT_EQ(test::read_file(made), test::read_file(src / "Default" / name));
+            EXPECT_EQ(test::file_times(made).modify,
+                      test::file_times(src / "Default" / name).modify);
+        }
+    }
+    if (!elsewhere.empty()) {
+        fs::remove_all(elsewhere);
+    }
+}
+
+TEST_F(IncrementalCopy, NoEarlierCopyOrAMissingFolderInItMeansCopies) {
+    test::write_file(src / "Extensions" / "abc" / "manifest.json", "{}");
+    for (const fs::path& from : {temp / "no such copy", earlier}) {
+        SCOPED_TRACE(from.string());
+        fs::remove_all(dst);
+        copy_again({.link_from = from});
+        EXPECT_EQ(test::read_file(dst / "Extensions" / "abc" / "manifest.json"), "{}");
+        EXPECT_EQ(same_file(dst / "Default" / "unchanged", earlier / "Default" / "unchanged"),
+                  from == earlier);
+    }
+}
+
+}  // namespace
+}  // namespace larkspan::store
