@@ -92,7 +92,7 @@ TEST_F(IncrementalCopy, LinksWhatIsUnchangedAndCopiesTheRest) {
                   fs::status(src / "Default" / c.name).permissions());
     }
     // Only what was copied needs room.
-    fs::remove_all(dst);
+    remove_tree(dst);  // read-only files included
     std::uintmax_t changed = 0;
     for (const auto& c : cases) {
         changed += c.linked ? 0 : fs::file_size(src / "Default" / c.name);
@@ -126,7 +126,7 @@ TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
         if (c.earlier.empty()) {
             continue;
         }
-        fs::remove_all(dst);
+        remove_tree(dst);
         const auto skipped = copy_again({.link_from = c.earlier, .link_fault = c.link_fault});
         EXPECT_TRUE(skipped.empty());
         for (const char* name : {"unchanged", "resized", "touched", "re-permitted"}) {
@@ -147,7 +147,7 @@ TEST_F(IncrementalCopy, NoEarlierCopyOrAMissingFolderInItMeansCopies) {
     test::write_file(src / "Extensions" / "abc" / "manifest.json", "{}");
     for (const fs::path& from : {temp / "no such copy", earlier}) {
         SCOPED_TRACE(from.string());
-        fs::remove_all(dst);
+        remove_tree(dst);
         copy_again({.link_from = from});
         EXPECT_EQ(test::read_file(dst / "Extensions" / "abc" / "manifest.json"), "{}");
         EXPECT_EQ(same_file(dst / "Default" / "unchanged", earlier / "Default" / "unchanged"),
