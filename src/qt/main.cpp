@@ -11,7 +11,11 @@ int main(int /*argc*/, char* argv[]) {
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
     larkspan::SystemShell shell;
-    larkspan::LarkspanWindow window(shell, larkspan::Places::of_this_program());
+    const larkspan::Places places = larkspan::Places::of_this_program();
+    // The settings folder lies in the user's home here, not beside the program, and may
+    // not exist yet in a fresh home.
+    places.make_settings_folder();
+    larkspan::LarkspanWindow window(shell, places);
     window.show();
     return QApplication::exec();
 }
