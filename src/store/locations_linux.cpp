@@ -46,8 +46,8 @@ fs::path data_home(const EnvironmentReader& environment) {
 }  // namespace
 
 fs::path get_chrome_user_data_dir(const EnvironmentReader& environment) {
-    // LOCALAPPDATA first: the tests and the users who point it at a copied Windows profile
-    // rely on it here too.
+    // LOCALAPPDATA first, as before this default existed: tests and users who set it rely
+    // on it.
     if (const auto local_app_data = non_empty(environment, "LOCALAPPDATA")) {
         return *local_app_data / "Google" / "Chrome" / "User Data";
     }
