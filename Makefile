@@ -11,10 +11,14 @@ PACKAGES := cmake make g++ qt6-base-dev libgtest-dev libgmock-dev googletest loc
 WINDOWS_BUILD_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
 # xvfb: a display for the window's tests under Wine.
 WINDOWS_PACKAGES := $(WINDOWS_BUILD_PACKAGES) wine64 wine xvfb
+# dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: how CPack finds the programs.
+PACKAGE_BUILD_PACKAGES := cmake make g++ qt6-base-dev dpkg-dev file
+PACKAGE_CHECK_PACKAGES := desktop-file-utils appstream lintian
 # A comma-decimal locale, so the tests can prove the numbers shown ignore the locale.
 TEST_LOCALE := de_DE.UTF-8
 
-.PHONY: all deps build run test test-asan test-tsan windows test-windows bench format clean
+.PHONY: all deps build run test test-asan test-tsan windows test-windows package check-package \
+	windows-package bench format clean
 
 all: build
 
@@ -57,6 +61,22 @@ test-windows:
 	@scripts/install-packages $(PACKAGES) $(WINDOWS_PACKAGES)
 	scripts/test-windows
 
+# The Debian package of the Linux program: build-package/larkspan_<version>_amd64.deb.
+package:
+	@scripts/install-packages $(PACKAGE_BUILD_PACKAGES)
+	scripts/build-package
+
+# The package's contents, its menu entry and AppStream data through their validators, and
+# lintian.
+check-package: package
+	@scripts/install-packages $(PACKAGE_CHECK_PACKAGES)
+	scripts/check-package
+
+# The portable Windows program in a zip with the README and the licence:
+# build-windows-release/larkspan-<version>-windows-x64.zip.
+windows-package: windows
+	cd build-windows-release && cpack -G ZIP
+
 # Warm cache, cold cache (as root: drop_caches), and the window's longest pause.
 bench: build
 	$(BUILD_DIR)/bench/tree_bench --rounds 9
@@ -67,4 +87,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan build-windows build-windows-release
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-windows build-windows-release build-package

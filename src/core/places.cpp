@@ -1,12 +1,23 @@
 #include "core/places.h"
 
+#include "platform/environment.h"
 #include "store/locations.h"
 
 namespace larkspan {
 
 Places Places::of_this_program() {
-    return {store::get_chrome_user_data_dir(), store::get_backup_location_file(),
-            store::get_default_backup_root()};
+    const store::EnvironmentReader environment = platform::environment_path;
+    return {store::get_chrome_user_data_dir(environment),
+            store::get_backup_location_file(environment),
+            store::get_default_backup_root(environment)};
+}
+
+void Places::make_settings_folder() const noexcept {
+    try {
+        store::ensure_folder(location_file.parent_path());
+    } catch (...) {
+        // The setting then only holds until the program ends, as with any failed save.
+    }
 }
 
 }  // namespace larkspan

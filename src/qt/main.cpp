@@ -10,8 +10,14 @@ int main(int /*argc*/, char* argv[]) {
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
+    // Ties the window to the installed menu entry, for its icon and name in the dock.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LARKSPAN_APP_ID));
     larkspan::SystemShell shell;
-    larkspan::LarkspanWindow window(shell, larkspan::Places::of_this_program());
+    const larkspan::Places places = larkspan::Places::of_this_program();
+    // The settings folder lies in the user's home here, not beside the program, and may
+    // not exist yet in a fresh home.
+    places.make_settings_folder();
+    larkspan::LarkspanWindow window(shell, places);
     window.show();
     return QApplication::exec();
 }

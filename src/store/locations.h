@@ -1,23 +1,41 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
-// Every place on disk the program works with, derived afresh on each call from the
-// executable's folder, LOCALAPPDATA and nothing else. Joining never checks existence.
+// Every place on disk the program starts from, derived afresh on each call from the
+// executable's folder and the environment, and nothing else. Joining never checks
+// existence. Which variables count differs per OS (one source file each).
 namespace larkspan::store {
+
+// Reads the environment variable `name`: nullopt when it is not set. The program passes
+// platform::environment_path; tests pass a table of their own.
+using EnvironmentReader = std::function<std::optional<std::filesystem::path>(const char* name)>;
 
 // The folder that holds the running program's executable.
 std::filesystem::path get_base_dir();
 
-// LOCALAPPDATA / "Google" / "Chrome" / "User Data". An unset LOCALAPPDATA counts as
-// empty, which leaves the relative path Google/Chrome/User Data.
-std::filesystem::path get_chrome_user_data_dir();
+// The browser's data folder. A LOCALAPPDATA set to a non-empty value gives
+// LOCALAPPDATA / "Google" / "Chrome" / "User Data" on every OS.
+// Otherwise, on Windows: the relative path Google/Chrome/User Data.
+// On Linux, the browser's own default: CHROME_CONFIG_HOME / "google-chrome" when that is
+// set and non-empty (taken as written), else the config home below / "google-chrome".
+std::filesystem::path get_chrome_user_data_dir(const EnvironmentReader& environment);
 
-// get_base_dir() / "Chrome_Backups".
-std::filesystem::path get_default_backup_root();
+// Where backups go unless the user picks another place.
+// Windows (a portable program): get_base_dir() / "Chrome_Backups".
+// Linux: the data home / "larkspan" / "Chrome_Backups".
+std::filesystem::path get_default_backup_root(const EnvironmentReader& environment);
 
-// get_base_dir() / "backup_location.txt": the one saved setting.
-std::filesystem::path get_backup_location_file();
+// The file holding the one saved setting.
+// Windows: get_base_dir() / "backup_location.txt".
+// Linux: the config home / "larkspan" / "backup_location.txt".
+std::filesystem::path get_backup_location_file(const EnvironmentReader& environment);
+
+// On Linux, per the XDG base-directory rules, the config home is XDG_CONFIG_HOME and the
+// data home XDG_DATA_HOME when set to an absolute path; otherwise HOME / ".config" and
+// HOME / ".local" / "share". An empty HOME or none leaves those relative (".config", ...).
 
 // Creates `folder` and every missing parent; an existing folder is success. Any other
 // failure (a plain file in the way, no permission, no such drive, an invalid or empty

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
+#include "support/fake_environment.h"
 #include "support/temp_dir.h"
 
 namespace larkspan::store {
 namespace {
 
 namespace fs = std::filesystem;
+using test::environment_of;
 using test::TempDir;
 
 // Joins with the platform's own separator, as the program must.
@@ -24,49 +24,22 @@ fs::path::string_type joined(std::initializer_list<fs::path> parts) {
     return text;
 }
 
-class LocalAppDataGuard {
-  public:
-    explicit LocalAppDataGuard(const std::optional<fs::path>& value) {
-        test::set_environment("LOCALAPPDATA", value ? &*value : nullptr);
-    }
-    ~LocalAppDataGuard() { test::set_environment("LOCALAPPDATA", nullptr); }
-};
-
-TEST(Locations, ProfileFolderFollowsLocalAppData) {
-    struct Case {
-        const char* what;
-        std::optional<fs::path> local_app_data;
+TEST(Locations, ProfileFolderFollowsLocalAppDataOnEverySystem) {
+    const fs::path cases[] = {
+        fs::temp_directory_path() / "Local",
+        fs::temp_directory_path() / u8"Jos\u00e9" / "AppData" / "Local",
+        fs::temp_directory_path() / u8"\U0001F600 user",
     };
-    const Case cases[] = {
-        {"plain", fs::temp_directory_path() / "Local"},
-        {"non-ASCII user name", fs::temp_directory_path() / u8"Jos\u00e9" / "AppData" / "Local"},
-        {"emoji beyond U+FFFF", fs::temp_directory_path() / u8"\U0001F600 user"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const LocalAppDataGuard guard(c.local_app_data);
-        EXPECT_EQ(get_chrome_user_data_dir().native(),
-                  joined({*c.local_app_data, "Google", "Chrome", "User Data"}));
+    for (const auto& local_app_data : cases) {
+        SCOPED_TRACE(local_app_data.string());
+        // The other variables a system may have must not draw the folder elsewhere.
+        const auto environment = environment_of({{"LOCALAPPDATA", local_app_data},
+                                                 {"CHROME_CONFIG_HOME", "/srv/chrome"},
+                                                 {"XDG_CONFIG_HOME", "/xdg/config"},
+                                                 {"HOME", "/home/ann"}});
+        EXPECT_EQ(get_chrome_user_data_dir(environment).native(),
+                  joined({local_app_data, "Google", "Chrome", "User Data"}));
     }
-}
-
-TEST(Locations, UnsetLocalAppDataGivesRelativeProfileFolder) {
-    const LocalAppDataGuard guard(std::nullopt);
-    const fs::path profile = get_chrome_user_data_dir();
-    EXPECT_TRUE(profile.is_relative());
-    EXPECT_EQ(profile.native(), joined({"Google", "Chrome", "User Data"}));
-}
-
-TEST(Locations, ProgramFilesSitBesideTheExecutable) {
-    const fs::path base = get_base_dir();
-    ASSERT_TRUE(base.is_absolute());
-    bool holds_this_program = false;
-    for (const auto& entry : fs::directory_iterator(base)) {
-        holds_this_program |= entry.path().stem() == "store_tests";
-    }
-    EXPECT_TRUE(holds_this_program) << base;
-    EXPECT_EQ(get_default_backup_root().native(), joined({base, "Chrome_Backups"}));
-    EXPECT_EQ(get_backup_location_file().native(), joined({base, "backup_location.txt"}));
 }
 
 TEST(EnsureFolder, CreatesWhatIsMissingAndRefusesWhatIsInTheWay) {
