@@ -91,6 +91,7 @@ class CrashTest : public CoreTest {
         for (const char* name : {"LARKSPAN_CRASH_DIR", "LARKSPAN_CRASH_JOB", "LARKSPAN_CRASH_AT"}) {
             set_environment(name, nullptr);
         }
+        EXPECT_FALSE(end.timed_out) << "the child was stuck";
         EXPECT_TRUE(end.killed) << "the child ended with " << end.exit_code;
     }
 

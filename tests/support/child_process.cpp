@@ -1,8 +1,11 @@
 #include "support/child_process.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,6 +23,9 @@ namespace {
 
 // What kill_self exits with on Windows, where there are no signals.
 constexpr unsigned killed_exit_code = 137;
+
+// A child that runs longer is stuck: it is ended, and the test fails instead of hanging.
+constexpr std::chrono::seconds wait_limit{120};
 
 }  // namespace
 
@@ -40,11 +46,18 @@ ChildEnd run_this_program(const std::vector<std::string>& arguments) {
         throw std::runtime_error("cannot start the child process");
     }
     CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
+    const auto limit_ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait_limit);
+    if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(limit_ms.count())) ==
+        WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hProcess);
+        return {false, 1, true};
+    }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
-    return {code == killed_exit_code, static_cast<int>(code)};
+    return {code == killed_exit_code, static_cast<int>(code), false};
 }
 
 void kill_self() {
@@ -64,12 +77,26 @@ ChildEnd run_this_program(const std::vector<std::string>& arguments) {
         throw std::runtime_error("cannot start the child process");
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    const auto deadline = std::chrono::steady_clock::now() + wait_limit;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
+            throw std::runtime_error("cannot wait for the child process");
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return {false, 1, true};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (WIFSIGNALED(status)) {
-        return {true, 0};
+        return {true, 0, false};
     }
-    return {false, WEXITSTATUS(status)};
+    return {false, WEXITSTATUS(status), false};
 }
 
 void kill_self() {
