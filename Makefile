@@ -79,6 +79,7 @@ windows-package: windows
 
 # Warm cache, cold cache (as root: drop_caches), and the window's longest pause.
 bench: build
+	@scripts/install-packages rsync
 	$(BUILD_DIR)/bench/tree_bench --rounds 9
 	$(BUILD_DIR)/bench/tree_bench --rounds 5 --cold
 	$(BUILD_DIR)/bench/list_bench --rounds 5

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_tools.h"
+#include "store/catalogue.h"
 #include "store/folder_size.h"
 #include "store/staged_restore.h"
 #include "store/tree_copy.h"
@@ -136,6 +137,112 @@ const char* evict(const fs::path& root) {
     return "posix_fadvise";
 }
 
+// Rewrites every fiftieth file (2 %) with new content and a new modification time.
+void change_two_percent(const fs::path& root, std::mt19937_64& random) {
+    std::size_t index = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file() && index++ % 50 == 0) {
+            write_bytes(entry.path(), static_cast<std::size_t>(entry.file_size()), random);
+        }
+    }
+}
+
+// Bytes on the disk below `folders` together, a file linked from several counted once.
+std::uintmax_t disk_usage(const std::vector<fs::path>& folders) {
+    std::vector<std::string> arguments{"du", "-s", "-B1", "--total"};
+    for (const auto& folder : folders) {
+        arguments.push_back(folder.string());
+    }
+    // The last line reads "<bytes>\ttotal".
+    const std::string text = output_of(arguments);
+    const auto last_line = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+    return std::stoull(text.substr(last_line == std::string::npos ? 0 : last_line + 1));
+}
+
+using Row = std::function<void(const char*, const char*, const std::vector<double>&,
+                               const std::vector<double>&, double)>;
+
+// A backup after a backup: unchanged files are linked to the earlier one. Against `cp -a`
+// and `rsync -a --link-dest`, unchanged and with 2 % of the files changed, and the disk
+// space the second backup adds.
+bool incremental_rows(const fs::path& source, const fs::path& dir, std::size_t workers, int rounds,
+                      const Row& row) {
+    const fs::path root = dir / "incremental";
+    const fs::path cp_dst = dir / "incremental-cp";
+    const fs::path rsync_dst = dir / "incremental-rsync";
+    const auto backup = [&] {
+        const auto earlier = larkspan::store::newest_made_backup(root);
+        larkspan::store::UnfinishedBackup unfinished(root);
+        larkspan::store::copy_with_progress(
+            source, unfinished.folder(), [](int) {}, [](const std::string&) {},
+            {.workers = workers, .flush = true, .clear_destination = false, .link_from = earlier});
+        return unfinished.complete();
+    };
+    std::mt19937_64 random(7);
+    std::vector<double> same_ours, same_cp, rsync_ours, rsync_theirs, changed_ours, changed_cp;
+    double extra_share = 0;
+    for (int round = 0; round <= rounds; ++round) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const fs::path first = backup();  // the earlier backup, untimed
+        fs::path second;
+        const auto clean = [&] {
+            fs::remove_all(second);
+            fs::remove_all(cp_dst);
+            fs::remove_all(rsync_dst);
+            run({"sync"});
+        };
+        clean();
+        const double ours_same = seconds([&] { second = backup(); });
+        if (round == 1) {
+            const std::uintmax_t one = disk_usage({first});
+            const std::uintmax_t both = disk_usage({first, second});
+            extra_share = static_cast<double>(both - one) / static_cast<double>(one);
+        }
+        clean();
+        const double cp_same = seconds([&] {
+            run({"cp", "-a", source.string(), cp_dst.string()});
+        });
+        clean();
+        const double rsync_same = seconds([&] {
+            run({"rsync", "-a", "--link-dest=" + fs::absolute(first).string(),
+                 source.string() + "/", rsync_dst.string()});
+        });
+        clean();
+        const double ours_rsync = seconds([&] { second = backup(); });
+        clean();
+        change_two_percent(source, random);
+        run({"sync"});
+        const double ours_changed = seconds([&] { second = backup(); });
+        clean();
+        const double cp_changed = seconds([&] {
+            run({"cp", "-a", source.string(), cp_dst.string()});
+        });
+        clean();
+        if (round > 0) {  // round 0 warms the cache
+            same_ours.push_back(ours_same);
+            same_cp.push_back(cp_same);
+            rsync_ours.push_back(ours_rsync);
+            rsync_theirs.push_back(rsync_same);
+            changed_ours.push_back(ours_changed);
+            changed_cp.push_back(cp_changed);
+            std::printf(
+                "incremental round %d: unchanged %.3f s (cp -a %.3f s, rsync %.3f s), "
+                "2%% changed %.3f s (cp -a %.3f s)\n",
+                round, ours_same, cp_same, rsync_same, ours_changed, cp_changed);
+        }
+    }
+    fs::remove_all(root);
+    row("repeat backup, unchanged", "cp -a", same_ours, same_cp, 0.1);
+    row("repeat backup, unchanged", "rsync -a --link-dest", rsync_ours, rsync_theirs, 0.5);
+    row("repeat backup, 2% changed", "cp -a", changed_ours, changed_cp, 0.2);
+    std::printf(
+        "| disk space the repeat backup adds, of a full copy (`du -s`) | %.2f %% | | | "
+        "<= 2 %% %s |\n",
+        extra_share * 100, extra_share <= 0.02 ? "met" : "MISSED");
+    return extra_share <= 0.02;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -227,7 +334,8 @@ int main(int argc, char* argv[]) {
     std::vector<double> copy_a, copy_b, size_a, size_b, count_a, count_b, backup_a, backup_b,
         restore_a, restore_b;
     // Times `ours` and `theirs` in an order that alternates every round.
-    bool cold_copy = false;  // set around the copies of a --cold run only
+    bool cold_copy = false;      // set around the copies of a --cold run only
+    bool settle_writes = false;  // set around the timings that flush to the disk
     const auto pair = [&](int round, const std::function<void()>& ours,
                           const std::function<void()>& theirs, std::vector<double>& ours_times,
                           std::vector<double>& theirs_times) {
@@ -236,6 +344,9 @@ int main(int argc, char* argv[]) {
         const auto prepare = [&] {
             if (cold_copy) {
                 eviction = evict(source);
+            }
+            if (settle_writes) {
+                run({"sync"});  // neither pays for the other's writes still on their way
             }
         };
         if (round % 2 == 0) {
@@ -276,9 +387,10 @@ int main(int argc, char* argv[]) {
                 run({"cp", "-a", source.string(), data.string()});
             }
             run({"sync"});
+            settle_writes = true;
             pair(round, backup_ours, backup_theirs, backup_a, backup_b);
-            run({"sync"});
             pair(round, restore_ours, restore_theirs, restore_a, restore_b);
+            settle_writes = false;
         }
         if (round > 0) {
             std::printf("round %d: copy %.3f s vs %.3f s, size %.4f s vs %.4f s", round,
@@ -314,6 +426,7 @@ int main(int argc, char* argv[]) {
     if (!cold) {
         row("backup, flushed", "cp -a; sync", backup_a, backup_b, 0.5);
         row("staged restore, flushed", "remove, then copy", restore_a, restore_b, 1.1);
+        met = incremental_rows(source, dir, workers, rounds, row) && met;
     }
     std::printf("%s\n", met ? "All goals met." : "A goal was missed.");
     if (!keep) {

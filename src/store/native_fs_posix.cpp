@@ -355,7 +355,7 @@ FileOutcome failed(int error, bool destination) {
 }
 
 // One attempt at copying a file; `with_times` adds the access and modification times.
-FileOutcome copy_once(int src_dir, const char* name, int dst_dir, bool with_times,
+FileOutcome copy_once(int src_dir, const char* name, int dst_dir, bool with_times, bool flush,
                       const WriteFault& fault) {
     // O_NONBLOCK keeps a named pipe from hanging the open; only regular files are copied.
     const FileDescriptor in(openat(src_dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -399,6 +399,11 @@ FileOutcome copy_once(int src_dir, const char* name, int dst_dir, bool with_time
             return discard(injected, true);
         }
     }
+    if (flush) {
+        // Starts the file's way to the disk now, while the next files are copied; the
+        // flush of the whole copy at its end then has little left to wait for.
+        sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     if (set_mode && fchmod(out.get(), mode) != 0) {
         return discard(errno, true);
     }
@@ -418,15 +423,15 @@ FileOutcome copy_once(int src_dir, const char* name, int dst_dir, bool with_time
 }  // namespace
 
 FileOutcome copy_file_into(const FolderScan& from, std::size_t index, const TargetFolder& to,
-                           bool /*flush*/, const WriteFault& fault) {
+                           bool flush, const WriteFault& fault) {
     const int src_dir = dirfd(from.state().dir.get());
     const char* name = from.entries()[index].name.c_str();
     const int dst_dir = to.state().fd.get();
-    const FileOutcome first = copy_once(src_dir, name, dst_dir, true, fault);
+    const FileOutcome first = copy_once(src_dir, name, dst_dir, true, flush, fault);
     if (first.kind != FileOutcome::Kind::failed || first.fatal) {
         return first;
     }
-    return copy_once(src_dir, name, dst_dir, false, fault);
+    return copy_once(src_dir, name, dst_dir, false, flush, fault);
 }
 
 struct PeerFolder::State {

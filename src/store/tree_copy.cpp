@@ -17,8 +17,10 @@ namespace {
 
 constexpr std::uintmax_t files_per_status = 50;
 // Small enough to share a folder's files among the workers, large enough to keep the
-// hand-over cheap.
+// hand-over cheap. Files that are mostly linked cost a few system calls each, so the
+// hand-over weighs more there and their batches are larger.
 constexpr std::size_t files_per_batch = 8;
+constexpr std::size_t files_per_link_batch = 64;
 
 // The folders of an earlier copy that match those of a walk, each opened from the one
 // opened just before it where the walk went down into a subfolder.
@@ -159,6 +161,8 @@ std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path&
                 }
             }
             const auto rel_folder = std::make_shared<const fs::path>(folder.rel_path);
+            const std::size_t batch_size =
+                peer && peer->ok() ? files_per_link_batch : files_per_batch;
             auto batch = std::make_shared<CopyBatch>();
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 if (!entries[i].is_file()) {
@@ -171,7 +175,7 @@ std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path&
                     batch->peer = peer;
                 }
                 batch->files.push_back(i);
-                if (batch->files.size() == files_per_batch) {
+                if (batch->files.size() == batch_size) {
                     crew.submit(std::move(batch), file_done);
                     batch = std::make_shared<CopyBatch>();
                 }
