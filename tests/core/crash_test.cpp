@@ -1,6 +1,6 @@
 // A job cut off at a chosen point, as by a crash or a lost power: a child process runs it
-// and kills itself there; then a new start must find one complete data folder and no
-// backup that is not complete.
+// and is killed there; then a new start must find one complete data folder and no backup
+// that is not complete.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -38,8 +38,8 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 // The child's side: runs the job named by LARKSPAN_CRASH_JOB on the places under
-// LARKSPAN_CRASH_DIR and ends itself at LARKSPAN_CRASH_AT: a step's name, or "file N"
-// for the Nth file written.
+// LARKSPAN_CRASH_DIR and stands still at LARKSPAN_CRASH_AT (a step's name, or "file N" for
+// the Nth file written) until it is killed.
 TEST(CrashChild, RunsAJobUntilItIsCutOff) {
     const auto dir = platform::environment_path("LARKSPAN_CRASH_DIR");
     if (!dir) {
@@ -47,20 +47,21 @@ TEST(CrashChild, RunsAJobUntilItIsCutOff) {
     }
     const std::string job = platform::environment_path("LARKSPAN_CRASH_JOB").value().string();
     const std::string at = platform::environment_path("LARKSPAN_CRASH_AT").value().string();
+    const fs::path reached = *dir / "reached";
     JobSeams seams;
     if (at.rfind("file ", 0) == 0) {
         const int file = std::stoi(at.substr(5));
         auto written = std::make_shared<std::atomic<int>>(0);
-        seams.write_fault = [written, file](const fs::path&) {
+        seams.write_fault = [written, file, reached](const fs::path&) {
             if (++*written == file) {
-                kill_self();
+                stand_still_at(reached);
             }
             return std::error_code();
         };
     } else {
-        seams.at_step = [at](std::string_view step) {
+        seams.at_step = [at, reached](std::string_view step) {
             if (step == at) {
-                kill_self();
+                stand_still_at(reached);
             }
         };
     }
@@ -87,12 +88,15 @@ class CrashTest : public CoreTest {
         set_environment("LARKSPAN_CRASH_DIR", &values[0]);
         set_environment("LARKSPAN_CRASH_JOB", &values[1]);
         set_environment("LARKSPAN_CRASH_AT", &values[2]);
-        const ChildEnd end = run_this_program({"--gtest_filter=CrashChild.*"});
+        const fs::path reached = temp / "reached";
+        fs::remove(reached);
+        const ChildEnd end = run_this_program_until({"--gtest_filter=CrashChild.*"}, reached);
+        fs::remove(reached);
         for (const char* name : {"LARKSPAN_CRASH_DIR", "LARKSPAN_CRASH_JOB", "LARKSPAN_CRASH_AT"}) {
             set_environment(name, nullptr);
         }
-        EXPECT_FALSE(end.timed_out) << "the child was stuck";
-        EXPECT_TRUE(end.killed) << "the child ended with " << end.exit_code;
+        EXPECT_FALSE(end.timed_out) << "the child never reached " << at;
+        EXPECT_TRUE(end.killed) << "the child ended by itself, with " << end.exit_code;
     }
 
     void make_data_folder() {

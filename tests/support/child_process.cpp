@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -19,24 +19,37 @@ extern char** environ;
 
 namespace larkspan::test {
 
-namespace {
+namespace fs = std::filesystem;
 
-// What kill_self exits with on Windows, where there are no signals.
-constexpr unsigned killed_exit_code = 137;
+namespace {
 
 // A child that runs longer is stuck: it is ended, and the test fails instead of hanging.
 constexpr std::chrono::seconds wait_limit{120};
+constexpr std::chrono::milliseconds poll_interval{2};
+
+bool has_appeared(const fs::path& file) {
+    std::error_code error;
+    return fs::exists(file, error);
+}
 
 }  // namespace
 
+void stand_still_at(const fs::path& reached) {
+    std::ofstream(reached) << "here";
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+}
+
 #ifdef _WIN32
-ChildEnd run_this_program(const std::vector<std::string>& arguments) {
+ChildEnd run_this_program_until(const std::vector<std::string>& arguments,
+                                const fs::path& reached) {
     wchar_t self[32768];
     const DWORD length = GetModuleFileNameW(nullptr, self, 32768);
     std::wstring command_line = L"\"" + std::wstring(self, length) + L"\"";
     for (const auto& argument : arguments) {
         // Test arguments hold no quotes or spaces.
-        command_line += L" " + std::filesystem::path(argument).wstring();
+        command_line += L" " + fs::path(argument).wstring();
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -46,27 +59,31 @@ ChildEnd run_this_program(const std::vector<std::string>& arguments) {
         throw std::runtime_error("cannot start the child process");
     }
     CloseHandle(process.hThread);
-    const auto limit_ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait_limit);
-    if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(limit_ms.count())) ==
-        WAIT_TIMEOUT) {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        CloseHandle(process.hProcess);
-        return {false, 1, true};
+    ChildEnd end;
+    const auto deadline = std::chrono::steady_clock::now() + wait_limit;
+    for (;;) {
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(process.hProcess, &code);
+            end.exit_code = static_cast<int>(code);
+            break;
+        }
+        end.timed_out = std::chrono::steady_clock::now() > deadline;
+        if (has_appeared(reached) || end.timed_out) {
+            TerminateProcess(process.hProcess, 137);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            end.killed = !end.timed_out;
+            break;
+        }
+        std::this_thread::sleep_for(poll_interval);
     }
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
-    return {code == killed_exit_code, static_cast<int>(code), false};
-}
-
-void kill_self() {
-    TerminateProcess(GetCurrentProcess(), killed_exit_code);
-    std::abort();
+    return end;
 }
 #else
-ChildEnd run_this_program(const std::vector<std::string>& arguments) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+ChildEnd run_this_program_until(const std::vector<std::string>& arguments,
+                                const fs::path& reached) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<char*> argv{const_cast<char*>(self.c_str())};
     for (const auto& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -76,32 +93,29 @@ ChildEnd run_this_program(const std::vector<std::string>& arguments) {
     if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
         throw std::runtime_error("cannot start the child process");
     }
-    int status = 0;
+    ChildEnd end;
     const auto deadline = std::chrono::steady_clock::now() + wait_limit;
+    int status = 0;
     for (;;) {
         const pid_t ended = waitpid(pid, &status, WNOHANG);
         if (ended == pid) {
+            end.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             break;
         }
         if (ended < 0 && errno != EINTR) {
             throw std::runtime_error("cannot wait for the child process");
         }
-        if (std::chrono::steady_clock::now() > deadline) {
+        end.timed_out = std::chrono::steady_clock::now() > deadline;
+        if (has_appeared(reached) || end.timed_out) {
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return {false, 1, true};
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            end.killed = !end.timed_out;
+            break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(poll_interval);
     }
-    if (WIFSIGNALED(status)) {
-        return {true, 0, false};
-    }
-    return {false, WEXITSTATUS(status), false};
-}
-
-void kill_self() {
-    raise(SIGKILL);
-    std::abort();
+    return end;
 }
 #endif
 
