@@ -5,21 +5,13 @@
 
 #include "store/stopped.h"
 #include "support/core_fixture.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::test {
 namespace {
 
 namespace fs = std::filesystem;
 using Kind = FakeDialogs::Kind;
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class BackupSafetyTest : public CoreTest {
   protected:

@@ -12,30 +12,12 @@
 #include "platform/environment.h"
 #include "support/child_process.h"
 #include "support/core_fixture.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> files_below(const fs::path& root) {
-    std::map<std::string, std::string> result;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            result[fs::relative(entry.path(), root).generic_string()] = read_file(entry.path());
-        }
-    }
-    return result;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The child's side: runs the job named by LARKSPAN_CRASH_JOB on the places under
 // LARKSPAN_CRASH_DIR and stands still at LARKSPAN_CRASH_AT (a step's name, or "file N" for

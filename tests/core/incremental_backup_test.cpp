@@ -8,6 +8,7 @@
 #include "store/folder_size.h"
 #include "store/tree_copy.h"
 #include "support/core_fixture.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::test {
 namespace {
@@ -17,16 +18,6 @@ namespace fs = std::filesystem;
 bool same_file(const fs::path& a, const fs::path& b) {
     std::error_code error;
     return fs::equivalent(a, b, error);
-}
-
-std::map<std::string, std::string> files_below(const fs::path& root) {
-    std::map<std::string, std::string> result;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            result[fs::relative(entry.path(), root).generic_string()] = read_file(entry.path());
-        }
-    }
-    return result;
 }
 
 // The backups the job made, oldest first.

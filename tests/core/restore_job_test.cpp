@@ -1,6 +1,7 @@
 #include <map>
 
 #include "support/core_fixture.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::test {
 namespace {
@@ -8,16 +9,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = FakeDialogs::Kind;
 using Call = FakeDialogs::Call;
-
-std::map<std::string, std::string> files_below(const fs::path& root) {
-    std::map<std::string, std::string> result;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            result[fs::relative(entry.path(), root).generic_string()] = read_file(entry.path());
-        }
-    }
-    return result;
-}
 
 class RestoreJobTest : public CoreTest {
   protected:

@@ -8,36 +8,15 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::store {
 namespace {
 
 namespace fs = std::filesystem;
+using test::files_below;
+using test::names_in;
 using test::TempDir;
-
-// Every file below `root` with its content; "-" when nothing is there.
-std::map<std::string, std::string> files_below(const fs::path& root) {
-    std::map<std::string, std::string> result;
-    std::error_code error;
-    if (!fs::exists(root, error)) {
-        return {{"-", ""}};
-    }
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            result[fs::relative(entry.path(), root).generic_string()] =
-                test::read_file(entry.path());
-        }
-    }
-    return result;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
 
 class StagedRestoreTest : public ::testing::Test {
   protected:

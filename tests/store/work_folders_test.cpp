@@ -10,21 +10,14 @@
 #include "store/catalogue.h"
 #include "store/native_fs.h"
 #include "support/temp_dir.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::store {
 namespace {
 
 namespace fs = std::filesystem;
+using test::names_in;
 using test::TempDir;
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool is_backup_name(const std::string& name) {
     return std::regex_match(name, std::regex(R"(Chrome_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)"));

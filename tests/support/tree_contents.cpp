@@ -1,0 +1,30 @@
+#include "support/tree_contents.h"
+
+#include <algorithm>
+
+#include "support/temp_dir.h"
+
+namespace larkspan::test {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> files_below(const fs::path& root) {
+    std::map<std::string, std::string> result;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            result[fs::relative(entry.path(), root).generic_string()] = read_file(entry.path());
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace larkspan::test
