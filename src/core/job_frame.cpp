@@ -80,6 +80,7 @@ std::vector<store::SkippedFile> Larkspan::copy_tree(const fs::path& src, const f
     options.clear_destination = false;
     options.fault = seams_.write_fault;
     options.link_fault = seams_.link_fault;
+    options.list_fault = seams_.list_fault;
     options.link_from = link_from;
     return store::copy_with_progress(
         src, dst,

@@ -17,6 +17,9 @@ struct JobSeams {
     // Asked before each file a backup links to the earlier backup; an error returned fails
     // that link with it.
     std::function<std::error_code(const std::filesystem::path& rel_path)> link_fault{};
+    // Asked before each folder a job copies is listed (by its path within the copy, empty
+    // for the top); an error returned fails that listing with it.
+    std::function<std::error_code(const std::filesystem::path& rel_path)> list_fault{};
     // Called on the worker at each named step of a job ("copied", and the restore's
     // "staged", "set aside", "swapped"). It may throw to fail the job there, throw
     // store::Stopped to stop it there, or end the program to cut it off.

@@ -40,8 +40,13 @@ class FolderScan {
     FolderScan(const FolderScan&) = delete;
     FolderScan& operator=(const FolderScan&) = delete;
 
-    // False when the folder could not be opened or listed.
+    // False when the folder could not be opened or listed to its end; it then lists nothing.
     bool ok() const;
+    // Why it could not; empty when ok().
+    std::error_code error() const;
+    // Whether it could not because it is no longer there as a folder (removed, or
+    // replaced by a file or a link since its parent was listed).
+    bool gone() const;
     const std::vector<Entry>& entries() const;
     // The size of entry `index` (a link's target for a link), or nothing if unreadable.
     std::optional<std::uintmax_t> file_size(std::size_t index) const;

@@ -59,10 +59,17 @@ bool is_folder_at(int dir_fd, const char* name, bool follow) {
 // Reads every entry but "." and "..", asking the disk only where the listing's own
 // type field cannot say whether an entry is a folder. Without `resolve_links`, a link
 // is left a file (removal takes links away as they are and need not look behind them).
-std::vector<Entry> read_entries(DIR* dir, bool resolve_links) {
+// `error` is set when the listing broke off before its end.
+std::vector<Entry> read_entries(DIR* dir, bool resolve_links, int& error) {
     std::vector<Entry> entries;
     const int fd = dirfd(dir);
-    while (const dirent* item = readdir(dir)) {
+    for (;;) {
+        errno = 0;  // readdir's end and its failure differ only by errno
+        const dirent* item = readdir(dir);
+        if (item == nullptr) {
+            error = errno;
+            break;
+        }
         const char* name = item->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
             continue;
@@ -144,7 +151,9 @@ DirHandle adopt_folder(int fd) {
     }
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
+        const int error = errno;  // kept for the caller, past close
         close(fd);
+        errno = error;
     }
     return DirHandle(dir);
 }
@@ -220,6 +229,7 @@ CopyError copy_content(int in, int out, off_t size) {
 struct FolderScan::State {
     DirHandle dir;
     std::vector<Entry> entries;
+    int error = 0;
 };
 
 struct TargetFolder::State {
@@ -228,27 +238,49 @@ struct TargetFolder::State {
     FileDescriptor fd;
 };
 
+namespace {
+
+// Reads the folder `state.dir` was opened on, or keeps why it could not be opened.
+void scan(FolderScan::State& state) {
+    if (!state.dir) {
+        state.error = errno != 0 ? errno : EIO;
+        return;
+    }
+    state.entries = read_entries(state.dir.get(), true, state.error);
+    if (state.error != 0) {
+        state.dir.reset();  // a listing cut short is no listing
+        state.entries.clear();
+    }
+}
+
+}  // namespace
+
 FolderScan::FolderScan(const fs::path& folder, bool follow_link)
     : state_(std::make_unique<State>()) {
     state_->dir = open_folder(folder, follow_link);
-    if (state_->dir) {
-        state_->entries = read_entries(state_->dir.get(), true);
-    }
+    scan(*state_);
 }
 
 FolderScan::FolderScan(const FolderScan& parent, const fs::path& name)
     : state_(std::make_unique<State>()) {
     state_->dir = adopt_folder(
         openat(dirfd(parent.state().dir.get()), name.c_str(), folder_flags | O_NOFOLLOW));
-    if (state_->dir) {
-        state_->entries = read_entries(state_->dir.get(), true);
-    }
+    scan(*state_);
 }
 
 FolderScan::~FolderScan() = default;
 
 bool FolderScan::ok() const {
     return state_->dir != nullptr;
+}
+
+std::error_code FolderScan::error() const {
+    return {state_->error, std::generic_category()};
+}
+
+bool FolderScan::gone() const {
+    // Removed, or replaced by a file or a link, since it was listed as a folder.
+    return state_->error == ENOENT || state_->error == ENOTDIR || state_->error == ELOOP;
 }
 
 const std::vector<Entry>& FolderScan::entries() const {
@@ -662,7 +694,8 @@ void remove_folder(const fs::path& top) {
             continue;
         }
         const int dir_fd = dirfd(dir.get());
-        for (auto& entry : read_entries(dir.get(), false)) {
+        int list_error = 0;  // what cannot be listed stays, as what cannot be removed does
+        for (auto& entry : read_entries(dir.get(), false, list_error)) {
             if (entry.kind == EntryKind::folder) {
                 pending.push_back({std::move(entry.name), at, false});
             } else {

@@ -86,15 +86,17 @@ struct RawEntry {
     FILETIME written;
 };
 
-// Lists `folder` (long form); false when it cannot be listed.
-bool list(const std::wstring& folder, std::vector<RawEntry>& out) {
+// Lists `folder` (long form); the system's error when it cannot be listed to its end,
+// otherwise ERROR_SUCCESS.
+DWORD list(const std::wstring& folder, std::vector<RawEntry>& out) {
     WIN32_FIND_DATAW data{};
     const FindHandle find(FindFirstFileExW(join(folder, L"*").c_str(), FindExInfoBasic, &data,
                                            FindExSearchNameMatch, nullptr,
                                            FIND_FIRST_EX_LARGE_FETCH));
     if (!find.valid()) {
+        const DWORD error = GetLastError();
         // An empty drive root lists nothing at all, not even "." and "..".
-        return GetLastError() == ERROR_FILE_NOT_FOUND && is_folder(folder);
+        return error == ERROR_FILE_NOT_FOUND && is_folder(folder) ? ERROR_SUCCESS : error;
     }
     do {
         const std::wstring name = data.cFileName;
@@ -114,14 +116,15 @@ bool list(const std::wstring& folder, std::vector<RawEntry>& out) {
         }
         out.push_back(std::move(raw));
     } while (FindNextFileW(find.get(), &data));
-    return GetLastError() == ERROR_NO_MORE_FILES;
+    const DWORD error = GetLastError();
+    return error == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : error;
 }
 
 }  // namespace
 
 struct FolderScan::State {
     std::wstring path;  // long form
-    bool ok = false;
+    DWORD error = ERROR_SUCCESS;
     std::vector<Entry> entries;
     std::vector<std::optional<std::uintmax_t>> sizes;
     std::vector<DWORD> attributes;
@@ -139,9 +142,9 @@ namespace {
 // Lists the folder at `state.path` into `state`.
 void scan(FolderScan::State& state) {
     std::vector<RawEntry> raw;
-    state.ok = list(state.path, raw);
-    if (!state.ok) {
-        return;
+    state.error = list(state.path, raw);
+    if (state.error != ERROR_SUCCESS) {
+        return;  // a listing cut short is no listing
     }
     state.entries.reserve(raw.size());
     state.sizes.reserve(raw.size());
@@ -175,7 +178,17 @@ FolderScan::FolderScan(const FolderScan& parent, const fs::path& name)
 FolderScan::~FolderScan() = default;
 
 bool FolderScan::ok() const {
-    return state_->ok;
+    return state_->error == ERROR_SUCCESS;
+}
+
+std::error_code FolderScan::error() const {
+    return {static_cast<int>(state_->error), std::system_category()};
+}
+
+bool FolderScan::gone() const {
+    // Removed, or replaced by a file since its parent was listed.
+    return state_->error == ERROR_FILE_NOT_FOUND || state_->error == ERROR_PATH_NOT_FOUND ||
+           state_->error == ERROR_DIRECTORY;
 }
 
 const std::vector<Entry>& FolderScan::entries() const {

@@ -137,12 +137,18 @@ std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path&
         throw_if_stopped();
     };
 
+    ListFault list_fault;
+    if (options.list_fault) {
+        list_fault = [&options](const PathText& rel_path) {
+            return options.list_fault(fs::path(rel_path));
+        };
+    }
     CopyCrew crew(options.workers.value_or(worker_count()),
                   {options.flush, options.fault, options.link_fault});
     try {
         std::shared_ptr<const native::TargetFolder> previous_target;
         PeerWalk peers(options.link_from);
-        walk_tree(src, [&](const VisitedFolder& folder) {
+        const auto folder_visited = [&](const VisitedFolder& folder) {
             throw_if_stopped();
             const auto peer = peers.visit(folder);
             // Folders are made here, in walk order, before any file goes into them.
@@ -184,7 +190,18 @@ std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path&
                 crew.submit(std::move(batch), file_done);
             }
             previous_target = std::move(target);
-        });
+        };
+        // On this thread too, so the list of what was left out keeps walk order.
+        const auto folder_unlisted = [&](const UnlistedFolder& folder) {
+            if (folder.gone) {
+                return;  // a missing source copies as an empty one
+            }
+            if (folder.rel_path.empty()) {
+                throw fs::filesystem_error("cannot read folder", src, folder.error);
+            }
+            skipped.push_back({fs::path(folder.rel_path), folder.error.message()});
+        };
+        walk_tree(src, folder_visited, folder_unlisted, list_fault);
         crew.finish(file_done);
     } catch (...) {
         crew.abandon();

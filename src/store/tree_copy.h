@@ -52,6 +52,9 @@ struct CopyOptions {
     // or that link with it.
     std::function<std::error_code(const std::filesystem::path& rel_path)> fault{};
     std::function<std::error_code(const std::filesystem::path& rel_path)> link_fault{};
+    // Asked for each folder of the source before it is listed (by its path within the
+    // copy, empty for the top); an error returned fails that listing with it.
+    std::function<std::error_code(const std::filesystem::path& rel_path)> list_fault{};
 };
 
 // Replaces `dst` with a copy of the tree at `src`:
@@ -67,8 +70,11 @@ struct CopyOptions {
 //    order; ends with progress(100).
 // A file that cannot be copied is left out, never left in part, and returned with its
 // reason; a file that is gone from the source, or is no file with content (a link that
-// leads nowhere, a pipe, a socket), is left out without a word.
-// Throws std::filesystem::filesystem_error when a folder cannot be created, or when the
+// leads nowhere, a pipe, a socket), is left out without a word. A folder below `src` that
+// cannot be listed is returned the same way, as one entry (its files are not known); one
+// that is gone is left out without a word.
+// A missing `src` copies as an empty folder. Throws std::filesystem::filesystem_error
+// when `src` is there but cannot be listed, when a folder cannot be created, or when the
 // destination fails in a way that would repeat for every further file (full, over its
 // quota, read-only or gone): then at once, with the system's message. Throws Stopped at the
 // next file once `options.stop` is requested, and lets through whatever a callback throws.

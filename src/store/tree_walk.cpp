@@ -39,7 +39,8 @@ void LastFolder::keep(Opened&& opened) {
     serial_ = opened.serial;
 }
 
-void walk_tree(const fs::path& top, const FolderVisitor& visit) {
+void walk_tree(const fs::path& top, const FolderVisitor& visit, const UnlistedVisitor& unlisted,
+               const ListFault& fault) {
     struct Pending {
         PathText path;
         PathText rel_path;
@@ -52,8 +53,17 @@ void walk_tree(const fs::path& top, const FolderVisitor& visit) {
     while (!pending.empty()) {
         const Pending folder = std::move(pending.back());
         pending.pop_back();
+        if (const std::error_code injected = fault ? fault(folder.rel_path) : std::error_code()) {
+            if (unlisted) {
+                unlisted({folder.path, folder.rel_path, injected, false});
+            }
+            continue;
+        }
         LastFolder::Opened opened = last.open(folder.path, folder.name, folder.parent, ++serial);
         if (!opened.scan->ok()) {
+            if (unlisted) {
+                unlisted({folder.path, folder.rel_path, opened.scan->error(), opened.scan->gone()});
+            }
             continue;
         }
         visit({folder.path, folder.rel_path, folder.name, opened.scan, opened.inside_previous});

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <system_error>
 
 #include "store/native_fs.h"
 
@@ -28,12 +29,25 @@ struct VisitedFolder {
 };
 using FolderVisitor = std::function<void(const VisitedFolder& folder)>;
 
+struct UnlistedFolder {
+    const PathText& path;
+    const PathText& rel_path;  // empty for the top
+    std::error_code error;     // why it could not be listed
+    bool gone;                 // because it is no longer there as a folder
+};
+using UnlistedVisitor = std::function<void(const UnlistedFolder& folder)>;
+
+// A test seam: asked before each folder is listed, by its path within the walk (empty for
+// the top); an error returned makes the listing fail with it.
+using ListFault = std::function<std::error_code(const PathText& rel_path)>;
+
 // Walks the tree at `top` top-down: each folder is visited before the folders inside it,
 // entries in the order the file system lists them. A link at `top` itself is followed;
-// links to folders below it are listed but not entered; a folder that cannot be listed is
-// skipped with everything below it. Folders waiting their turn are held as paths, never
-// open, however deep or wide the tree.
-void walk_tree(const std::filesystem::path& top, const FolderVisitor& visit);
+// links to folders below it are listed but not entered; a folder that cannot be listed to
+// its end is skipped with everything below it, and handed to `unlisted` where given.
+// Folders waiting their turn are held as paths, never open, however deep or wide the tree.
+void walk_tree(const std::filesystem::path& top, const FolderVisitor& visit,
+               const UnlistedVisitor& unlisted = {}, const ListFault& fault = {});
 
 // A count over the entries [first, last) of one listed folder.
 using FolderSum = std::function<std::uintmax_t(const native::FolderScan& scan, std::size_t first,

@@ -26,29 +26,55 @@ class BackupSafetyTest : public CoreTest {
     const std::string older = "Chrome_2000-01-01_00-00-00";
 };
 
-TEST_F(BackupSafetyTest, AFileThatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
-    const fs::path cookies = fs::path("Default") / "Cookies";
-    seams.write_fault = [cookies](const fs::path& rel_path) {
-        return rel_path == cookies ? std::make_error_code(std::errc::file_too_large)
-                                   : std::error_code();
+TEST_F(BackupSafetyTest, WhatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
+    const auto fail_at = [](const fs::path& where, std::errc error) {
+        return [where, error](const fs::path& rel_path) {
+            return rel_path == where ? std::make_error_code(error) : std::error_code();
+        };
     };
-    start();
-    click(Button::backup);
-    ASSERT_TRUE(wait_idle());
-    EXPECT_EQ(view.status, "Backup complete, 1 file skipped");
-    const auto warnings = dialogs.of_kind(Kind::warning);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].title, "Files Skipped");
-    EXPECT_NE(warnings[0].text.find(cookies.string() + ": " +
-                                    std::make_error_code(std::errc::file_too_large).message()),
-              std::string::npos)
-        << warnings[0].text;
-    const auto names = names_in(backup_root);
-    ASSERT_EQ(names.size(), 2u);
-    const fs::path made = backup_root / names[1];
-    EXPECT_FALSE(fs::exists(made / cookies)) << "not there at all, rather than in part";
-    EXPECT_EQ(read_file(made / "Local State"), "{\"profile\": {}}");
-    EXPECT_EQ(rows().size(), 2u);
+    const fs::path cookies = fs::path("Default") / "Cookies";
+    const fs::path cache = fs::path("Default") / "Cache";
+    struct Case {
+        const char* what;
+        JobSeams seams;
+        fs::path left_out;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {"a file's write fails",
+         {.write_fault = fail_at(cookies, std::errc::file_too_large)},
+         cookies,
+         std::errc::file_too_large},
+        {"a folder cannot be listed",
+         {.list_fault = fail_at(cache, std::errc::permission_denied)},
+         cache,
+         std::errc::permission_denied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seams = c.seams;
+        dialogs.calls.clear();
+        start();
+        click(Button::backup);
+        ASSERT_TRUE(wait_idle());
+        EXPECT_EQ(view.status, "Backup complete, 1 file skipped");
+        const auto warnings = dialogs.of_kind(Kind::warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].title, "Files Skipped");
+        EXPECT_NE(warnings[0].text.find(c.left_out.string() + ": " +
+                                        std::make_error_code(c.error).message()),
+                  std::string::npos)
+            << warnings[0].text;
+        const auto names = names_in(backup_root);
+        ASSERT_EQ(names.size(), 2u);
+        const fs::path made = backup_root / names[1];
+        EXPECT_TRUE(!fs::exists(made / c.left_out) || fs::is_empty(made / c.left_out))
+            << "nothing of it in the backup, rather than a part";
+        EXPECT_EQ(read_file(made / "Local State"), "{\"profile\": {}}");
+        EXPECT_EQ(rows().size(), 2u);
+        stop();
+        fs::remove_all(made);
+    }
 }
 
 TEST_F(BackupSafetyTest, FailuresAndStopsLeaveNothingThatLooksLikeABackup) {

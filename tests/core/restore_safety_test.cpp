@@ -64,6 +64,16 @@ TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItW
          "Restore failed",
          "1 file of the backup could not be copied, so the data folder was not changed",
          true},
+        {"a folder of the backup cannot be listed",
+         {.list_fault =
+              [](const fs::path& rel_path) {
+                  return rel_path == fs::path("Default") / "Cache"
+                             ? std::make_error_code(std::errc::io_error)
+                             : std::error_code();
+              }},
+         "Restore failed",
+         "1 file of the backup could not be copied, so the data folder was not changed",
+         true},
         {"the disk fills at the 10th file",
          {.write_fault =
               [written](const fs::path&) {

@@ -255,6 +255,78 @@ TEST_F(TreeCopy, FilesItCannotCopyAreReportedNeverLeftInPartAndStillCounted) {
         << "nothing under the name of a file that could not be copied";
 }
 
+TEST_F(TreeCopy, FoldersItCannotListAreReportedThoseGoneAreNot) {
+    struct Case {
+        const char* what;
+        // Makes src/"a" unlistable or gone; false: not possible here. The fault seam may
+        // stand in for the system.
+        std::function<bool(const fs::path& a)> make;
+        std::function<std::error_code(const fs::path& rel_path)> fault;
+        bool reported;
+    };
+    const auto at_a = [](std::function<std::error_code()> act) {
+        return
+            [act](const fs::path& rel_path) { return rel_path == "a" ? act() : std::error_code(); };
+    };
+    const fs::path a = src / "a";
+    const Case cases[] = {
+        {"no permission to list",
+         [](const fs::path& folder) {
+             if (!test::permission_bits_bind()) {
+                 return false;
+             }
+             fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+             return true;
+         },
+         {},
+         true},
+        {"the disk fails while listing", [](const fs::path&) { return true; },
+         at_a([] { return std::make_error_code(std::errc::io_error); }), true},
+        {"removed since its parent was listed", [](const fs::path&) { return true; }, at_a([a] {
+             fs::remove_all(a);
+             return std::error_code();
+         }),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(src);
+        test::write_file(src / "good", "fine");
+        test::write_file(a / "inside", "unseen");
+        if (!c.make(a)) {
+            continue;
+        }
+        const auto skipped = copy_with_progress(src, dst, record.on_progress(), record.on_status(),
+                                                {.list_fault = c.fault});
+        std::error_code ignored;  // gone in one case
+        fs::permissions(a, fs::perms::owner_all, ignored);
+        if (c.reported) {
+            ASSERT_EQ(skipped.size(), 1u);
+            EXPECT_EQ(skipped[0].path, "a");
+            EXPECT_FALSE(skipped[0].reason.empty());
+        } else {
+            EXPECT_TRUE(skipped.empty());
+        }
+        EXPECT_EQ(test::read_file(dst / "good"), "fine");
+        EXPECT_FALSE(fs::exists(dst / "a" / "inside"));
+    }
+}
+
+TEST_F(TreeCopy, ASourceThatCannotBeListedFailsTheCopy) {
+    test::write_file(src / "good", "fine");
+    const auto fault = [](const fs::path& rel_path) {
+        return rel_path.empty() ? std::make_error_code(std::errc::io_error) : std::error_code();
+    };
+    try {
+        copy_with_progress(src, dst, record.on_progress(), record.on_status(),
+                           {.list_fault = fault});
+        ADD_FAILURE() << "reported as complete";
+    } catch (const fs::filesystem_error& failure) {
+        EXPECT_EQ(failure.code(), std::make_error_code(std::errc::io_error));
+        EXPECT_EQ(failure.path1(), src);
+    }
+}
+
 TEST_F(TreeCopy, ADestinationThatWillFailEveryFileStopsTheCopyAtOnce) {
     make_files(src, 300);
     struct Case {
