@@ -71,6 +71,9 @@ void Larkspan::recover_cut_off_restore() {
         case store::Recovery::Kind::finished:
             status_var.set("Finished a restore that was cut off");
             break;
+        case store::Recovery::Kind::tidied:
+            status_var.set("Removed the data folder from before the last restore");
+            break;
         case store::Recovery::Kind::unclear:
             post([this, detail = recovery.detail] {
                 dialogs_.show_error("Error",

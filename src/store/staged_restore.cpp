@@ -56,8 +56,9 @@ StagedRestore::StagedRestore(const fs::path& data_folder)
 }
 
 StagedRestore::~StagedRestore() {
-    if (!swapped_) {
-        native::remove_tree(restoring_);
+    native::remove_tree(restoring_);
+    // While the data folder is set aside, the copy may be all the user has in its place.
+    if (!swapped_ && !set_aside_) {
         native::remove_tree(restored_);
     }
 }
@@ -80,14 +81,24 @@ fs::path StagedRestore::swap_in(const StepHook& at_step) {
     const bool had_data_folder = something_at(data_folder_);
     if (had_data_folder) {
         rename_or_throw(data_folder_, previous_);
+        set_aside_ = true;
     }
     try {
         step("set aside");
         rename_or_throw(restored_, data_folder_);
     } catch (...) {
-        // Put back exactly what was there; if even that fails, the next start does it.
+        // Put back exactly what was there. If even that fails, both folders stay whole
+        // under their names and the next start sorts them out; nothing is removed.
         if (had_data_folder) {
-            native::rename_no_replace(previous_, data_folder_);
+            if (const std::error_code error = native::rename_no_replace(previous_, data_folder_)) {
+                throw std::runtime_error(
+                    "The data folder was set aside and could not be put back (" + error.message() +
+                    "). Nothing was removed: the data folder from before "
+                    "the restore is at " +
+                    display_path(previous_) + ", the restored copy at " + display_path(restored_) +
+                    ".");
+            }
+            set_aside_ = false;
         }
         throw;
     }
@@ -142,9 +153,9 @@ Recovery recover_claimed(const fs::path& folder) {
                     utf8(previous) + "; the restored copy: " + utf8(restored)};
     }
     if (current) {
-        // Cut off after the swap: only the old folder was left to remove.
+        // After the swap: only the old folder was left to remove.
         native::remove_tree(previous);
-        return {Recovery::Kind::finished, {}};
+        return {Recovery::Kind::tidied, {}};
     }
     // The data folder was set aside and nothing took its place: put it back.
     if (native::rename_no_replace(previous, folder)) {

@@ -31,7 +31,8 @@ class StagedRestore {
     // program is restoring it, std::filesystem::filesystem_error when the parent cannot
     // be made.
     explicit StagedRestore(const std::filesystem::path& data_folder);
-    // Removes the copy unless it was swapped in: the data folder is then as it was.
+    // Removes the copy unless it was swapped in: the data folder is then as it was. When
+    // the data folder could not be put back after a failed swap, the copy stays too.
     ~StagedRestore();
     StagedRestore(const StagedRestore&) = delete;
     StagedRestore& operator=(const StagedRestore&) = delete;
@@ -41,8 +42,10 @@ class StagedRestore {
 
     // Puts the complete copy (its data on the disk) in place of the data folder. A failure
     // before the swap leaves the data folder as it was, and throws; one after it is no
-    // failure of the restore. Returns the previous data folder when it could not be removed
-    // entirely (recover_restore tries again), otherwise an empty path.
+    // failure of the restore. Should the data folder, once set aside, not go back under its
+    // name, it throws std::runtime_error saying where the two folders are. Returns the previous
+    // data folder when it could not be removed entirely (recover_restore tries again), otherwise an
+    // empty path.
     std::filesystem::path swap_in(const StepHook& at_step);
 
   private:
@@ -51,6 +54,7 @@ class StagedRestore {
     std::filesystem::path restored_;
     std::filesystem::path previous_;
     std::unique_ptr<native::FileLock> claim_;
+    bool set_aside_ = false;  // the data folder carries its previous name
     bool swapped_ = false;
 };
 
@@ -59,6 +63,7 @@ struct Recovery {
         none,      // there was nothing to recover, or a running program is restoring
         undone,    // an unfinished copy was removed; the data folder is as it was
         finished,  // a restore cut off in its swap was finished
+        tidied,    // a restore had swapped; the data folder it replaced was removed now
         unclear,   // both the data folder and a complete copy stand beside the previous one
     };
     Kind kind = Kind::none;

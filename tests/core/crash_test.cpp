@@ -120,10 +120,14 @@ TEST_F(CrashTest, ARestoreCutOffAnywhereLeavesOneCompleteDataFolder) {
     struct Case {
         const char* at;
         bool restored;  // which data folder the next start finds: the backup's or the old
+        const char* status;
     };
     const Case cases[] = {
-        {"file 40", false},  {"copied", false}, {"staged", false},
-        {"set aside", true}, {"swapped", true},
+        {"file 40", false, "Ready."},
+        {"copied", false, "Ready."},
+        {"staged", false, "Ready."},
+        {"set aside", true, "Finished a restore that was cut off"},
+        {"swapped", true, "Removed the data folder from before the last restore"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
@@ -134,7 +138,7 @@ TEST_F(CrashTest, ARestoreCutOffAnywhereLeavesOneCompleteDataFolder) {
         EXPECT_EQ(files_below(chrome_dir), c.restored ? files_below(backup) : old_files);
         EXPECT_EQ(names_in(chrome_dir.parent_path()), std::vector<std::string>{"User Data"})
             << "nothing of the restore left beside it";
-        EXPECT_EQ(view.status, c.restored ? "Finished a restore that was cut off" : "Ready.");
+        EXPECT_EQ(view.status, c.status);
         stop();
     }
 }

@@ -68,6 +68,53 @@ TEST_F(StagedRestoreTest, AFailureAtAnyStepOfTheSwapLeavesTheDataFolderAsItWas) 
     EXPECT_EQ(names_in(data.parent_path()), std::vector<std::string>{"User Data"});
 }
 
+// Something takes the data folder's name once it is set aside (the browser, started
+// again), so neither the copy nor the old folder can go there: both must stay whole.
+TEST_F(StagedRestoreTest, ADataFolderThatCannotBePutBackIsKeptWithTheCopy) {
+    struct Case {
+        const char* what;
+        bool step_fails;  // the swap fails at "set aside" by itself too
+    };
+    const fs::path parent = data.parent_path();
+    const fs::path previous = parent / "User Data.larkspan-previous";
+    const fs::path restored = parent / "User Data.larkspan-restored";
+    const std::map<std::string, std::string> intruder{{"Local State", "made since"}};
+    for (const Case c : {Case{"taken name", false}, Case{"taken name, failing step", true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(parent);
+        for (const auto& [name, content] : old_files) {
+            test::write_file(data / name, content);
+        }
+        try {
+            restore([&](std::string_view step) {
+                if (step == "set aside") {
+                    test::write_file(data / "Local State", "made since");
+                    if (c.step_fails) {
+                        throw std::runtime_error("fails here");
+                    }
+                }
+            });
+            ADD_FAILURE() << "reported as done";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_NE(std::string(failure.what()).find("User Data.larkspan-previous"),
+                      std::string::npos)
+                << failure.what();
+        }
+        EXPECT_EQ(files_below(previous), old_files);
+        EXPECT_EQ(files_below(restored), new_files);
+        // The next start cannot tell which the user wants while the new folder stands.
+        EXPECT_EQ(recover_restore(data).kind, Recovery::Kind::unclear);
+        EXPECT_EQ(files_below(previous), old_files);
+        EXPECT_EQ(files_below(restored), new_files);
+        EXPECT_EQ(files_below(data), intruder);
+        // Once it is gone, the restore is brought to its end.
+        fs::remove_all(data);
+        EXPECT_EQ(recover_restore(data).kind, Recovery::Kind::finished);
+        EXPECT_EQ(files_below(data), new_files);
+        EXPECT_EQ(names_in(parent), std::vector<std::string>{"User Data"});
+    }
+}
+
 TEST_F(StagedRestoreTest, AMissingDataFolderAndItsParentAreMade) {
     fs::remove_all(temp / "Chrome");
     EXPECT_EQ(restore({}), fs::path());
@@ -95,7 +142,7 @@ TEST_F(StagedRestoreTest, RecoveryBringsEveryCutOffStateToAnEnd) {
         {"while copying", true, false, true, false, Recovery::Kind::undone, Result::old_data},
         {"copied", false, true, true, false, Recovery::Kind::undone, Result::old_data},
         {"set aside", false, true, false, true, Recovery::Kind::finished, Result::new_data},
-        {"swapped", false, false, true, true, Recovery::Kind::finished, Result::new_data},
+        {"swapped", false, false, true, true, Recovery::Kind::tidied, Result::new_data},
         {"set aside, nothing in place", false, false, false, true, Recovery::Kind::undone,
          Result::old_data},
     };
