@@ -596,19 +596,36 @@ struct FileLock::State {
 FileLock::FileLock(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 std::unique_ptr<FileLock> FileLock::try_take(const fs::path& path) {
-    auto state = std::make_unique<State>();
-    state->path = path;
-    state->fd = FileDescriptor(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!state->fd.valid()) {
-        throw_error("cannot create file", path, errno);
-    }
-    if (flock(state->fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return nullptr;
+    for (;;) {
+        auto state = std::make_unique<State>();
+        state->path = path;
+        state->fd =
+            FileDescriptor(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!state->fd.valid()) {
+            throw_error("cannot create file", path, errno);
         }
-        throw_error("cannot lock file", path, errno);
+        if (flock(state->fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                return nullptr;
+            }
+            throw_error("cannot lock file", path, errno);
+        }
+        // A holder lets go by removing the file: one opened just before that is locked
+        // in vain, as the next taker makes and locks a new file. Only the file still
+        // standing under the name counts.
+        struct stat held {};
+        if (fstat(state->fd.get(), &held) != 0) {
+            throw_error("cannot lock file", path, errno);
+        }
+        struct stat named {};
+        if (stat(path.c_str(), &named) != 0) {
+            if (errno != ENOENT) {
+                throw_error("cannot lock file", path, errno);
+            }
+        } else if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            return std::unique_ptr<FileLock>(new FileLock(std::move(state)));
+        }
     }
-    return std::unique_ptr<FileLock>(new FileLock(std::move(state)));
 }
 
 FileLock::~FileLock() {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/catalogue.h"
@@ -88,6 +90,33 @@ TEST(WorkFolders, LeftoversGoUnlessARunningProgramHoldsThem) {
                             ".larkspan-unfinished-Chrome_2030-01-01_00-00-00.lock"),
                 names.end());  // the held claim's file, where the system shows it
     EXPECT_EQ(names, expected);
+}
+
+// Holders let go by removing the claim's file; a taker that opened it just before must not
+// hold a claim beside the one who makes the next file.
+TEST(WorkFolders, AClaimIsNeverHeldTwice) {
+    const TempDir root;
+    const fs::path claim = root / "claim.lock";
+    std::atomic<int> holders{0};
+    std::atomic<bool> twice{false};
+    std::vector<std::thread> takers;
+    for (int t = 0; t < 4; ++t) {
+        takers.emplace_back([&] {
+            for (int i = 0; i < 3000 && !twice; ++i) {
+                if (const auto held = native::FileLock::try_take(claim)) {
+                    if (++holders > 1) {
+                        twice = true;
+                    }
+                    std::this_thread::yield();
+                    --holders;
+                }
+            }
+        });
+    }
+    for (auto& taker : takers) {
+        taker.join();
+    }
+    EXPECT_FALSE(twice);
 }
 
 TEST(WorkFolders, DeletingTakesTheBackupOutOfTheListFirst) {
