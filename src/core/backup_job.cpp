@@ -64,7 +64,11 @@ void Larkspan::_backup(const fs::path& source, const fs::path& root_folder, std:
         // Files unchanged since the newest backup become links to it: only the rest is
         // copied, and only that needs room.
         const std::optional<fs::path> earlier = store::newest_made_backup(root_folder);
-        require_room(source, root_folder, earlier);
+        require_room(source, root_folder, stop, earlier);
+        // A stop asked for while the profile was sized leaves the browser running.
+        if (stop.stop_requested()) {
+            throw store::Stopped();
+        }
         shell_.end_browser();
         if (stop.stop_requested()) {
             throw store::Stopped();
@@ -76,7 +80,9 @@ void Larkspan::_backup(const fs::path& source, const fs::path& root_folder, std:
         set_status("Backing up...");
         const auto skipped = copy_tree(source, unfinished.folder(), stop, earlier);
         step("copied");
+        pass_point_of_no_return(stop);
         unfinished.complete();
+        step("completed");
         set_status(skipped.empty() ? "Backup complete"
                                    : "Backup complete, " + files_text(skipped.size()) + " skipped");
         // The new backup is listed before the buttons come back: the redraw is posted

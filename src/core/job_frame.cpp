@@ -37,6 +37,7 @@ void Larkspan::start_job(JobKind kind, std::function<void(std::stop_token)> body
         worker_.join();  // the last job has cleared its flag; only its return is left
     }
     job_kind_ = kind;
+    stop_state_ = StopState::open;
     try {
         worker_ = std::jthread(std::move(body));
     } catch (...) {
@@ -94,7 +95,7 @@ std::vector<store::SkippedFile> Larkspan::copy_tree(const fs::path& src, const f
 }
 
 void Larkspan::require_room(const fs::path& source, const fs::path& destination,
-                            const std::optional<fs::path>& link_from) const {
+                            std::stop_token stop, const std::optional<fs::path>& link_from) const {
     fs::path existing = destination;
     std::error_code error;
     while (!fs::is_directory(existing, error) && existing.has_relative_path()) {
@@ -102,14 +103,26 @@ void Larkspan::require_room(const fs::path& source, const fs::path& destination,
     }
     const std::uintmax_t available =
         seams_.free_space ? seams_.free_space(existing) : store::free_space(existing);
-    const std::uintmax_t needed =
-        link_from ? store::size_to_copy(source, *link_from) : store::folder_size_bytes(source);
-    store::require_room(needed, available, destination);
+    const std::optional<std::uintmax_t> needed = link_from
+                                                     ? store::size_to_copy(source, *link_from, stop)
+                                                     : store::folder_size_bytes(source, stop);
+    if (!needed) {
+        throw store::Stopped();
+    }
+    store::require_room(*needed, available, destination);
 }
 
 void Larkspan::step(std::string_view name) const {
     if (seams_.at_step) {
         seams_.at_step(name);
+    }
+}
+
+void Larkspan::pass_point_of_no_return(const std::stop_token& stop) {
+    StopState expected = StopState::open;
+    if (stop.stop_requested() ||
+        !stop_state_.compare_exchange_strong(expected, StopState::past_return)) {
+        throw store::Stopped();
     }
 }
 
@@ -120,8 +133,9 @@ bool Larkspan::may_close() {
     if (close_when_idle_) {
         return false;  // already stopping; the window closes when the job has ended
     }
-    if (job_kind_ == JobKind::delete_backup) {
-        // The user chose to delete it, and a deletion takes moments: finished, then closed.
+    if (job_kind_ == JobKind::delete_backup || stop_state_ == StopState::past_return) {
+        // The user chose to delete it, and a deletion takes moments; a job past its point
+        // of no return takes moments too: finished, then closed.
         close_when_idle_ = true;
         return false;
     }
@@ -136,6 +150,22 @@ bool Larkspan::may_close() {
     }
     if (!is_busy) {
         return true;  // the job ended while the question was open
+    }
+    StopState expected = StopState::open;
+    if (!stop_state_.compare_exchange_strong(expected, StopState::stopping)) {
+        // It passed its point of no return while the question was open: what the
+        // question promised can no longer be kept, so the user is told.
+        dialogs_.show_warning(
+            "Quit", job_kind_ == JobKind::backup
+                        ? "The backup was already complete, so it was kept.\n\nThe window "
+                          "closes when it is done."
+                        : "The restore was already putting the backup in place, so it could "
+                          "not be stopped.\n\nThe window closes when it is done.");
+        if (!is_busy) {
+            return true;
+        }
+        close_when_idle_ = true;
+        return false;
     }
     close_when_idle_ = true;
     worker_.request_stop();

@@ -20,9 +20,9 @@ struct JobSeams {
     // Asked before each folder a job copies is listed (by its path within the copy, empty
     // for the top); an error returned fails that listing with it.
     std::function<std::error_code(const std::filesystem::path& rel_path)> list_fault{};
-    // Called on the worker at each named step of a job ("copied", and the restore's
-    // "staged", "set aside", "swapped"). It may throw to fail the job there, throw
-    // store::Stopped to stop it there, or end the program to cut it off.
+    // Called on the worker at each named step of a job ("copied", the backup's
+    // "completed", and the restore's "staged", "set aside", "swapped"). It may throw to fail the
+    // job there, throw store::Stopped to stop it there, or end the program to cut it off.
     std::function<void(std::string_view step)> at_step{};
     // In place of the free space on the disk of a copy's destination.
     std::function<std::uintmax_t(const std::filesystem::path& folder)> free_space{};

@@ -124,11 +124,15 @@ class Larkspan {
         const std::optional<std::filesystem::path>& link_from = std::nullopt);
     // Throws unless copying `source` (less what will be linked to `link_from`) fits into the
     // free space of the disk that holds `destination` (or the nearest folder above it that
-    // exists).
+    // exists); throws store::Stopped once `stop` is requested.
     void require_room(const std::filesystem::path& source, const std::filesystem::path& destination,
+                      std::stop_token stop,
                       const std::optional<std::filesystem::path>& link_from = std::nullopt) const;
     // The seams' step hook, when a test set one.
     void step(std::string_view name) const;
+    // Where a job stops being stoppable: throws store::Stopped if a stop came first,
+    // otherwise no later close stops it (it is let finish).
+    void pass_point_of_no_return(const std::stop_token& stop);
 
     void _backup(const std::filesystem::path& source, const std::filesystem::path& root_folder,
                  std::stop_token stop);
@@ -158,6 +162,10 @@ class Larkspan {
     // Cleared when this object goes; operations still queued then see it and do nothing.
     const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     JobKind job_kind_ = JobKind::backup;
+    // Whether a close may still stop the running job; settled once, by whichever of the
+    // two (the close on the UI thread, the job on the worker) comes first.
+    enum class StopState { open, stopping, past_return };
+    std::atomic<StopState> stop_state_{StopState::open};
     bool close_when_idle_ = false;
     // The catalogue of the last redraw, by row; its first shown_rows_ rows are in the
     // list, the rest wait for their sizes. What a selected row stands for.

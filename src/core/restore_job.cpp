@@ -80,7 +80,11 @@ void Larkspan::_restore(const fs::path& path, const fs::path& profile, std::stop
         set_progress(0);
         // Refused before the browser is ended, when it could only fail.
         check_backup_to_restore(path, profile);
-        require_room(path, profile.parent_path());
+        require_room(path, profile.parent_path(), stop);
+        // A stop asked for while the backup was sized leaves the browser running.
+        if (stop.stop_requested()) {
+            throw store::Stopped();
+        }
         shell_.end_browser();
         if (stop.stop_requested()) {
             throw store::Stopped();
@@ -96,9 +100,7 @@ void Larkspan::_restore(const fs::path& path, const fs::path& profile, std::stop
         }
         check_backup_to_restore(path, profile);  // it did not go while it was copied
         step("copied");
-        if (stop.stop_requested()) {
-            throw store::Stopped();
-        }
+        pass_point_of_no_return(stop);
         const fs::path leftover = staged.swap_in([this](std::string_view name) { step(name); });
         set_status("Restore complete");
         if (!leftover.empty()) {

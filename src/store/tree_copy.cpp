@@ -61,10 +61,13 @@ std::uintmax_t count_files(const fs::path& folder) {
         .value_or(0);
 }
 
-std::uintmax_t size_to_copy(const fs::path& src, const fs::path& earlier) {
+std::uintmax_t size_to_copy(const fs::path& src, const fs::path& earlier, std::stop_token stop) {
     std::uintmax_t total = 0;
     PeerWalk peers(earlier);
     walk_tree(src, [&](const VisitedFolder& folder) {
+        if (stop.stop_requested()) {
+            throw Stopped();
+        }
         const auto peer = peers.visit(folder);
         const auto& entries = folder.scan->entries();
         for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -20,8 +20,9 @@ using StatusCallback = std::function<void(const std::string& text)>;
 std::uintmax_t count_files(const std::filesystem::path& folder);
 
 // The bytes a copy of `src` with link_from `earlier` writes: the sizes of the files that
-// do not stand unchanged in `earlier`.
-std::uintmax_t size_to_copy(const std::filesystem::path& src, const std::filesystem::path& earlier);
+// do not stand unchanged in `earlier`. Throws Stopped once `stop` is requested.
+std::uintmax_t size_to_copy(const std::filesystem::path& src, const std::filesystem::path& earlier,
+                            std::stop_token stop = {});
 
 // Whether the tree below `folder` holds at least one entry that is not a folder; stops
 // looking at the first.

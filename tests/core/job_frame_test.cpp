@@ -1,6 +1,11 @@
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "support/core_fixture.h"
+#include "support/hold_point.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::test {
 namespace {
@@ -177,6 +182,112 @@ TEST_F(JobFrameTest, ClosingInTheMiddleOfARestoresCopyLeavesTheDataFolderAsItWas
     EXPECT_EQ(files_in(chrome_dir), 3u) << "as it was: nothing copied in, nothing removed";
     EXPECT_EQ(files_in(chrome_dir.parent_path()), 3u) << "and no copy left beside it";
     EXPECT_EQ(files_in(backup), 400u) << "the backup itself is untouched";
+}
+
+TEST_F(JobFrameTest, ClosingWhileTheJobSizesItsCopyLeavesTheBrowserRunning) {
+    struct Case {
+        Button job;
+        const char* status;
+    };
+    for (const Case c : {Case{Button::backup, "Backup stopped"},
+                         Case{Button::restore_latest, "Restore stopped, data folder unchanged"}}) {
+        SCOPED_TRACE(c.status);
+        fs::remove_all(backup_root);
+        write_file(backup_root / "Chrome_2025-01-01_00-00-00" / "Local State", "from the backup");
+        make_profile();
+        HoldPoint sizing;
+        seams.free_space = [&sizing](const fs::path&) {
+            sizing.pass();
+            return std::uintmax_t{1} << 40;
+        };
+        shell.browser_ends = 0;
+        start();
+        sizing.hold();
+        click(c.job);
+        ASSERT_TRUE(wait_for([&] { return sizing.waiting(); }));
+        dialogs.answers = {true};
+        EXPECT_FALSE(view.request_close());
+        sizing.release();
+        ASSERT_TRUE(wait_for([this] { return !view.open; }));
+        EXPECT_EQ(shell.browser_ends, 0) << "the user's browser is left running";
+        EXPECT_EQ(view.status, c.status);
+        EXPECT_EQ(read_file(chrome_dir / "Local State"), "{\"profile\": {}}");
+        EXPECT_EQ(files_in(backup_root), 1u);
+        stop();
+    }
+}
+
+// Once a backup is complete or a restore has begun its swap, a close lets the job finish;
+// a question that promised otherwise is followed by a word that it could not be kept.
+TEST_F(JobFrameTest, ClosingOnceAJobCannotBeStoppedLetsItFinish) {
+    struct Case {
+        const char* what;
+        Button job;
+        const char* before;  // the step the job is held at first
+        const char* after;   // the step past its point of no return
+        bool asked;          // the question is open while the job passes that point
+        const char* status;
+    };
+    const Case cases[] = {
+        {"backup, complete", Button::backup, "completed", "completed", false, "Backup complete"},
+        {"backup, completes while asking", Button::backup, "copied", "completed", true,
+         "Backup complete"},
+        {"restore, swapped", Button::restore_latest, "swapped", "swapped", false,
+         "Restore complete"},
+        {"restore, swaps while asking", Button::restore_latest, "copied", "swapped", true,
+         "Restore complete"},
+    };
+    const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(backup_root);
+        write_file(backup / "Local State", "from the backup");
+        make_profile();
+        HoldPoint before;
+        HoldPoint after;
+        seams.at_step = [&](std::string_view step) {
+            if (step == c.before) {
+                before.pass();
+            }
+            if (step == c.after) {
+                after.pass();
+            }
+        };
+        dialogs.calls.clear();
+        start();
+        before.hold();
+        after.hold();
+        click(c.job);
+        ASSERT_TRUE(wait_for([&] { return before.waiting(); }));
+        if (c.asked) {
+            dialogs.answers = {true};
+            dialogs.while_asking = [&] {
+                before.release();
+                while (!after.waiting()) {
+                    std::this_thread::yield();
+                }
+            };
+        }
+        EXPECT_FALSE(view.request_close()) << "not before the job has ended";
+        dialogs.while_asking = {};
+        EXPECT_EQ(dialogs.of_kind(Kind::question).size(), c.asked ? 1u : 0u);
+        const auto warnings = dialogs.of_kind(Kind::warning);
+        ASSERT_EQ(warnings.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(warnings[0].title, "Quit");
+        }
+        before.release();
+        after.release();
+        ASSERT_TRUE(wait_for([this] { return !view.open; }));
+        EXPECT_EQ(view.status, c.status);
+        if (c.job == Button::restore_latest) {
+            EXPECT_EQ(read_file(chrome_dir / "Local State"), "from the backup");
+        } else {
+            EXPECT_EQ(names_in(backup_root).size(), 2u) << "the complete backup is kept";
+        }
+        stop();
+        seams.at_step = {};
+    }
 }
 
 TEST_F(JobFrameTest, ClosingWhenIdleAsksNothing) {

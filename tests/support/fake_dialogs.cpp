@@ -14,6 +14,9 @@ void FakeDialogs::show_warning(const std::string& title, const std::string& text
 
 bool FakeDialogs::ask_yes_no(const std::string& title, const std::string& text) {
     calls.push_back({Kind::question, title, text});
+    if (while_asking) {
+        while_asking();
+    }
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << text;
         return false;

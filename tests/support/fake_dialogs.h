@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ class FakeDialogs final : public Dialogs {
 
     // Presets, used in order. A question or picker with nothing preset fails the test.
     std::deque<bool> answers;
+    // Run while a question is open, before it is answered.
+    std::function<void()> while_asking;
     std::deque<std::optional<std::filesystem::path>> folders;
 
     std::vector<Call> calls;

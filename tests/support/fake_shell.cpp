@@ -1,17 +1,12 @@
 #include "support/fake_shell.h"
 
-#include <chrono>
 #include <stdexcept>
 
 namespace larkspan::test {
 
 void FakeShell::end_browser() {
     ++browser_ends;
-    std::unique_lock lock(mutex_);
-    waiting_ = held_;
-    // Bounded, so a test that forgets to release cannot hang forever.
-    released_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_; });
-    waiting_ = false;
+    ending_.pass();
 }
 
 void FakeShell::open_folder(const std::filesystem::path& folder) {
@@ -19,19 +14,6 @@ void FakeShell::open_folder(const std::filesystem::path& folder) {
     if (open_failure) {
         throw std::runtime_error(*open_failure);
     }
-}
-
-void FakeShell::hold_browser() {
-    const std::lock_guard lock(mutex_);
-    held_ = true;
-}
-
-void FakeShell::release_browser() {
-    {
-        const std::lock_guard lock(mutex_);
-        held_ = false;
-    }
-    released_.notify_all();
 }
 
 }  // namespace larkspan::test
