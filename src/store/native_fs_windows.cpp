@@ -79,6 +79,37 @@ std::optional<std::uintmax_t> size_through_link(const std::wstring& long_path) {
     return static_cast<std::uintmax_t>(size.QuadPart);
 }
 
+// Deletes the file at `path` (long form), whose attributes are `attributes`. A read-only
+// file must lose the attribute first; it belongs to the file, not the name, so where other
+// names link to the same file (an earlier backup's) it is given back to them.
+void delete_file(const std::wstring& path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+        DeleteFileW(path.c_str());
+        return;
+    }
+    const Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool shared =
+        file.valid() && GetFileInformationByHandle(file.get(), &info) && info.nNumberOfLinks > 1;
+    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!DeleteFileW(path.c_str())) {
+        if (shared) {
+            SetFileAttributesW(path.c_str(), attributes);  // still here: as it was
+        }
+        return;
+    }
+    if (shared) {
+        constexpr DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        FILE_BASIC_INFO basic{};  // times left at 0: unchanged
+        basic.FileAttributes = info.dwFileAttributes & settable;
+        SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
+    }
+}
+
 struct RawEntry {
     Entry entry;
     std::optional<std::uintmax_t> size;  // known from the listing, unless a link
@@ -222,10 +253,9 @@ void TargetFolder::remove_file(const fs::path& name) const noexcept {
     try {
         const std::wstring path = join(state_->long_path, name);
         const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            delete_file(path, attributes);
         }
-        DeleteFileW(path.c_str());
     } catch (...) {
         // Best effort, like every removal.
     }
@@ -599,13 +629,13 @@ void make_folders(const fs::path& folder) {
 namespace {
 
 void remove_entry(const std::wstring& path, DWORD attributes) {
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        }
         RemoveDirectoryW(path.c_str());  // a link to a folder goes as a link
     } else {
-        DeleteFileW(path.c_str());
+        delete_file(path, attributes);
     }
 }
 

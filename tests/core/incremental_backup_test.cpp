@@ -44,6 +44,13 @@ class IncrementalBackupTest : public CoreTest {
 
 TEST_F(IncrementalBackupTest, ARepeatBackupLinksWhatIsUnchangedAndIsWholeByItself) {
     make_profile();
+    // On Windows the read-only attribute is the permission bit, and it belongs to the file
+    // all its links share.
+    const fs::path read_only = fs::path("Default") / "Cookies";
+    fs::permissions(chrome_dir / read_only,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const fs::perms bits = fs::status(chrome_dir / read_only).permissions();
     start();
     back_up();
     write_file(chrome_dir / "Default" / "Preferences", "{\"changed\": true}");
@@ -67,6 +74,7 @@ TEST_F(IncrementalBackupTest, ARepeatBackupLinksWhatIsUnchangedAndIsWholeByItsel
     ASSERT_TRUE(wait_idle());
     EXPECT_FALSE(fs::exists(backups[0]));
     EXPECT_EQ(files_below(backups[1]), files_below(chrome_dir));
+    EXPECT_EQ(fs::status(backups[1] / read_only).permissions(), bits);
 }
 
 TEST_F(IncrementalBackupTest, OnlyANewestCompleteBackupOfThisProgramIsLinkedTo) {
