@@ -135,6 +135,15 @@ struct FileOutcome {
     bool fatal = false;
 };
 
+// Whether a failure of a copy's destination will come again for every further file, by
+// the system's own codes.
+bool repeats_for_every_file(const std::error_code& error);
+
+// A copy that failed with `error`, on the destination's side or the source's.
+inline FileOutcome failed(const std::error_code& error, bool destination) {
+    return {FileOutcome::Kind::failed, error, destination && repeats_for_every_file(error)};
+}
+
 // A test seam: asked once a file's data is written, it may return an error that the
 // destination's write then fails with. Empty in the program itself.
 using WriteFault = std::function<std::error_code()>;

@@ -359,7 +359,8 @@ mode_t creation_mask() {
     return mask;
 }
 
-// Whether a failure of the destination will come again for every further file.
+}  // namespace
+
 bool repeats_for_every_file(const std::error_code& error) {
     using std::errc;
     for (const errc repeating :
@@ -374,13 +375,9 @@ bool repeats_for_every_file(const std::error_code& error) {
            error == std::error_condition(ESTALE, std::generic_category());
 }
 
-FileOutcome failed(const std::error_code& error, bool destination) {
-    FileOutcome outcome;
-    outcome.kind = FileOutcome::Kind::failed;
-    outcome.error = error;
-    outcome.fatal = destination && repeats_for_every_file(error);
-    return outcome;
-}
+namespace {
+
+using native::failed;  // the error_code form, beside the system's numbers here
 
 FileOutcome failed(int error, bool destination) {
     return failed(std::error_code(error, std::generic_category()), destination);

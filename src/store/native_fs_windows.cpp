@@ -79,6 +79,12 @@ std::optional<std::uintmax_t> size_through_link(const std::wstring& long_path) {
     return static_cast<std::uintmax_t>(size.QuadPart);
 }
 
+// The attributes a copy carries over (and a removal gives back to other links);
+// FILE_ATTRIBUTE_READONLY is Windows' permission bit.
+constexpr DWORD copied_attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 // Deletes the file at `path` (long form), whose attributes are `attributes`. A read-only
 // file must lose the attribute first; it belongs to the file, not the name, so where other
 // names link to the same file (an earlier backup's) it is given back to them.
@@ -101,11 +107,8 @@ void delete_file(const std::wstring& path, DWORD attributes) {
         return;
     }
     if (shared) {
-        constexpr DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
         FILE_BASIC_INFO basic{};  // times left at 0: unchanged
-        basic.FileAttributes = info.dwFileAttributes & settable;
+        basic.FileAttributes = info.dwFileAttributes & copied_attributes;
         SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
     }
 }
@@ -275,17 +278,13 @@ void TargetFolder::create_subfolder(const fs::path& name) const {
 
 namespace {
 
-// The attributes a copy carries over; FILE_ATTRIBUTE_READONLY is Windows' permission bit.
-constexpr DWORD copied_attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
 constexpr DWORD buffer_size = 1024 * 1024;
 
 // Not in every SDK's headers.
 constexpr int disk_quota_exceeded = 1295;
 
-// Whether a failure of the destination will come again for every further file.
+}  // namespace
+
 bool repeats_for_every_file(const std::error_code& error) {
     if (error.category() == std::system_category()) {
         switch (error.value()) {
@@ -318,13 +317,9 @@ bool repeats_for_every_file(const std::error_code& error) {
     return false;
 }
 
-FileOutcome failed(const std::error_code& error, bool destination) {
-    FileOutcome outcome;
-    outcome.kind = FileOutcome::Kind::failed;
-    outcome.error = error;
-    outcome.fatal = destination && repeats_for_every_file(error);
-    return outcome;
-}
+namespace {
+
+using native::failed;  // the error_code form, beside the system's numbers here
 
 FileOutcome failed(DWORD error, bool destination) {
     return failed(std::error_code(static_cast<int>(error), std::system_category()), destination);
