@@ -103,13 +103,15 @@ void Larkspan::require_room(const fs::path& source, const fs::path& destination,
     }
     const std::uintmax_t available =
         seams_.free_space ? seams_.free_space(existing) : store::free_space(existing);
-    const std::optional<std::uintmax_t> needed = link_from
-                                                     ? store::size_to_copy(source, *link_from, stop)
-                                                     : store::folder_size_bytes(source, stop);
-    if (!needed) {
+    const std::optional<std::uintmax_t> whole = store::folder_size_bytes(source, stop);
+    if (!whole) {
         throw store::Stopped();
     }
-    store::require_room(*needed, available, destination);
+    // What will be linked is worked out only when the whole would not fit: it takes a
+    // second look at every file.
+    const std::uintmax_t needed =
+        link_from && *whole > available ? store::size_to_copy(source, *link_from, stop) : *whole;
+    store::require_room(needed, available, destination);
 }
 
 void Larkspan::step(std::string_view name) const {

@@ -109,6 +109,10 @@ class PeerFolder {
 // attributes).
 bool unchanged_in(const FolderScan& from, std::size_t index, const PeerFolder& peer);
 
+// What copying entry `index` of `from` writes beside `peer`: nothing when it stands
+// unchanged there (it is linked), otherwise its file_size (0 when that cannot be read).
+std::uintmax_t bytes_to_copy(const FolderScan& from, std::size_t index, const PeerFolder& peer);
+
 // A test seam: asked before each hard link is made; an error returned fails it. Empty in
 // the program itself.
 using LinkFault = std::function<std::error_code()>;

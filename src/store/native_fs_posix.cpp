@@ -495,20 +495,39 @@ bool PeerFolder::ok() const {
     return state_->fd.valid();
 }
 
-bool unchanged_in(const FolderScan& from, std::size_t index, const PeerFolder& peer) {
-    if (!peer.ok()) {
-        return false;
-    }
-    const char* name = from.entries()[index].name.c_str();
-    struct stat source {};
+namespace {
+
+// The source entry `index` as the copy reads it (through a link).
+bool stat_source(const FolderScan& from, std::size_t index, struct stat& source) {
+    return fstatat(dirfd(from.state().dir.get()), from.entries()[index].name.c_str(), &source, 0) ==
+           0;
+}
+
+// Whether the file `name`, read as `source`, stands unchanged in `peer` (as it stands there).
+bool unchanged_as(const struct stat& source, const char* name, const PeerFolder& peer) {
     struct stat earlier {};
-    // The source as the copy reads it (through a link); the earlier copy as it stands.
-    return fstatat(dirfd(from.state().dir.get()), name, &source, 0) == 0 &&
-           fstatat(peer.state().fd.get(), name, &earlier, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return peer.ok() && fstatat(peer.state().fd.get(), name, &earlier, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(source.st_mode) && S_ISREG(earlier.st_mode) &&
            source.st_size == earlier.st_size &&
            (source.st_mode & 07777) == (earlier.st_mode & 07777) &&
            same_time(earlier.st_mtim, source.st_mtim);
+}
+
+}  // namespace
+
+bool unchanged_in(const FolderScan& from, std::size_t index, const PeerFolder& peer) {
+    struct stat source {};
+    return peer.ok() && stat_source(from, index, source) &&
+           unchanged_as(source, from.entries()[index].name.c_str(), peer);
+}
+
+std::uintmax_t bytes_to_copy(const FolderScan& from, std::size_t index, const PeerFolder& peer) {
+    struct stat source {};
+    if (!stat_source(from, index, source) ||
+        unchanged_as(source, from.entries()[index].name.c_str(), peer)) {
+        return 0;
+    }
+    return static_cast<std::uintmax_t>(source.st_size);
 }
 
 bool link_if_unchanged(const FolderScan& from, std::size_t index, const PeerFolder& peer,

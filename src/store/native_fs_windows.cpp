@@ -498,6 +498,11 @@ bool unchanged_in(const FolderScan& from, std::size_t index, const PeerFolder& p
                (state.attributes[index] & compared_attributes);
 }
 
+std::uintmax_t bytes_to_copy(const FolderScan& from, std::size_t index, const PeerFolder& peer) {
+    // The listing has the size already, so this asks the disk no more than the comparison.
+    return unchanged_in(from, index, peer) ? 0 : from.file_size(index).value_or(0);
+}
+
 bool link_if_unchanged(const FolderScan& from, std::size_t index, const PeerFolder& peer,
                        const TargetFolder& to, const LinkFault& fault) {
     if (!unchanged_in(from, index, peer)) {

@@ -22,8 +22,20 @@ constexpr std::uintmax_t files_per_status = 50;
 constexpr std::size_t files_per_batch = 8;
 constexpr std::size_t files_per_link_batch = 64;
 
-// The folders of an earlier copy that match those of a walk, each opened from the one
-// opened just before it where the walk went down into a subfolder.
+// The folder of the tree at `top` that matches the walk's `folder`: opened from `previous`
+// (the one matched just before) where the walk went down into a subfolder, otherwise by
+// its whole path.
+template <class Folder>
+std::shared_ptr<const Folder> matching_folder(const fs::path& top, const VisitedFolder& folder,
+                                              const std::shared_ptr<const Folder>& previous) {
+    if (folder.inside_previous && previous) {
+        return std::make_shared<const Folder>(*previous, folder.name);
+    }
+    return std::make_shared<const Folder>(
+        folder.rel_path.empty() ? top : fs::path(join_text(top.native(), folder.rel_path)));
+}
+
+// The folders of an earlier copy that match those of a walk.
 class PeerWalk {
   public:
     explicit PeerWalk(const std::optional<fs::path>& top) : top_(top) {}
@@ -33,12 +45,7 @@ class PeerWalk {
         if (!top_) {
             return nullptr;
         }
-        previous_ = folder.inside_previous && previous_
-                        ? std::make_shared<const native::PeerFolder>(*previous_, folder.name)
-                        : std::make_shared<const native::PeerFolder>(
-                              folder.rel_path.empty()
-                                  ? *top_
-                                  : fs::path(join_text(top_->native(), folder.rel_path)));
+        previous_ = matching_folder(*top_, folder, previous_);
         return previous_;
     }
 
@@ -71,8 +78,8 @@ std::uintmax_t size_to_copy(const fs::path& src, const fs::path& earlier, std::s
         const auto peer = peers.visit(folder);
         const auto& entries = folder.scan->entries();
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].is_file() && !native::unchanged_in(*folder.scan, i, *peer)) {
-                total += folder.scan->file_size(i).value_or(0);
+            if (entries[i].is_file()) {
+                total += native::bytes_to_copy(*folder.scan, i, *peer);
             }
         }
     });
@@ -155,13 +162,7 @@ std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path&
             throw_if_stopped();
             const auto peer = peers.visit(folder);
             // Folders are made here, in walk order, before any file goes into them.
-            auto target =
-                folder.inside_previous && previous_target
-                    ? std::make_shared<const native::TargetFolder>(*previous_target, folder.name)
-                    : std::make_shared<const native::TargetFolder>(
-                          folder.rel_path.empty()
-                              ? dst
-                              : fs::path(join_text(dst.native(), folder.rel_path)));
+            auto target = matching_folder(dst, folder, previous_target);
             previous_target.reset();
             const auto& entries = folder.scan->entries();
             for (const auto& entry : entries) {
