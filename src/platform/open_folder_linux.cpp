@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/open_folder.h"
+#include "platform/posix_descriptor.h"
 
 namespace larkspan::platform {
 
@@ -17,24 +18,6 @@ namespace {
 
 // The desktop's own opener: it picks the user's file browser.
 constexpr const char* opener_name = "xdg-open";
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-  private:
-    int fd_;
-};
 
 // The program `name` as found on PATH, or empty. Looked up before forking, where only
 // async-signal-safe calls may follow.
@@ -80,8 +63,8 @@ void open_folder(const std::filesystem::path& folder) {
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         throw std::system_error(errno, std::generic_category(), "Could not start xdg-open");
     }
-    Descriptor report_read(fds[0]);
-    Descriptor report_write(fds[1]);
+    FileDescriptor report_read(fds[0]);
+    FileDescriptor report_write(fds[1]);
 
     // Two forks: the opener becomes nobody's child, so it needs no waiting for, however
     // long the file browser it starts stays open. Only async-signal-safe calls below.

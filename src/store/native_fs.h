@@ -196,6 +196,12 @@ class FileLock {
     std::unique_ptr<State> state_;
 };
 
+// Whether anything stands at `path`; a link counts as itself, never followed.
+inline bool something_at(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
 // Creates `folder` with its missing parents; an existing folder is fine. Throws
 // std::filesystem::filesystem_error otherwise.
 void make_folders(const std::filesystem::path& folder);

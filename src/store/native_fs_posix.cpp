@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/posix_descriptor.h"
 #include "store/native_fs.h"
 
 namespace larkspan::store::native {
@@ -20,26 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
+using platform::FileDescriptor;
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }

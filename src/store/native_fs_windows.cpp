@@ -63,6 +63,14 @@ bool is_folder(const std::wstring& long_path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Whether `long_path` is a folder itself, not a link or junction to one.
+bool is_real_folder(const std::wstring& long_path) {
+    const DWORD attributes = GetFileAttributesW(long_path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+               FILE_ATTRIBUTE_DIRECTORY;
+}
+
 std::uintmax_t combine(DWORD high, DWORD low) {
     return (static_cast<std::uintmax_t>(high) << 32) | low;
 }
@@ -445,21 +453,13 @@ struct PeerFolder::State {
 
 PeerFolder::PeerFolder(const fs::path& folder) : state_(std::make_unique<State>()) {
     state_->path = long_form(folder);
-    const DWORD attributes = GetFileAttributesW(state_->path.c_str());
-    state_->ok = attributes != INVALID_FILE_ATTRIBUTES &&
-                 (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                 (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    state_->ok = is_real_folder(state_->path);
 }
 
 PeerFolder::PeerFolder(const PeerFolder& parent, const fs::path& name)
     : state_(std::make_unique<State>()) {
     state_->path = join(parent.state().path, name);
-    if (parent.ok()) {
-        const DWORD attributes = GetFileAttributesW(state_->path.c_str());
-        state_->ok = attributes != INVALID_FILE_ATTRIBUTES &&
-                     (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                     (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-    }
+    state_->ok = parent.ok() && is_real_folder(state_->path);
 }
 
 PeerFolder::~PeerFolder() = default;

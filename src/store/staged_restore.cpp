@@ -11,14 +11,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path beside(const fs::path& data_folder, const char* suffix) {
-    return fs::path(data_folder.native() + fs::path(suffix).native());
-}
+using native::something_at;
 
-bool something_at(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
+// The names a restore of `folder` works under, beside it (see the header).
+struct RestoreNames {
+    explicit RestoreNames(const fs::path& folder)
+        : restoring(beside(folder, ".larkspan-restoring")),
+          restored(beside(folder, ".larkspan-restored")),
+          previous(beside(folder, ".larkspan-previous")),
+          lock(beside(folder, ".larkspan-lock")) {}
+
+    fs::path restoring, restored, previous, lock;
+
+  private:
+    static fs::path beside(const fs::path& folder, const char* suffix) {
+        return fs::path(folder.native() + fs::path(suffix).native());
+    }
+};
 
 void rename_or_throw(const fs::path& from, const fs::path& to) {
     if (const std::error_code error = native::rename_no_replace(from, to)) {
@@ -36,12 +45,13 @@ Recovery recover_claimed(const fs::path& folder);
 }  // namespace
 
 StagedRestore::StagedRestore(const fs::path& data_folder)
-    : data_folder_(without_trailing_separator(data_folder)),
-      restoring_(beside(data_folder_, ".larkspan-restoring")),
-      restored_(beside(data_folder_, ".larkspan-restored")),
-      previous_(beside(data_folder_, ".larkspan-previous")) {
+    : data_folder_(without_trailing_separator(data_folder)) {
+    const RestoreNames names(data_folder_);
+    restoring_ = names.restoring;
+    restored_ = names.restored;
+    previous_ = names.previous;
     native::make_folders(data_folder_.parent_path());
-    claim_ = native::FileLock::try_take(beside(data_folder_, ".larkspan-lock"));
+    claim_ = native::FileLock::try_take(names.lock);
     if (!claim_) {
         throw std::runtime_error("Another program is restoring this folder right now: " +
                                  utf8(data_folder_));
@@ -117,9 +127,7 @@ namespace {
 
 // recover_restore's work, once the restore of `folder` is claimed.
 Recovery recover_claimed(const fs::path& folder) {
-    const fs::path restoring = beside(folder, ".larkspan-restoring");
-    const fs::path restored = beside(folder, ".larkspan-restored");
-    const fs::path previous = beside(folder, ".larkspan-previous");
+    const auto [restoring, restored, previous, lock] = RestoreNames(folder);
     const bool copying = something_at(restoring);
     native::remove_tree(restoring);
     const bool copy = something_at(restored);
@@ -170,12 +178,12 @@ Recovery recover_claimed(const fs::path& folder) {
 Recovery recover_restore(const fs::path& data_folder) noexcept {
     try {
         const fs::path folder = without_trailing_separator(data_folder);
-        if (!something_at(beside(folder, ".larkspan-restoring")) &&
-            !something_at(beside(folder, ".larkspan-restored")) &&
-            !something_at(beside(folder, ".larkspan-previous"))) {
+        const RestoreNames names(folder);
+        if (!something_at(names.restoring) && !something_at(names.restored) &&
+            !something_at(names.previous)) {
             return {};
         }
-        const auto claim = native::FileLock::try_take(beside(folder, ".larkspan-lock"));
+        const auto claim = native::FileLock::try_take(names.lock);
         if (!claim) {
             return {};  // a restore is running in another program
         }

@@ -18,15 +18,6 @@ const fs::path::string_type unfinished_prefix = fs::path(".larkspan-unfinished-"
 const fs::path::string_type deleting_prefix = fs::path(".larkspan-deleting-").native();
 const fs::path::string_type lock_suffix = fs::path(".lock").native();
 
-bool starts_with(const fs::path::string_type& text, const fs::path::string_type& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool ends_with(const fs::path::string_type& text, const fs::path::string_type& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 fs::path lock_of(const fs::path& folder) {
     return fs::path(folder.native() + lock_suffix);
 }
@@ -38,19 +29,19 @@ constexpr int name_attempts = 60;
 }  // namespace
 
 bool is_work_folder_name(const fs::path& name) {
-    return starts_with(name.native(), work_prefix);
+    return name.native().starts_with(work_prefix);
 }
 
 UnfinishedBackup::UnfinishedBackup(const fs::path& backup_root) : root_(backup_root) {
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
         name_ = backup_folder_name(platform::local_time_now());
         folder_ = root_ / fs::path(unfinished_prefix + name_.native());
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(root_ / name_, error))) {
+        if (!native::something_at(root_ / name_)) {
             // The claim comes first: whoever holds it owns the folder of that name.
             claim_ = native::FileLock::try_take(lock_of(folder_));
             if (claim_) {
                 native::remove_tree(folder_);  // left by a program that ended mid-backup
+                std::error_code error;
                 if (fs::create_directory(folder_, error)) {
                     return;
                 }
@@ -102,9 +93,9 @@ void remove_leftovers(const fs::path& backup_root) noexcept {
         }
         for (const auto& path : found) {
             const fs::path::string_type name = path.filename().native();
-            if (starts_with(name, deleting_prefix)) {
+            if (name.starts_with(deleting_prefix)) {
                 native::remove_tree(path);
-            } else if (starts_with(name, unfinished_prefix) && !ends_with(name, lock_suffix)) {
+            } else if (name.starts_with(unfinished_prefix) && !name.ends_with(lock_suffix)) {
                 try {
                     // Free: its program ended without finishing. Held: still at work.
                     if (const auto claim = native::FileLock::try_take(lock_of(path))) {
@@ -113,10 +104,9 @@ void remove_leftovers(const fs::path& backup_root) noexcept {
                 } catch (const fs::filesystem_error&) {
                     // No claim to be had here: leave it.
                 }
-            } else if (ends_with(name, lock_suffix) &&
-                       !fs::exists(fs::symlink_status(
-                           path.parent_path() / name.substr(0, name.size() - lock_suffix.size()),
-                           error))) {
+            } else if (name.ends_with(lock_suffix) &&
+                       !native::something_at(path.parent_path() /
+                                             name.substr(0, name.size() - lock_suffix.size()))) {
                 try {
                     native::FileLock::try_take(path);  // taken and dropped: the file goes
                 } catch (const fs::filesystem_error&) {
