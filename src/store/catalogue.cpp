@@ -1,8 +1,8 @@
 #include "store/catalogue.h"
 
 #include <algorithm>
-#include <string_view>
 
+#include "store/backup_name.h"
 #include "store/folder_size.h"
 #include "store/locations.h"
 #include "store/path_text.h"
@@ -31,26 +31,6 @@ std::vector<BackupFolder> list_backup_folders(const fs::path& backup_root) {
     });
     return found;
 }
-
-namespace {
-
-// "Chrome_" and a stamp of the form 2025-01-31_08-05-09.
-bool is_made_backup_name(const std::string& name) {
-    constexpr std::string_view prefix = "Chrome_";
-    constexpr std::string_view shape = "dddd-dd-dd_dd-dd-dd";
-    if (name.size() != prefix.size() + shape.size() || name.rfind(prefix, 0) != 0) {
-        return false;
-    }
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        const char c = name[prefix.size() + i];
-        if (shape[i] == 'd' ? c < '0' || c > '9' : c != shape[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<fs::path> newest_made_backup(const fs::path& backup_root) {
     try {

@@ -55,14 +55,14 @@ void walk_tree(const fs::path& top, const FolderVisitor& visit, const UnlistedVi
         pending.pop_back();
         if (const std::error_code injected = fault ? fault(folder.rel_path) : std::error_code()) {
             if (unlisted) {
-                unlisted({folder.path, folder.rel_path, injected, false});
+                unlisted({folder.rel_path, injected, false});
             }
             continue;
         }
         LastFolder::Opened opened = last.open(folder.path, folder.name, folder.parent, ++serial);
         if (!opened.scan->ok()) {
             if (unlisted) {
-                unlisted({folder.path, folder.rel_path, opened.scan->error(), opened.scan->gone()});
+                unlisted({folder.rel_path, opened.scan->error(), opened.scan->gone()});
             }
             continue;
         }

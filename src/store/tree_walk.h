@@ -30,7 +30,6 @@ struct VisitedFolder {
 using FolderVisitor = std::function<void(const VisitedFolder& folder)>;
 
 struct UnlistedFolder {
-    const PathText& path;
     const PathText& rel_path;  // empty for the top
     std::error_code error;     // why it could not be listed
     bool gone;                 // because it is no longer there as a folder
