@@ -6,6 +6,7 @@
 #include "store/backup_name.h"
 #include "support/core_fixture.h"
 #include "support/file_times.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::test {
 namespace {
@@ -13,15 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = FakeDialogs::Kind;
 using Call = FakeDialogs::Call;
-
-std::vector<fs::path> folders_in(const fs::path& root) {
-    std::vector<fs::path> result;
-    for (const auto& entry : fs::directory_iterator(root)) {
-        result.push_back(entry.path().filename());
-    }
-    std::sort(result.begin(), result.end());
-    return result;
-}
 
 class BackupJobTest : public CoreTest {
   protected:
@@ -56,9 +48,9 @@ TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
     EXPECT_EQ(view.status, "Backup complete");
     EXPECT_EQ(view.progress, 100);
     EXPECT_EQ(shell.browser_ends, 1);
-    const auto folders = folders_in(backup_root);
+    const auto folders = names_in(backup_root);
     ASSERT_EQ(folders.size(), 2u);
-    const std::string made = folders[1].string();
+    const std::string made = folders[1];
     EXPECT_TRUE(std::regex_match(made, std::regex(R"(Chrome_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)")))
         << made;
     EXPECT_LE(before, made);
@@ -150,7 +142,7 @@ TEST_F(BackupJobTest, MissingRootIsCreatedAndTheNewBackupIsTheOnlyRow) {
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(view.status, "Backup complete");
     EXPECT_EQ(rows().size(), 1u);
-    EXPECT_EQ(folders_in(backup_root).size(), 1u);
+    EXPECT_EQ(names_in(backup_root).size(), 1u);
 }
 
 TEST_F(BackupJobTest, TwoBackupsInOneSecondKeepBoth) {
@@ -161,7 +153,7 @@ TEST_F(BackupJobTest, TwoBackupsInOneSecondKeepBoth) {
         ASSERT_TRUE(wait_idle());
         EXPECT_EQ(view.status, "Backup complete");
     }
-    const auto folders = folders_in(backup_root);
+    const auto folders = names_in(backup_root);
     ASSERT_EQ(folders.size(), 2u);
     EXPECT_NE(folders[0], folders[1]);
     for (const auto& folder : folders) {

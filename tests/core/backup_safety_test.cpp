@@ -27,11 +27,6 @@ class BackupSafetyTest : public CoreTest {
 };
 
 TEST_F(BackupSafetyTest, WhatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
-    const auto fail_at = [](const fs::path& where, std::errc error) {
-        return [where, error](const fs::path& rel_path) {
-            return rel_path == where ? std::make_error_code(error) : std::error_code();
-        };
-    };
     const fs::path cookies = fs::path("Default") / "Cookies";
     const fs::path cache = fs::path("Default") / "Cache";
     struct Case {
@@ -78,27 +73,7 @@ TEST_F(BackupSafetyTest, WhatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
 }
 
 TEST_F(BackupSafetyTest, FailuresAndStopsLeaveNothingThatLooksLikeABackup) {
-    const auto fail_from_file = [](int first, std::errc error) {
-        auto count = std::make_shared<std::atomic<int>>(0);
-        return [count, first, error](const fs::path&) {
-            return ++*count >= first ? std::make_error_code(error) : std::error_code();
-        };
-    };
-    const auto at = [](const char* where, std::function<void()> act) {
-        return [where, act](std::string_view step) {
-            if (step == where) {
-                act();
-            }
-        };
-    };
-    struct Case {
-        const char* what;
-        JobSeams seams;
-        const char* status;
-        std::string said;  // in the error box; empty: no box
-        bool browser_ended;
-    };
-    const Case cases[] = {
+    const FailingJob cases[] = {
         {"the disk fills at the 30th file",
          {.write_fault = fail_from_file(30, std::errc::no_space_on_device)},
          "Backup failed",
@@ -110,12 +85,12 @@ TEST_F(BackupSafetyTest, FailuresAndStopsLeaveNothingThatLooksLikeABackup) {
          std::make_error_code(std::errc::read_only_file_system).message(),
          true},
         {"a failure once all is copied",
-         {.at_step = at("copied", [] { throw std::runtime_error("the disk went away"); })},
+         {.at_step = at_step("copied", [] { throw std::runtime_error("the disk went away"); })},
          "Backup failed",
          "the disk went away",
          true},
         {"a stop once all is copied",
-         {.at_step = at("copied", [] { throw store::Stopped(); })},
+         {.at_step = at_step("copied", [] { throw store::Stopped(); })},
          "Backup stopped",
          "",
          true},
@@ -127,23 +102,7 @@ TEST_F(BackupSafetyTest, FailuresAndStopsLeaveNothingThatLooksLikeABackup) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        seams = c.seams;
-        dialogs.calls.clear();
-        shell.browser_ends = 0;
-        start();
-        click(Button::backup);
-        ASSERT_TRUE(wait_idle());
-        settle();
-        EXPECT_EQ(view.status, c.status);
-        const auto errors = dialogs.of_kind(Kind::error);
-        if (c.said.empty()) {
-            EXPECT_TRUE(errors.empty());
-        } else {
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_EQ(errors[0].title, "Backup Failed");
-            EXPECT_NE(errors[0].text.find(c.said), std::string::npos) << errors[0].text;
-        }
-        EXPECT_EQ(shell.browser_ends, c.browser_ended ? 1 : 0);
+        ASSERT_NO_FATAL_FAILURE(run_failing_job(Button::backup, "Backup Failed", c));
         EXPECT_EQ(names_in(backup_root), std::vector<std::string>{older})
             << "no unfinished folder, no claim";
         EXPECT_EQ(rows().size(), 1u);

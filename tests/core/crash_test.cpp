@@ -41,11 +41,7 @@ TEST(CrashChild, RunsAJobUntilItIsCutOff) {
             return std::error_code();
         };
     } else {
-        seams.at_step = [at, reached](std::string_view step) {
-            if (step == at) {
-                stand_still_at(reached);
-            }
-        };
+        seams.at_step = at_step(at, [reached] { stand_still_at(reached); });
     }
     FakeView view;
     FakeDialogs dialogs;

@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool same_file(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error);
-}
-
 // The backups the job made, oldest first.
 std::vector<fs::path> made_backups(const fs::path& root) {
     std::vector<fs::path> found;

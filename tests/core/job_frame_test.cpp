@@ -13,14 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = FakeDialogs::Kind;
 
-std::size_t files_in(const fs::path& root) {
-    std::size_t count = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        count += entry.is_regular_file() ? 1 : 0;
-    }
-    return count;
-}
-
 class JobFrameTest : public CoreTest {
   protected:
     // Starts a backup that waits in "ending the browser" until released.

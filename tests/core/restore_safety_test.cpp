@@ -37,69 +37,40 @@ class RestoreSafetyTest : public CoreTest {
 };
 
 TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItWas) {
-    const auto at = [](const char* where, std::function<void()> act) {
-        return [where, act](std::string_view step) {
-            if (step == where) {
-                act();
-            }
-        };
-    };
     const auto fail = [] { throw std::runtime_error("a failure just here"); };
-    auto written = std::make_shared<std::atomic<int>>(0);
-    struct Case {
-        const char* what;
-        JobSeams seams;
-        const char* status;
-        std::string said;  // in the error box; empty: no box
-        bool browser_ended;
-    };
-    const Case cases[] = {
+    const FailingJob cases[] = {
         {"one file cannot be copied",
-         {.write_fault =
-              [](const fs::path& rel_path) {
-                  return rel_path.filename() == "7"
-                             ? std::make_error_code(std::errc::file_too_large)
-                             : std::error_code();
-              }},
+         {.write_fault = fail_at(fs::path("Default") / "Cache" / "7", std::errc::file_too_large)},
          "Restore failed",
          "1 file of the backup could not be copied, so the data folder was not changed",
          true},
         {"a folder of the backup cannot be listed",
-         {.list_fault =
-              [](const fs::path& rel_path) {
-                  return rel_path == fs::path("Default") / "Cache"
-                             ? std::make_error_code(std::errc::io_error)
-                             : std::error_code();
-              }},
+         {.list_fault = fail_at(fs::path("Default") / "Cache", std::errc::io_error)},
          "Restore failed",
          "1 file of the backup could not be copied, so the data folder was not changed",
          true},
         {"the disk fills at the 10th file",
-         {.write_fault =
-              [written](const fs::path&) {
-                  return ++*written >= 10 ? std::make_error_code(std::errc::no_space_on_device)
-                                          : std::error_code();
-              }},
+         {.write_fault = fail_from_file(10, std::errc::no_space_on_device)},
          "Restore failed",
          std::make_error_code(std::errc::no_space_on_device).message(),
          true},
         {"a failure once all is copied",
-         {.at_step = at("copied", fail)},
+         {.at_step = at_step("copied", fail)},
          "Restore failed",
          "a failure just here",
          true},
         {"a failure once the copy is staged",
-         {.at_step = at("staged", fail)},
+         {.at_step = at_step("staged", fail)},
          "Restore failed",
          "a failure just here",
          true},
         {"a failure once the data folder is set aside",
-         {.at_step = at("set aside", fail)},
+         {.at_step = at_step("set aside", fail)},
          "Restore failed",
          "a failure just here",
          true},
         {"a stop once all is copied",
-         {.at_step = at("copied", [] { throw store::Stopped(); })},
+         {.at_step = at_step("copied", [] { throw store::Stopped(); })},
          "Restore stopped, data folder unchanged",
          "",
          true},
@@ -111,34 +82,14 @@ TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItW
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        seams = c.seams;
-        dialogs.calls.clear();
-        shell.browser_ends = 0;
-        start();
-        click(Button::restore_latest);
-        ASSERT_TRUE(wait_idle());
-        settle();
-        EXPECT_EQ(view.status, c.status);
-        const auto errors = dialogs.of_kind(Kind::error);
-        if (c.said.empty()) {
-            EXPECT_TRUE(errors.empty());
-        } else {
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_EQ(errors[0].title, "Restore Failed");
-            EXPECT_NE(errors[0].text.find(c.said), std::string::npos) << errors[0].text;
-        }
-        EXPECT_EQ(shell.browser_ends, c.browser_ended ? 1 : 0);
+        ASSERT_NO_FATAL_FAILURE(run_failing_job(Button::restore_latest, "Restore Failed", c));
         expect_unchanged();
         stop();
     }
 }
 
 TEST_F(RestoreSafetyTest, AFailureOnceSwappedStillCompletesTheRestore) {
-    seams.at_step = [](std::string_view step) {
-        if (step == "swapped") {
-            throw std::runtime_error("a failure just here");
-        }
-    };
+    seams.at_step = at_step("swapped", [] { throw std::runtime_error("a failure just here"); });
     start();
     click(Button::restore_latest);
     ASSERT_TRUE(wait_idle());

@@ -8,17 +8,14 @@
 #include "store/tree_copy.h"
 #include "support/file_times.h"
 #include "support/temp_dir.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::store {
 namespace {
 
 namespace fs = std::filesystem;
+using test::same_file;
 using test::TempDir;
-
-bool same_file(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error);
-}
 
 class IncrementalCopy : public ::testing::Test {
   protected:

@@ -18,11 +18,13 @@
 #include "support/file_times.h"
 #include "support/process_counts.h"
 #include "support/temp_dir.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::store {
 namespace {
 
 namespace fs = std::filesystem;
+using test::files_in;
 using test::TempDir;
 
 // Everything a copy reports, in order.
@@ -501,14 +503,6 @@ TEST_F(TreeCopy, CountFilesMatchesTheWalk) {
     make_files(src, 77);
     fs::create_directories(src / "empty" / "folders");
     EXPECT_EQ(count_files(src), 77u);
-}
-
-std::size_t files_in(const fs::path& root) {
-    std::size_t count = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        count += entry.is_regular_file() ? 1 : 0;
-    }
-    return count;
 }
 
 TEST_F(TreeCopy, SeveralWorkersReportLikeOne) {

@@ -89,4 +89,25 @@ void CoreTest::make_profile() {
     write_file(chrome_dir / "Default" / "Preferences", "{}");
 }
 
+void CoreTest::run_failing_job(Button button, const std::string& error_title,
+                               const FailingJob& job) {
+    seams = job.seams;
+    dialogs.calls.clear();
+    shell.browser_ends = 0;
+    start();
+    click(button);
+    ASSERT_TRUE(wait_idle());
+    settle();
+    EXPECT_EQ(view.status, job.status);
+    const auto errors = dialogs.of_kind(FakeDialogs::Kind::error);
+    if (job.said.empty()) {
+        EXPECT_TRUE(errors.empty());
+    } else {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].title, error_title);
+        EXPECT_NE(errors[0].text.find(job.said), std::string::npos) << errors[0].text;
+    }
+    EXPECT_EQ(shell.browser_ends, job.browser_ended ? 1 : 0);
+}
+
 }  // namespace larkspan::test

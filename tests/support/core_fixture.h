@@ -12,6 +12,7 @@
 #include "support/fake_dialogs.h"
 #include "support/fake_shell.h"
 #include "support/fake_view.h"
+#include "support/job_faults.h"
 #include "support/manual_ui_queue.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +53,11 @@ class CoreTest : public ::testing::Test {
     void click(Button button) { view.click(*app, button); }
     // What error boxes have been shown, waiting for one to come.
     std::vector<FakeDialogs::Call> wait_errors();
+
+    // Starts the core with `job`'s seams, runs the job `button` starts to its end, and
+    // checks that end: the status, the error box (titled `error_title`) or none, and
+    // whether the browser was ended. Use with ASSERT_NO_FATAL_FAILURE.
+    void run_failing_job(Button button, const std::string& error_title, const FailingJob& job);
 
     // A browser data folder holding a few files.
     void make_profile();

@@ -27,4 +27,17 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
+std::size_t files_in(const fs::path& root) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        count += entry.is_regular_file() ? 1 : 0;
+    }
+    return count;
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
 }  // namespace larkspan::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,5 +13,11 @@ std::map<std::string, std::string> files_below(const std::filesystem::path& root
 
 // The names of the entries of `folder`, sorted.
 std::vector<std::string> names_in(const std::filesystem::path& folder);
+
+// How many regular files stand anywhere below `root`.
+std::size_t files_in(const std::filesystem::path& root);
+
+// Whether `a` and `b` are one file (hard links to it); false when either cannot be read.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace larkspan::test
