@@ -1,9 +1,9 @@
 #include "core/dialogs.h"
 #include "core/job_texts.h"
 #include "core/shell.h"
+#include "core/skipped_text.h"
 #include "store/catalogue.h"
 #include "store/locations.h"
-#include "store/number_text.h"
 #include "store/path_text.h"
 #include "store/stopped.h"
 #include "store/work_folders.h"
@@ -14,23 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How many skipped files the warning names; the rest are counted.
-constexpr std::size_t skipped_files_named = 20;
-
-std::string files_text(std::size_t count) {
-    return store::group_thousands(count) + (count == 1 ? " file" : " files");
-}
-
 std::string skipped_warning(const std::vector<store::SkippedFile>& skipped) {
-    std::string text =
-        "The backup is complete, but " + files_text(skipped.size()) + " could not be copied:\n";
-    for (std::size_t i = 0; i < skipped.size() && i < skipped_files_named; ++i) {
-        text += "\n" + store::display_path(skipped[i].path, 120) + ": " + skipped[i].reason;
-    }
-    if (skipped.size() > skipped_files_named) {
-        text += "\n... and " + files_text(skipped.size() - skipped_files_named) + " more.";
-    }
-    return text;
+    return "The backup is complete, but " + files_text(skipped.size()) + " could not be copied:\n" +
+           skipped_lines(skipped, true);
 }
 
 }  // namespace
@@ -87,10 +73,7 @@ void Larkspan::_backup(const fs::path& source, const fs::path& root_folder, std:
                                    : "Backup complete, " + files_text(skipped.size()) + " skipped");
         // The new backup is listed before the buttons come back: the redraw is posted
         // ahead of the flag's own update.
-        post([this] {
-            attempt([this] { refresh_backup_list(); }, "Error",
-                    "Could not read the backup folder.");
-        });
+        post_list_refresh();
         if (!skipped.empty()) {
             post([this, text = skipped_warning(skipped)] {
                 dialogs_.show_warning("Files Skipped", text);

@@ -12,6 +12,12 @@ std::vector<store::BackupFolder> Larkspan::get_backup_folders() const {
     return store::list_backup_folders(backup_root);
 }
 
+void Larkspan::post_list_refresh() {
+    post([this] {
+        attempt([this] { refresh_backup_list(); }, "Error", "Could not read the backup folder.");
+    });
+}
+
 void Larkspan::refresh_backup_list() {
     view_.clear_list();
     listed_names_.clear();

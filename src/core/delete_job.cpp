@@ -39,10 +39,7 @@ void Larkspan::_delete(const fs::path& path) {
     run_job(texts, [&] {
         set_status("Deleting...");
         store::delete_backup(path);  // a link to a folder goes as a link
-        post([this] {
-            attempt([this] { refresh_backup_list(); }, "Error",
-                    "Could not read the backup folder.");
-        });
+        post_list_refresh();
         set_status("Backup deleted");
     });
 }

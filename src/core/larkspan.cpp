@@ -49,8 +49,7 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
     // location file is left as it is.
     std::optional<std::string> failure;
     try {
-        check_backup_root(backup_root);  // nothing is made inside the data folder
-        store::ensure_folder(backup_root);
+        // Checked first (nothing is made inside the data folder), then made and listed.
         refresh_backup_list();
     } catch (...) {
         failure = store::describe_current_failure();

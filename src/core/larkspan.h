@@ -108,6 +108,8 @@ class Larkspan {
 
     // Posts `operation`, which is dropped if this object is gone by the time it would run.
     void post(std::function<void()> operation);
+    // Posts a redraw of the list after a job changed the backups; a failure says so in a box.
+    void post_list_refresh();
     // Appends the row for entry `index` of redraw `generation`, once its size is known.
     void add_row(std::uint64_t generation, std::size_t index, std::uintmax_t size);
 

@@ -3,7 +3,7 @@
 #include "core/dialogs.h"
 #include "core/job_texts.h"
 #include "core/shell.h"
-#include "store/number_text.h"
+#include "core/skipped_text.h"
 #include "store/overlap.h"
 #include "store/path_text.h"
 #include "store/staged_restore.h"
@@ -16,18 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How many files that could not be copied a refused restore names.
-constexpr std::size_t skipped_files_named = 20;
-
 std::string not_restored(const std::vector<store::SkippedFile>& skipped) {
-    std::string text = store::group_thousands(skipped.size()) +
-                       (skipped.size() == 1 ? " file" : " files") +
-                       " of the backup could not be copied, so the data folder was not "
-                       "changed:\n";
-    for (std::size_t i = 0; i < skipped.size() && i < skipped_files_named; ++i) {
-        text += "\n" + store::display_path(skipped[i].path, 120) + ": " + skipped[i].reason;
-    }
-    return text;
+    return files_text(skipped.size()) +
+           " of the backup could not be copied, so the data folder was not changed:\n" +
+           skipped_lines(skipped, false);
 }
 
 // Throws unless `backup` is a folder that holds files and can be copied onto `profile`.

@@ -30,8 +30,4 @@ inline QString from_utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline std::string to_utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
 }  // namespace larkspan
