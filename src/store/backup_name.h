@@ -1,15 +1,33 @@
 #pragma once
 
+#include <compare>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace larkspan::store {
 
+// The local date and time a backup's name carries, field by field as written.
+struct BackupStamp {
+    int year = 0;
+    int month = 0;  // 1 to 12
+    int day = 0;    // 1 to 31
+    int hour = 0;   // 0 to 23
+    int minute = 0;
+    int second = 0;  // 0 to 60 (a leap second)
+
+    auto operator<=>(const BackupStamp&) const = default;
+};
+
 // "Chrome_" and the time formatted with "%Y-%m-%d_%H-%M-%S".
 std::string backup_folder_name(const std::tm& local_time);
 
-// Whether `name` has the form backup_folder_name gives: a backup this program made.
+// The stamp of a name backup_folder_name gives, or nothing for any other name, also for one
+// of that shape that holds no real date and time (a 13th month, a 30th of February).
+std::optional<BackupStamp> parse_backup_stamp(const std::string& name);
+
+// Whether `name` is one backup_folder_name gives: a backup this program made.
 bool is_made_backup_name(const std::string& name);
 
 // Waits until the local clock has moved to its next second.
