@@ -174,7 +174,7 @@ bool incremental_rows(const fs::path& source, const fs::path& dir, std::size_t w
         const auto earlier = larkspan::store::newest_made_backup(root);
         larkspan::store::UnfinishedBackup unfinished(root);
         larkspan::store::copy_with_progress(
-            source, unfinished.folder(), [](int) {}, [](const std::string&) {},
+            source, unfinished.folder(), [](const larkspan::store::CopyProgress&) {},
             {.workers = workers, .flush = true, .clear_destination = false, .link_from = earlier});
         return unfinished.complete();
     };
@@ -287,7 +287,7 @@ int main(int argc, char* argv[]) {
     std::uintmax_t progress_calls = 0;
     const auto copy_ours = [&] {
         larkspan::store::copy_with_progress(
-            source, ours_dst, [&](int) { ++progress_calls; }, [](const std::string&) {},
+            source, ours_dst, [&](const larkspan::store::CopyProgress&) { ++progress_calls; },
             {.workers = workers});
     };
     const auto copy_theirs = [&] { run({"cp", "-a", source.string(), theirs_dst.string()}); };
@@ -306,7 +306,7 @@ int main(int argc, char* argv[]) {
     const auto backup_ours = [&] {
         larkspan::store::UnfinishedBackup unfinished(backups_ours);
         larkspan::store::copy_with_progress(
-            source, unfinished.folder(), [](int) {}, [](const std::string&) {},
+            source, unfinished.folder(), [](const larkspan::store::CopyProgress&) {},
             {.workers = workers, .flush = true, .clear_destination = false});
         unfinished.complete();
     };
@@ -321,14 +321,15 @@ int main(int argc, char* argv[]) {
     const auto restore_ours = [&] {
         larkspan::store::StagedRestore staged(staged_data);
         larkspan::store::copy_with_progress(
-            source, staged.folder(), [](int) {}, [](const std::string&) {},
+            source, staged.folder(), [](const larkspan::store::CopyProgress&) {},
             {.workers = workers, .flush = true, .clear_destination = false});
         staged.swap_in({});
     };
     const auto restore_theirs = [&] {
         larkspan::store::remove_tree(replaced_data);
-        larkspan::store::copy_with_progress(
-            source, replaced_data, [](int) {}, [](const std::string&) {}, {.workers = workers});
+        larkspan::store::copy_with_progress(source, replaced_data,
+                                            [](const larkspan::store::CopyProgress&) {},
+                                            {.workers = workers});
     };
 
     std::vector<double> copy_a, copy_b, size_a, size_b, count_a, count_b, backup_a, backup_b,

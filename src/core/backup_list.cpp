@@ -1,15 +1,17 @@
 #include "core/larkspan.h"
 #include "core/view.h"
 #include "store/catalogue.h"
+#include "store/locations.h"
 #include "store/size_summer.h"
 
 namespace larkspan {
 
 namespace fs = std::filesystem;
 
-std::vector<store::BackupFolder> Larkspan::get_backup_folders() const {
-    check_backup_root(backup_root);
-    return store::list_backup_folders(backup_root);
+std::vector<store::Backup> Larkspan::get_backup_folders() const {
+    check_backup_root(backup_root, chrome_dir);
+    store::ensure_folder(backup_root);
+    return store::list_backups(backup_root);
 }
 
 void Larkspan::post_list_refresh() {
@@ -23,7 +25,7 @@ void Larkspan::refresh_backup_list() {
     listed_names_.clear();
     shown_rows_ = 0;
     const std::uint64_t generation = ++list_generation_;
-    std::vector<store::BackupFolder> folders;
+    std::vector<store::Backup> folders;
     try {
         folders = get_backup_folders();
     } catch (...) {

@@ -1,10 +1,5 @@
-#include <stdexcept>
-
 #include "core/dialogs.h"
-#include "core/job_texts.h"
-#include "store/overlap.h"
-#include "store/path_text.h"
-#include "store/work_folders.h"
+#include "core/larkspan.h"
 
 namespace larkspan {
 
@@ -19,28 +14,24 @@ void Larkspan::delete_selected() {
     if (!path) {
         return;
     }
-    if (store::folders_overlap(*path, chrome_dir)) {
-        // Through a link, or a backup root around the data folder: never the live data.
-        dialogs_.show_error("Delete Failed",
-                            "Could not delete backup.\n\nThis folder is, holds or lies inside "
-                            "the Chrome User Data folder: " +
-                                store::display_path(*path));
+    if (!attempt([&] { check_deletable(*path, chrome_dir); }, text::delete_job.failure_title,
+                 text::delete_job.failure_sentence)) {
         return;
     }
     if (!dialogs_.ask_yes_no("Delete", "Delete selected backup?")) {
         return;
     }
-    start_job(JobKind::delete_backup, [this, backup = *path](std::stop_token) { _delete(backup); });
+    start_job(JobKind::delete_backup, [this, backup = *path, profile = chrome_dir](const Job&) {
+        _delete(backup, profile);
+    });
 }
 
-void Larkspan::_delete(const fs::path& path) {
-    static const JobTexts texts{"Delete failed", "Delete Failed", "Could not delete backup.",
-                                "Delete failed"};
-    run_job(texts, [&] {
-        set_status("Deleting...");
-        store::delete_backup(path);  // a link to a folder goes as a link
+void Larkspan::_delete(const fs::path& path, const fs::path& profile) {
+    run_job(text::delete_job, [&] {
+        set_status(text::deleting);
+        delete_backup(path, profile);
         post_list_refresh();
-        set_status("Backup deleted");
+        set_status(text::backup_deleted);
     });
 }
 

@@ -1,12 +1,8 @@
-#include <stdexcept>
-
 #include "core/dialogs.h"
 #include "core/larkspan.h"
 #include "core/shell.h"
 #include "store/locations.h"
-#include "store/overlap.h"
 #include "store/path_text.h"
-#include "store/tree_copy.h"
 
 namespace larkspan {
 
@@ -15,7 +11,7 @@ namespace fs = std::filesystem;
 void Larkspan::open_backup_folder() {
     attempt(
         [this] {
-            check_backup_root(backup_root);
+            check_backup_root(backup_root, chrome_dir);
             store::ensure_folder(backup_root);
             shell_.open_folder(backup_root);
         },
@@ -31,12 +27,8 @@ void Larkspan::set_backup_location() {
         return;
     }
     const fs::path new_backup_root = *chosen / "Chrome_Backups";
-    attempt(
-        [&] {
-            change_backup_root(new_backup_root,
-                               "Backup location changed to: " + store::utf8(new_backup_root));
-        },
-        "Error", "Could not set backup location.");
+    attempt([&] { change_backup_root(new_backup_root, text::location_changed(new_backup_root)); },
+            "Error", "Could not set backup location.");
 }
 
 void Larkspan::reset_backup_location() {
@@ -44,7 +36,7 @@ void Larkspan::reset_backup_location() {
         return;
     }
     const fs::path default_path = default_backup_root_;
-    attempt([&] { change_backup_root(default_path, "Backup location reset to default."); }, "Error",
+    attempt([&] { change_backup_root(default_path, text::location_reset); }, "Error",
             "Could not reset backup location.");
 }
 
@@ -62,11 +54,13 @@ std::optional<fs::path> Larkspan::find_backup(
 }
 
 void Larkspan::change_backup_root(const fs::path& new_root, const std::string& status) {
-    check_backup_root(new_root);  // on failure nothing has changed yet
+    check_backup_root(new_root, chrome_dir);
     store::ensure_folder(new_root);
+    // Saved before it takes effect: a place that would not be remembered at the next start
+    // is refused, and the old one stays.
+    save_backup_location(new_root);
     backup_root = new_root;
     path_var.set(store::utf8(new_root));
-    save_backup_location(new_root);
     refresh_backup_list();
     set_status(status);
 }

@@ -3,16 +3,10 @@
 #include "core/dialogs.h"
 #include "core/ui_queue.h"
 #include "core/view.h"
-#include "store/failure.h"
 #include "store/folder_size.h"
 #include "store/location_file.h"
-#include "store/locations.h"
-#include "store/overlap.h"
 #include "store/path_text.h"
 #include "store/size_summer.h"
-#include "store/staged_restore.h"
-
-#include <stdexcept>
 
 namespace larkspan {
 
@@ -52,7 +46,7 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
         // Checked first (nothing is made inside the data folder), then made and listed.
         refresh_backup_list();
     } catch (...) {
-        failure = store::describe_current_failure();
+        failure = text::describe_current_failure();
     }
     if (failure) {
         // Posted, so the box has the window behind it.
@@ -65,20 +59,27 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
 }
 
 void Larkspan::recover_cut_off_restore() {
-    const store::Recovery recovery = store::recover_restore(chrome_dir);
+    store::Recovery recovery;
+    try {
+        recovery = larkspan::recover_cut_off_restore(chrome_dir);
+    } catch (...) {
+        // Nothing was changed, and the user must hear of it: the data folder may be set
+        // aside under another name.
+        post([this, message = text::cut_off_restore_failed(text::describe_current_failure())] {
+            dialogs_.show_error("Error", message);
+        });
+        return;
+    }
     switch (recovery.kind) {
         case store::Recovery::Kind::finished:
-            status_var.set("Finished a restore that was cut off");
+            status_var.set(text::finished_cut_off_restore);
             break;
         case store::Recovery::Kind::tidied:
-            status_var.set("Removed the data folder from before the last restore");
+            status_var.set(text::tidied_cut_off_restore);
             break;
         case store::Recovery::Kind::unclear:
-            post([this, detail = recovery.detail] {
-                dialogs_.show_error("Error",
-                                    "A restore was cut off and could not be brought to an "
-                                    "end.\n\n" +
-                                        store::shortened(detail, 1000));
+            post([this, message = text::cut_off_restore(recovery)] {
+                dialogs_.show_error("Error", message);
             });
             break;
         case store::Recovery::Kind::none:
@@ -87,19 +88,10 @@ void Larkspan::recover_cut_off_restore() {
     }
 }
 
-void Larkspan::check_backup_root(const fs::path& root) const {
-    if (store::folders_overlap(root, chrome_dir)) {
-        throw std::runtime_error(
-            "Backups cannot be kept inside the Chrome User Data folder, nor in a folder that "
-            "contains it: " +
-            store::display_path(chrome_dir));
-    }
-}
-
 Larkspan::~Larkspan() {
     size_summer_.reset();
     if (worker_.joinable()) {
-        worker_.request_stop();
+        stop_->request_stop();
         worker_.join();
     }
     *alive_ = false;
@@ -129,7 +121,7 @@ bool Larkspan::attempt(const std::function<void()>& step, const std::string& tit
         step();
         return true;
     } catch (...) {
-        dialogs_.show_error(title, sentence + "\n\n" + store::describe_current_failure());
+        dialogs_.show_error(title, sentence + "\n\n" + text::describe_current_failure());
         return false;
     }
 }

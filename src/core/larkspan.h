@@ -6,16 +6,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/bound_value.h"
 #include "core/job_seams.h"
+#include "core/operations.h"
 #include "core/places.h"
+#include "core/stop_switch.h"
+#include "core/texts.h"
 #include "store/catalogue.h"
-#include "store/tree_copy.h"
 
 namespace larkspan {
 
@@ -65,11 +66,13 @@ class Larkspan {
 
     // The saved backup root (the location file).
     std::filesystem::path load_backup_location() const;
+    // Throws std::filesystem::filesystem_error when it cannot be saved; the file then
+    // holds what it held.
     void save_backup_location(const std::filesystem::path& path) const;
 
-    // The catalogue of `backup_root`, read afresh. The lookups throw when the backup root
-    // cannot be created or listed.
-    std::vector<store::BackupFolder> get_backup_folders() const;
+    // The catalogue of `backup_root`, read afresh; a missing backup root is made first.
+    // The lookups throw when the backup root cannot be used, created or listed.
+    std::vector<store::Backup> get_backup_folders() const;
     // Clears the list and lists the backup root at once (throwing like the lookups); the
     // rows then appear one by one, in catalogue order, as a thread of their own sums the
     // sizes. A redraw supersedes one still in progress.
@@ -98,11 +101,8 @@ class Larkspan {
 
   private:
     enum class JobKind { backup, restore, delete_backup };
-    struct JobTexts;
+    class JobProgress;
 
-    // Throws when backups cannot be kept at `root`: it is, holds or lies inside the data
-    // folder, where every backup would be copied into the next and wiped by a restore.
-    void check_backup_root(const std::filesystem::path& root) const;
     // Says, once the window is up, how a restore that was cut off was brought to its end.
     void recover_cut_off_restore();
 
@@ -113,35 +113,17 @@ class Larkspan {
     // Appends the row for entry `index` of redraw `generation`, once its size is known.
     void add_row(std::uint64_t generation, std::size_t index, std::uintmax_t size);
 
-    // Job frame internals.
-    void start_job(JobKind kind, std::function<void(std::stop_token)> body);
-    void run_job(const JobTexts& texts, const std::function<void()>& steps);
-    // Copies into the empty folder `dst`, with set_progress and set_status as the
-    // callbacks, posting a percentage only when it changes; the files that could not be
-    // copied come back. The copy has reached the disk when this returns. Throws
-    // store::Stopped once `stop` is requested.
-    // With `link_from`, files unchanged there are linked instead (never for a restore).
-    std::vector<store::SkippedFile> copy_tree(
-        const std::filesystem::path& src, const std::filesystem::path& dst, std::stop_token stop,
-        const std::optional<std::filesystem::path>& link_from = std::nullopt);
-    // Throws unless copying `source` (less what will be linked to `link_from`) fits into the
-    // free space of the disk that holds `destination` (or the nearest folder above it that
-    // exists); throws store::Stopped once `stop` is requested.
-    void require_room(const std::filesystem::path& source, const std::filesystem::path& destination,
-                      std::stop_token stop,
-                      const std::optional<std::filesystem::path>& link_from = std::nullopt) const;
-    // The seams' step hook, when a test set one.
-    void step(std::string_view name) const;
-    // Where a job stops being stoppable: throws store::Stopped if a stop came first,
-    // otherwise no later close stops it (it is let finish).
-    void pass_point_of_no_return(const std::stop_token& stop);
+    // Job frame internals: `body` runs on the worker with what an operation is given.
+    void start_job(JobKind kind, std::function<void(const Job& job)> body);
+    // Runs `steps` on the worker; a failure or a stop is said as `texts` words it.
+    void run_job(const text::JobTexts& texts, const std::function<void()>& steps);
 
     void _backup(const std::filesystem::path& source, const std::filesystem::path& root_folder,
-                 std::stop_token stop);
+                 const Job& job);
     void _restore(const std::filesystem::path& path, const std::filesystem::path& profile,
-                  std::stop_token stop);
+                  const Job& job);
     void start_restore(const std::filesystem::path& backup);
-    void _delete(const std::filesystem::path& path);
+    void _delete(const std::filesystem::path& path, const std::filesystem::path& profile);
     // Runs a command's backup look-up: a failure shows an error box, finding nothing the
     // warning `none_title`/`none_text`; both return nothing.
     std::optional<std::filesystem::path> find_backup(
@@ -164,10 +146,8 @@ class Larkspan {
     // Cleared when this object goes; operations still queued then see it and do nothing.
     const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     JobKind job_kind_ = JobKind::backup;
-    // Whether a close may still stop the running job; settled once, by whichever of the
-    // two (the close on the UI thread, the job on the worker) comes first.
-    enum class StopState { open, stopping, past_return };
-    std::atomic<StopState> stop_state_{StopState::open};
+    // Whether a close may still stop the running job.
+    std::shared_ptr<StopSwitch> stop_ = std::make_shared<StopSwitch>();
     bool close_when_idle_ = false;
     // The catalogue of the last redraw, by row; its first shown_rows_ rows are in the
     // list, the rest wait for their sizes. What a selected row stands for.

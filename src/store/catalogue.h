@@ -5,20 +5,32 @@
 #include <string>
 #include <vector>
 
-// The backups under a backup root, read from disk afresh on every call.
+#include "store/backup_name.h"
+
+// The backups under a backup root, read from disk afresh on every call. Looking never
+// changes anything: a missing backup root holds no backups.
 namespace larkspan::store {
 
-struct BackupFolder {
-    std::filesystem::path name;  // the subfolder's own name
+struct Backup {
+    std::filesystem::path name;  // the folder's own name
     std::filesystem::path path;  // backup root joined with the name
+    // When the program made it: the local time its name carries. Nothing for a folder put
+    // there by hand: any other name, or a link to a folder.
+    std::optional<BackupStamp> made_at;
+
+    bool made_by_program() const { return made_at.has_value(); }
 };
 
 // Every immediate subfolder of `backup_root` (links to folders included, plain files and
 // the folders of unfinished work, store/work_folders.h, left out), newest first: descending by
 // Unicode code points, case-sensitive, a name after every longer name it is the beginning of.
-// Creates a missing backup root first; throws std::filesystem::filesystem_error when it cannot be
-// created or listed.
-std::vector<BackupFolder> list_backup_folders(const std::filesystem::path& backup_root);
+// Nothing for a missing backup root; throws std::filesystem::filesystem_error when it is
+// there but cannot be listed.
+std::vector<Backup> list_backups(const std::filesystem::path& backup_root);
+
+// The backup named `name` under `backup_root`, if there is one (throws as list_backups).
+std::optional<Backup> find_backup(const std::filesystem::path& backup_root,
+                                  const std::filesystem::path& name);
 
 // The newest backup under `backup_root` that a backup made: a real folder (not a link)
 // named "Chrome_" and a stamp, never an unfinished one or one put there by hand. Nothing

@@ -13,8 +13,9 @@ native::FileOutcome CopyCrew::copy_one(const CopyBatch& batch, std::size_t file)
                     return rules_.link_fault(batch.rel_path(file));
                 };
             }
-            if (native::link_if_unchanged(*batch.from, file, *batch.peer, *batch.to, link_fault)) {
-                return {native::FileOutcome::Kind::linked, {}, false};
+            if (const auto bytes = native::link_if_unchanged(*batch.from, file, *batch.peer,
+                                                             *batch.to, link_fault)) {
+                return {native::FileOutcome::Kind::linked, {}, false, *bytes};
             }
         }
         native::WriteFault fault;

@@ -1,10 +1,6 @@
 #include "store/disk_space.h"
 
-#include <stdexcept>
-#include <string>
-
-#include "store/folder_size.h"
-#include "store/path_text.h"
+#include "store/error.h"
 
 namespace larkspan::store {
 
@@ -15,9 +11,10 @@ std::uintmax_t free_space(const std::filesystem::path& folder) {
 void require_room(std::uintmax_t needed, std::uintmax_t available,
                   const std::filesystem::path& destination) {
     if (needed > available) {
-        throw std::runtime_error("Not enough free space: the copy needs " + format_size(needed) +
-                                 ", but the disk of " + display_path(destination) + " has only " +
-                                 format_size(available) + " free.");
+        Error error(Fault::not_enough_space, destination);
+        error.needed = needed;
+        error.available = available;
+        throw error;
     }
 }
 

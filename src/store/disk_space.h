@@ -9,7 +9,7 @@ namespace larkspan::store {
 // Throws std::filesystem::filesystem_error.
 std::uintmax_t free_space(const std::filesystem::path& folder);
 
-// Throws std::runtime_error, saying how much is needed and how much is free, unless
+// Throws Error (Fault::not_enough_space, with both figures) unless
 // `needed` bytes fit into `available` on the disk of `destination`.
 void require_room(std::uintmax_t needed, std::uintmax_t available,
                   const std::filesystem::path& destination);

@@ -98,14 +98,10 @@ fs::path read_backup_location(const fs::path& file, const fs::path& default_root
     }
 }
 
-void write_backup_location(const fs::path& file, const fs::path& root) noexcept {
-    try {
-        // Written whole under another name and renamed over the file: whenever the
-        // program ends, the file holds the old setting or the new one, never a part.
-        native::replace_file_content(file, utf8(root));
-    } catch (...) {
-        // A setting that cannot be saved only holds until the program ends.
-    }
+void write_backup_location(const fs::path& file, const fs::path& root) {
+    // Written whole under another name and renamed over the file: whenever the program
+    // ends, the file holds the old setting or the new one, never a part.
+    native::replace_file_content(file, utf8(root));
 }
 
 }  // namespace larkspan::store

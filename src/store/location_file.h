@@ -13,9 +13,8 @@ std::filesystem::path read_backup_location(const std::filesystem::path& file,
                                            const std::filesystem::path& default_root);
 
 // Replaces the content of `file` with `root` as UTF-8, in one step: a temporary file beside
-// it is renamed over it. Failures are swallowed: the setting then only holds until the
-// program ends, and the file keeps what it held.
-void write_backup_location(const std::filesystem::path& file,
-                           const std::filesystem::path& root) noexcept;
+// it is flushed and renamed over it. Throws std::filesystem::filesystem_error when it cannot;
+// the file then keeps what it held.
+void write_backup_location(const std::filesystem::path& file, const std::filesystem::path& root);
 
 }  // namespace larkspan::store

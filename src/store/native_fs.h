@@ -118,11 +118,12 @@ std::uintmax_t bytes_to_copy(const FolderScan& from, std::size_t index, const Pe
 using LinkFault = std::function<std::error_code()>;
 
 // Makes entry `index` of `from` in `to` a hard link to the file of that name in `peer`,
-// when unchanged_in holds. False when it does not, or when the link cannot be made (a
-// file system without hard links, the limit of links to one file, no permission): the
-// caller then copies the file.
-bool link_if_unchanged(const FolderScan& from, std::size_t index, const PeerFolder& peer,
-                       const TargetFolder& to, const LinkFault& fault);
+// when unchanged_in holds, and gives the file's size. Nothing when it does not, or when
+// the link cannot be made (a file system without hard links, the limit of links to one
+// file, no permission): the caller then copies the file.
+std::optional<std::uintmax_t> link_if_unchanged(const FolderScan& from, std::size_t index,
+                                                const PeerFolder& peer, const TargetFolder& to,
+                                                const LinkFault& fault);
 
 // How the copy of one file went.
 struct FileOutcome {
@@ -137,6 +138,7 @@ struct FileOutcome {
     // The destination failed in a way that will repeat for every further file: it is
     // full, over its quota, read-only or gone.
     bool fatal = false;
+    std::uintmax_t bytes = 0;  // the file's size, when copied or linked
 };
 
 // Whether a failure of a copy's destination will come again for every further file, by

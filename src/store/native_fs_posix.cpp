@@ -428,7 +428,7 @@ FileOutcome copy_once(int src_dir, const char* name, int dst_dir, bool with_time
     if (close(out.release()) != 0 && errno != EINTR) {
         return discard(errno, true);
     }
-    return {};
+    return {FileOutcome::Kind::copied, {}, false, static_cast<std::uintmax_t>(info.st_size)};
 }
 
 }  // namespace
@@ -512,16 +512,21 @@ std::uintmax_t bytes_to_copy(const FolderScan& from, std::size_t index, const Pe
     return static_cast<std::uintmax_t>(source.st_size);
 }
 
-bool link_if_unchanged(const FolderScan& from, std::size_t index, const PeerFolder& peer,
-                       const TargetFolder& to, const LinkFault& fault) {
-    if (!unchanged_in(from, index, peer)) {
-        return false;
+std::optional<std::uintmax_t> link_if_unchanged(const FolderScan& from, std::size_t index,
+                                                const PeerFolder& peer, const TargetFolder& to,
+                                                const LinkFault& fault) {
+    const char* name = from.entries()[index].name.c_str();
+    struct stat source {};
+    if (!peer.ok() || !stat_source(from, index, source) || !unchanged_as(source, name, peer)) {
+        return std::nullopt;
     }
     if (fault && fault()) {
-        return false;
+        return std::nullopt;
     }
-    const char* name = from.entries()[index].name.c_str();
-    return linkat(peer.state().fd.get(), name, to.state().fd.get(), name, 0) == 0;
+    if (linkat(peer.state().fd.get(), name, to.state().fd.get(), name, 0) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uintmax_t>(source.st_size);
 }
 
 void flush_file_system(const fs::path& folder) {

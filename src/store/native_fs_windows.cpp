@@ -429,7 +429,7 @@ FileOutcome copy_once(const std::wstring& src, const std::wstring& dst, bool wit
         DeleteFileW(dst.c_str());
         return *failure;
     }
-    return {};
+    return {FileOutcome::Kind::copied, {}, false, combine(info.nFileSizeHigh, info.nFileSizeLow)};
 }
 
 }  // namespace
@@ -503,17 +503,21 @@ std::uintmax_t bytes_to_copy(const FolderScan& from, std::size_t index, const Pe
     return unchanged_in(from, index, peer) ? 0 : from.file_size(index).value_or(0);
 }
 
-bool link_if_unchanged(const FolderScan& from, std::size_t index, const PeerFolder& peer,
-                       const TargetFolder& to, const LinkFault& fault) {
+std::optional<std::uintmax_t> link_if_unchanged(const FolderScan& from, std::size_t index,
+                                                const PeerFolder& peer, const TargetFolder& to,
+                                                const LinkFault& fault) {
     if (!unchanged_in(from, index, peer)) {
-        return false;
+        return std::nullopt;
     }
     if (fault && fault()) {
-        return false;
+        return std::nullopt;
     }
     const fs::path& name = from.entries()[index].name;
-    return CreateHardLinkW(join(to.state().long_path, name).c_str(),
-                           join(peer.state().path, name).c_str(), nullptr) != 0;
+    if (CreateHardLinkW(join(to.state().long_path, name).c_str(),
+                        join(peer.state().path, name).c_str(), nullptr) == 0) {
+        return std::nullopt;
+    }
+    return from.state().sizes[index];  // known: unchanged_in needs it
 }
 
 void flush_file_system(const fs::path& /*folder*/) {

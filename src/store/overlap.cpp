@@ -1,10 +1,9 @@
 #include "store/overlap.h"
 
-#include <stdexcept>
 #include <vector>
 
+#include "store/error.h"
 #include "store/native_fs.h"
-#include "store/path_text.h"
 
 namespace larkspan::store {
 
@@ -57,18 +56,14 @@ bool folders_overlap(const fs::path& a, const fs::path& b) {
 void refuse_overlapping_copy(const fs::path& src, const fs::path& dst) {
     const auto source = resolved_components(src);
     const auto destination = resolved_components(dst);
-    const std::string names = "\"" + utf8(src) + "\" to \"" + utf8(dst) + "\"";
     if (starts_with(source, destination) && starts_with(destination, source)) {
-        throw std::runtime_error("Cannot copy " + names + ": they are the same folder.");
+        throw Error(Fault::copy_onto_itself, src, dst);
     }
     if (starts_with(destination, source)) {
-        throw std::runtime_error("Cannot copy " + names +
-                                 ": the destination lies inside the source folder.");
+        throw Error(Fault::copy_into_source, src, dst);
     }
     if (starts_with(source, destination)) {
-        throw std::runtime_error("Cannot copy " + names +
-                                 ": the source lies inside the destination folder, which the "
-                                 "copy would clear first.");
+        throw Error(Fault::copy_clears_source, src, dst);
     }
 }
 

@@ -9,8 +9,9 @@ namespace larkspan::store {
 // hide it; letter case is ignored on Windows).
 bool folders_overlap(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// Throws std::runtime_error naming both folders when copying `src` onto `dst` would copy
-// the copy into itself or clear the source.
+// Throws Error (Fault::copy_onto_itself, copy_into_source or copy_clears_source, with
+// both folders) when copying `src` onto `dst` would copy the copy into itself or clear
+// the source.
 void refuse_overlapping_copy(const std::filesystem::path& src, const std::filesystem::path& dst);
 
 }  // namespace larkspan::store

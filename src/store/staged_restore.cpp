@@ -1,9 +1,8 @@
 #include "store/staged_restore.h"
 
-#include <stdexcept>
 #include <system_error>
 
-#include "store/path_text.h"
+#include "store/error.h"
 
 namespace larkspan::store {
 
@@ -53,14 +52,15 @@ StagedRestore::StagedRestore(const fs::path& data_folder)
     native::make_folders(data_folder_.parent_path());
     claim_ = native::FileLock::try_take(names.lock);
     if (!claim_) {
-        throw std::runtime_error("Another program is restoring this folder right now: " +
-                                 utf8(data_folder_));
+        throw Error(Fault::restore_running, data_folder_);
     }
     // Ours now: whatever stands under these names was left by a restore cut off earlier.
     // It is brought to its end first, as a start of the program would.
     const Recovery earlier = recover_claimed(data_folder_);
     if (earlier.kind == Recovery::Kind::unclear) {
-        throw std::runtime_error(earlier.detail);
+        Error error(Fault::cut_off_restore, earlier.path, earlier.other);
+        error.situation = earlier.situation;
+        throw error;
     }
     native::make_folders(restoring_);
 }
@@ -83,7 +83,7 @@ fs::path StagedRestore::swap_in(const StepHook& at_step) {
     // A previous folder still there belongs to an earlier, finished restore.
     native::remove_tree(previous_);
     if (something_at(previous_)) {
-        throw std::runtime_error("An earlier data folder could not be removed: " + utf8(previous_));
+        throw Error(Fault::earlier_not_removed, previous_);
     }
     rename_or_throw(restoring_, restored_);
     native::flush_folder_entries(parent);
@@ -101,12 +101,7 @@ fs::path StagedRestore::swap_in(const StepHook& at_step) {
         // under their names and the next start sorts them out; nothing is removed.
         if (had_data_folder) {
             if (const std::error_code error = native::rename_no_replace(previous_, data_folder_)) {
-                throw std::runtime_error(
-                    "The data folder was set aside and could not be put back (" + error.message() +
-                    "). Nothing was removed: the data folder from before "
-                    "the restore is at " +
-                    display_path(previous_) + ", the restored copy at " + display_path(restored_) +
-                    ".");
+                throw Error(Fault::data_folder_not_put_back, previous_, restored_, error);
             }
             set_aside_ = false;
         }
@@ -135,62 +130,56 @@ Recovery recover_claimed(const fs::path& folder) {
     const bool current = something_at(folder);
     if (!copy && !old) {
         // Cut off while copying, or nothing at all: the data folder is as it was.
-        return {copying ? Recovery::Kind::undone : Recovery::Kind::none, {}};
+        return Recovery{copying ? Recovery::Kind::undone : Recovery::Kind::none};
     }
     if (copy && !old) {
         // Cut off before the data folder was set aside: it is as it was.
         native::remove_tree(restored);
-        return {Recovery::Kind::undone, {}};
+        return Recovery{Recovery::Kind::undone};
     }
     if (copy && !current) {
         // Cut off between the two renames: the copy is complete, so finish.
         if (native::rename_no_replace(restored, folder)) {
-            return {Recovery::Kind::unclear,
-                    "The restored copy could not be put in place: " + utf8(restored)};
+            return Recovery{
+                Recovery::Kind::unclear, CutOffSituation::copy_not_put_in_place, restored, {}};
         }
         native::flush_folder_entries(folder.parent_path());
         native::remove_tree(previous);
-        return {Recovery::Kind::finished, {}};
+        return Recovery{Recovery::Kind::finished};
     }
     if (copy) {
         // Something made a new data folder in between (the browser, started before this
         // program): which one the user wants cannot be told, so nothing is removed.
-        return {Recovery::Kind::unclear,
-                "A restore was cut off, and a new data folder was made since. Nothing was "
-                "removed. The data folder from before the restore: " +
-                    utf8(previous) + "; the restored copy: " + utf8(restored)};
+        return Recovery{Recovery::Kind::unclear, CutOffSituation::new_data_folder_since, previous,
+                        restored};
     }
     if (current) {
         // After the swap: only the old folder was left to remove.
         native::remove_tree(previous);
-        return {Recovery::Kind::tidied, {}};
+        return Recovery{Recovery::Kind::tidied};
     }
     // The data folder was set aside and nothing took its place: put it back.
     if (native::rename_no_replace(previous, folder)) {
-        return {Recovery::Kind::unclear,
-                "The data folder could not be put back: " + utf8(previous)};
+        return Recovery{
+            Recovery::Kind::unclear, CutOffSituation::data_folder_not_put_back, previous, {}};
     }
-    return {Recovery::Kind::undone, {}};
+    return Recovery{Recovery::Kind::undone};
 }
 
 }  // namespace
 
-Recovery recover_restore(const fs::path& data_folder) noexcept {
-    try {
-        const fs::path folder = without_trailing_separator(data_folder);
-        const RestoreNames names(folder);
-        if (!something_at(names.restoring) && !something_at(names.restored) &&
-            !something_at(names.previous)) {
-            return {};
-        }
-        const auto claim = native::FileLock::try_take(names.lock);
-        if (!claim) {
-            return {};  // a restore is running in another program
-        }
-        return recover_claimed(folder);
-    } catch (...) {
-        return {};
+Recovery recover_restore(const fs::path& data_folder) {
+    const fs::path folder = without_trailing_separator(data_folder);
+    const RestoreNames names(folder);
+    if (!something_at(names.restoring) && !something_at(names.restored) &&
+        !something_at(names.previous)) {
+        return Recovery{};
     }
+    const auto claim = native::FileLock::try_take(names.lock);
+    if (!claim) {
+        return Recovery{};  // a restore is running in another program
+    }
+    return recover_claimed(folder);
 }
 
 }  // namespace larkspan::store

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/error.h"
 #include "store/native_fs.h"
 
 // Replacing the browser's data folder `D` with a copy of a backup without ever leaving it
@@ -27,8 +28,9 @@ using StepHook = std::function<void(std::string_view step)>;
 class StagedRestore {
   public:
     // Claims the restore of `data_folder`, making its parent where missing, and clears
-    // what an earlier restore left unfinished. Throws std::runtime_error when another
-    // program is restoring it, std::filesystem::filesystem_error when the parent cannot
+    // what an earlier restore left unfinished. Throws Error (Fault::restore_running) when
+    // another program is restoring it, (Fault::cut_off_restore) when what an earlier one
+    // left cannot be sorted out, std::filesystem::filesystem_error when the parent cannot
     // be made.
     explicit StagedRestore(const std::filesystem::path& data_folder);
     // Removes the copy unless it was swapped in: the data folder is then as it was. When
@@ -43,7 +45,9 @@ class StagedRestore {
     // Puts the complete copy (its data on the disk) in place of the data folder. A failure
     // before the swap leaves the data folder as it was, and throws; one after it is no
     // failure of the restore. Should the data folder, once set aside, not go back under its
-    // name, it throws std::runtime_error saying where the two folders are. Returns the previous
+    // name, it throws Error (Fault::data_folder_not_put_back) with both folders; a data
+    // folder left by an earlier restore that cannot be removed, Error
+    // (Fault::earlier_not_removed). Returns the previous
     // data folder when it could not be removed entirely (recover_restore tries again), otherwise an
     // empty path.
     std::filesystem::path swap_in(const StepHook& at_step);
@@ -66,13 +70,22 @@ struct Recovery {
         tidied,    // a restore had swapped; the data folder it replaced was removed now
         unclear,   // both the data folder and a complete copy stand beside the previous one
     };
-    Kind kind = Kind::none;
-    std::string detail;  // for `unclear`: what was found, and where (UTF-8)
+    explicit Recovery(Kind kind = Kind::none, CutOffSituation situation = CutOffSituation::none,
+                      std::filesystem::path path = {}, std::filesystem::path other = {})
+        : kind(kind), situation(situation), path(std::move(path)), other(std::move(other)) {}
+
+    Kind kind;
+    // For `unclear`: what was found, and where.
+    CutOffSituation situation;
+    std::filesystem::path path;
+    std::filesystem::path other;
 };
 
 // Brings a restore of `data_folder` that was cut off (the program ended, the power went)
 // to an end, leaving either the old or the new data folder in place, complete, and
-// removing the rest. Touches nothing while another program holds the restore. Never throws.
-Recovery recover_restore(const std::filesystem::path& data_folder) noexcept;
+// removing the rest. Touches nothing while another program holds the restore. Throws
+// std::filesystem::filesystem_error when it cannot look or claim (its lock file cannot be
+// made): then nothing was changed.
+Recovery recover_restore(const std::filesystem::path& data_folder);
 
 }  // namespace larkspan::store

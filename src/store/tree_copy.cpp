@@ -4,7 +4,6 @@
 
 #include "store/copy_crew.h"
 #include "store/native_fs.h"
-#include "store/number_text.h"
 #include "store/overlap.h"
 #include "store/stopped.h"
 #include "store/tree_walk.h"
@@ -15,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uintmax_t files_per_status = 50;
 // Small enough to share a folder's files among the workers, large enough to keep the
 // hand-over cheap. Files that are mostly linked cost a few system calls each, so the
 // hand-over weighs more there and their batches are larger.
@@ -106,7 +104,6 @@ bool has_any_file(const fs::path& folder) {
 
 std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path& dst,
                                             const ProgressCallback& progress_callback,
-                                            const StatusCallback& status_callback,
                                             const CopyOptions& options) {
     const auto throw_if_stopped = [&options] {
         if (options.stop.stop_requested()) {
@@ -117,8 +114,8 @@ std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path&
     if (options.clear_destination) {
         native::remove_tree(dst);
     }
-    const std::uintmax_t total_files = count_files(src);
-    std::uintmax_t copied_files = 0;
+    CopyProgress progress;
+    progress.files_total = count_files(src);
     std::vector<SkippedFile> skipped;
     if (options.clear_destination) {
         native::make_folders(dst);
@@ -133,16 +130,9 @@ std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path&
         if (outcome.kind == native::FileOutcome::Kind::failed) {
             skipped.push_back({batch.rel_path(file), outcome.error.message()});
         }
-        ++copied_files;
-        if (total_files > 0) {
-            const double fraction =
-                static_cast<double>(copied_files) / static_cast<double>(total_files);
-            progress_callback(static_cast<int>(fraction * 100.0));
-        }
-        if (copied_files % files_per_status == 0) {
-            status_callback("Copied " + group_thousands(copied_files) + " of " +
-                            group_thousands(total_files) + " files...");
-        }
+        ++progress.files_done;
+        progress.bytes_done += outcome.bytes;
+        progress_callback(progress);
         // After the report, so the file just reported is one the destination keeps.
         throw_if_stopped();
     };
@@ -214,7 +204,8 @@ std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path&
     if (options.flush) {
         native::flush_file_system(dst);
     }
-    progress_callback(100);
+    progress.finished = true;
+    progress_callback(progress);
     return skipped;
 }
 

@@ -9,10 +9,18 @@
 #include <system_error>
 #include <vector>
 
+#include "store/skipped_file.h"
+
 namespace larkspan::store {
 
-using ProgressCallback = std::function<void(int percent)>;
-using StatusCallback = std::function<void(const std::string& text)>;
+// How far a copy has got.
+struct CopyProgress {
+    std::uintmax_t files_done = 0;   // copied, linked or left out
+    std::uintmax_t files_total = 0;  // counted before the copy began
+    std::uintmax_t bytes_done = 0;   // the sizes of the files copied or linked
+    bool finished = false;           // the last report: the whole copy is done
+};
+using ProgressCallback = std::function<void(const CopyProgress& progress)>;
 
 // The number of entries that are not folders in the tree below `folder`, by the same walk
 // as the copy: links to folders are not entered, unreadable folders are skipped, a missing
@@ -27,12 +35,6 @@ std::uintmax_t size_to_copy(const std::filesystem::path& src, const std::filesys
 // Whether the tree below `folder` holds at least one entry that is not a folder; stops
 // looking at the first.
 bool has_any_file(const std::filesystem::path& folder);
-
-// A file the copy could not make.
-struct SkippedFile {
-    std::filesystem::path path;  // within the copy, as in the source
-    std::string reason;          // the operating system's message (UTF-8)
-};
 
 struct CopyOptions {
     // Checked between files: once requested, the copy throws Stopped (store/stopped.h).
@@ -66,9 +68,8 @@ struct CopyOptions {
 //    (falling back to content and permission bits); a link to a file is followed, a link
 //    to a folder arrives as an empty folder;
 //  - with link_from, makes each file unchanged there a hard link to it instead;
-//  - after every finished file calls progress(copied * 100 / total, truncated) and after
-//    every 50th status("Copied N of M files..."), always on the calling thread, in count
-//    order; ends with progress(100).
+//  - after every finished file calls progress, always on the calling thread, in count
+//    order; ends with a report marked finished.
 // A file that cannot be copied is left out, never left in part, and returned with its
 // reason; a file that is gone from the source, or is no file with content (a link that
 // leads nowhere, a pipe, a socket), is left out without a word. A folder below `src` that
@@ -84,7 +85,6 @@ struct CopyOptions {
 std::vector<SkippedFile> copy_with_progress(const std::filesystem::path& src,
                                             const std::filesystem::path& dst,
                                             const ProgressCallback& progress_callback,
-                                            const StatusCallback& status_callback,
                                             const CopyOptions& options = {});
 
 // Removes the tree at `path` as far as it can, ignoring every failure. A link (also at

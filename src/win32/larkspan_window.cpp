@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/buttons.h"
-#include "store/failure.h"
+#include "core/texts.h"
 #include "win32/control_ids.h"
 #include "win32/flat_button.h"
 #include "win32/look.h"
@@ -45,8 +45,8 @@ void register_window_class(WNDPROC procedure) {
 }
 
 void show_failure(HWND owner) {
-    const std::string text = "Something went wrong.\n\n" + store::describe_current_failure();
-    MessageBoxW(owner, widen(text).c_str(), widen(APP_TITLE).c_str(), MB_OK | MB_ICONERROR);
+    const std::string message = "Something went wrong.\n\n" + text::describe_current_failure();
+    MessageBoxW(owner, widen(message).c_str(), widen(APP_TITLE).c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace

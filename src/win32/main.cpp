@@ -7,7 +7,7 @@
 #include "core/larkspan.h"
 #include "core/places.h"
 #include "core/shell.h"
-#include "store/failure.h"
+#include "core/texts.h"
 #include "win32/com.h"
 #include "win32/larkspan_window.h"
 #include "win32/message_loop.h"
@@ -23,9 +23,9 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         window.show(show_command);
         return win32::run_message_loop(window);
     } catch (...) {
-        const std::string text =
-            "Larkspan could not start.\n\n" + store::describe_current_failure();
-        MessageBoxW(nullptr, win32::widen(text).c_str(), win32::widen(APP_TITLE).c_str(),
+        const std::string message =
+            "Larkspan could not start.\n\n" + text::describe_current_failure();
+        MessageBoxW(nullptr, win32::widen(message).c_str(), win32::widen(APP_TITLE).c_str(),
                     MB_OK | MB_ICONERROR);
         return 1;
     }

@@ -175,15 +175,36 @@ TEST_F(FolderCommandsTest, SetLocationRefusals) {
     }
 }
 
-TEST_F(FolderCommandsTest, SetLocationWorksWhenTheSettingCannotBeSaved) {
-    fs::remove(location_file);
-    start();
-    fs::create_directory(location_file);  // a folder where the file goes: cannot be written
-    dialogs.folders = {temp / "D"};
-    click(Button::set_location);
-    EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
-    EXPECT_EQ(app->backup_root, temp / "D" / "Chrome_Backups");
-    EXPECT_TRUE(fs::is_directory(location_file));
+TEST_F(FolderCommandsTest, ALocationThatCannotBeSavedIsRefusedAndTheOldOneStays) {
+    struct Case {
+        Button button;
+        const char* sentence;
+    };
+    for (const Case c : {Case{Button::set_location, "Could not set backup location.\n\n"},
+                         Case{Button::reset_location, "Could not reset backup location.\n\n"}}) {
+        SCOPED_TRACE(c.sentence);
+        stop();
+        dialogs = FakeDialogs();
+        fs::remove_all(location_file);
+        write_file(location_file, backup_root.string());
+        start();
+        // A folder where the file goes: it cannot be written, so the next start would go
+        // back to the old place.
+        fs::remove(location_file);
+        fs::create_directory(location_file);
+        dialogs.folders = {temp / "D"};
+        app->status_var.set("Ready.");
+        click(c.button);
+        const auto errors = dialogs.of_kind(Kind::error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].title, "Error");
+        EXPECT_TRUE(errors[0].text.rfind(c.sentence, 0) == 0) << errors[0].text;
+        EXPECT_NE(errors[0].text.find("backup_location.txt"), std::string::npos) << errors[0].text;
+        EXPECT_EQ(app->backup_root, backup_root);
+        EXPECT_EQ(view.path, backup_root.string());
+        settle();
+        EXPECT_EQ(view.status, "Ready.") << "no word of a change";
+    }
 }
 
 TEST_F(FolderCommandsTest, ResetGoesBackToTheFolderBesideTheProgram) {

@@ -78,8 +78,8 @@ TEST_F(IncrementalBackupTest, OnlyANewestCompleteBackupOfThisProgramIsLinkedTo) 
     const char* others[] = {"zzz by hand", ".larkspan-unfinished-Chrome_2030-01-01_00-00-00",
                             "Chrome_2029-01-01_00-00-00"};
     for (const char* name : others) {
-        store::copy_with_progress(
-            chrome_dir, backup_root / name, [](int) {}, [](const std::string&) {});
+        store::copy_with_progress(chrome_dir, backup_root / name,
+                                  [](const larkspan::store::CopyProgress&) {});
     }
     start();
     back_up();

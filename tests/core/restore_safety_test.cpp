@@ -114,5 +114,24 @@ TEST_F(RestoreSafetyTest, ABackupHoldingNoFileIsRefusedBeforeTheBrowserIsEnded) 
     expect_unchanged();
 }
 
+TEST_F(RestoreSafetyTest, AStartUpRecoveryThatCannotRunIsSaidAndChangesNothing) {
+    // What a cut-off restore left: the data folder set aside. Its claim cannot be taken (a
+    // folder stands where the lock file goes), so nothing can be decided.
+    const fs::path parent = chrome_dir.parent_path();
+    fs::rename(chrome_dir, parent / "User Data.larkspan-previous");
+    fs::create_directory(parent / "User Data.larkspan-lock");
+    start();
+    const auto errors = wait_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Error");
+    EXPECT_TRUE(errors[0].text.rfind(
+                    "A restore was cut off and could not be brought to an end.\n\n", 0) == 0)
+        << errors[0].text;
+    EXPECT_NE(errors[0].text.find("User Data.larkspan-lock"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(view.status, "Ready.");
+    EXPECT_EQ(files_below(parent / "User Data.larkspan-previous"), before);
+    EXPECT_FALSE(fs::exists(chrome_dir));
+}
+
 }  // namespace
 }  // namespace larkspan::test

@@ -1,10 +1,10 @@
 // Windows only: the shell's open action reports a readable reason when it fails.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <system_error>
 
 #include "platform/open_folder.h"
-#include "store/failure.h"
 #include "support/temp_dir.h"
 
 namespace larkspan::platform {
@@ -16,7 +16,7 @@ TEST(OpenFolder, MissingFolderGivesAReadableReason) {
         open_folder(temp / u8"Jos\u00e9 is not here");
         ADD_FAILURE() << "opening a missing folder succeeded";
     } catch (const std::system_error& failure) {
-        EXPECT_FALSE(store::describe_failure(failure).empty());
+        EXPECT_FALSE(std::string(failure.what()).empty());
         EXPECT_NE(failure.code().value(), 0);
     }
 }

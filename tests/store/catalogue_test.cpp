@@ -10,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-std::vector<fs::path> names_of(const std::vector<BackupFolder>& folders) {
+std::vector<fs::path> names_of(const std::vector<Backup>& folders) {
     std::vector<fs::path> names;
     for (const auto& folder : folders) {
         names.push_back(folder.name);
@@ -40,7 +40,7 @@ TEST(Catalogue, NewestFirstByCodePoints) {
     test::write_file(temp / "notes.txt", "plain files are not backups");
     test::write_file(temp / "zzzz", "nor is this one");
 
-    const auto folders = list_backup_folders(temp.path());
+    const auto folders = list_backups(temp.path());
     EXPECT_EQ(names_of(folders), expected);
     for (const auto& folder : folders) {
         EXPECT_EQ(folder.path, temp / folder.name);
@@ -54,24 +54,36 @@ TEST(Catalogue, LinksToFoldersCountAsBackups) {
     fs::create_directories(temp / "elsewhere");
     test::write_file(temp / "file", "x");
     if (!test::try_create_directory_link(temp / "elsewhere", root / "linked") ||
+        !test::try_create_directory_link(temp / "elsewhere", root / "Chrome_2025-02-01_00-00-00") ||
         !test::try_create_file_link(temp / "file", root / "link to file") ||
         !test::try_create_file_link(temp / "gone", root / "dangling")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
-    EXPECT_EQ(names_of(list_backup_folders(root)),
-              (std::vector<fs::path>{"linked", "Chrome_2025-01-01_00-00-00"}));
+    const auto backups = list_backups(root);
+    EXPECT_EQ(names_of(backups), (std::vector<fs::path>{"linked", "Chrome_2025-02-01_00-00-00",
+                                                        "Chrome_2025-01-01_00-00-00"}));
+    // A link is put there by hand, whatever its name: only the real folder was made here.
+    ASSERT_EQ(backups.size(), 3u);
+    EXPECT_FALSE(backups[0].made_by_program());
+    EXPECT_FALSE(backups[1].made_by_program());
+    EXPECT_EQ(backups[2].made_at, (BackupStamp{2025, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(newest_made_backup(root), root / "Chrome_2025-01-01_00-00-00");
+    EXPECT_EQ(find_backup(root, "linked")->path, root / "linked");
+    EXPECT_FALSE(find_backup(root, "link to file"));
+    EXPECT_FALSE(find_backup(root, "Chrome_2025-01-01"));
 }
 
 TEST(Catalogue, EmptyMissingAndBlockedRoots) {
     const TempDir temp;
-    EXPECT_TRUE(list_backup_folders(temp.path()).empty());
+    EXPECT_TRUE(list_backups(temp.path()).empty());
 
     const fs::path missing = temp / "deleted by hand" / "Chrome_Backups";
-    EXPECT_TRUE(list_backup_folders(missing).empty());
-    EXPECT_TRUE(fs::is_directory(missing)) << "a missing root is created again";
+    EXPECT_TRUE(list_backups(missing).empty());
+    EXPECT_FALSE(fs::exists(missing)) << "looking must not make the root";
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
 
     test::write_file(temp / "file", "x");
-    EXPECT_THROW(list_backup_folders(temp / "file"), fs::filesystem_error);
+    EXPECT_THROW(list_backups(temp / "file"), fs::filesystem_error);
 }
 
 TEST(Catalogue, ListEntryShowsNameAndSize) {

@@ -103,8 +103,7 @@ TEST(HugeTrees, DeepAndWideTreesAreCopiedSizedAndRemovedWithFewDescriptors) {
             EXPECT_EQ(count_files(src), static_cast<std::uintmax_t>(levels));
             EXPECT_EQ(folder_size_bytes(src), c.bytes);
             std::size_t progress_calls = 0;
-            copy_with_progress(
-                src, dst, [&](int) { ++progress_calls; }, [](const std::string&) {});
+            copy_with_progress(src, dst, [&](const CopyProgress&) { ++progress_calls; });
             EXPECT_EQ(progress_calls, static_cast<std::size_t>(levels) + 1);
             EXPECT_EQ(count_files(dst), static_cast<std::uintmax_t>(levels));
             EXPECT_EQ(folder_size_bytes(dst), c.bytes);

@@ -25,13 +25,12 @@ class IncrementalCopy : public ::testing::Test {
             test::set_file_times(src / "Default" / name,
                                  test::odd_times(static_cast<int>(name[0])));
         }
-        copy_with_progress(
-            src, earlier, [](int) {}, [](const std::string&) {});
+        copy_with_progress(src, earlier, [](const CopyProgress&) {});
     }
 
     std::vector<SkippedFile> copy_again(const CopyOptions& options) {
         return copy_with_progress(
-            src, dst, [](int) {}, [](const std::string&) {}, options);
+            src, dst, [](const CopyProgress&) {}, options);
     }
 
     TempDir temp;

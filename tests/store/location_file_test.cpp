@@ -73,14 +73,15 @@ TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
     }
 }
 
-TEST_F(LocationFile, WriteFailuresAreSwallowedAndLeaveNothingBehind) {
+TEST_F(LocationFile, WriteFailuresAreReportedAndLeaveNothingBehind) {
     // A folder standing where the file goes, and a missing folder, cannot take the file.
     fs::create_directory(temp / "taken");
-    EXPECT_NO_THROW(write_backup_location(temp / "taken", temp / "x"));
+    EXPECT_THROW(write_backup_location(temp / "taken", temp / "x"), fs::filesystem_error);
     EXPECT_TRUE(fs::is_directory(temp / "taken"));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1)
         << "no new file left beside it";
-    EXPECT_NO_THROW(write_backup_location(temp / "missing" / "backup_location.txt", temp / "x"));
+    EXPECT_THROW(write_backup_location(temp / "missing" / "backup_location.txt", temp / "x"),
+                 fs::filesystem_error);
     EXPECT_FALSE(fs::exists(temp / "missing"));
 }
 
@@ -91,7 +92,7 @@ TEST_F(LocationFile, ReadOnlyFolderLeavesTheFileUnchanged) {
     test::write_file(file, "/old/root");
     fs::permissions(temp.path(), fs::perms::owner_read | fs::perms::owner_exec);
     fs::permissions(file, fs::perms::owner_read);
-    EXPECT_NO_THROW(write_backup_location(file, temp / "new"));
+    EXPECT_THROW(write_backup_location(file, temp / "new"), fs::filesystem_error);
     fs::permissions(temp.path(), fs::perms::owner_all);
     EXPECT_EQ(test::read_file(file), "/old/root");
 }

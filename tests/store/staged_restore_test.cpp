@@ -95,10 +95,10 @@ TEST_F(StagedRestoreTest, ADataFolderThatCannotBePutBackIsKeptWithTheCopy) {
                 }
             });
             ADD_FAILURE() << "reported as done";
-        } catch (const std::runtime_error& failure) {
-            EXPECT_NE(std::string(failure.what()).find("User Data.larkspan-previous"),
-                      std::string::npos)
-                << failure.what();
+        } catch (const Error& failure) {
+            EXPECT_EQ(failure.fault, Fault::data_folder_not_put_back);
+            EXPECT_EQ(failure.path, previous) << "where the data folder is now";
+            EXPECT_EQ(failure.other, restored);
         }
         EXPECT_EQ(files_below(previous), old_files);
         EXPECT_EQ(files_below(restored), new_files);
@@ -123,7 +123,13 @@ TEST_F(StagedRestoreTest, AMissingDataFolderAndItsParentAreMade) {
 
 TEST_F(StagedRestoreTest, OneRestoreAtATime) {
     const StagedRestore first(data);
-    EXPECT_THROW(StagedRestore second(data), std::runtime_error);
+    try {
+        StagedRestore second(data);
+        ADD_FAILURE() << "a second restore was let in";
+    } catch (const Error& refusal) {
+        EXPECT_EQ(refusal.fault, Fault::restore_running);
+        EXPECT_EQ(refusal.path, data);
+    }
     EXPECT_EQ(recover_restore(data).kind, Recovery::Kind::none) << "a running restore is left";
     EXPECT_TRUE(fs::exists(first.folder()));
 }
@@ -183,9 +189,17 @@ TEST_F(StagedRestoreTest, RecoveryRemovesNothingWhenItCannotTellWhatTheUserWants
     // `data` holds a folder made since, by the browser say.
     const Recovery recovery = recover_restore(data);
     EXPECT_EQ(recovery.kind, Recovery::Kind::unclear);
-    EXPECT_NE(recovery.detail.find("User Data.larkspan-previous"), std::string::npos);
+    EXPECT_EQ(recovery.situation, CutOffSituation::new_data_folder_since);
+    EXPECT_EQ(recovery.path, parent / "User Data.larkspan-previous");
+    EXPECT_EQ(recovery.other, parent / "User Data.larkspan-restored");
     EXPECT_EQ(names_in(parent).size(), 3u);
-    EXPECT_THROW(StagedRestore refused(data), std::runtime_error) << "no restore on top of it";
+    try {
+        StagedRestore refused(data);
+        ADD_FAILURE() << "a restore on top of it was let in";
+    } catch (const Error& refusal) {
+        EXPECT_EQ(refusal.fault, Fault::cut_off_restore);
+        EXPECT_EQ(refusal.situation, CutOffSituation::new_data_folder_since);
+    }
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "store/error.h"
 #include "store/folder_size.h"
-#include "store/number_text.h"
 #include "store/stopped.h"
 #include "support/file_times.h"
 #include "support/process_counts.h"
@@ -29,22 +29,30 @@ using test::TempDir;
 
 // Everything a copy reports, in order.
 struct Recorder {
-    std::vector<int> progress;
-    std::vector<std::string> status;
-    // Interleaved log: "p<percent>" / "s<text>", to check the order within one file.
-    std::vector<std::string> log;
+    std::vector<CopyProgress> reports;
+    // The files done of each report.
+    std::vector<std::uintmax_t> done;
 
     ProgressCallback on_progress() {
-        return [this](int percent) {
-            progress.push_back(percent);
-            log.push_back("p" + std::to_string(percent));
+        return [this](const CopyProgress& progress) {
+            reports.push_back(progress);
+            done.push_back(progress.files_done);
         };
     }
-    StatusCallback on_status() {
-        return [this](const std::string& text) {
-            status.push_back(text);
-            log.push_back("s" + text);
-        };
+    // Whether the last report, and only that, says the copy is finished, with every other
+    // figure as the one before.
+    bool ends_finished() const {
+        if (reports.empty() || !reports.back().finished) {
+            return false;
+        }
+        for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
+            if (reports[i].finished) {
+                return false;
+            }
+        }
+        return reports.size() == 1 ||
+               (reports.back().files_done == reports[reports.size() - 2].files_done &&
+                reports.back().bytes_done == reports[reports.size() - 2].bytes_done);
     }
 };
 
@@ -80,7 +88,7 @@ class TreeCopy : public ::testing::Test {
     const fs::path dst = temp / "dst";
     Recorder record;
 
-    void copy() { copy_with_progress(src, dst, record.on_progress(), record.on_status()); }
+    void copy() { copy_with_progress(src, dst, record.on_progress()); }
 };
 
 TEST_F(TreeCopy, CopiesContentAndFolders) {
@@ -91,11 +99,13 @@ TEST_F(TreeCopy, CopiesContentAndFolders) {
     fs::create_directories(src / "Default" / "Cache" / "nothing here");
     copy();
     EXPECT_EQ(snapshot(dst), snapshot(src));
-    EXPECT_EQ(record.progress, (std::vector<int>{25, 50, 75, 100, 100}));
-    EXPECT_TRUE(record.status.empty());
+    EXPECT_EQ(record.done, (std::vector<std::uintmax_t>{1, 2, 3, 4, 4}));
+    EXPECT_TRUE(record.ends_finished());
+    EXPECT_EQ(record.reports.front().files_total, 4u);
+    EXPECT_EQ(record.reports.back().bytes_done, 2u + 70'000u + 14u);
 }
 
-TEST_F(TreeCopy, MissingSourceOrNoFilesGivesOnlyTheFinal100) {
+TEST_F(TreeCopy, MissingSourceOrNoFilesGivesOnlyTheFinalReport) {
     struct Case {
         const char* what;
         bool make_source;
@@ -109,8 +119,8 @@ TEST_F(TreeCopy, MissingSourceOrNoFilesGivesOnlyTheFinal100) {
         }
         record = {};
         copy();
-        EXPECT_EQ(record.progress, std::vector<int>{100});
-        EXPECT_TRUE(record.status.empty());
+        EXPECT_EQ(record.done, std::vector<std::uintmax_t>{0});
+        EXPECT_TRUE(record.ends_finished());
         EXPECT_TRUE(fs::is_directory(dst));
         if (c.make_source) {
             EXPECT_EQ(snapshot(dst), snapshot(src));
@@ -120,46 +130,22 @@ TEST_F(TreeCopy, MissingSourceOrNoFilesGivesOnlyTheFinal100) {
     }
 }
 
-TEST_F(TreeCopy, StatusAfterEveryFiftiethFile) {
-    struct Case {
-        int files;
-        std::size_t status_calls;
-        const char* first_status;
-        const char* last_status;
-    };
-    const Case cases[] = {
-        {49, 0, "", ""},
-        {50, 1, "Copied 50 of 50 files...", "Copied 50 of 50 files..."},
-        {1250, 25, "Copied 50 of 1,250 files...", "Copied 1,250 of 1,250 files..."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.files);
+TEST_F(TreeCopy, ReportsEveryFileInCountOrder) {
+    for (const int files : {49, 50, 1250}) {
+        SCOPED_TRACE(files);
         fs::remove_all(src);
-        make_files(src, c.files);
+        make_files(src, files);
         record = {};
         copy();
-        ASSERT_EQ(record.progress.size(), static_cast<std::size_t>(c.files) + 1);
-        EXPECT_EQ(record.progress.back(), 100);
-        EXPECT_TRUE(std::is_sorted(record.progress.begin(), record.progress.end()));
-        ASSERT_EQ(record.status.size(), c.status_calls);
-        if (c.status_calls > 0) {
-            EXPECT_EQ(record.status.back(), c.last_status);
-            EXPECT_EQ(record.status.front(), c.first_status);
-            // Per file the percentage comes before the status text.
-            const auto at = std::find(record.log.begin(), record.log.end(), "s" + record.status[0]);
-            ASSERT_NE(at, record.log.begin());
-            EXPECT_EQ((at - 1)->front(), 'p');
+        ASSERT_EQ(record.done.size(), static_cast<std::size_t>(files) + 1);
+        for (int i = 0; i < files; ++i) {
+            EXPECT_EQ(record.done[static_cast<std::size_t>(i)], static_cast<std::uintmax_t>(i) + 1);
+            EXPECT_EQ(record.reports[static_cast<std::size_t>(i)].files_total,
+                      static_cast<std::uintmax_t>(files));
         }
+        EXPECT_TRUE(record.ends_finished());
+        EXPECT_EQ(record.reports.back().bytes_done, folder_size_bytes(src));
     }
-}
-
-TEST_F(TreeCopy, PercentageIsTruncatedInDoublePrecision) {
-    make_files(src, 100);
-    copy();
-    ASSERT_EQ(record.progress.size(), 101u);
-    EXPECT_EQ(record.progress[28], 28) << "29 / 100 * 100 is 28.999... in double precision";
-    EXPECT_EQ(record.progress[49], 50);
-    EXPECT_EQ(record.progress[99], 100);
 }
 
 TEST_F(TreeCopy, ReplacesWhatWasAtTheDestination) {
@@ -235,8 +221,7 @@ TEST_F(TreeCopy, FilesItCannotCopyAreReportedNeverLeftInPartAndStillCounted) {
                    ? std::make_error_code(std::errc::file_too_large)
                    : std::error_code();
     };
-    const auto skipped =
-        copy_with_progress(src, dst, record.on_progress(), record.on_status(), {.fault = fault});
+    const auto skipped = copy_with_progress(src, dst, record.on_progress(), {.fault = fault});
     std::vector<std::string> reported;
     for (const auto& file : skipped) {
         reported.push_back(file.path.string());
@@ -250,8 +235,9 @@ TEST_F(TreeCopy, FilesItCannotCopyAreReportedNeverLeftInPartAndStillCounted) {
             EXPECT_EQ(file.reason, std::make_error_code(std::errc::file_too_large).message());
         }
     }
-    EXPECT_EQ(record.progress.size(), files + 1) << "every file counts as done";
-    EXPECT_EQ(record.progress[files - 1], 100);
+    EXPECT_EQ(record.done.size(), files + 1) << "every file counts as done";
+    EXPECT_EQ(record.done[files - 1], files);
+    EXPECT_EQ(record.reports.back().bytes_done, 4u) << "only the file copied counts its bytes";
     auto copied = snapshot(dst);
     EXPECT_EQ(copied, (std::map<std::string, std::string>{{"d", "<dir>"}, {"good", "fine"}}))
         << "nothing under the name of a file that could not be copied";
@@ -298,8 +284,8 @@ TEST_F(TreeCopy, FoldersItCannotListAreReportedThoseGoneAreNot) {
         if (!c.make(a)) {
             continue;
         }
-        const auto skipped = copy_with_progress(src, dst, record.on_progress(), record.on_status(),
-                                                {.list_fault = c.fault});
+        const auto skipped =
+            copy_with_progress(src, dst, record.on_progress(), {.list_fault = c.fault});
         std::error_code ignored;  // gone in one case
         fs::permissions(a, fs::perms::owner_all, ignored);
         if (c.reported) {
@@ -320,8 +306,7 @@ TEST_F(TreeCopy, ASourceThatCannotBeListedFailsTheCopy) {
         return rel_path.empty() ? std::make_error_code(std::errc::io_error) : std::error_code();
     };
     try {
-        copy_with_progress(src, dst, record.on_progress(), record.on_status(),
-                           {.list_fault = fault});
+        copy_with_progress(src, dst, record.on_progress(), {.list_fault = fault});
         ADD_FAILURE() << "reported as complete";
     } catch (const fs::filesystem_error& failure) {
         EXPECT_EQ(failure.code(), std::make_error_code(std::errc::io_error));
@@ -348,9 +333,8 @@ TEST_F(TreeCopy, ADestinationThatWillFailEveryFileStopsTheCopyAtOnce) {
         };
         std::size_t reported = 0;
         try {
-            copy_with_progress(
-                src, dst, [&](int) { ++reported; }, [](const std::string&) {},
-                {.workers = 4, .fault = fault});
+            copy_with_progress(src, dst, [&](const CopyProgress&) { ++reported; },
+                               {.workers = 4, .fault = fault});
             ADD_FAILURE() << "reported as complete";
         } catch (const fs::filesystem_error& failure) {
             EXPECT_EQ(failure.code(), std::make_error_code(c.error));
@@ -374,7 +358,7 @@ TEST_F(TreeCopy, FileLinksAreFollowedFolderLinksArriveEmpty) {
                                                                  {"folder link", "<dir>"}}));
     EXPECT_FALSE(fs::is_symlink(dst / "file link"));
     EXPECT_FALSE(fs::is_symlink(dst / "folder link"));
-    EXPECT_EQ(record.progress, (std::vector<int>{100, 100})) << "the folder link holds no files";
+    EXPECT_EQ(record.done, (std::vector<std::uintmax_t>{1, 1})) << "the folder link holds no files";
 }
 
 TEST_F(TreeCopy, KeepsTimesAndPermissionBits) {
@@ -415,28 +399,31 @@ TEST_F(TreeCopy, RefusesOverlappingFoldersBeforeTouchingAnything) {
         const char* what;
         fs::path from;
         fs::path to;
+        Fault fault;
     };
     const Case cases[] = {
-        {"destination inside source", src, src / "Backups" / "Chrome_1"},
-        {"through ..", src, temp / "dst" / ".." / "src" / "Default" / "copy"},
-        {"trailing separator", fs::path(src.native() + fs::path::preferred_separator), src / "b"},
-        {"source inside destination", src / "Default", src},
-        {"source inside destination through ..", src / "Default", temp / "x" / ".." / "src"},
-        {"the same folder", src, temp / "src" / "."},
+        {"destination inside source", src, src / "Backups" / "Chrome_1", Fault::copy_into_source},
+        {"through ..", src, temp / "dst" / ".." / "src" / "Default" / "copy",
+         Fault::copy_into_source},
+        {"trailing separator", fs::path(src.native() + fs::path::preferred_separator), src / "b",
+         Fault::copy_into_source},
+        {"source inside destination", src / "Default", src, Fault::copy_clears_source},
+        {"source inside destination through ..", src / "Default", temp / "x" / ".." / "src",
+         Fault::copy_clears_source},
+        {"the same folder", src, temp / "src" / ".", Fault::copy_onto_itself},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         record = {};
         try {
-            copy_with_progress(c.from, c.to, record.on_progress(), record.on_status());
+            copy_with_progress(c.from, c.to, record.on_progress());
             ADD_FAILURE() << "the copy was not refused";
-        } catch (const std::runtime_error& refusal) {
-            const std::string message = refusal.what();
-            EXPECT_NE(message.find(c.from.filename().empty() ? "src" : c.from.filename().string()),
-                      std::string::npos)
-                << message;
+        } catch (const Error& refusal) {
+            EXPECT_EQ(refusal.fault, c.fault);
+            EXPECT_EQ(refusal.path, c.from);
+            EXPECT_EQ(refusal.other, c.to);
         }
-        EXPECT_TRUE(record.progress.empty());
+        EXPECT_TRUE(record.reports.empty());
         EXPECT_EQ(test::read_file(src / "Default" / "Cookies"), "precious");
         EXPECT_FALSE(fs::exists(src / "Backups"));
         EXPECT_FALSE(fs::exists(src / "Default" / "copy"));
@@ -448,25 +435,20 @@ TEST_F(TreeCopy, RefusesALinkThatLeadsIntoTheSource) {
     if (!test::try_create_directory_link(src, temp / "alias")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
-    EXPECT_THROW(
-        copy_with_progress(src, temp / "alias" / "inner", record.on_progress(), record.on_status()),
-        std::runtime_error);
-    EXPECT_THROW(copy_with_progress(src / "Default", temp / "alias", record.on_progress(),
-                                    record.on_status()),
-                 std::runtime_error);
+    EXPECT_THROW(copy_with_progress(src, temp / "alias" / "inner", record.on_progress()), Error);
+    EXPECT_THROW(copy_with_progress(src / "Default", temp / "alias", record.on_progress()), Error);
     EXPECT_EQ(test::read_file(src / "Default" / "Cookies"), "precious");
 }
 
 TEST_F(TreeCopy, ACallbackThatThrowsStopsTheCopy) {
     make_files(src, 120);
     int calls = 0;
-    const auto stop_at_ten = [&calls](int) {
+    const auto stop_at_ten = [&calls](const CopyProgress&) {
         if (++calls == 10) {
             throw std::runtime_error("stop");
         }
     };
-    EXPECT_THROW(copy_with_progress(src, dst, stop_at_ten, [](const std::string&) {}),
-                 std::runtime_error);
+    EXPECT_THROW(copy_with_progress(src, dst, stop_at_ten), std::runtime_error);
     EXPECT_EQ(calls, 10);
     std::size_t copied = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dst)) {
@@ -486,9 +468,9 @@ TEST_F(TreeCopy, CopiesIntoPathsLongerThan260Characters) {
     }
     const fs::path long_dst = deep / "User Data";
 
-    copy_with_progress(src, long_dst, record.on_progress(), record.on_status());
+    copy_with_progress(src, long_dst, record.on_progress());
 
-    EXPECT_EQ(record.progress, (std::vector<int>{50, 100, 100}));
+    EXPECT_EQ(record.done, (std::vector<std::uintmax_t>{1, 2, 2}));
     EXPECT_EQ(count_files(long_dst), 2u);
     EXPECT_EQ(folder_size_bytes(long_dst), 12u);
     const fs::path cookies = test::extended(long_dst / "Default" / "Cookies");
@@ -511,36 +493,26 @@ TEST_F(TreeCopy, SeveralWorkersReportLikeOne) {
         test::write_file(src / "Cache" / ("f" + std::to_string(i)), std::to_string(i));
     }
     make_files(src, 650);
-    const std::size_t total = 1250;
-    std::vector<int> expected_progress;
-    for (std::size_t copied = 1; copied <= total; ++copied) {
-        expected_progress.push_back(
-            static_cast<int>(static_cast<double>(copied) / static_cast<double>(total) * 100.0));
+    const std::uintmax_t total = 1250;
+    std::vector<std::uintmax_t> expected_done;
+    for (std::uintmax_t copied = 1; copied <= total; ++copied) {
+        expected_done.push_back(copied);
     }
-    expected_progress.push_back(100);
-    std::vector<std::string> expected_status;
-    for (std::size_t copied = 50; copied <= total; copied += 50) {
-        expected_status.push_back("Copied " + group_thousands(copied) + " of 1,250 files...");
-    }
+    expected_done.push_back(total);
 
     for (const std::size_t workers : {0, 1, 2, 4}) {
         SCOPED_TRACE(workers);
         record = {};
         const auto caller = std::this_thread::get_id();
         bool elsewhere = false;
-        copy_with_progress(
-            src, dst,
-            [&](int percent) {
-                elsewhere |= std::this_thread::get_id() != caller;
-                record.on_progress()(percent);
-            },
-            [&](const std::string& text) {
-                elsewhere |= std::this_thread::get_id() != caller;
-                record.on_status()(text);
-            },
-            {.workers = workers});
-        EXPECT_EQ(record.progress, expected_progress) << "once per file, in count order";
-        EXPECT_EQ(record.status, expected_status);
+        copy_with_progress(src, dst,
+                           [&](const CopyProgress& progress) {
+                               elsewhere |= std::this_thread::get_id() != caller;
+                               record.on_progress()(progress);
+                           },
+                           {.workers = workers});
+        EXPECT_EQ(record.done, expected_done) << "once per file, in count order";
+        EXPECT_EQ(record.reports.back().bytes_done, folder_size_bytes(src));
         EXPECT_FALSE(elsewhere) << "callbacks run on the calling thread only";
         EXPECT_EQ(snapshot(dst), snapshot(src));
     }
@@ -555,19 +527,17 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
                 "content");
         }
     }
-    enum class Failure { deep_folder, progress_callback, status_callback, stop_requested };
+    enum class Failure { deep_folder, progress_callback, stop_requested };
     struct Case {
         const char* what;
         Failure failure;
     };
     const Case cases[] = {{"a deep folder cannot be made", Failure::deep_folder},
                           {"the progress callback throws", Failure::progress_callback},
-                          {"the status callback throws", Failure::status_callback},
                           {"a stop is requested", Failure::stop_requested}};
     // One copy first, so threads a runtime starts with the first thread of the process
     // (a sanitizer's, say) are already counted.
-    copy_with_progress(
-        src, temp / "first", [](int) {}, [](const std::string&) {}, {.workers = 4});
+    copy_with_progress(src, temp / "first", [](const CopyProgress&) {}, {.workers = 4});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dst);
@@ -576,7 +546,7 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
         std::size_t reported = 0;
         fs::path blocker;
         std::stop_source stop;
-        const auto on_progress = [&](int) {
+        const auto on_progress = [&](const CopyProgress&) {
             ++reported;
             if (c.failure == Failure::stop_requested && reported == 300) {
                 stop.request_stop();
@@ -596,21 +566,16 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
                 ASSERT_FALSE(blocker.empty()) << "the walk ran ahead of every branch";
             }
         };
-        const auto on_status = [&](const std::string&) {
-            if (c.failure == Failure::status_callback) {
-                throw std::runtime_error("stop");
-            }
-        };
         if (c.failure == Failure::deep_folder) {
-            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, {.workers = 4}),
+            EXPECT_THROW(copy_with_progress(src, dst, on_progress, {.workers = 4}),
                          fs::filesystem_error);
         } else if (c.failure == Failure::stop_requested) {
-            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status,
-                                            {.stop = stop.get_token(), .workers = 4}),
-                         Stopped);
+            EXPECT_THROW(
+                copy_with_progress(src, dst, on_progress, {.stop = stop.get_token(), .workers = 4}),
+                Stopped);
             EXPECT_EQ(reported, 300u) << "stopped at the next file";
         } else {
-            EXPECT_THROW(copy_with_progress(src, dst, on_progress, on_status, {.workers = 4}),
+            EXPECT_THROW(copy_with_progress(src, dst, on_progress, {.workers = 4}),
                          std::runtime_error);
         }
         EXPECT_LT(reported, 1000u);

@@ -31,7 +31,7 @@ TEST(UnfinishedBackup, IsNeverListedAndBecomesABackupOnlyWhenComplete) {
     {
         UnfinishedBackup unfinished(root.path());
         test::write_file(unfinished.folder() / "Local State", "{}");
-        EXPECT_TRUE(list_backup_folders(root.path()).empty()) << "not while unfinished";
+        EXPECT_TRUE(list_backups(root.path()).empty()) << "not while unfinished";
         EXPECT_TRUE(is_work_folder_name(unfinished.folder().filename()));
         made = unfinished.complete();
     }
@@ -58,7 +58,7 @@ TEST(UnfinishedBackup, TwoAtOnceGetTwoNames) {
     const fs::path second_made = second.complete();
     const fs::path first_made = first.complete();
     EXPECT_NE(first_made, second_made);
-    EXPECT_EQ(list_backup_folders(root.path()).size(), 2u);
+    EXPECT_EQ(list_backups(root.path()).size(), 2u);
 }
 
 TEST(UnfinishedBackup, ANameTakenMeanwhileMovesToALaterSecond) {

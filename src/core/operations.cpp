@@ -1,0 +1,166 @@
+#include "core/operations.h"
+
+#include "store/disk_space.h"
+#include "store/error.h"
+#include "store/folder_size.h"
+#include "store/locations.h"
+#include "store/overlap.h"
+#include "store/path_text.h"
+#include "store/stopped.h"
+#include "store/work_folders.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void throw_if_stopped(const Job& job) {
+    if (job.stop.token().stop_requested()) {
+        throw store::Stopped();
+    }
+}
+
+void step(const Job& job, std::string_view name) {
+    if (job.seams.at_step) {
+        job.seams.at_step(name);
+    }
+}
+
+// Copies into the empty folder `dst`, reporting every file to the sink; the files that
+// could not be copied come back. The copy has reached the disk when this returns. With
+// `link_from`, files unchanged there are linked instead (never for a restore).
+std::vector<store::SkippedFile> copy_tree(const fs::path& src, const fs::path& dst, const Job& job,
+                                          const std::optional<fs::path>& link_from = {}) {
+    store::CopyOptions options;
+    options.stop = job.stop.token();
+    options.flush = true;
+    options.clear_destination = false;
+    options.fault = job.seams.write_fault;
+    options.link_fault = job.seams.link_fault;
+    options.list_fault = job.seams.list_fault;
+    options.link_from = link_from;
+    return store::copy_with_progress(
+        src, dst, [&job](const store::CopyProgress& progress) { job.progress.copied(progress); },
+        options);
+}
+
+// Throws unless copying `source` (less what will be linked to `link_from`) fits into the
+// free space of the disk that holds `destination` (or the nearest folder above it that
+// exists); throws store::Stopped once a stop is asked for.
+void require_room(const fs::path& source, const fs::path& destination, const Job& job,
+                  const std::optional<fs::path>& link_from = {}) {
+    fs::path existing = destination;
+    std::error_code error;
+    while (!fs::is_directory(existing, error) && existing.has_relative_path()) {
+        existing = existing.parent_path();
+    }
+    const std::uintmax_t available =
+        job.seams.free_space ? job.seams.free_space(existing) : store::free_space(existing);
+    const std::optional<std::uintmax_t> whole = store::folder_size_bytes(source, job.stop.token());
+    if (!whole) {
+        throw store::Stopped();
+    }
+    // What will be linked is worked out only when the whole would not fit: it takes a
+    // second look at every file.
+    const std::uintmax_t needed = link_from && *whole > available
+                                      ? store::size_to_copy(source, *link_from, job.stop.token())
+                                      : *whole;
+    store::require_room(needed, available, destination);
+}
+
+// Throws unless `backup` is a folder that holds files and can be copied onto `profile`.
+void check_backup_to_restore(const fs::path& backup, const fs::path& profile) {
+    std::error_code error;
+    if (!fs::is_directory(backup, error)) {
+        throw store::Error(store::Fault::backup_missing, backup);
+    }
+    store::refuse_overlapping_copy(backup, profile);
+    if (!store::has_any_file(backup)) {
+        throw store::Error(store::Fault::backup_empty, backup);
+    }
+}
+
+}  // namespace
+
+void check_backup_root(const fs::path& root, const fs::path& data_folder) {
+    if (store::folders_overlap(root, data_folder)) {
+        throw store::Error(store::Fault::root_overlaps_data, data_folder);
+    }
+}
+
+BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, const Job& job) {
+    job.progress.stage(Stage::closing_browser);
+    // Refused before the browser is ended, when it could only fail.
+    std::error_code error;
+    if (!fs::exists(data_folder, error)) {
+        throw store::Error(store::Fault::data_folder_missing, data_folder);
+    }
+    check_backup_root(backup_root, data_folder);
+    store::ensure_folder(backup_root);
+    // Files unchanged since the newest backup become links to it: only the rest is
+    // copied, and only that needs room.
+    const std::optional<fs::path> earlier = store::newest_made_backup(backup_root);
+    require_room(data_folder, backup_root, job, earlier);
+    // A stop asked for while the profile was sized leaves the browser running.
+    throw_if_stopped(job);
+    job.browser.end_browser();
+    throw_if_stopped(job);
+    store::remove_leftovers(backup_root);
+    // Copied under a name no catalogue lists, and named as a backup only once it is
+    // complete and on the disk; dropped if anything below fails or stops it.
+    store::UnfinishedBackup unfinished(backup_root);
+    job.progress.stage(Stage::backing_up);
+    BackupResult result;
+    result.skipped = copy_tree(data_folder, unfinished.folder(), job, earlier);
+    step(job, "copied");
+    job.stop.pass_point_of_no_return();
+    const fs::path made = unfinished.complete();
+    step(job, "completed");
+    result.backup = {made.filename(), made,
+                     store::parse_backup_stamp(store::utf8(made.filename()))};
+    return result;
+}
+
+RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder, const Job& job) {
+    // Refused before the browser is ended, when it could only fail.
+    check_backup_to_restore(backup, data_folder);
+    require_room(backup, data_folder.parent_path(), job);
+    // A stop asked for while the backup was sized leaves the browser running.
+    throw_if_stopped(job);
+    job.browser.end_browser();
+    throw_if_stopped(job);
+    job.progress.stage(Stage::restoring);
+    check_backup_to_restore(backup, data_folder);  // it may have gone while the browser ended
+    // The backup is copied beside the data folder, which is only swapped for the copy
+    // once the copy is complete and on the disk; until then it is not touched.
+    store::StagedRestore staged(data_folder);
+    auto skipped = copy_tree(backup, staged.folder(), job);
+    if (!skipped.empty()) {
+        store::Error refused(store::Fault::files_not_copied, backup);
+        refused.files = std::move(skipped);
+        throw refused;
+    }
+    check_backup_to_restore(backup, data_folder);  // it did not go while it was copied
+    step(job, "copied");
+    job.stop.pass_point_of_no_return();
+    return {staged.swap_in([&job](std::string_view name) { step(job, name); })};
+}
+
+void check_deletable(const fs::path& backup, const fs::path& data_folder) {
+    if (store::folders_overlap(backup, data_folder)) {
+        // Through a link, or a backup root around the data folder: never the live data.
+        throw store::Error(store::Fault::backup_overlaps_data, backup);
+    }
+}
+
+void delete_backup(const fs::path& backup, const fs::path& data_folder) {
+    check_deletable(backup, data_folder);
+    store::delete_backup(backup);  // a link to a folder goes as a link
+}
+
+store::Recovery recover_cut_off_restore(const fs::path& data_folder) {
+    return store::recover_restore(data_folder);
+}
+
+}  // namespace larkspan

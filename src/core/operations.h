@@ -1,0 +1,94 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "core/job_seams.h"
+#include "core/stop_switch.h"
+#include "store/catalogue.h"
+#include "store/skipped_file.h"
+#include "store/staged_restore.h"
+#include "store/tree_copy.h"
+
+// The program's operations, the same for every front end: back up the data folder,
+// restore a backup in its place, delete a backup, and finish a restore that was cut off.
+// Each runs on the calling thread, reports to a sink there, stops where it still can when
+// asked, and returns its result. Failures come as store::Error (what the program refuses
+// or cannot do), std::filesystem::filesystem_error (what the system refused) and
+// store::Stopped (a stop that was asked for); nothing the user had is changed by a failure.
+namespace larkspan {
+
+// Ends the browser's processes and waits for them (bounded); never fails.
+class BrowserEnder {
+  public:
+    virtual ~BrowserEnder() = default;
+    virtual void end_browser() = 0;
+};
+
+// The steps an operation announces, in this order where they come.
+enum class Stage {
+    closing_browser,  // a backup: before its checks and ending the browser
+    backing_up,       // a backup's copy begins
+    restoring,        // a restore's copy begins, once the browser is ended
+};
+
+// Told how an operation goes, on the thread that runs it.
+class ProgressSink {
+  public:
+    virtual ~ProgressSink() = default;
+    virtual void stage(Stage stage) = 0;
+    // After every file of the copy, and once more when it is finished.
+    virtual void copied(const store::CopyProgress& progress) = 0;
+};
+
+// What a running operation is given.
+struct Job {
+    ProgressSink& progress;
+    StopSwitch& stop;
+    BrowserEnder& browser;
+    const JobSeams& seams;
+};
+
+struct BackupResult {
+    store::Backup backup;                     // the new backup, complete and on the disk
+    std::vector<store::SkippedFile> skipped;  // files and folders it could not copy
+};
+
+// Backs up `data_folder` into a new backup under `backup_root` (made where missing): checks
+// that backups may be kept there and that the copy fits, ends the browser, copies under a
+// name no list shows, unchanged files linked to the newest backup, and names the copy as a
+// backup once it is complete and on the disk. Stoppable until then.
+BackupResult back_up(const std::filesystem::path& data_folder,
+                     const std::filesystem::path& backup_root, const Job& job);
+
+struct RestoreResult {
+    // The data folder from before the restore where it could not be removed entirely (it
+    // is removed at the next start); otherwise empty.
+    std::filesystem::path leftover;
+};
+
+// Puts the backup at `backup` in place of `data_folder`: refuses a backup that is gone,
+// empty or overlaps the data folder, checks the room, ends the browser, copies the backup
+// beside the data folder and swaps the copy in once it is complete and on the disk; every
+// file must be copied, or nothing is changed. Stoppable until the swap.
+RestoreResult restore_backup(const std::filesystem::path& backup,
+                             const std::filesystem::path& data_folder, const Job& job);
+
+// Throws store::Error (Fault::backup_overlaps_data) when `backup` is, holds or lies inside
+// `data_folder`, whatever names lead there.
+void check_deletable(const std::filesystem::path& backup, const std::filesystem::path& data_folder);
+
+// Deletes the backup at `backup`: out of every list first, then removed. Refuses what
+// check_deletable refuses.
+void delete_backup(const std::filesystem::path& backup, const std::filesystem::path& data_folder);
+
+// Throws store::Error (Fault::root_overlaps_data) when backups cannot be kept at `root`: it
+// is, holds or lies inside the data folder, where every backup would be copied into the
+// next and wiped by a restore.
+void check_backup_root(const std::filesystem::path& root, const std::filesystem::path& data_folder);
+
+// Brings a restore of `data_folder` that was cut off to its end (store::recover_restore).
+store::Recovery recover_cut_off_restore(const std::filesystem::path& data_folder);
+
+}  // namespace larkspan

@@ -1,0 +1,199 @@
+#include "core/texts.h"
+
+#include "store/error.h"
+#include "store/folder_size.h"
+#include "store/number_text.h"
+#include "store/path_text.h"
+
+namespace larkspan::text {
+
+namespace fs = std::filesystem;
+using store::display_path;
+using store::Fault;
+using store::utf8;
+
+namespace {
+
+// How many skipped files a box names; the rest are counted or left out.
+constexpr std::size_t skipped_files_named = 20;
+constexpr std::uintmax_t files_per_status = 50;
+
+std::string cut_off_detail(store::CutOffSituation situation, const fs::path& path,
+                           const fs::path& other) {
+    switch (situation) {
+        case store::CutOffSituation::copy_not_put_in_place:
+            return "The restored copy could not be put in place: " + utf8(path);
+        case store::CutOffSituation::new_data_folder_since:
+            return "A restore was cut off, and a new data folder was made since. Nothing was "
+                   "removed. The data folder from before the restore: " +
+                   utf8(path) + "; the restored copy: " + utf8(other);
+        case store::CutOffSituation::data_folder_not_put_back:
+            return "The data folder could not be put back: " + utf8(path);
+        case store::CutOffSituation::none:
+            break;
+    }
+    return "A restore was cut off and left folders beside the data folder: " + utf8(path);
+}
+
+std::string describe_error(const store::Error& error) {
+    const std::string copy_names = "\"" + utf8(error.path) + "\" to \"" + utf8(error.other) + "\"";
+    switch (error.fault) {
+        case Fault::data_folder_missing:
+            return "Chrome User Data folder was not found: " + display_path(error.path);
+        case Fault::backup_missing:
+            return "The backup folder no longer exists: " + display_path(error.path);
+        case Fault::backup_empty:
+            return "The backup folder holds no files, so nothing was changed: " +
+                   display_path(error.path);
+        case Fault::no_backups:
+            return "No backups found.";
+        case Fault::no_such_backup:
+            return "There is no backup named \"" + utf8(error.path) + "\" in " +
+                   display_path(error.other) + ".";
+        case Fault::root_overlaps_data:
+            return "Backups cannot be kept inside the Chrome User Data folder, nor in a folder "
+                   "that contains it: " +
+                   display_path(error.path);
+        case Fault::backup_overlaps_data:
+            return "This folder is, holds or lies inside the Chrome User Data folder: " +
+                   display_path(error.path);
+        case Fault::copy_onto_itself:
+            return "Cannot copy " + copy_names + ": they are the same folder.";
+        case Fault::copy_into_source:
+            return "Cannot copy " + copy_names + ": the destination lies inside the source folder.";
+        case Fault::copy_clears_source:
+            return "Cannot copy " + copy_names +
+                   ": the source lies inside the destination folder, which the copy would clear "
+                   "first.";
+        case Fault::not_enough_space:
+            return "Not enough free space: the copy needs " + store::format_size(error.needed) +
+                   ", but the disk of " + display_path(error.path) + " has only " +
+                   store::format_size(error.available) + " free.";
+        case Fault::restore_running:
+            return "Another program is restoring this folder right now: " + utf8(error.path);
+        case Fault::data_folder_not_put_back:
+            return "The data folder was set aside and could not be put back (" +
+                   error.code.message() +
+                   "). Nothing was removed: the data folder from before the restore is at " +
+                   display_path(error.path) + ", the restored copy at " +
+                   display_path(error.other) + ".";
+        case Fault::earlier_not_removed:
+            return "An earlier data folder could not be removed: " + utf8(error.path);
+        case Fault::files_not_copied:
+            return files(error.files.size()) +
+                   " of the backup could not be copied, so the data folder was not changed:\n" +
+                   skipped_lines(error.files, false);
+        case Fault::cut_off_restore:
+            return cut_off_detail(error.situation, error.path, error.other);
+    }
+    return error.what();
+}
+
+}  // namespace
+
+std::string stage(Stage stage) {
+    switch (stage) {
+        case Stage::closing_browser:
+            return "Closing Chrome...";
+        case Stage::backing_up:
+            return "Backing up...";
+        case Stage::restoring:
+            return "Restoring...";
+    }
+    return {};
+}
+
+std::string copied(std::uintmax_t files_done, std::uintmax_t files_total) {
+    return "Copied " + store::group_thousands(files_done) + " of " +
+           store::group_thousands(files_total) + " files...";
+}
+
+bool copied_changes(const store::CopyProgress& progress) {
+    return !progress.finished && progress.files_done % files_per_status == 0;
+}
+
+int percent(const store::CopyProgress& progress) {
+    if (progress.finished) {
+        return 100;
+    }
+    if (progress.files_total == 0) {
+        return 0;
+    }
+    const double fraction =
+        static_cast<double>(progress.files_done) / static_cast<double>(progress.files_total);
+    return static_cast<int>(fraction * 100.0);
+}
+
+std::string backup_complete_status(std::size_t skipped) {
+    return skipped == 0 ? backup_complete
+                        : std::string(backup_complete) + ", " + files(skipped) + " skipped";
+}
+
+std::string location_changed(const fs::path& root) {
+    return "Backup location changed to: " + utf8(root);
+}
+
+std::string files(std::size_t count) {
+    return store::group_thousands(count) + (count == 1 ? " file" : " files");
+}
+
+std::string skipped_lines(const std::vector<store::SkippedFile>& skipped, bool count_rest) {
+    std::string text;
+    for (std::size_t i = 0; i < skipped.size() && i < skipped_files_named; ++i) {
+        text += "\n" + display_path(skipped[i].path, 120) + ": " + skipped[i].reason;
+    }
+    if (count_rest && skipped.size() > skipped_files_named) {
+        text += "\n... and " + files(skipped.size() - skipped_files_named) + " more.";
+    }
+    return text;
+}
+
+std::string skipped_warning(const std::vector<store::SkippedFile>& skipped) {
+    return "The backup is complete, but " + files(skipped.size()) + " could not be copied:\n" +
+           skipped_lines(skipped, true);
+}
+
+std::string leftover_warning(const fs::path& leftover) {
+    return "The restore is complete, but the previous data folder could not be removed "
+           "entirely:\n\n" +
+           display_path(leftover) + "\n\nIt is removed at the next start.";
+}
+
+std::string describe(const std::exception& failure) {
+    if (const auto* error = dynamic_cast<const store::Error*>(&failure)) {
+        return describe_error(*error);
+    }
+    if (const auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&failure)) {
+        std::string text = fs_error->code().message();
+        if (!fs_error->path1().empty()) {
+            text += ": " + display_path(fs_error->path1());
+        }
+        if (!fs_error->path2().empty()) {
+            text += ", " + display_path(fs_error->path2());
+        }
+        return text;
+    }
+    return failure.what();
+}
+
+std::string describe_current_failure() {
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        return describe(failure);
+    } catch (...) {
+        return "Unknown error.";
+    }
+}
+
+std::string cut_off_restore(const store::Recovery& recovery) {
+    return "A restore was cut off and could not be brought to an end.\n\n" +
+           store::shortened(cut_off_detail(recovery.situation, recovery.path, recovery.other),
+                            1000);
+}
+
+std::string cut_off_restore_failed(const std::string& description) {
+    return "A restore was cut off and could not be brought to an end.\n\n" + description;
+}
+
+}  // namespace larkspan::text

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/operations.h"
+#include "store/skipped_file.h"
+#include "store/staged_restore.h"
+
+// Everything the program says to the user, in one place for every front end: statuses,
+// box titles and sentences, and the wording of every failure. UTF-8.
+namespace larkspan::text {
+
+// Statuses.
+inline constexpr const char* ready = "Ready.";
+inline constexpr const char* backup_complete = "Backup complete";
+inline constexpr const char* restore_complete = "Restore complete";
+inline constexpr const char* deleting = "Deleting...";
+inline constexpr const char* backup_deleted = "Backup deleted";
+inline constexpr const char* stopping = "Stopping...";
+inline constexpr const char* location_reset = "Backup location reset to default.";
+inline constexpr const char* finished_cut_off_restore = "Finished a restore that was cut off";
+inline constexpr const char* tidied_cut_off_restore =
+    "Removed the data folder from before the last restore";
+
+// The status of an operation's stage: "Closing Chrome...", "Backing up...", "Restoring...".
+std::string stage(Stage stage);
+// The status every 50th file of a copy: "Copied 1,250 of 2,000 files...".
+std::string copied(std::uintmax_t files_done, std::uintmax_t files_total);
+// Whether the copy's status changes with this report (every 50th file).
+bool copied_changes(const store::CopyProgress& progress);
+// The copy's percentage: files done of the total, truncated; 100 once finished.
+int percent(const store::CopyProgress& progress);
+// "Backup complete", or "Backup complete, 3 files skipped".
+std::string backup_complete_status(std::size_t skipped);
+// "Backup location changed to: " and the folder.
+std::string location_changed(const std::filesystem::path& root);
+
+// "1 file", "1,234 files".
+std::string files(std::size_t count);
+// The first 20 files left out, each on a line of its own after a line break, as
+// "path: reason"; with `count_rest`, a last line counts the others.
+std::string skipped_lines(const std::vector<store::SkippedFile>& skipped, bool count_rest);
+// "The backup is complete, but 3 files could not be copied:" and the files.
+std::string skipped_warning(const std::vector<store::SkippedFile>& skipped);
+// The restore is complete, but the data folder from before could not be removed entirely.
+std::string leftover_warning(const std::filesystem::path& leftover);
+
+// What each job says when it fails or is stopped.
+struct JobTexts {
+    const char* failure_status;
+    const char* failure_title;
+    const char* failure_sentence;  // before a blank line and the failure's description
+    const char* stopped_status;
+};
+inline constexpr JobTexts backup_job{"Backup failed", "Backup Failed", "An error occurred.",
+                                     "Backup stopped"};
+inline constexpr JobTexts restore_job{"Restore failed", "Restore Failed", "An error occurred.",
+                                      "Restore stopped, data folder unchanged"};
+inline constexpr JobTexts delete_job{"Delete failed", "Delete Failed", "Could not delete backup.",
+                                     "Delete failed"};
+
+// Closing the window while a job runs.
+inline constexpr const char* quit_during_backup =
+    "A backup is still running.\n\nStop it and quit? The unfinished backup folder will be "
+    "removed.";
+inline constexpr const char* quit_during_restore =
+    "A restore is still running.\n\nStop it and quit? The Chrome User Data folder will be left "
+    "as it was.";
+inline constexpr const char* backup_kept_on_quit =
+    "The backup was already complete, so it was kept.\n\nThe window closes when it is done.";
+inline constexpr const char* restore_finishes_on_quit =
+    "The restore was already putting the backup in place, so it could not be stopped.\n\nThe "
+    "window closes when it is done.";
+
+// The readable description of a failure, shown after a fixed sentence: for what the system
+// refused its message and the paths concerned, for what the program refuses its reason.
+std::string describe(const std::exception& failure);
+// The same for whatever is in flight in a catch-all handler.
+std::string describe_current_failure();
+
+// How a restore that was cut off could not be brought to an end.
+std::string cut_off_restore(const store::Recovery& recovery);
+// The same when the recovery itself failed, as `description` says.
+std::string cut_off_restore_failed(const std::string& description);
+
+}  // namespace larkspan::text

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "store/skipped_file.h"
+
+// What the program refuses or cannot do, as a value: the front ends put it into words and
+// the command line turns it into its exit code. The store and the operations never word a
+// failure themselves. What the system refuses comes as std::filesystem::filesystem_error.
+namespace larkspan::store {
+
+enum class Fault {
+    data_folder_missing,       // nothing stands at the data folder (`path`)
+    backup_missing,            // the backup folder (`path`) is not there, or not a folder
+    backup_empty,              // the backup folder (`path`) holds no files
+    no_backups,                // the backup root (`path`) holds no backup
+    no_such_backup,            // no backup has the name the user gave (`path`)
+    root_overlaps_data,        // backups cannot be kept in or around the data folder (`path`)
+    backup_overlaps_data,      // the backup (`path`) is, holds or lies in the data folder
+    copy_onto_itself,          // copying `path` to `other`: the same folder
+    copy_into_source,          // ... the destination lies inside the source
+    copy_clears_source,        // ... the source lies inside the destination
+    not_enough_space,          // `needed` bytes do not fit in `available` on `path`'s disk
+    restore_running,           // another program restores the data folder (`path`) now
+    data_folder_not_put_back,  // set aside (`path`) and not put back (`code`); the copy: `other`
+    earlier_not_removed,       // the data folder from an earlier restore (`path`) stays
+    files_not_copied,          // a restore could not copy `files`; nothing was changed
+    cut_off_restore,           // an earlier restore could not be brought to an end: `situation`
+};
+
+// What a restore that was cut off left, where the recovery could not decide or act.
+enum class CutOffSituation {
+    none,
+    copy_not_put_in_place,     // the complete copy (`path`) could not take the data folder's name
+    new_data_folder_since,     // the data folder was set aside (`path`), a new one made since;
+                               // the restored copy: `other`
+    data_folder_not_put_back,  // the set-aside data folder (`path`) could not be put back
+};
+
+class Error final : public std::exception {
+  public:
+    explicit Error(Fault fault, std::filesystem::path path = {}, std::filesystem::path other = {},
+                   std::error_code code = {});
+
+    // A plain summary for logs and tests, never shown as the program's own words.
+    const char* what() const noexcept override { return summary_.c_str(); }
+
+    Fault fault;
+    std::filesystem::path path;
+    std::filesystem::path other;
+    std::error_code code;
+    std::uintmax_t needed = 0;
+    std::uintmax_t available = 0;
+    std::vector<SkippedFile> files;
+    CutOffSituation situation = CutOffSituation::none;
+
+  private:
+    std::string summary_;
+};
+
+}  // namespace larkspan::store
