@@ -1,0 +1,70 @@
+#include "core/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "store/error.h"
+
+namespace larkspan::text {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Texts, TheCopysStatusEveryFiftiethFile) {
+    struct Case {
+        std::uintmax_t done;
+        std::uintmax_t total;
+        bool finished;
+        bool changes;
+    };
+    const Case cases[] = {
+        {1, 1250, false, false},  {49, 1250, false, false},  {50, 1250, false, true},
+        {51, 1250, false, false}, {1250, 1250, false, true}, {1250, 1250, true, false},
+        {0, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.done);
+        EXPECT_EQ(copied_changes({c.done, c.total, 0, c.finished}), c.changes);
+    }
+    EXPECT_EQ(copied(50, 50), "Copied 50 of 50 files...");
+    EXPECT_EQ(copied(1250, 2000), "Copied 1,250 of 2,000 files...");
+}
+
+TEST(Texts, PercentageIsTruncatedInDoublePrecisionAndFullOnceFinished) {
+    EXPECT_EQ(percent({29, 100, 0, false}), 28) << "29 / 100 * 100 is 28.999... in double";
+    EXPECT_EQ(percent({50, 100, 0, false}), 50);
+    EXPECT_EQ(percent({1, 3, 0, false}), 33);
+    EXPECT_EQ(percent({100, 100, 0, false}), 100);
+    EXPECT_EQ(percent({0, 0, 0, false}), 0);
+    EXPECT_EQ(percent({0, 0, 0, true}), 100) << "a copy of no files is done";
+    EXPECT_EQ(percent({3, 4, 0, true}), 100);
+    EXPECT_EQ(percent({5, 4, 0, false}), 125) << "files that came after counting";
+}
+
+TEST(Texts, EveryRefusalIsWordedWithWhatItConcerns) {
+    store::Error space(store::Fault::not_enough_space, "/media/backups");
+    space.needed = 3 * 1024 * 1024;
+    space.available = 1024;
+    EXPECT_EQ(describe(space),
+              "Not enough free space: the copy needs 3.0 MB, but the disk of /media/backups has "
+              "only 1.0 KB free.");
+    store::Error not_copied(store::Fault::files_not_copied, "/b");
+    not_copied.files = {{"Default/Cookies", "Permission denied"}};
+    EXPECT_EQ(describe(not_copied),
+              "1 file of the backup could not be copied, so the data folder was not "
+              "changed:\n\nDefault/Cookies: Permission denied");
+    EXPECT_EQ(describe(store::Error(store::Fault::copy_onto_itself, "/a", "/a/.")),
+              "Cannot copy \"/a\" to \"/a/.\": they are the same folder.");
+    EXPECT_EQ(describe(fs::filesystem_error("cannot rename", "/x", "/y",
+                                            std::make_error_code(std::errc::permission_denied))),
+              std::make_error_code(std::errc::permission_denied).message() + ": /x, /y");
+    // Every fault has words of its own, never the plain summary.
+    for (int fault = 0; fault <= static_cast<int>(store::Fault::cut_off_restore); ++fault) {
+        const store::Error error(static_cast<store::Fault>(fault), "/p", "/q");
+        EXPECT_NE(describe(error), error.what()) << fault;
+    }
+}
+
+}  // namespace
+}  // namespace larkspan::text
