@@ -159,6 +159,25 @@ std::string leftover_warning(const fs::path& leftover) {
            display_path(leftover) + "\n\nIt is removed at the next start.";
 }
 
+std::string backup_and_time(const store::Backup& backup) {
+    if (!backup.made_at) {
+        return utf8(backup.name) + " (put there by hand)";
+    }
+    const store::BackupStamp& at = *backup.made_at;
+    const auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+    return utf8(backup.name) + " (made " + std::to_string(at.year) + "-" + two(at.month) + "-" +
+           two(at.day) + " " + two(at.hour) + ":" + two(at.minute) + ":" + two(at.second) + ")";
+}
+
+std::string restore_question(const store::Backup& backup, const fs::path& data_folder) {
+    return "Restore " + backup_and_time(backup) + " in place of the Chrome User Data folder " +
+           display_path(data_folder) + "?";
+}
+
+std::string delete_question(const store::Backup& backup) {
+    return "Delete the backup " + backup_and_time(backup) + "?";
+}
+
 std::string describe(const std::exception& failure) {
     if (const auto* error = dynamic_cast<const store::Error*>(&failure)) {
         return describe_error(*error);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/operations.h"
+#include "store/catalogue.h"
 #include "store/skipped_file.h"
 #include "store/staged_restore.h"
 
@@ -49,6 +50,14 @@ std::string skipped_lines(const std::vector<store::SkippedFile>& skipped, bool c
 std::string skipped_warning(const std::vector<store::SkippedFile>& skipped);
 // The restore is complete, but the data folder from before could not be removed entirely.
 std::string leftover_warning(const std::filesystem::path& leftover);
+
+// A backup as a question names it: its name, and when the program made it or that it
+// was put there by hand.
+std::string backup_and_time(const store::Backup& backup);
+// "Restore ... in place of the Chrome User Data folder ...?"
+std::string restore_question(const store::Backup& backup, const std::filesystem::path& data_folder);
+// "Delete the backup ...?"
+std::string delete_question(const store::Backup& backup);
 
 // What each job says when it fails or is stopped.
 struct JobTexts {

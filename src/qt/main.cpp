@@ -1,12 +1,22 @@
 #include <QApplication>
+#include <string>
+#include <vector>
 
+#include "cli/command_line.h"
 #include "core/places.h"
 #include "core/shell.h"
+#include "platform/arguments.h"
 #include "qt/larkspan_window.h"
 
-int main(int /*argc*/, char* argv[]) {
-    // The program reads no command line: Qt gets the program's name only, so none of
-    // its own options (a style sheet, a platform plugin) can be slipped in either.
+int main(int argc, char* argv[]) {
+    // With a command, the program works without a window: no display is needed, and no
+    // platform plugin is loaded.
+    const std::vector<std::string> arguments = larkspan::platform::program_arguments(argc, argv);
+    if (!larkspan::cli::wants_window(arguments)) {
+        return larkspan::cli::run_command_line(arguments);
+    }
+    // The window reads no command line: Qt gets the program's name only, so none of its own
+    // options (a style sheet, a platform plugin) can be slipped in either.
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);

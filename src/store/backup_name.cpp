@@ -58,6 +58,45 @@ std::optional<BackupStamp> parse_backup_stamp(const std::string& name) {
     return stamp;
 }
 
+namespace {
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto year_of_era = static_cast<unsigned>(year - era * 400);
+    const unsigned day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
+}
+
+}  // namespace
+
+std::optional<StampMoment> stamp_moment(const BackupStamp& stamp) {
+    std::tm local{};
+    local.tm_year = stamp.year - 1900;
+    local.tm_mon = stamp.month - 1;
+    local.tm_mday = stamp.day;
+    local.tm_hour = stamp.hour;
+    local.tm_min = stamp.minute;
+    local.tm_sec = stamp.second;
+    local.tm_isdst = -1;  // the zone's rules decide
+    const std::time_t moment = std::mktime(&local);
+    if (moment == static_cast<std::time_t>(-1)) {
+        return std::nullopt;
+    }
+    // The local time mktime settled on (a time the clocks skipped moves forward), read as
+    // if it were UTC, less the moment itself: the zone's offset then.
+    const std::int64_t as_utc =
+        days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                        static_cast<unsigned>(local.tm_mday)) *
+            86400 +
+        local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const auto seconds = static_cast<std::int64_t>(moment);
+    return StampMoment{seconds, static_cast<int>(as_utc - seconds)};
+}
+
 bool is_made_backup_name(const std::string& name) {
     return parse_backup_stamp(name).has_value();
 }

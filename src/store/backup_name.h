@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,15 @@ std::string backup_folder_name(const std::tm& local_time);
 // The stamp of a name backup_folder_name gives, or nothing for any other name, also for one
 // of that shape that holds no real date and time (a 13th month, a 30th of February).
 std::optional<BackupStamp> parse_backup_stamp(const std::string& name);
+
+// The moment `stamp` names in the machine's time zone, as seconds since 1970 (UTC), and the
+// zone's offset from UTC then, in seconds east. Nothing where the zone has no such local
+// time. Of a local time that comes twice (the clocks going back), the first.
+struct StampMoment {
+    std::int64_t seconds = 0;
+    int utc_offset = 0;
+};
+std::optional<StampMoment> stamp_moment(const BackupStamp& stamp);
 
 // Whether `name` is one backup_folder_name gives: a backup this program made.
 bool is_made_backup_name(const std::string& name);

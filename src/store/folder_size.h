@@ -17,6 +17,15 @@ std::uintmax_t folder_size_bytes(const std::filesystem::path& folder);
 std::optional<std::uintmax_t> folder_size_bytes(const std::filesystem::path& folder,
                                                 std::stop_token stop);
 
+// What a tree holds: its files (entries that are not folders) and their bytes, by the
+// rules of folder_size_bytes. Nothing when `stop` is requested before the end.
+struct TreeTotals {
+    std::uintmax_t files = 0;
+    std::uintmax_t bytes = 0;
+};
+std::optional<TreeTotals> tree_totals(const std::filesystem::path& folder,
+                                      std::stop_token stop = {});
+
 // The size text: one decimal digit and the largest unit (B, KB, MB, GB, TB, PB) under
 // which the value is below 1024, e.g. "1.5 KB". The same in every locale.
 std::string format_size(std::uintmax_t num_bytes);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,28 @@ TEST(BackupName, StampReadsBackWhatTheNameWasMadeFrom) {
     time.tm_min = 5;
     time.tm_sec = 9;
     EXPECT_EQ(parse_backup_stamp(backup_folder_name(time)), (BackupStamp{2025, 12, 31, 23, 5, 9}));
+}
+
+TEST(BackupName, StampGivesBackTheMomentItWasTakenAt) {
+    // Now and half a year from now, so both sides of a change of summer time are met.
+    const std::time_t now = std::time(nullptr);
+    for (const std::time_t moment : {now, now + 183 * 86400}) {
+        std::tm local{};
+#ifdef _WIN32
+        localtime_s(&local, &moment);
+#else
+        localtime_r(&moment, &local);
+#endif
+        const auto stamp = parse_backup_stamp(backup_folder_name(local));
+        ASSERT_TRUE(stamp);
+        const auto back = stamp_moment(*stamp);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->seconds, static_cast<std::int64_t>(moment));
+#ifndef _WIN32
+        EXPECT_EQ(back->utc_offset, local.tm_gmtoff);
+#endif
+        EXPECT_EQ(back->utc_offset % 60, 0) << "whole minutes, as every zone has";
+    }
 }
 
 }  // namespace

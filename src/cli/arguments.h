@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// What the command line asks for, read from the program's arguments alone.
+namespace larkspan::cli {
+
+enum class Command { window, help, version, backup, list, restore, remove };
+
+struct Invocation {
+    Command command = Command::window;
+    // For `help`: the command whose help is asked for, or nothing for the program's.
+    std::optional<Command> help_for;
+    bool quiet = false;                                // only errors
+    bool yes = false;                                  // no question
+    bool json = false;                                 // list: as JSON
+    bool latest = false;                               // restore: the newest backup
+    std::optional<std::filesystem::path> backup_root;  // for this run only
+    std::optional<std::filesystem::path> name;         // restore, delete: the backup
+};
+
+// A command line that cannot be run, and why (one line, UTF-8).
+struct UsageError {
+    std::string message;
+    // The command it concerns, for the hint at its help; nothing for the program.
+    std::optional<Command> command;
+};
+
+// Reads `arguments` (without the program's own name). No arguments: the window. Options
+// may stand before or after the command; "--" ends them; "--backup-root=DIR" and
+// "--backup-root DIR" are alike.
+std::variant<Invocation, UsageError> parse_arguments(const std::vector<std::string>& arguments);
+
+// The command's name as typed: "backup", "delete".
+const char* command_name(Command command);
+
+}  // namespace larkspan::cli

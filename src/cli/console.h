@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace larkspan::cli {
+
+// The streams a command works with: results on `out`, progress, warnings and errors on
+// `err`, answers read from the input. Texts are UTF-8. Behind an interface so tests can
+// play the terminal.
+class Console {
+  public:
+    virtual ~Console() = default;
+    virtual void out(std::string_view text) = 0;
+    virtual void err(std::string_view text) = 0;
+    // Whether a person watches the error stream (progress is then one redrawn line).
+    virtual bool err_is_terminal() const = 0;
+    // Whether a person can answer a question.
+    virtual bool in_is_terminal() const = 0;
+    // One line typed in, without its line break; nothing at the input's end.
+    virtual std::optional<std::string> read_line() = 0;
+};
+
+// The program's own standard streams.
+class SystemConsole final : public Console {
+  public:
+    void out(std::string_view text) override;
+    void err(std::string_view text) override;
+    bool err_is_terminal() const override;
+    bool in_is_terminal() const override;
+    std::optional<std::string> read_line() override;
+};
+
+}  // namespace larkspan::cli

@@ -1,0 +1,110 @@
+#include "cli/help.h"
+
+#include "platform/interrupt.h"
+
+namespace larkspan::cli {
+
+namespace {
+
+std::string exit_codes() {
+    return "Exit codes:\n"
+           "  0    done\n"
+           "  1    failed; nothing you had was changed\n"
+           "  2    wrong command line, or a question refused (or not asked: no terminal and\n"
+           "       no --yes)\n"
+           "  4    backup complete, but some files were skipped (listed on standard error)\n"
+           "  " +
+           std::to_string(platform::interrupted_exit_code()) +
+           (platform::interrupted_exit_code() < 100 ? "    " : "  ") +
+           "stopped by Ctrl-C (or a request to end the program) before the job was done\n";
+}
+
+constexpr const char* common_options =
+    "Options:\n"
+    "  --backup-root DIR  use DIR as the backup folder for this run only (the saved\n"
+    "                     place is not changed)\n"
+    "  -q, --quiet        print errors only\n"
+    "  -y, --yes          do not ask before restoring or deleting\n"
+    "  -h, --help         show help\n";
+
+}  // namespace
+
+std::string help_text(std::optional<Command> command) {
+    if (!command) {
+        return "Usage: larkspan [COMMAND] [OPTIONS]\n"
+               "\n"
+               "Backs up and restores the Google Chrome data folder (\"User Data\"). With no\n"
+               "command it opens the Larkspan window; with one it works without a window:\n"
+               "\n"
+               "  backup              end Chrome and back its data folder up into a new backup\n"
+               "  list [--json]       list the backups, newest first, with their sizes\n"
+               "  restore NAME        end Chrome and put the backup NAME in place of its data\n"
+               "                      folder\n"
+               "  restore --latest    the same with the newest backup\n"
+               "  delete NAME         delete the backup NAME\n"
+               "\n" +
+               std::string(common_options) +
+               "      --version      show the version\n"
+               "\n"
+               "Results go to standard output; progress, warnings and errors to standard\n"
+               "error. Restore and delete ask first on a terminal; elsewhere they need --yes.\n"
+               "\n" +
+               exit_codes() + "\nlarkspan COMMAND --help tells more of each command.\n";
+    }
+    switch (*command) {
+        case Command::backup:
+            return "Usage: larkspan backup [OPTIONS]\n"
+                   "\n"
+                   "Ends Chrome, then copies its whole data folder into a new backup named after\n"
+                   "the moment (Chrome_YYYY-MM-DD_HH-MM-SS), exactly as the window's Backup\n"
+                   "button does: unchanged files are linked to the newest backup, and the backup\n"
+                   "gets its name only once it is complete and on the disk. Prints the new\n"
+                   "backup's name on standard output.\n"
+                   "\n" +
+                   std::string(common_options) + "\n" + exit_codes();
+        case Command::list:
+            return "Usage: larkspan list [--json] [OPTIONS]\n"
+                   "\n"
+                   "Lists the backups, newest first, as the window does: the name and the size.\n"
+                   "With --json: an array of objects with \"name\", \"path\", \"size_bytes\",\n"
+                   "\"files\" and \"made_at\" (the local time in the backup's name, ISO 8601 with\n"
+                   "the offset from UTC, or null for a folder the program did not make).\n"
+                   "\n" +
+                   std::string(common_options) + "  --json             print JSON\n\n" +
+                   exit_codes();
+        case Command::restore:
+            return "Usage: larkspan restore NAME [OPTIONS]\n"
+                   "       larkspan restore --latest [OPTIONS]\n"
+                   "\n"
+                   "Ends Chrome and puts the backup NAME (or the newest, with --latest) in place\n"
+                   "of Chrome's data folder, as the window's Restore buttons do: the backup is\n"
+                   "copied beside the data folder, and the two are swapped only once the copy is\n"
+                   "complete and on the disk. Asks first on a terminal; elsewhere it needs --yes.\n"
+                   "\n" +
+                   std::string(common_options) +
+                   "  --latest           restore the newest backup\n\n" + exit_codes();
+        case Command::remove:
+            return "Usage: larkspan delete NAME [OPTIONS]\n"
+                   "\n"
+                   "Deletes the backup NAME: it leaves the list at once, then is removed. Asks\n"
+                   "first on a terminal; elsewhere it needs --yes.\n"
+                   "\n" +
+                   std::string(common_options) + "\n" + exit_codes();
+        case Command::window:
+        case Command::help:
+        case Command::version:
+            break;
+    }
+    return help_text(std::nullopt);
+}
+
+std::string version_text() {
+    return "larkspan " LARKSPAN_VERSION "\n";
+}
+
+std::string usage_hint(std::optional<Command> command) {
+    return command ? std::string("Try 'larkspan ") + command_name(*command) + " --help'.\n"
+                   : std::string("Try 'larkspan --help'.\n");
+}
+
+}  // namespace larkspan::cli
