@@ -21,7 +21,7 @@ if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME larkspan-${PROJECT_VERSION}-windows-x64)
     # One folder in the zip: the program writes its backups and setting beside itself.
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-    install(TARGETS larkspan_windows RUNTIME DESTINATION .)
+    install(TARGETS larkspan_windows larkspan_console RUNTIME DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 else()

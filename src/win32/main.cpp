@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "cli/command_line.h"
 #include "core/larkspan.h"
 #include "core/places.h"
 #include "core/shell.h"
 #include "core/texts.h"
+#include "platform/arguments.h"
 #include "win32/com.h"
 #include "win32/larkspan_window.h"
 #include "win32/message_loop.h"
@@ -16,6 +19,12 @@
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*command_line*/,
                     int show_command) {
     using namespace larkspan;
+    // With a command (as the Task Scheduler starts it), the program works without a window
+    // and without a console; larkspan.com is the form that prints to one.
+    const std::vector<std::string> arguments = platform::program_arguments(0, nullptr);
+    if (!cli::wants_window(arguments)) {
+        return cli::run_command_line(arguments);
+    }
     const win32::ComApartment com;  // for the folder picker
     try {
         SystemShell shell;

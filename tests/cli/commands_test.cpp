@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "store/path_text.h"
+#include "support/fake_console.h"
+#include "support/fake_shell.h"
+#include "support/json_reader.h"
+#include "support/temp_dir.h"
+#include "support/tree_contents.h"
+
+namespace larkspan::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeConsole;
+
+// The command line over the real operations, with a console and a browser of the test's
+// own, and every place in a temporary folder.
+class CommandsTest : public ::testing::Test {
+  protected:
+    CommandsTest() {
+        test::write_file(data / "Local State", "state");
+        test::write_file(data / "Default" / "Bookmarks", "bookmarks");
+        fs::create_directories(places.location_file.parent_path());
+        test::write_file(places.location_file, store::utf8(saved_root));
+    }
+
+    int run(std::vector<std::string> arguments) {
+        console.out_text.clear();
+        console.err_text.clear();
+        return run_command_line(arguments, console, places, browser);
+    }
+
+    // A backup with `content` in its Local State, under the saved root.
+    void make_backup(const std::string& name, const std::string& content) {
+        test::write_file(saved_root / name / "Local State", content);
+    }
+
+    test::TempDir temp;
+    const fs::path data = temp / "Local" / "Google" / "Chrome" / "User Data";
+    const fs::path saved_root = temp / "Backups";
+    const Places places{data, temp / "Program" / "backup_location.txt",
+                        temp / "Program" / "Chrome_Backups"};
+    FakeConsole console;
+    test::FakeShell browser;
+};
+
+TEST_F(CommandsTest, BackupPrintsTheNewBackupsNameAndEndsTheBrowser) {
+    ASSERT_EQ(run({"backup"}), 0) << console.err_text;
+    const auto backups = test::names_in(saved_root);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(console.out_text, backups[0] + "\n");
+    EXPECT_EQ(console.err_text,
+              "Closing Chrome...\nBacking up...\nCopied 1 of 2 files...\nCopied 2 of 2 files...\n"
+              "Backup complete\n");
+    EXPECT_EQ(browser.browser_ends, 1);
+    EXPECT_EQ(test::files_below(saved_root / backups[0]), test::files_below(data));
+
+    ASSERT_EQ(run({"backup", "--quiet"}), 0);
+    EXPECT_EQ(console.err_text, "") << "quiet: errors only";
+    EXPECT_EQ(test::names_in(saved_root).size(), 2u);
+}
+
+TEST_F(CommandsTest, ABackupRootGivenForTheRunLeavesTheSavedOneAlone) {
+    const fs::path elsewhere = temp / "Elsewhere";
+    ASSERT_EQ(run({"backup", "--backup-root", store::utf8(elsewhere)}), 0) << console.err_text;
+    EXPECT_EQ(test::names_in(elsewhere).size(), 1u);
+    EXPECT_FALSE(fs::exists(saved_root));
+    EXPECT_EQ(test::read_file(places.location_file), store::utf8(saved_root));
+    ASSERT_EQ(run({"list", "--backup-root=" + store::utf8(elsewhere)}), 0);
+    EXPECT_EQ(console.out_text, test::names_in(elsewhere)[0] + " [14.0 B]\n");
+}
+
+TEST_F(CommandsTest, FailuresSayWhyAndChangeNothing) {
+    fs::remove_all(data);
+    EXPECT_EQ(run({"backup"}), 1);
+    EXPECT_EQ(console.out_text, "");
+    EXPECT_NE(console.err_text.find("Backup failed: Chrome User Data folder was not found: "),
+              std::string::npos)
+        << console.err_text;
+    EXPECT_EQ(browser.browser_ends, 0);
+    EXPECT_FALSE(fs::exists(saved_root / "Chrome_2025-01-01_00-00-00"));
+
+    EXPECT_EQ(run({"restore", "--latest", "--yes"}), 1);
+    EXPECT_EQ(console.err_text, "Restore failed: No backups found.\n");
+    EXPECT_EQ(run({"delete", "nothing", "--yes"}), 2) << "a name that is not there";
+    EXPECT_NE(console.err_text.find("There is no backup named \"nothing\""), std::string::npos);
+}
+
+TEST_F(CommandsTest, ListShowsTheRowsOfTheWindowOrJson) {
+    EXPECT_EQ(run({"list"}), 0);
+    EXPECT_EQ(console.out_text, "") << "no backups, and no root made by looking";
+    EXPECT_FALSE(fs::exists(saved_root));
+    make_backup("Chrome_2025-01-31_08-05-09", std::string(1536, 'x'));
+    test::write_file(saved_root / "notes" / "todo.txt", "mine");
+    test::write_file(saved_root / "notes" / "deeper" / "more.txt", "mine too");
+    test::write_file(saved_root / "plain file", "not a backup");
+    ASSERT_EQ(run({"list"}), 0);
+    EXPECT_EQ(console.out_text, "notes [12.0 B]\nChrome_2025-01-31_08-05-09 [1.5 KB]\n");
+
+    ASSERT_EQ(run({"list", "--json"}), 0);
+    const auto list = test::parse_json(console.out_text);
+    ASSERT_TRUE(list) << console.out_text;
+    ASSERT_EQ(list->array().size(), 2u);
+    const auto& notes = list->array()[0];
+    EXPECT_EQ(notes["name"].string(), "notes");
+    EXPECT_EQ(fs::path(std::u8string(notes["path"].string().begin(), notes["path"].string().end())),
+              saved_root / "notes");
+    EXPECT_EQ(notes["size_bytes"].number(), 12);
+    EXPECT_EQ(notes["files"].number(), 2);
+    EXPECT_TRUE(notes["made_at"].is_null()) << "put there by hand";
+    const auto& made = list->array()[1];
+    EXPECT_EQ(made["size_bytes"].number(), 1536);
+    EXPECT_EQ(made["files"].number(), 1);
+    EXPECT_EQ(made["made_at"].string().substr(0, 19), "2025-01-31T08:05:09");
+
+    fs::remove_all(saved_root);
+    ASSERT_EQ(run({"list", "--json"}), 0);
+    EXPECT_EQ(console.out_text, "[]\n");
+}
+
+TEST_F(CommandsTest, RestoreAndDeleteAskOnATerminalAndRefuseWithoutOne) {
+    make_backup("Chrome_2025-01-31_08-05-09", "from the backup");
+    const auto before = test::files_below(data);
+    struct Case {
+        std::vector<std::string> arguments;
+        bool terminal;
+        std::vector<std::string> answers;
+        int exit_code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"restore", "--latest"}, false, {}, 2, "Not restored: no one can answer here"},
+        {{"delete", "Chrome_2025-01-31_08-05-09"}, false, {}, 2, "Not deleted: no one can answer"},
+        {{"restore", "--latest"}, true, {"n"}, 2, "[y/N] Not restored.\n"},
+        {{"restore", "--latest"}, true, {""}, 2, "[y/N] Not restored.\n"},
+        {{"restore", "--latest"}, true, {}, 2, "[y/N] \nNot restored.\n"},
+        {{"delete", "Chrome_2025-01-31_08-05-09"}, true, {"no"}, 2, "Not deleted.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        console.terminal = c.terminal;
+        console.answers = {c.answers.begin(), c.answers.end()};
+        EXPECT_EQ(run(c.arguments), c.exit_code);
+        EXPECT_NE(console.err_text.find(c.said), std::string::npos) << console.err_text;
+        EXPECT_EQ(test::files_below(data), before);
+        EXPECT_EQ(test::names_in(saved_root),
+                  std::vector<std::string>{"Chrome_2025-01-31_08-05-09"});
+        EXPECT_EQ(browser.browser_ends, 0);
+    }
+    console.terminal = true;
+    console.answers = {"Y"};
+    ASSERT_EQ(run({"restore", "Chrome_2025-01-31_08-05-09"}), 0) << console.err_text;
+    EXPECT_NE(console.err_text.find("Restore Chrome_2025-01-31_08-05-09 (made 2025-01-31 "
+                                    "08:05:09) in place of the Chrome User Data folder"),
+              std::string::npos)
+        << console.err_text;
+    EXPECT_EQ(console.out_text, "Chrome_2025-01-31_08-05-09\n");
+    EXPECT_EQ(test::read_file(data / "Local State"), "from the backup");
+    EXPECT_EQ(browser.browser_ends, 1);
+    console.answers = {"yes"};
+    ASSERT_EQ(run({"delete", "Chrome_2025-01-31_08-05-09"}), 0) << console.err_text;
+    EXPECT_TRUE(test::names_in(saved_root).empty());
+}
+
+TEST_F(CommandsTest, YesGoesAheadWithoutATerminal) {
+    make_backup("Chrome_2025-01-31_08-05-09", "older");
+    make_backup("Chrome_2025-02-01_08-05-09", "newer");
+    ASSERT_EQ(run({"restore", "--latest", "--yes"}), 0) << console.err_text;
+    EXPECT_EQ(console.out_text, "Chrome_2025-02-01_08-05-09\n");
+    EXPECT_EQ(test::read_file(data / "Local State"), "newer");
+    ASSERT_EQ(run({"delete", "-y", "Chrome_2025-01-31_08-05-09"}), 0) << console.err_text;
+    EXPECT_EQ(console.err_text, "Backup deleted\n");
+    EXPECT_EQ(test::names_in(saved_root), std::vector<std::string>{"Chrome_2025-02-01_08-05-09"});
+}
+
+TEST_F(CommandsTest, UsageErrorsSayWhyAndPointAtTheHelp) {
+    EXPECT_EQ(run({"restore"}), 2);
+    EXPECT_EQ(console.err_text,
+              "larkspan: name the backup to restore, or give --latest\n"
+              "Try 'larkspan restore --help'.\n");
+    EXPECT_EQ(console.out_text, "");
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(console.out_text.find("Exit codes:"), std::string::npos);
+    EXPECT_EQ(run({"delete", "--help"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Usage: larkspan delete NAME", 0), 0u);
+}
+
+}  // namespace
+}  // namespace larkspan::cli

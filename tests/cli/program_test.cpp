@@ -1,0 +1,121 @@
+// The real program, run as a person or a script runs it: a command, its output, its exit
+// code. No display is set, as over SSH.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/json_reader.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/tree_contents.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    ProgramTest() {
+#ifndef LARKSPAN_PROGRAM
+        GTEST_SKIP() << "the program is not built here";
+#endif
+        write_file(data / "Local State", "state");
+        write_file(data / "Default" / "Bookmarks", "bookmarks");
+    }
+
+    ProgramCall call(std::vector<std::string> arguments, std::string input = {}) const {
+        ProgramCall made;
+#ifdef LARKSPAN_PROGRAM
+        made.program = program_beside_tests(LARKSPAN_PROGRAM);
+#endif
+        made.arguments = std::move(arguments);
+        made.arguments.push_back("--backup-root=" + store_path(root));
+        made.input = std::move(input);
+        made.environment = {
+            {"LOCALAPPDATA", store_path(temp / "Local")},
+            {"XDG_CONFIG_HOME", store_path(temp / "config")},
+            {"XDG_DATA_HOME", store_path(temp / "share")},
+            {"DISPLAY", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"QT_QPA_PLATFORM", std::nullopt},
+        };
+        return made;
+    }
+
+    static std::string store_path(const fs::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    }
+
+    TempDir temp;
+    const fs::path data = temp / "Local" / "Google" / "Chrome" / "User Data";
+    const fs::path root = temp / "Backups";
+};
+
+TEST_F(ProgramTest, EveryCommandWithItsOutputAndExitCode) {
+    const ProgramEnd version = run_program(call({"--version"}));
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.rfind("larkspan ", 0), 0u) << version.out;
+
+    const ProgramEnd backup = run_program(call({"backup"}));
+    ASSERT_EQ(backup.exit_code, 0) << backup.err;
+    const auto names = names_in(root);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(backup.out, names[0] + "\n");
+    EXPECT_NE(backup.err.find("Backup complete"), std::string::npos) << backup.err;
+
+    const ProgramEnd list = run_program(call({"list", "--json"}));
+    ASSERT_EQ(list.exit_code, 0) << list.err;
+    const auto parsed = parse_json(list.out);
+    ASSERT_TRUE(parsed) << list.out;
+    ASSERT_EQ(parsed->array().size(), 1u);
+    const auto& row = parsed->array()[0];
+    EXPECT_EQ(row["name"].string(), names[0]);
+    EXPECT_EQ(row["size_bytes"].number(), 14);
+    EXPECT_EQ(row["files"].number(), 2);
+    EXPECT_EQ(row["made_at"].string().substr(0, 8), names[0].substr(7, 8)) << "the stamp's date";
+
+    write_file(data / "Local State", "changed since");
+    const ProgramEnd refused = run_program(call({"restore", names[0]}));
+    EXPECT_EQ(refused.exit_code, 2) << "no terminal, no --yes";
+    EXPECT_NE(refused.err.find("Add --yes"), std::string::npos) << refused.err;
+    EXPECT_EQ(read_file(data / "Local State"), "changed since");
+
+    const ProgramEnd restored = run_program(call({"restore", "--latest", "--yes"}));
+    ASSERT_EQ(restored.exit_code, 0) << restored.err;
+    EXPECT_EQ(read_file(data / "Local State"), "state");
+
+    EXPECT_EQ(run_program(call({"delete", names[0]}, "y\n")).exit_code, 2)
+        << "an answer piped in is no person's: only --yes goes ahead";
+    const ProgramEnd deleted = run_program(call({"delete", "--yes", names[0]}));
+    ASSERT_EQ(deleted.exit_code, 0) << deleted.err;
+    EXPECT_TRUE(names_in(root).empty());
+
+    const ProgramEnd wrong = run_program(call({"lsit"}));
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("unknown command 'lsit'"), std::string::npos) << wrong.err;
+}
+
+#ifndef _WIN32
+TEST_F(ProgramTest, CtrlCInTheMiddleOfABackupLeavesNoBackup) {
+    // Enough files that the copy is surely still running when the signal comes.
+    for (int i = 0; i < 20000; ++i) {
+        write_file(data / "Cache" / std::to_string(i % 20) / std::to_string(i), "cached");
+    }
+    RunningProgram backup(call({"backup"}));
+    // The first tenth of the copy is done.
+    ASSERT_TRUE(backup.wait_for_err(" of 20,002 files...", std::chrono::seconds(60)));
+    backup.interrupt();
+    const ProgramEnd end = backup.wait();
+    EXPECT_EQ(end.exit_code, 130) << end.err;
+    EXPECT_EQ(end.out, "");
+    EXPECT_NE(end.err.find("Backup stopped"), std::string::npos) << end.err;
+    EXPECT_TRUE(names_in(root).empty()) << "nothing half made, listed or not";
+}
+#endif
+
+}  // namespace
+}  // namespace larkspan::test
