@@ -1,6 +1,5 @@
 #include "core/dialogs.h"
 #include "core/larkspan.h"
-#include "store/path_text.h"
 
 namespace larkspan {
 
@@ -12,8 +11,7 @@ void Larkspan::backup() {
     }
     std::error_code error;
     if (!fs::exists(chrome_dir, error)) {
-        dialogs_.show_error("Chrome Not Found", "Chrome User Data folder was not found:\n\n" +
-                                                    store::display_path(chrome_dir));
+        dialogs_.show_error(text::chrome_not_found_title, text::chrome_not_found(chrome_dir));
         return;
     }
     start_job(JobKind::backup, [this, source = chrome_dir, root_folder = backup_root](
@@ -31,7 +29,7 @@ void Larkspan::_backup(const fs::path& source, const fs::path& root_folder, cons
         post_list_refresh();
         if (!result.skipped.empty()) {
             post([this, warning = text::skipped_warning(result.skipped)] {
-                dialogs_.show_warning("Files Skipped", warning);
+                dialogs_.show_warning(text::files_skipped_title, warning);
             });
         }
     });

@@ -16,7 +16,7 @@ std::vector<store::Backup> Larkspan::get_backup_folders() const {
 
 void Larkspan::post_list_refresh() {
     post([this] {
-        attempt([this] { refresh_backup_list(); }, "Error", "Could not read the backup folder.");
+        attempt([this] { refresh_backup_list(); }, text::error_title, text::cannot_read_root);
     });
 }
 

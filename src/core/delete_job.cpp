@@ -9,8 +9,8 @@ void Larkspan::delete_selected() {
     if (is_busy) {
         return;
     }
-    const auto path = find_backup([this] { return get_selected_backup_path(); }, "No Selection",
-                                  "Select a backup first.");
+    const auto path =
+        find_backup([this] { return get_selected_backup_path(); }, text::no_selection);
     if (!path) {
         return;
     }
@@ -18,7 +18,7 @@ void Larkspan::delete_selected() {
                  text::delete_job.failure_sentence)) {
         return;
     }
-    if (!dialogs_.ask_yes_no("Delete", "Delete selected backup?")) {
+    if (!dialogs_.ask_yes_no(text::delete_selected.title, text::delete_selected.text)) {
         return;
     }
     start_job(JobKind::delete_backup, [this, backup = *path, profile = chrome_dir](const Job&) {

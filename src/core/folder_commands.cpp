@@ -15,20 +15,20 @@ void Larkspan::open_backup_folder() {
             store::ensure_folder(backup_root);
             shell_.open_folder(backup_root);
         },
-        "Error", "Could not open backup folder.");
+        text::error_title, text::cannot_open_root);
 }
 
 void Larkspan::set_backup_location() {
     if (is_busy) {
         return;
     }
-    const auto chosen = dialogs_.pick_folder("Select Backup Location", backup_root);
+    const auto chosen = dialogs_.pick_folder(text::pick_location_title, backup_root);
     if (!chosen || chosen->empty()) {
         return;
     }
     const fs::path new_backup_root = *chosen / "Chrome_Backups";
     attempt([&] { change_backup_root(new_backup_root, text::location_changed(new_backup_root)); },
-            "Error", "Could not set backup location.");
+            text::error_title, text::cannot_set_location);
 }
 
 void Larkspan::reset_backup_location() {
@@ -36,19 +36,18 @@ void Larkspan::reset_backup_location() {
         return;
     }
     const fs::path default_path = default_backup_root_;
-    attempt([&] { change_backup_root(default_path, text::location_reset); }, "Error",
-            "Could not reset backup location.");
+    attempt([&] { change_backup_root(default_path, text::location_reset); }, text::error_title,
+            text::cannot_reset_location);
 }
 
 std::optional<fs::path> Larkspan::find_backup(
-    const std::function<std::optional<fs::path>()>& look_up, const std::string& none_title,
-    const std::string& none_text) {
+    const std::function<std::optional<fs::path>()>& look_up, const text::Box& none) {
     std::optional<fs::path> path;
-    if (!attempt([&] { path = look_up(); }, "Error", "Could not read the backup folder.")) {
+    if (!attempt([&] { path = look_up(); }, text::error_title, text::cannot_read_root)) {
         return std::nullopt;
     }
     if (!path) {
-        dialogs_.show_warning(none_title, none_text);
+        dialogs_.show_warning(none.title, none.text);
     }
     return path;
 }

@@ -68,7 +68,8 @@ void Larkspan::start_job(JobKind kind, std::function<void(const Job& job)> body)
         // No thread to be had: nothing was touched, so say so and stand down.
         const std::string description = text::describe_current_failure();
         set_busy(false);
-        dialogs_.show_error("Error", "Could not start the job.\n\n" + description);
+        dialogs_.show_error(text::error_title,
+                            std::string(text::cannot_start_job) + "\n\n" + description);
     }
 }
 
@@ -108,7 +109,7 @@ bool Larkspan::may_close() {
         return false;
     }
     const bool backing_up = job_kind_ == JobKind::backup;
-    if (!dialogs_.ask_yes_no("Quit",
+    if (!dialogs_.ask_yes_no(text::quit_title,
                              backing_up ? text::quit_during_backup : text::quit_during_restore)) {
         return false;
     }
@@ -118,8 +119,8 @@ bool Larkspan::may_close() {
     if (!stop_->request_stop()) {
         // It passed its point of no return while the question was open: what the
         // question promised can no longer be kept, so the user is told.
-        dialogs_.show_warning(
-            "Quit", backing_up ? text::backup_kept_on_quit : text::restore_finishes_on_quit);
+        dialogs_.show_warning(text::quit_title, backing_up ? text::backup_kept_on_quit
+                                                           : text::restore_finishes_on_quit);
         if (!is_busy) {
             return true;
         }

@@ -50,10 +50,8 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
     }
     if (failure) {
         // Posted, so the box has the window behind it.
-        post([this, folder = store::display_path(backup_root), description = *failure] {
-            dialogs_.show_error("Error", "Could not use the backup folder:\n\n" + folder + "\n\n" +
-                                             description +
-                                             "\n\nChoose another place with Set Location.");
+        post([this, message = text::cannot_use_root(backup_root, *failure)] {
+            dialogs_.show_error(text::error_title, message);
         });
     }
 }
@@ -66,7 +64,7 @@ void Larkspan::recover_cut_off_restore() {
         // Nothing was changed, and the user must hear of it: the data folder may be set
         // aside under another name.
         post([this, message = text::cut_off_restore_failed(text::describe_current_failure())] {
-            dialogs_.show_error("Error", message);
+            dialogs_.show_error(text::error_title, message);
         });
         return;
     }
@@ -79,7 +77,7 @@ void Larkspan::recover_cut_off_restore() {
             break;
         case store::Recovery::Kind::unclear:
             post([this, message = text::cut_off_restore(recovery)] {
-                dialogs_.show_error("Error", message);
+                dialogs_.show_error(text::error_title, message);
             });
             break;
         case store::Recovery::Kind::none:

@@ -125,10 +125,10 @@ class Larkspan {
     void start_restore(const std::filesystem::path& backup);
     void _delete(const std::filesystem::path& path, const std::filesystem::path& profile);
     // Runs a command's backup look-up: a failure shows an error box, finding nothing the
-    // warning `none_title`/`none_text`; both return nothing.
+    // warning `none`; both return nothing.
     std::optional<std::filesystem::path> find_backup(
         const std::function<std::optional<std::filesystem::path>()>& look_up,
-        const std::string& none_title, const std::string& none_text);
+        const text::Box& none);
 
     // Runs `step` inside a catch-all; a failure shows an error box with `title` and
     // `sentence`, a blank line and the failure's description. False on failure.

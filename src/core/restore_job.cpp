@@ -9,8 +9,8 @@ void Larkspan::restore_selected() {
     if (is_busy) {
         return;
     }
-    if (const auto path = find_backup([this] { return get_selected_backup_path(); }, "No Selection",
-                                      "Select a backup first.")) {
+    if (const auto path =
+            find_backup([this] { return get_selected_backup_path(); }, text::no_selection)) {
         start_restore(*path);
     }
 }
@@ -19,8 +19,8 @@ void Larkspan::restore_latest() {
     if (is_busy) {
         return;
     }
-    if (const auto path = find_backup([this] { return get_latest_backup_path(); }, "No Backups",
-                                      "No backups found.")) {
+    if (const auto path =
+            find_backup([this] { return get_latest_backup_path(); }, text::no_backups)) {
         start_restore(*path);
     }
 }
@@ -39,7 +39,7 @@ void Larkspan::_restore(const fs::path& path, const fs::path& profile, const Job
         set_status(text::restore_complete);
         if (!result.leftover.empty()) {
             post([this, warning = text::leftover_warning(result.leftover)] {
-                dialogs_.show_warning("Restore Complete", warning);
+                dialogs_.show_warning(text::restore_complete_title, warning);
             });
         }
     });

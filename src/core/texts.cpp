@@ -159,6 +159,15 @@ std::string leftover_warning(const fs::path& leftover) {
            display_path(leftover) + "\n\nIt is removed at the next start.";
 }
 
+std::string chrome_not_found(const fs::path& data_folder) {
+    return "Chrome User Data folder was not found:\n\n" + display_path(data_folder);
+}
+
+std::string cannot_use_root(const fs::path& root, const std::string& description) {
+    return "Could not use the backup folder:\n\n" + display_path(root) + "\n\n" + description +
+           "\n\nChoose another place with Set Location.";
+}
+
 std::string backup_and_time(const store::Backup& backup) {
     if (!backup.made_at) {
         return utf8(backup.name) + " (put there by hand)";

@@ -73,6 +73,33 @@ inline constexpr JobTexts restore_job{"Restore failed", "Restore Failed", "An er
 inline constexpr JobTexts delete_job{"Delete failed", "Delete Failed", "Could not delete backup.",
                                      "Delete failed"};
 
+// Box titles, and the sentences boxes begin with.
+inline constexpr const char* error_title = "Error";
+inline constexpr const char* quit_title = "Quit";
+inline constexpr const char* files_skipped_title = "Files Skipped";
+inline constexpr const char* restore_complete_title = "Restore Complete";
+inline constexpr const char* pick_location_title = "Select Backup Location";
+inline constexpr const char* cannot_read_root = "Could not read the backup folder.";
+inline constexpr const char* cannot_open_root = "Could not open backup folder.";
+inline constexpr const char* cannot_set_location = "Could not set backup location.";
+inline constexpr const char* cannot_reset_location = "Could not reset backup location.";
+inline constexpr const char* cannot_start_job = "Could not start the job.";
+
+// A box of a title and a text.
+struct Box {
+    const char* title;
+    const char* text;
+};
+inline constexpr Box no_selection{"No Selection", "Select a backup first."};
+inline constexpr Box no_backups{"No Backups", "No backups found."};
+inline constexpr Box delete_selected{"Delete", "Delete selected backup?"};
+
+// The data folder is not there: a title, and a text naming it.
+inline constexpr const char* chrome_not_found_title = "Chrome Not Found";
+std::string chrome_not_found(const std::filesystem::path& data_folder);
+// The backup folder cannot be used at start-up, as `description` says.
+std::string cannot_use_root(const std::filesystem::path& root, const std::string& description);
+
 // Closing the window while a job runs.
 inline constexpr const char* quit_during_backup =
     "A backup is still running.\n\nStop it and quit? The unfinished backup folder will be "
