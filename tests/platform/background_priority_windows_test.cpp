@@ -1,4 +1,4 @@
-// Windows only: the process's background mode.
+// Windows only: the process's background mode, or the idle class where it is unknown.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,12 +8,19 @@
 namespace larkspan::platform {
 namespace {
 
-TEST(BackgroundPriority, EntersTheBackgroundMode) {
+TEST(BackgroundPriority, EntersTheBackgroundModeOrTheIdleClass) {
+    const HANDLE self = GetCurrentProcess();
     ASSERT_NO_THROW(enter_background_priority());
-    // Once in it, asking again is refused: proof that the mode is on. Then back out,
-    // so the other tests run as before.
-    EXPECT_FALSE(SetPriorityClass(GetCurrentProcess(), PROCESS_MODE_BACKGROUND_BEGIN));
-    EXPECT_TRUE(SetPriorityClass(GetCurrentProcess(), PROCESS_MODE_BACKGROUND_END));
+    // Once in the mode, asking again is refused: proof that it is on.
+    const bool background = !SetPriorityClass(self, PROCESS_MODE_BACKGROUND_BEGIN) &&
+                            GetLastError() == ERROR_PROCESS_MODE_ALREADY_BACKGROUND;
+    const bool idle = GetPriorityClass(self) == IDLE_PRIORITY_CLASS;
+    EXPECT_TRUE(background || idle);
+    // Back to normal, so the other tests run as before.
+    if (background) {
+        EXPECT_TRUE(SetPriorityClass(self, PROCESS_MODE_BACKGROUND_END));
+    }
+    EXPECT_TRUE(SetPriorityClass(self, NORMAL_PRIORITY_CLASS));
 }
 
 }  // namespace
