@@ -133,4 +133,9 @@ std::string not_due_note(const std::string& newest_name, seconds age, seconds in
            " old, newer than " + duration_text(interval) + ".";
 }
 
+std::string browser_open_note() {
+    return "No backup taken: the browser is open, and this backup is only taken while it is "
+           "closed. Nothing was ended.";
+}
+
 }  // namespace larkspan

@@ -49,4 +49,8 @@ bool backup_due(const std::optional<store::BackupStamp>& newest, Clock::time_poi
 std::string not_due_note(const std::string& newest_name, std::chrono::seconds age,
                          std::chrono::seconds interval);
 
+// The other condition of an automatic run, for --if-browser-closed: what it says on the
+// error output when the browser runs (then it exits with code 3, having ended nothing).
+std::string browser_open_note();
+
 }  // namespace larkspan

@@ -82,8 +82,9 @@ std::string shell_quote(const std::string& word) {
     return quoted + "'";
 }
 
+// Linux paths, whichever system builds the text.
 void require_absolute(const fs::path& program) {
-    if (!program.is_absolute()) {
+    if (!store::utf8(program).starts_with('/')) {
         throw ScheduleDefinitionError("the program's path is not absolute: " +
                                       store::utf8(program));
     }

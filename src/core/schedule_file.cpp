@@ -112,4 +112,9 @@ std::string schedule_status_text(const std::optional<ScheduleRecord>& record) {
     return text + ", " + name_of(record->via).words_for_user + ".";
 }
 
+std::string last_run_text(const std::vector<store::RunRecord>& runs) {
+    return runs.empty() ? "No automatic run yet."
+                        : "Last automatic run: " + store::run_text(runs.back());
+}
+
 }  // namespace larkspan

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/schedule_definition.h"
+#include "store/run_log.h"
 
 // What automatic backups were turned on with, remembered so `larkspan schedule` and the
 // window can say it: a small text file of "key=value" lines, replaced whole.
@@ -44,5 +45,9 @@ void forget_schedule(const std::filesystem::path& file);
 // For `larkspan schedule`: "Automatic backups are on: daily, keeping the last 3, 7 daily,
 // by a systemd user timer." or "Automatic backups are off."
 std::string schedule_status_text(const std::optional<ScheduleRecord>& record);
+
+// For `larkspan schedule`: "Last automatic run: " and store::run_text of the last run,
+// or "No automatic run yet."
+std::string last_run_text(const std::vector<store::RunRecord>& runs);
 
 }  // namespace larkspan

@@ -162,17 +162,17 @@ class TaskScheduler : public Scheduler {
     }
 
     void remove() override {
-        if (!installed()) {
-            return;
-        }
         const auto end = schtasks({"/Delete", "/TN", places_.task_name, "/F"});
-        if (end.exit_code != 0) {
+        if (end.exit_code != 0 && installed()) {
             throw ScheduleError(failure("the Task Scheduler did not remove the task", end));
         }
     }
 
     bool installed() override {
-        return schtasks({"/Query", "/TN", places_.task_name}).exit_code == 0;
+        // A task found is listed; an exit code of 0 with nothing said is no answer (Wine's
+        // schtasks does not list tasks).
+        const auto end = schtasks({"/Query", "/TN", places_.task_name});
+        return end.exit_code == 0 && !end.output.empty();
     }
 
   private:

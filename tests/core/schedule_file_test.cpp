@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include "support/time_zone.h"
 
 namespace larkspan {
 namespace {
@@ -68,6 +69,17 @@ TEST(ScheduleFile, StatusSaysIntervalRulesAndScheduler) {
     EXPECT_EQ(schedule_status_text(task),
               "Automatic backups are on: weekly, keeping every backup, by the Windows Task "
               "Scheduler.");
+}
+
+TEST(ScheduleFile, LastRunIsTheLogsNewest) {
+    const test::ScopedTimeZone zone("UTC0");
+    EXPECT_EQ(last_run_text({}), "No automatic run yet.");
+    const store::RunRecord first{
+        sys_days{2025y / 3 / 1}, store::RunOutcome::backed_up, "B", 0, {}, {}};
+    const store::RunRecord last{
+        sys_days{2025y / 3 / 2}, store::RunOutcome::failed, {}, 0, {}, "disk full"};
+    EXPECT_EQ(last_run_text({first, last}),
+              "Last automatic run: 2025-03-02 00:00:00  failed: disk full");
 }
 
 }  // namespace

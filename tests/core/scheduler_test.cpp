@@ -177,17 +177,30 @@ TEST_F(TaskScheduler, CreatesTheTaskFromItsDefinitionInAFileThenRemovesTheFile) 
     EXPECT_TRUE(fs::is_empty(temp.path())) << "the definition's file is gone";
 
     tool.calls.clear();
-    tool.answers = {{0, ""}, {0, "SUCCESS"}};
+    tool.answers = {{0, "SUCCESS: The scheduled task was successfully deleted."}};
     scheduler()->remove();
     EXPECT_EQ(tool.argument_lists(),
               (std::vector<std::vector<std::string>>{
-                  {"/Query", "/TN", "Larkspan automatic backup - ann"},
                   {"/Delete", "/TN", "Larkspan automatic backup - ann", "/F"}}));
 
     tool.calls.clear();
-    tool.answers = {{1, "ERROR: The system cannot find the file specified."}};
-    scheduler()->remove();
-    EXPECT_EQ(tool.calls.size(), 1u) << "none to remove";
+    tool.answers = {{1, "ERROR: The system cannot find the file specified."},
+                    {1, "ERROR: The system cannot find the file specified."}};
+    EXPECT_NO_THROW(scheduler()->remove()) << "none to remove";
+    EXPECT_EQ(tool.calls.back().arguments,
+              (std::vector<std::string>{"/Query", "/TN", "Larkspan automatic backup - ann"}));
+
+    tool.answers = {{1, "ERROR: Access is denied."}, {0, "Larkspan automatic backup - ann  Ready"}};
+    EXPECT_THROW(scheduler()->remove(), ScheduleError) << "still there";
+}
+
+TEST_F(TaskScheduler, InstalledOnlyWhenListed) {
+    tool.answers = {{0, "TaskName  Status\nLarkspan automatic backup - ann  Ready"},
+                    {1, "ERROR: The system cannot find the file specified."},
+                    {0, ""}};
+    EXPECT_TRUE(scheduler()->installed());
+    EXPECT_FALSE(scheduler()->installed());
+    EXPECT_FALSE(scheduler()->installed()) << "success with nothing said is no answer";
 }
 
 TEST_F(TaskScheduler, ARefusalIsAnErrorWithSchtasksWordsAndLeavesNoFile) {
@@ -211,20 +224,19 @@ TEST(InstallText, SaysWhatWasDoneOrWhatToDo) {
 }
 
 #ifdef _WIN32
-// The system's own Task Scheduler, through schtasks.exe (under Wine, Wine's).
-TEST(SystemScheduler, RegistersFindsAndRemovesTheTask) {
+// The system's own Task Scheduler through schtasks.exe: it takes the task's definition,
+// replaces it, and removes it. (Wine's schtasks lists no tasks, so installed() is not
+// asked here.)
+TEST(SystemScheduler, RegistersReplacesAndRemovesTheTask) {
     const auto scheduler = system_scheduler(platform::environment_path);
-    scheduler->remove();
-    ASSERT_FALSE(scheduler->installed());
+    EXPECT_NO_THROW(scheduler->remove()) << "none yet";
     const ScheduleSettings settings{ScheduleInterval::daily, {.daily = 7}};
     EXPECT_EQ(scheduler->install(automatic_run_arguments(settings)).via,
               ScheduleVia::task_scheduler);
-    EXPECT_TRUE(scheduler->installed());
     EXPECT_EQ(scheduler->install(automatic_run_arguments(settings)).via,
-              ScheduleVia::task_scheduler)
-        << "again: replaces it";
-    scheduler->remove();
-    EXPECT_FALSE(scheduler->installed());
+              ScheduleVia::task_scheduler);
+    EXPECT_NO_THROW(scheduler->remove());
+    EXPECT_NO_THROW(scheduler->remove()) << "gone";
 }
 #endif
 

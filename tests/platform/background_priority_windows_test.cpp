@@ -8,12 +8,15 @@
 namespace larkspan::platform {
 namespace {
 
+// ERROR_PROCESS_MODE_ALREADY_BACKGROUND, which MinGW's headers lack.
+constexpr DWORD already_background = 402;
+
 TEST(BackgroundPriority, EntersTheBackgroundModeOrTheIdleClass) {
     const HANDLE self = GetCurrentProcess();
     ASSERT_NO_THROW(enter_background_priority());
     // Once in the mode, asking again is refused: proof that it is on.
     const bool background = !SetPriorityClass(self, PROCESS_MODE_BACKGROUND_BEGIN) &&
-                            GetLastError() == ERROR_PROCESS_MODE_ALREADY_BACKGROUND;
+                            GetLastError() == already_background;
     const bool idle = GetPriorityClass(self) == IDLE_PRIORITY_CLASS;
     EXPECT_TRUE(background || idle);
     // Back to normal, so the other tests run as before.
