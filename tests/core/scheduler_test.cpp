@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <winsvc.h>
+#endif
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -224,10 +230,30 @@ TEST(InstallText, SaysWhatWasDoneOrWhatToDo) {
 }
 
 #ifdef _WIN32
+// Whether the Task Scheduler's service runs: always on Windows, not in a bare Wine prefix.
+bool task_service_runs() {
+    const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (manager == nullptr) {
+        return false;
+    }
+    const SC_HANDLE service = OpenServiceW(manager, L"Schedule", SERVICE_QUERY_STATUS);
+    SERVICE_STATUS status{};
+    const bool runs = service != nullptr && QueryServiceStatus(service, &status) &&
+                      status.dwCurrentState == SERVICE_RUNNING;
+    if (service != nullptr) {
+        CloseServiceHandle(service);
+    }
+    CloseServiceHandle(manager);
+    return runs;
+}
+
 // The system's own Task Scheduler through schtasks.exe: it takes the task's definition,
 // replaces it, and removes it. (Wine's schtasks lists no tasks, so installed() is not
 // asked here.)
 TEST(SystemScheduler, RegistersReplacesAndRemovesTheTask) {
+    if (!task_service_runs()) {
+        GTEST_SKIP() << "the Task Scheduler's service does not run here";
+    }
     const auto scheduler = system_scheduler(platform::environment_path);
     EXPECT_NO_THROW(scheduler->remove()) << "none yet";
     const ScheduleSettings settings{ScheduleInterval::daily, {.daily = 7}};
