@@ -17,4 +17,9 @@ inline constexpr std::chrono::seconds browser_exit_wait_limit{10};
 // window and with its output discarded. Elsewhere: ends the processes named "chrome".
 void kill_chrome() noexcept;
 
+// Whether any browser process of this user runs now, by the same names and owner as
+// kill_chrome; ends nothing. Processes that have exited but are not yet gone do not
+// count. None found (also when processes cannot be listed) is false.
+bool browser_running() noexcept;
+
 }  // namespace larkspan::platform

@@ -33,9 +33,30 @@ std::filesystem::path get_default_backup_root(const EnvironmentReader& environme
 // Linux: the config home / "larkspan" / "backup_location.txt".
 std::filesystem::path get_backup_location_file(const EnvironmentReader& environment);
 
-// On Linux, per the XDG base-directory rules, the config home is XDG_CONFIG_HOME and the
-// data home XDG_DATA_HOME when set to an absolute path; otherwise HOME / ".config" and
-// HOME / ".local" / "share". An empty HOME or none leaves those relative (".config", ...).
+// The log of automatic runs, one line each.
+// Windows: get_base_dir() / "larkspan.log".
+// Linux: the state home / "larkspan" / "larkspan.log".
+std::filesystem::path get_run_log_file(const EnvironmentReader& environment);
+
+// What automatic backups were turned on with (interval, keep rules).
+// Windows: get_base_dir() / "schedule.txt".
+// Linux: the config home / "larkspan" / "schedule.txt".
+std::filesystem::path get_schedule_file(const EnvironmentReader& environment);
+
+// Which failed or missing automatic run the window has warned about already.
+// Windows: get_base_dir() / "warned.txt".
+// Linux: the state home / "larkspan" / "warned.txt".
+std::filesystem::path get_warning_marker_file(const EnvironmentReader& environment);
+
+#ifndef _WIN32
+// Linux: where the user's own systemd units go, the config home / "systemd" / "user".
+std::filesystem::path get_systemd_user_folder(const EnvironmentReader& environment);
+#endif
+
+// On Linux, per the XDG base-directory rules, the config home is XDG_CONFIG_HOME, the
+// data home XDG_DATA_HOME and the state home XDG_STATE_HOME when set to an absolute path;
+// otherwise HOME / ".config", HOME / ".local" / "share" and HOME / ".local" / "state". An
+// empty HOME or none leaves those relative (".config", ...).
 
 // Creates `folder` and every missing parent; an existing folder is success. Any other
 // failure (a plain file in the way, no permission, no such drive, an invalid or empty

@@ -43,6 +43,10 @@ fs::path data_home(const EnvironmentReader& environment) {
     return xdg_home(environment, "XDG_DATA_HOME", fs::path(".local") / "share");
 }
 
+fs::path state_home(const EnvironmentReader& environment) {
+    return xdg_home(environment, "XDG_STATE_HOME", fs::path(".local") / "state");
+}
+
 }  // namespace
 
 fs::path get_chrome_user_data_dir(const EnvironmentReader& environment) {
@@ -63,6 +67,22 @@ fs::path get_default_backup_root(const EnvironmentReader& environment) {
 
 fs::path get_backup_location_file(const EnvironmentReader& environment) {
     return config_home(environment) / program_folder / "backup_location.txt";
+}
+
+fs::path get_run_log_file(const EnvironmentReader& environment) {
+    return state_home(environment) / program_folder / "larkspan.log";
+}
+
+fs::path get_schedule_file(const EnvironmentReader& environment) {
+    return config_home(environment) / program_folder / "schedule.txt";
+}
+
+fs::path get_warning_marker_file(const EnvironmentReader& environment) {
+    return state_home(environment) / program_folder / "warned.txt";
+}
+
+fs::path get_systemd_user_folder(const EnvironmentReader& environment) {
+    return config_home(environment) / "systemd" / "user";
 }
 
 }  // namespace larkspan::store

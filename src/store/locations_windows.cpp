@@ -20,4 +20,16 @@ fs::path get_backup_location_file(const EnvironmentReader& /*environment*/) {
     return get_base_dir() / "backup_location.txt";
 }
 
+fs::path get_run_log_file(const EnvironmentReader& /*environment*/) {
+    return get_base_dir() / "larkspan.log";
+}
+
+fs::path get_schedule_file(const EnvironmentReader& /*environment*/) {
+    return get_base_dir() / "schedule.txt";
+}
+
+fs::path get_warning_marker_file(const EnvironmentReader& /*environment*/) {
+    return get_base_dir() / "warned.txt";
+}
+
 }  // namespace larkspan::store

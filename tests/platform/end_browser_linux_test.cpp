@@ -79,6 +79,42 @@ TEST(KillChrome, EndsProcessesNamedChromeAndNoOthers) {
     }
 }
 
+// The state letter of /proc/PID/stat: 'Z' once exited and not yet reaped.
+char state_of(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name_end = line.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+}
+
+TEST(BrowserRunning, SeesTheBrowserOnlyWhileItRunsAndEndsNothing) {
+    const test::TempDir temp;
+    const pid_t lookalike = start_named(temp.path(), "chrome_helper");
+    ASSERT_GT(lookalike, 0);
+    ASSERT_TRUE(wait_named(lookalike, "chrome_helper"));
+    EXPECT_FALSE(browser_running()) << "another name is no browser";
+
+    const pid_t browser = start_named(temp.path(), "chrome");
+    ASSERT_GT(browser, 0);
+    ASSERT_TRUE(wait_named(browser, "chrome"));
+    EXPECT_TRUE(browser_running());
+    EXPECT_TRUE(runs(browser)) << "looking ends nothing";
+
+    // Exited but not reaped yet: it holds no files, so it does not count.
+    kill(browser, SIGKILL);
+    for (int i = 0; i < 500 && state_of(browser) != 'Z'; ++i) {
+        usleep(10'000);
+    }
+    ASSERT_EQ(state_of(browser), 'Z');
+    EXPECT_FALSE(browser_running());
+
+    int status = 0;
+    waitpid(browser, &status, 0);
+    kill(lookalike, SIGKILL);
+    waitpid(lookalike, &status, 0);
+}
+
 TEST(KillChrome, ReturnsAtOnceWhenNoneRuns) {
     const auto start = std::chrono::steady_clock::now();
     kill_chrome();

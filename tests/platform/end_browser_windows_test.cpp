@@ -73,6 +73,17 @@ TEST(KillChrome, ReturnsAtOnceWhenNoneRuns) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, browser_exit_wait_limit / 2);
 }
 
+TEST(BrowserRunning, SeesTheBrowserOnlyWhileItRunsAndEndsNothing) {
+    EXPECT_FALSE(browser_running());
+    {
+        const StandIn standin;
+        ASSERT_TRUE(standin.started());
+        EXPECT_TRUE(browser_running());
+        EXPECT_TRUE(standin.running(200)) << "looking ends nothing";
+    }
+    EXPECT_FALSE(browser_running()) << "the stand-in has ended";
+}
+
 TEST(BrowserProcesses, OursAreFoundAndOthersLeftOut) {
     const StandIn standin;
     ASSERT_TRUE(standin.started());

@@ -122,5 +122,42 @@ TEST(Locations, LinuxPlacesFollowTheBrowserAndTheXdgRules) {
     }
 }
 
+TEST(Locations, LinuxScheduleFilesFollowTheXdgRules) {
+    struct Case {
+        const char* what;
+        test::Variables variables;
+        std::string log;  // the warning marker is beside it
+        std::string schedule;
+        std::string units;
+    };
+    const fs::path home = "/home/ann";
+    const Case cases[] = {
+        {"HOME alone",
+         {{"HOME", home}},
+         "/home/ann/.local/state/larkspan/larkspan.log",
+         "/home/ann/.config/larkspan/schedule.txt",
+         "/home/ann/.config/systemd/user"},
+        {"XDG folders set",
+         {{"XDG_STATE_HOME", "/xdg/state"}, {"XDG_CONFIG_HOME", "/xdg/config"}, {"HOME", home}},
+         "/xdg/state/larkspan/larkspan.log",
+         "/xdg/config/larkspan/schedule.txt",
+         "/xdg/config/systemd/user"},
+        {"XDG_STATE_HOME relative is ignored, empty counts as unset",
+         {{"XDG_STATE_HOME", "xdg/state"}, {"XDG_CONFIG_HOME", ""}, {"HOME", home}},
+         "/home/ann/.local/state/larkspan/larkspan.log",
+         "/home/ann/.config/larkspan/schedule.txt",
+         "/home/ann/.config/systemd/user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto environment = environment_of(c.variables);
+        EXPECT_EQ(get_run_log_file(environment).native(), c.log);
+        EXPECT_EQ(get_warning_marker_file(environment),
+                  get_run_log_file(environment).parent_path() / "warned.txt");
+        EXPECT_EQ(get_schedule_file(environment).native(), c.schedule);
+        EXPECT_EQ(get_systemd_user_folder(environment).native(), c.units);
+    }
+}
+
 }  // namespace
 }  // namespace larkspan::store

@@ -29,6 +29,9 @@ TEST(Locations, ProgramFilesSitBesideTheExecutable) {
     EXPECT_EQ(get_default_backup_root(environment).native(), base.native() + L"\\Chrome_Backups");
     EXPECT_EQ(get_backup_location_file(environment).native(),
               base.native() + L"\\backup_location.txt");
+    EXPECT_EQ(get_run_log_file(environment).native(), base.native() + L"\\larkspan.log");
+    EXPECT_EQ(get_schedule_file(environment).native(), base.native() + L"\\schedule.txt");
+    EXPECT_EQ(get_warning_marker_file(environment).native(), base.native() + L"\\warned.txt");
 }
 
 TEST(Locations, NoLocalAppDataGivesRelativeProfileFolder) {

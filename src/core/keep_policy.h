@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/backup_name.h"
+
+// Which backups a prune keeps. Pure: it looks at names and stamps only, never at the disk.
+namespace larkspan {
+
+// How many backups each rule keeps; 0 means the rule is not given.
+struct KeepRules {
+    int last = 0;     // the newest N backups
+    int daily = 0;    // the newest backup of each of the N most recent days that have one
+    int weekly = 0;   // the same for ISO weeks (Monday to Sunday, the ISO week's year)
+    int monthly = 0;  // ... calendar months
+    int yearly = 0;   // ... calendar years
+
+    // Whether any rule is given. With none, a prune removes nothing.
+    bool any() const { return last > 0 || daily > 0 || weekly > 0 || monthly > 0 || yearly > 0; }
+    bool operator==(const KeepRules&) const = default;
+};
+
+// Why a backup is kept.
+enum class KeepReason {
+    last,
+    daily,
+    weekly,
+    monthly,
+    yearly,
+    newest,    // the newest backup the program made: always kept
+    not_made,  // not made by the program (put there by hand, or unfinished): never removed
+    in_use,    // the caller said it must stay, such as the one a restore reads from
+    no_rules,  // no rule was given
+};
+
+// One backup as the policy sees it.
+struct PolicyBackup {
+    std::string name;
+    // The stamp of its name, set only for a backup the program made.
+    std::optional<store::BackupStamp> made_at;
+    bool in_use = false;
+};
+
+struct KeepDecision {
+    std::vector<KeepReason> reasons;  // each reason that keeps it, in KeepReason order
+
+    bool keep() const { return !reasons.empty(); }
+};
+
+// A decision for each of `backups`, in the order given (which need not be sorted). A
+// backup is kept when any reason keeps it; every rule looks at all made backups,
+// newest first by stamp, on its own. Days, weeks, months and years are those of the
+// stamps, which are local time. Removing the backups this decides to remove and asking
+// again removes nothing more: a prune cut off half way decides the same on its next run.
+std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
+                                       const KeepRules& rules);
+
+// The largest count a rule takes; more backups than that are never listed.
+inline constexpr int max_keep_count = 100'000;
+
+// Sets the rule of `option` ("--keep-last", "--keep-daily", "--keep-weekly",
+// "--keep-monthly" or "--keep-yearly") from `value`, a whole number from 0 to
+// max_keep_count. Returns false, changing nothing, for any other option. Throws
+// BadOptionValue for a bad value.
+bool set_keep_option(KeepRules& rules, std::string_view option, std::string_view value);
+
+// The options that give `rules`, for an argument list: {"--keep-daily", "7", ...},
+// only the rules given, in the order of KeepRules.
+std::vector<std::string> keep_arguments(const KeepRules& rules);
+
+// Texts for the user.
+
+// "last", "daily", ..., "newest backup", "not made by the program", "in use",
+// "no keep rule given".
+std::string keep_reason_text(KeepReason reason);
+
+// For a dry run, one line per backup: "keep    NAME  (daily, weekly)" or "remove  NAME".
+std::string dry_run_line(const std::string& name, const KeepDecision& decision);
+
+// The rules in words: "the last 3, 7 daily, 4 weekly", or "no keep rule" when none.
+std::string keep_rules_text(const KeepRules& rules);
+
+// After a real run: "Removed NAME".
+std::string removed_line(const std::string& name);
+
+// The closing line of a real run, from the disk's free space before and after:
+// "Removed 3 backups; 1.2 GB freed." Shared files mean the freed space is not the sum of
+// the sizes; free space that shrank meanwhile (another program wrote) counts as 0.
+std::string prune_summary(std::size_t removed, std::uintmax_t free_before,
+                          std::uintmax_t free_after);
+
+}  // namespace larkspan

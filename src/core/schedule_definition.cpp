@@ -1,0 +1,333 @@
+#include "core/schedule_definition.h"
+
+#include <array>
+
+#include "core/backup_age.h"
+#include "platform/command_line.h"
+#include "store/path_text.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct IntervalName {
+    ScheduleInterval interval;
+    const char* word;
+    std::chrono::seconds length;
+};
+
+constexpr std::array<IntervalName, 3> interval_names{{
+    {ScheduleInterval::hourly, "hourly", 1h},
+    {ScheduleInterval::daily, "daily", 24h},
+    {ScheduleInterval::weekly, "weekly", 7 * 24h},
+}};
+
+constexpr std::chrono::minutes early_start_margin{10};
+
+// The variables store::locations reads, on either system.
+constexpr std::array<const char*, 5> location_variables{
+    "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "CHROME_CONFIG_HOME", "LOCALAPPDATA"};
+
+bool is_control(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+std::string hex_escape(char c) {
+    constexpr const char* digits = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(c);
+    return std::string("\\x") + digits[byte >> 4] + digits[byte & 0xf];
+}
+
+// The Windows command line is built from wide text but looks only at ASCII characters
+// (space, tab, quote, backslash), which no byte of a multi-byte UTF-8 character equals:
+// so UTF-8 goes through it byte for byte, on any system.
+std::wstring bytes_widened(const std::string& utf8) {
+    std::wstring wide;
+    for (const char c : utf8) {
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    return wide;
+}
+std::string bytes_narrowed(const std::wstring& wide) {
+    std::string bytes;
+    for (const wchar_t c : wide) {
+        bytes += static_cast<char>(static_cast<unsigned char>(c));
+    }
+    return bytes;
+}
+
+// The folder part of a Windows path, whichever system this runs on.
+std::string windows_parent(const std::string& path) {
+    const auto last = path.find_last_of("\\/");
+    return last == std::string::npos ? std::string{} : path.substr(0, last);
+}
+
+std::string shell_quote(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (is_control(c)) {
+            throw ScheduleDefinitionError("a crontab line cannot hold a line break: " + word);
+        }
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else if (c == '%') {
+            quoted += "\\%";  // cron turns a bare % into a line break
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+// Linux paths, whichever system builds the text.
+void require_absolute(const fs::path& program) {
+    if (!store::utf8(program).starts_with('/')) {
+        throw ScheduleDefinitionError("the program's path is not absolute: " +
+                                      store::utf8(program));
+    }
+}
+
+}  // namespace
+
+std::optional<ScheduleInterval> parse_interval(std::string_view word) {
+    for (const auto& name : interval_names) {
+        if (word == name.word) {
+            return name.interval;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string interval_word(ScheduleInterval interval) {
+    for (const auto& name : interval_names) {
+        if (name.interval == interval) {
+            return name.word;
+        }
+    }
+    return "daily";
+}
+
+std::chrono::seconds interval_length(ScheduleInterval interval) {
+    for (const auto& name : interval_names) {
+        if (name.interval == interval) {
+            return name.length;
+        }
+    }
+    return 24h;
+}
+
+std::chrono::seconds due_age(ScheduleInterval interval) {
+    return interval_length(interval) - early_start_margin;
+}
+
+std::vector<std::string> automatic_run_arguments(const ScheduleSettings& settings) {
+    std::vector<std::string> arguments = {"backup", "--scheduled", "--if-browser-closed",
+                                          "--if-older-than",
+                                          duration_text(due_age(settings.interval))};
+    for (auto& option : keep_arguments(settings.keep)) {
+        arguments.push_back(std::move(option));
+    }
+    return arguments;
+}
+
+EnvironmentList location_environment(const store::EnvironmentReader& environment) {
+    EnvironmentList list;
+    for (const char* name : location_variables) {
+        if (const auto value = environment(name); value && !value->empty()) {
+            list.emplace_back(name, store::utf8(*value));
+        }
+    }
+    return list;
+}
+
+std::string systemd_quote(std::string_view argument, bool expand_dollar) {
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        if (c == '\\' || c == '"') {
+            quoted += '\\';
+            quoted += c;
+        } else if (c == '%') {
+            quoted += "%%";
+        } else if (c == '$' && expand_dollar) {
+            quoted += "$$";
+        } else if (is_control(c)) {
+            quoted += hex_escape(c);
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string systemd_service_unit(const fs::path& program, const std::vector<std::string>& arguments,
+                                 const EnvironmentList& environment) {
+    require_absolute(program);
+    // systemd expands no variables in the program's own path.
+    std::string exec = "ExecStart=" + systemd_quote(store::utf8(program), false);
+    for (const auto& argument : arguments) {
+        exec += " " + systemd_quote(argument);
+    }
+    std::string unit =
+        "# Written by \"larkspan schedule\"; \"larkspan schedule off\" removes it.\n"
+        "[Unit]\n"
+        "Description=Larkspan: automatic backup of the browser's profile\n"
+        "Documentation=man:larkspan(1)\n"
+        "\n"
+        "[Service]\n"
+        "Type=oneshot\n" +
+        exec + "\n";
+    for (const auto& [name, value] : environment) {
+        unit += "Environment=" + systemd_quote(name + "=" + value, false) + "\n";
+    }
+    unit +=
+        "Nice=19\n"
+        "IOSchedulingClass=idle\n"
+        "# 3: the browser was open, so nothing was done; the next start tries again.\n"
+        "SuccessExitStatus=3\n";
+    return unit;
+}
+
+std::string systemd_timer_unit() {
+    return "# Written by \"larkspan schedule\"; \"larkspan schedule off\" removes it.\n"
+           "[Unit]\n"
+           "Description=Larkspan: automatic backup every hour and after log-in\n"
+           "Documentation=man:larkspan(1)\n"
+           "\n"
+           "[Timer]\n"
+           "OnCalendar=hourly\n"
+           "Persistent=true\n"
+           "OnStartupSec=5min\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=timers.target\n";
+}
+
+std::string crontab_line(const fs::path& program, const std::vector<std::string>& arguments,
+                         const EnvironmentList& environment) {
+    require_absolute(program);
+    std::string line = "@hourly";
+    for (const auto& [name, value] : environment) {
+        line += " " + name + "=" + shell_quote(value);
+    }
+    line += " " + shell_quote(store::utf8(program));
+    for (const auto& argument : arguments) {
+        line += " " + shell_quote(argument);
+    }
+    return line;
+}
+
+std::string task_name(const std::string& user_name) {
+    return "Larkspan automatic backup - " + user_name;
+}
+
+std::string xml_escaped(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            default:
+                if (is_control(c) && c != '\t' && c != '\n' && c != '\r') {
+                    throw ScheduleDefinitionError("a task cannot hold a control character");
+                }
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string task_xml(const fs::path& program, const std::vector<std::string>& arguments,
+                     const std::string& user_sid) {
+    std::vector<std::wstring> words;
+    for (const auto& argument : arguments) {
+        words.push_back(bytes_widened(argument));
+    }
+    const std::string command_line = bytes_narrowed(platform::windows_command_line(words));
+    const std::string user = xml_escaped(user_sid);
+    return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+           "<Task version=\"1.2\" "
+           "xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
+           "  <RegistrationInfo>\n"
+           "    <Author>Larkspan</Author>\n"
+           "    <Description>Backs up the browser's profile when it is closed. Made by "
+           "&quot;larkspan schedule&quot;; &quot;larkspan schedule off&quot; removes "
+           "it.</Description>\n"
+           "  </RegistrationInfo>\n"
+           "  <Triggers>\n"
+           "    <LogonTrigger>\n"
+           "      <Enabled>true</Enabled>\n"
+           "      <UserId>" +
+           user +
+           "</UserId>\n"
+           "      <Delay>PT5M</Delay>\n"
+           "    </LogonTrigger>\n"
+           "    <TimeTrigger>\n"
+           "      <Enabled>true</Enabled>\n"
+           "      <StartBoundary>2000-01-01T00:00:00</StartBoundary>\n"
+           "      <Repetition>\n"
+           "        <Interval>PT1H</Interval>\n"
+           "        <StopAtDurationEnd>false</StopAtDurationEnd>\n"
+           "      </Repetition>\n"
+           "    </TimeTrigger>\n"
+           "  </Triggers>\n"
+           "  <Principals>\n"
+           "    <Principal id=\"Author\">\n"
+           "      <UserId>" +
+           user +
+           "</UserId>\n"
+           "      <LogonType>InteractiveToken</LogonType>\n"
+           "      <RunLevel>LeastPrivilege</RunLevel>\n"
+           "    </Principal>\n"
+           "  </Principals>\n"
+           "  <Settings>\n"
+           "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n"
+           "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n"
+           "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n"
+           "    <AllowHardTerminate>true</AllowHardTerminate>\n"
+           "    <StartWhenAvailable>true</StartWhenAvailable>\n"
+           "    <RunOnlyIfNetworkAvailable>false</RunOnlyIfNetworkAvailable>\n"
+           "    <IdleSettings>\n"
+           "      <StopOnIdleEnd>false</StopOnIdleEnd>\n"
+           "      <RestartOnIdle>false</RestartOnIdle>\n"
+           "    </IdleSettings>\n"
+           "    <AllowStartOnDemand>true</AllowStartOnDemand>\n"
+           "    <Enabled>true</Enabled>\n"
+           "    <Hidden>false</Hidden>\n"
+           "    <RunOnlyIfIdle>false</RunOnlyIfIdle>\n"
+           "    <WakeToRun>false</WakeToRun>\n"
+           "    <ExecutionTimeLimit>PT12H</ExecutionTimeLimit>\n"
+           "    <Priority>7</Priority>\n"
+           "  </Settings>\n"
+           "  <Actions Context=\"Author\">\n"
+           "    <Exec>\n"
+           "      <Command>" +
+           xml_escaped(store::utf8(program)) +
+           "</Command>\n"
+           "      <Arguments>" +
+           xml_escaped(command_line) +
+           "</Arguments>\n"
+           "      <WorkingDirectory>" +
+           xml_escaped(windows_parent(store::utf8(program))) +
+           "</WorkingDirectory>\n"
+           "    </Exec>\n"
+           "  </Actions>\n"
+           "</Task>\n";
+}
+
+}  // namespace larkspan

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/keep_policy.h"
+#include "store/locations.h"
+
+// What automatic backups are, as data: the arguments of every automatic run and the
+// texts the system's schedulers take (systemd user units, a Task Scheduler task, a
+// crontab line). Pure: nothing here touches the disk or starts anything.
+namespace larkspan {
+
+enum class ScheduleInterval { hourly, daily, weekly };
+
+// "hourly", "daily", "weekly"; nothing for any other word.
+std::optional<ScheduleInterval> parse_interval(std::string_view word);
+std::string interval_word(ScheduleInterval interval);
+std::chrono::seconds interval_length(ScheduleInterval interval);
+
+struct ScheduleSettings {
+    ScheduleInterval interval = ScheduleInterval::daily;
+    KeepRules keep;
+
+    bool operator==(const ScheduleSettings&) const = default;
+};
+
+// The arguments of every automatic run: "backup", "--scheduled" (a run nobody started by
+// hand: background priority, no window, a line in the run log), "--if-browser-closed",
+// "--if-older-than" and a little less than the interval, then the keep options. The
+// system starts it every hour and after log-in, so a backup is taken at the first quiet
+// moment once the interval has passed.
+std::vector<std::string> automatic_run_arguments(const ScheduleSettings& settings);
+
+// The age at which the next automatic backup is due: the interval less ten minutes, so an
+// hourly start a few seconds early does not push the backup to the next hour.
+std::chrono::seconds due_age(ScheduleInterval interval);
+
+// Environment variables that decide where the program finds the browser's data and its
+// own files, with their values now, for those set and not empty: a run the system starts
+// gets the user's login environment, which may lack what the user's shell set.
+using EnvironmentList = std::vector<std::pair<std::string, std::string>>;
+EnvironmentList location_environment(const store::EnvironmentReader& environment);
+
+// Thrown for a program path or argument a scheduler's text cannot carry.
+class ScheduleDefinitionError : public std::invalid_argument {
+  public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// systemd (Linux).
+inline constexpr const char* service_unit_name = "larkspan-backup.service";
+inline constexpr const char* timer_unit_name = "larkspan-backup.timer";
+
+// One word of an ExecStart= line, quoted so systemd reads it back as exactly `argument`
+// (UTF-8): in double quotes, with backslash, quote and control characters escaped, "%"
+// doubled (a specifier otherwise) and, with `expand_dollar`, "$" doubled (a variable
+// otherwise; ExecStart= expands them, Environment= does not).
+std::string systemd_quote(std::string_view argument, bool expand_dollar = true);
+
+// The service that runs `program` (an absolute path) with `arguments` once, at the
+// lowest processor and disk priority, with `environment` set. Exit code 3 (the browser
+// was open) counts as success: the next start tries again. Throws
+// ScheduleDefinitionError for a relative program path.
+std::string systemd_service_unit(const std::filesystem::path& program,
+                                 const std::vector<std::string>& arguments,
+                                 const EnvironmentList& environment);
+
+// The timer that starts the service every hour, a few minutes after log-in, and once
+// at start when an hour was missed while the machine was off.
+std::string systemd_timer_unit();
+
+// The same as a crontab line, for where no user service manager runs: "@hourly", then the
+// variables and the command in shell quoting, "%" escaped for cron. Throws
+// ScheduleDefinitionError for a line break or other control character, which no crontab
+// line can carry.
+std::string crontab_line(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments,
+                         const EnvironmentList& environment);
+
+// The Task Scheduler (Windows).
+
+// The task's name: "Larkspan automatic backup - USER", one per account.
+std::string task_name(const std::string& user_name);
+
+// The task definition, UTF-8 text that declares UTF-16 (schtasks reads it from a file in
+// UTF-16 with a byte-order mark): runs `program` with `arguments` (joined into one
+// command line the C runtime splits back into exactly these) in the program's folder,
+// as the user `user_sid` only while that user is logged on, without raised rights, every
+// hour and at that user's log-on; starts late when a start was missed, on battery too,
+// never twice at once, at low priority, and is stopped after 12 hours.
+std::string task_xml(const std::filesystem::path& program,
+                     const std::vector<std::string>& arguments, const std::string& user_sid);
+
+// XML text escaped for an element or an attribute: & < > " ' as entities. Control
+// characters XML cannot carry throw ScheduleDefinitionError.
+std::string xml_escaped(std::string_view text);
+
+}  // namespace larkspan

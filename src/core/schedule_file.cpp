@@ -1,0 +1,120 @@
+#include "core/schedule_file.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <sstream>
+
+#include "core/option_error.h"
+#include "store/small_file.h"
+#include "store/utc_text.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ViaName {
+    ScheduleVia via;
+    const char* word;
+    const char* words_for_user;
+};
+
+constexpr std::array<ViaName, 3> via_names{{
+    {ScheduleVia::systemd, "systemd", "by a systemd user timer"},
+    {ScheduleVia::task_scheduler, "task-scheduler", "by the Windows Task Scheduler"},
+    {ScheduleVia::crontab, "crontab", "by the line given for your crontab"},
+}};
+
+const ViaName& name_of(ScheduleVia via) {
+    for (const auto& name : via_names) {
+        if (name.via == via) {
+            return name;
+        }
+    }
+    return via_names.front();
+}
+
+}  // namespace
+
+std::string schedule_file_text(const ScheduleRecord& record) {
+    std::string text = "interval=" + interval_word(record.settings.interval) + "\n";
+    const std::vector<std::string> keep = keep_arguments(record.settings.keep);
+    for (std::size_t i = 0; i + 1 < keep.size(); i += 2) {
+        text += keep[i].substr(2) + "=" + keep[i + 1] + "\n";  // without the leading "--"
+    }
+    text += std::string("via=") + name_of(record.via).word + "\n";
+    text += "since=" + store::utc_text(record.since) + "\n";
+    return text;
+}
+
+std::optional<ScheduleRecord> parse_schedule_file(const std::string& text) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const auto equals = line.find('=');
+        if (equals != std::string::npos) {
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    ScheduleRecord record;
+    const auto interval = parse_interval(values["interval"]);
+    const auto since = store::parse_utc_text(values["since"]);
+    const auto via = std::find_if(via_names.begin(), via_names.end(),
+                                  [&](const ViaName& name) { return values["via"] == name.word; });
+    if (!interval || !since || via == via_names.end()) {
+        return std::nullopt;
+    }
+    record.settings.interval = *interval;
+    record.since = *since;
+    record.via = via->via;
+    for (const auto& [key, value] : values) {
+        try {
+            set_keep_option(record.settings.keep, "--" + key, value);
+        } catch (const BadOptionValue&) {
+            return std::nullopt;
+        }
+    }
+    return record;
+}
+
+void save_schedule(const fs::path& file, const ScheduleRecord& record) {
+    store::write_small_file(file, schedule_file_text(record));
+}
+
+std::optional<ScheduleRecord> load_schedule(const fs::path& file) noexcept {
+    try {
+        const auto text = store::read_small_file(file);
+        return text ? parse_schedule_file(*text) : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void forget_schedule(const fs::path& file) {
+    fs::remove(file);
+}
+
+std::string schedule_status_text(const std::optional<ScheduleRecord>& record) {
+    if (!record) {
+        return "Automatic backups are off.";
+    }
+    std::string text = "Automatic backups are on: " + interval_word(record->settings.interval);
+    if (record->settings.keep.any()) {
+        text += ", keeping " + keep_rules_text(record->settings.keep);
+    } else {
+        text += ", keeping every backup";
+    }
+    return text + ", " + name_of(record->via).words_for_user + ".";
+}
+
+std::string last_run_text(const std::vector<store::RunRecord>& runs) {
+    return runs.empty() ? "No automatic run yet."
+                        : "Last automatic run: " + store::run_text(runs.back());
+}
+
+}  // namespace larkspan

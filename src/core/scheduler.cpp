@@ -1,0 +1,212 @@
+#include "core/scheduler.h"
+
+#include <fstream>
+
+#include "store/path_text.h"
+#include "store/small_file.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What systemctl says when no user service manager answers.
+bool no_manager_answers(const std::string& output) {
+    return output.find("Failed to connect to bus") != std::string::npos ||
+           output.find("$DBUS_SESSION_BUS_ADDRESS") != std::string::npos ||
+           output.find("XDG_RUNTIME_DIR") != std::string::npos;
+}
+
+std::string failure(const std::string& what, const platform::ProgramEnd& end) {
+    std::string output = end.output;
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
+        output.pop_back();
+    }
+    return what + " (exit code " + std::to_string(end.exit_code) + ")" +
+           (output.empty() ? "" : ": " + output);
+}
+
+class SystemdScheduler : public Scheduler {
+  public:
+    SystemdScheduler(SystemdPlaces places, ProgramRunner run)
+        : places_(std::move(places)), run_(std::move(run)) {}
+
+    ScheduleInstall install(const std::vector<std::string>& arguments) override {
+        const ScheduleInstall fallback{
+            ScheduleVia::crontab, crontab_line(places_.program, arguments, places_.environment)};
+        if (!places_.manager_running || places_.systemctl.empty()) {
+            return fallback;
+        }
+        try {
+            store::write_small_file(service_file(), systemd_service_unit(places_.program, arguments,
+                                                                         places_.environment));
+            store::write_small_file(timer_file(), systemd_timer_unit());
+        } catch (const fs::filesystem_error& error) {
+            throw ScheduleError(std::string("cannot write the systemd units: ") + error.what());
+        }
+        const auto reload = systemctl({"daemon-reload"});
+        if (reload.exit_code != 0 && no_manager_answers(reload.output)) {
+            remove_files();
+            return fallback;
+        }
+        require(reload, "systemctl --user daemon-reload failed");
+        require(systemctl({"enable", "--now", timer_unit_name}),
+                std::string("systemctl --user enable --now ") + timer_unit_name + " failed");
+        return {ScheduleVia::systemd, {}};
+    }
+
+    void remove() override {
+        if (!places_.systemctl.empty() && places_.manager_running && has_files()) {
+            const auto disable = systemctl({"disable", "--now", timer_unit_name});
+            if (disable.exit_code != 0 && !no_manager_answers(disable.output)) {
+                require(disable, std::string("systemctl --user disable --now ") + timer_unit_name +
+                                     " failed");
+            }
+        }
+        remove_files();
+        if (!places_.systemctl.empty() && places_.manager_running) {
+            systemctl({"daemon-reload"});  // only tidies the manager's view; may fail
+        }
+    }
+
+    bool installed() override {
+        // Only our own timer counts, not one of that name elsewhere.
+        if (places_.systemctl.empty() || !places_.manager_running || !has_files()) {
+            return false;
+        }
+        return systemctl({"is-enabled", "--quiet", timer_unit_name}).exit_code == 0;
+    }
+
+  private:
+    fs::path service_file() const { return places_.unit_folder / service_unit_name; }
+    fs::path timer_file() const { return places_.unit_folder / timer_unit_name; }
+
+    bool has_files() const {
+        std::error_code error;
+        return fs::exists(timer_file(), error) || fs::exists(service_file(), error);
+    }
+
+    void remove_files() {
+        for (const fs::path& file : {timer_file(), service_file()}) {
+            std::error_code error;
+            fs::remove(file, error);
+            if (error) {
+                throw ScheduleError("cannot remove " + store::utf8(file) + ": " + error.message());
+            }
+        }
+    }
+
+    platform::ProgramEnd systemctl(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "--user");
+        try {
+            return run_(places_.systemctl, arguments);
+        } catch (const std::system_error& error) {
+            throw ScheduleError(error.what());
+        }
+    }
+
+    static void require(const platform::ProgramEnd& end, const std::string& what) {
+        if (end.exit_code != 0) {
+            throw ScheduleError(failure(what, end));
+        }
+    }
+
+    const SystemdPlaces places_;
+    const ProgramRunner run_;
+};
+
+// The task's definition in a file for schtasks, removed when this goes.
+class TaskFile {
+  public:
+    TaskFile(const fs::path& folder, const std::string& xml) : path_(folder / "larkspan-task.xml") {
+        // UTF-16, little-endian, with its byte-order mark: what schtasks reads for sure.
+        const std::u16string text = fs::path(std::u8string(xml.begin(), xml.end())).u16string();
+        std::string bytes = "\xFF\xFE";
+        for (const char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        try {
+            store::write_small_file(path_, bytes);
+        } catch (const fs::filesystem_error& error) {
+            throw ScheduleError(std::string("cannot write the task's definition: ") + error.what());
+        }
+    }
+    ~TaskFile() {
+        std::error_code error;
+        fs::remove(path_, error);
+    }
+    TaskFile(const TaskFile&) = delete;
+    TaskFile& operator=(const TaskFile&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+class TaskScheduler : public Scheduler {
+  public:
+    TaskScheduler(TaskPlaces places, ProgramRunner run)
+        : places_(std::move(places)), run_(std::move(run)) {}
+
+    ScheduleInstall install(const std::vector<std::string>& arguments) override {
+        const TaskFile file(places_.temporary_folder,
+                            task_xml(places_.program, arguments, places_.user_sid));
+        const auto end =
+            schtasks({"/Create", "/XML", store::utf8(file.path()), "/TN", places_.task_name, "/F"});
+        if (end.exit_code != 0) {
+            throw ScheduleError(failure("the Task Scheduler refused the task", end));
+        }
+        return {ScheduleVia::task_scheduler, {}};
+    }
+
+    void remove() override {
+        const auto end = schtasks({"/Delete", "/TN", places_.task_name, "/F"});
+        if (end.exit_code != 0 && installed()) {
+            throw ScheduleError(failure("the Task Scheduler did not remove the task", end));
+        }
+    }
+
+    bool installed() override {
+        // A task found is listed; an exit code of 0 with nothing said is no answer (Wine's
+        // schtasks does not list tasks).
+        const auto end = schtasks({"/Query", "/TN", places_.task_name});
+        return end.exit_code == 0 && !end.output.empty();
+    }
+
+  private:
+    platform::ProgramEnd schtasks(const std::vector<std::string>& arguments) {
+        try {
+            return run_(places_.schtasks, arguments);
+        } catch (const std::system_error& error) {
+            throw ScheduleError(error.what());
+        }
+    }
+
+    const TaskPlaces places_;
+    const ProgramRunner run_;
+};
+
+}  // namespace
+
+std::unique_ptr<Scheduler> systemd_scheduler(SystemdPlaces places, ProgramRunner run) {
+    return std::make_unique<SystemdScheduler>(std::move(places), std::move(run));
+}
+
+std::unique_ptr<Scheduler> task_scheduler(TaskPlaces places, ProgramRunner run) {
+    return std::make_unique<TaskScheduler>(std::move(places), std::move(run));
+}
+
+std::string install_text(const ScheduleInstall& install, const ScheduleRecord& record) {
+    if (install.via != ScheduleVia::crontab) {
+        return schedule_status_text(record);
+    }
+    return "No user service manager runs here, so nothing was installed. To back up "
+           "automatically, add this line to your crontab (crontab -e):\n\n" +
+           install.crontab_line +
+           "\n\nLarkspan remembers the settings, and warns at start-up when no automatic "
+           "backup has been made for a while.";
+}
+
+}  // namespace larkspan

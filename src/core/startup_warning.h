@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/schedule_file.h"
+#include "store/run_log.h"
+
+// Whether the window warns at start-up that automatic backups stopped working: a silent
+// schedule that stopped is the worst outcome. Pure, but for the marker file.
+namespace larkspan {
+
+struct StartupWarning {
+    std::string key;    // names the failure; kept in the marker once the user was told
+    std::string title;  // for the box's title bar
+    std::string text;   // the reason and the log's path
+};
+
+// How many intervals without a successful run (store::run_succeeded) make a warning.
+inline constexpr int missed_intervals_limit = 3;
+
+// The warning due now, or nothing. Nothing when automatic backups are off (`schedule`
+// empty). Otherwise a warning when the last run (the last of `runs`, oldest first) failed
+// or was stopped, else when no run succeeded for more than missed_intervals_limit
+// intervals since the last success or, with none, since the schedule was turned on; the
+// reason says whether the browser was open at every try or no run started at all. A
+// warning whose key is `warned` was given already: nothing, so the user is told once
+// per failure, not at every start.
+std::optional<StartupWarning> startup_warning(const std::optional<ScheduleRecord>& schedule,
+                                              const std::vector<store::RunRecord>& runs,
+                                              std::chrono::system_clock::time_point now,
+                                              const std::optional<std::string>& warned,
+                                              const std::filesystem::path& log_file);
+
+// How many runs of the log startup_warning needs to see.
+inline constexpr std::size_t warning_runs_needed = 200;
+
+// The key of the warning last given, from `file`; nothing when there is none or it
+// cannot be read. Never throws.
+std::optional<std::string> read_warned_marker(const std::filesystem::path& file) noexcept;
+// Remembers that the warning `key` was given: written in one step (temporary file,
+// flushed, renamed). Throws std::filesystem::filesystem_error.
+void write_warned_marker(const std::filesystem::path& file, const std::string& key);
+
+}  // namespace larkspan

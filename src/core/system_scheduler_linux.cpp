@@ -1,0 +1,36 @@
+#include "core/scheduler.h"
+#include "platform/executable_path.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path find_systemctl() {
+    for (const char* candidate : {"/usr/bin/systemctl", "/bin/systemctl"}) {
+        std::error_code error;
+        if (fs::exists(candidate, error)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// A user manager listens on its private socket in the user's runtime folder.
+bool user_manager_running(const store::EnvironmentReader& environment) {
+    const auto runtime = environment("XDG_RUNTIME_DIR");
+    std::error_code error;
+    return runtime && runtime->is_absolute() && fs::exists(*runtime / "systemd" / "private", error);
+}
+
+}  // namespace
+
+std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment) {
+    return systemd_scheduler(
+        {store::get_systemd_user_folder(environment), find_systemctl(), platform::executable_path(),
+         location_environment(environment), user_manager_running(environment)},
+        platform::run_program);
+}
+
+}  // namespace larkspan

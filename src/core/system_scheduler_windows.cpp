@@ -1,0 +1,29 @@
+#include <system_error>
+
+#include "core/scheduler.h"
+#include "platform/current_user_windows.h"
+#include "platform/executable_path.h"
+#include "platform/system_folder_windows.h"
+#include "store/path_text.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& /*environment*/) {
+    try {
+        const fs::path system = platform::system_folder();
+        if (system.empty()) {
+            throw ScheduleError("cannot find the system folder, where schtasks.exe is");
+        }
+        return task_scheduler(
+            {system / "schtasks.exe", fs::temp_directory_path(), platform::executable_path(),
+             task_name(store::utf8(fs::path(platform::current_user_name()))),
+             store::utf8(fs::path(platform::current_user_sid()))},
+            platform::run_program);
+    } catch (const std::system_error& error) {  // a filesystem_error too
+        throw ScheduleError(error.what());
+    }
+}
+
+}  // namespace larkspan

@@ -1,0 +1,86 @@
+#include "core/schedule_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "support/time_zone.h"
+
+namespace larkspan {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+const ScheduleRecord record{{ScheduleInterval::weekly, {.last = 3, .daily = 7, .yearly = 2}},
+                            ScheduleVia::systemd,
+                            sys_days{2025y / 3 / 1} + 9h + 5s};
+
+TEST(ScheduleFile, KeepsWhatAutomaticBackupsWereTurnedOnWith) {
+    const test::TempDir temp;
+    const fs::path file = temp / "config" / "larkspan" / "schedule.txt";
+    EXPECT_FALSE(load_schedule(file)) << "off until turned on";
+    save_schedule(file, record);
+    EXPECT_EQ(test::read_file(file),
+              "interval=weekly\nkeep-last=3\nkeep-daily=7\nkeep-yearly=2\nvia=systemd\n"
+              "since=2025-03-01T09:00:05Z\n");
+    EXPECT_EQ(load_schedule(file), record);
+
+    ScheduleRecord other = record;
+    other.settings = {ScheduleInterval::hourly, {}};
+    other.via = ScheduleVia::crontab;
+    save_schedule(file, other);
+    EXPECT_EQ(load_schedule(file), other);
+
+    forget_schedule(file);
+    EXPECT_FALSE(load_schedule(file));
+    EXPECT_NO_THROW(forget_schedule(file)) << "already off";
+}
+
+TEST(ScheduleFile, AFileThatIsNotWholeCountsAsOff) {
+    const std::string whole = schedule_file_text(record);
+    EXPECT_EQ(parse_schedule_file(whole), record);
+    EXPECT_EQ(parse_schedule_file("via=systemd\r\ninterval=weekly\r\nsince=2025-03-01T09:00:05Z\r\n"
+                                  "keep-yearly=2\r\nkeep-daily=7\r\nkeep-last=3\r\ncomment=x\r\n"),
+              record)
+        << "any order, Windows line ends, unknown keys passed over";
+    const char* broken[] = {
+        "",
+        "interval=weekly\nvia=systemd\n",                               // no time
+        "interval=monthly\nvia=systemd\nsince=2025-03-01T09:00:05Z\n",  // no such interval
+        "interval=daily\nvia=cron\nsince=2025-03-01T09:00:05Z\n",       // no such scheduler
+        "interval=daily\nvia=systemd\nsince=2025-02-30T09:00:05Z\n",    // no such day
+        "interval=daily\nvia=systemd\nsince=2025-03-01T09:00:05Z\nkeep-daily=-1\n",
+        "\xff\xfe\x00\x01",
+    };
+    for (const char* text : broken) {
+        EXPECT_FALSE(parse_schedule_file(text)) << text;
+    }
+}
+
+TEST(ScheduleFile, StatusSaysIntervalRulesAndScheduler) {
+    EXPECT_EQ(schedule_status_text(std::nullopt), "Automatic backups are off.");
+    EXPECT_EQ(schedule_status_text(record),
+              "Automatic backups are on: weekly, keeping the last 3, 7 daily, 2 yearly, by a "
+              "systemd user timer.");
+    ScheduleRecord task = record;
+    task.settings.keep = {};
+    task.via = ScheduleVia::task_scheduler;
+    EXPECT_EQ(schedule_status_text(task),
+              "Automatic backups are on: weekly, keeping every backup, by the Windows Task "
+              "Scheduler.");
+}
+
+TEST(ScheduleFile, LastRunIsTheLogsNewest) {
+    const test::ScopedTimeZone zone("UTC0");
+    EXPECT_EQ(last_run_text({}), "No automatic run yet.");
+    const store::RunRecord first{
+        sys_days{2025y / 3 / 1}, store::RunOutcome::backed_up, "B", 0, {}, {}};
+    const store::RunRecord last{
+        sys_days{2025y / 3 / 2}, store::RunOutcome::failed, {}, 0, {}, "disk full"};
+    EXPECT_EQ(last_run_text({first, last}),
+              "Last automatic run: 2025-03-02 00:00:00  failed: disk full");
+}
+
+}  // namespace
+}  // namespace larkspan
