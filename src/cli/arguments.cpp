@@ -1,8 +1,13 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string_view>
 
+#include "core/backup_age.h"
+#include "core/option_error.h"
+#include "core/schedule_definition.h"
 #include "platform/arguments.h"
 
 namespace larkspan::cli {
@@ -13,11 +18,13 @@ struct CommandName {
     Command command;
     std::string_view name;
 };
-constexpr std::array<CommandName, 4> commands{{
+constexpr std::array<CommandName, 6> commands{{
     {Command::backup, "backup"},
     {Command::list, "list"},
     {Command::restore, "restore"},
     {Command::remove, "delete"},
+    {Command::prune, "prune"},
+    {Command::schedule, "schedule"},
 }};
 
 std::optional<Command> command_named(std::string_view name) {
@@ -29,19 +36,132 @@ std::optional<Command> command_named(std::string_view name) {
     return std::nullopt;
 }
 
+enum class Takes { nothing, value };
+
+// An option, whether it takes a value (and what kind, for the message when it is missing),
+// and the commands it goes with (none: all).
+struct OptionRule {
+    std::string_view name;
+    Takes takes;
+    std::initializer_list<Command> commands;
+    std::string_view value_kind = {};
+};
+constexpr std::initializer_list<Command> keeping = {Command::backup, Command::prune,
+                                                    Command::schedule};
+const OptionRule option_rules[] = {
+    {"--backup-root", Takes::value, {}, "a folder"},
+    {"--quiet", Takes::nothing, {}},
+    {"--yes", Takes::nothing, {}},
+    {"--help", Takes::nothing, {}},
+    {"--version", Takes::nothing, {}},
+    {"--json", Takes::nothing, {Command::list}},
+    {"--latest", Takes::nothing, {Command::restore}},
+    {"--if-browser-closed", Takes::nothing, {Command::backup}},
+    {"--if-older-than", Takes::value, {Command::backup}, "a duration, such as 20h, 1d or 7d"},
+    {"--scheduled", Takes::nothing, {Command::backup}},
+    {"--dry-run", Takes::nothing, {Command::prune}},
+    {"--keep-last", Takes::value, keeping, "a number"},
+    {"--keep-daily", Takes::value, keeping, "a number"},
+    {"--keep-weekly", Takes::value, keeping, "a number"},
+    {"--keep-monthly", Takes::value, keeping, "a number"},
+    {"--keep-yearly", Takes::value, keeping, "a number"},
+};
+
+std::string_view long_name(std::string_view option) {
+    if (option == "-h") {
+        return "--help";
+    }
+    if (option == "-q") {
+        return "--quiet";
+    }
+    if (option == "-y") {
+        return "--yes";
+    }
+    return option;
+}
+
+const OptionRule* rule_of(std::string_view option) {
+    for (const auto& rule : option_rules) {
+        if (rule.name == option) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
 UsageError error(std::string message, std::optional<Command> command) {
     return {std::move(message), command};
 }
 
-// Whether `option` may go with `command`.
-bool allowed(std::string_view option, Command command) {
-    if (option == "--json") {
-        return command == Command::list;
+// Sets what option `name`, given `value`, asks for.
+void apply(Invocation& invocation, std::string_view name, const std::string& value) {
+    if (name == "--backup-root") {
+        invocation.backup_root = platform::path_from_argument(value);
+    } else if (name == "--quiet") {
+        invocation.quiet = true;
+    } else if (name == "--yes") {
+        invocation.yes = true;
+    } else if (name == "--json") {
+        invocation.json = true;
+    } else if (name == "--latest") {
+        invocation.latest = true;
+    } else if (name == "--if-browser-closed") {
+        invocation.if_browser_closed = true;
+    } else if (name == "--if-older-than") {
+        invocation.if_older_than = parse_duration(name, value);
+    } else if (name == "--scheduled") {
+        invocation.scheduled = true;
+    } else if (name == "--dry-run") {
+        invocation.dry_run = true;
+    } else {
+        set_keep_option(invocation.keep, name, value);
     }
-    if (option == "--latest") {
-        return command == Command::restore;
+}
+
+// The operands a command takes: restore and delete a backup's name, schedule a word.
+std::optional<UsageError> take_operands(Invocation& invocation, Command command,
+                                        const std::vector<std::string>& operands) {
+    switch (command) {
+        case Command::restore:
+        case Command::remove:
+            if (operands.size() > 1) {
+                return error("one backup at a time: unexpected '" + operands[1] + "'", command);
+            }
+            if (operands.empty() && !invocation.latest) {
+                return error(command == Command::restore
+                                 ? "name the backup to restore, or give --latest"
+                                 : "name the backup to delete",
+                             command);
+            }
+            if (!operands.empty() && invocation.latest) {
+                return error("give a backup's name or --latest, not both", command);
+            }
+            if (!operands.empty()) {
+                invocation.name = platform::path_from_argument(operands.front());
+            }
+            return std::nullopt;
+        case Command::schedule:
+            if (operands.size() > 1) {
+                return error("unexpected argument '" + operands[1] + "'", command);
+            }
+            if (!operands.empty()) {
+                if (operands[0] != "off" && !parse_interval(operands[0])) {
+                    return error(
+                        "schedule takes hourly, daily, weekly or off, not '" + operands[0] + "'",
+                        command);
+                }
+                invocation.schedule = operands[0];
+            }
+            if (invocation.keep.any() && (!invocation.schedule || invocation.schedule == "off")) {
+                return error("the keep options go with hourly, daily or weekly", command);
+            }
+            return std::nullopt;
+        default:
+            if (!operands.empty()) {
+                return error("unexpected argument '" + operands.front() + "'", command);
+            }
+            return std::nullopt;
     }
-    return true;  // the common options
 }
 
 }  // namespace
@@ -62,9 +182,7 @@ std::variant<Invocation, UsageError> parse_arguments(const std::vector<std::stri
     }
     std::optional<Command> command;
     std::vector<std::string> operands;
-    std::vector<std::string> options;
-    bool help = false;
-    bool version = false;
+    std::vector<std::pair<std::string_view, std::string>> options;
     bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -89,42 +207,36 @@ std::variant<Invocation, UsageError> parse_arguments(const std::vector<std::stri
             value = std::string(option.substr(equals + 1));
             option = option.substr(0, equals);
         }
-        if (option == "--backup-root") {
-            if (!value) {
-                if (i + 1 == arguments.size()) {
-                    return error("--backup-root needs a folder", command);
-                }
-                value = arguments[++i];
+        const OptionRule* rule = rule_of(long_name(option));
+        if (rule == nullptr) {
+            return error("unknown option '" + std::string(option) + "'", command);
+        }
+        if (rule->takes == Takes::nothing && value) {
+            return error("option " + std::string(rule->name) + " takes no value", command);
+        }
+        const std::string missing =
+            std::string(rule->name) + " needs " + std::string(rule->value_kind);
+        if (rule->takes == Takes::value && !value) {
+            if (i + 1 == arguments.size()) {
+                return error(missing, command);
             }
-            if (value->empty()) {
-                return error("--backup-root needs a folder", command);
-            }
-            invocation.backup_root = platform::path_from_argument(*value);
-            continue;
+            value = arguments[++i];
         }
-        if (value) {
-            return error("option " + std::string(option) + " takes no value", command);
+        if (rule->takes == Takes::value && value->empty()) {
+            return error(missing, command);
         }
-        if (option == "--help" || option == "-h") {
-            help = true;
-        } else if (option == "--version") {
-            version = true;
-        } else if (option == "--quiet" || option == "-q") {
-            invocation.quiet = true;
-        } else if (option == "--yes" || option == "-y") {
-            invocation.yes = true;
-        } else if (option == "--json" || option == "--latest") {
-            options.emplace_back(option);
-        } else {
-            return error("unknown option '" + argument + "'", command);
-        }
+        options.emplace_back(rule->name, value.value_or(std::string()));
     }
-    if (help) {
+    const auto given = [&options](std::string_view name) {
+        return std::any_of(options.begin(), options.end(),
+                           [name](const auto& option) { return option.first == name; });
+    };
+    if (given("--help")) {
         invocation.command = Command::help;
         invocation.help_for = command;
         return invocation;
     }
-    if (version) {
+    if (given("--version")) {
         invocation.command = Command::version;
         return invocation;
     }
@@ -132,32 +244,21 @@ std::variant<Invocation, UsageError> parse_arguments(const std::vector<std::stri
         return error("no command given", std::nullopt);
     }
     invocation.command = *command;
-    for (const auto& option : options) {
-        if (!allowed(option, *command)) {
-            return error(option + " does not go with " + command_name(*command), command);
-        }
-        (option == "--json" ? invocation.json : invocation.latest) = true;
-    }
-    const bool names_a_backup = *command == Command::restore || *command == Command::remove;
-    if (!names_a_backup && !operands.empty()) {
-        return error("unexpected argument '" + operands.front() + "'", command);
-    }
-    if (names_a_backup) {
-        if (operands.size() > 1) {
-            return error("one backup at a time: unexpected '" + operands[1] + "'", command);
-        }
-        if (operands.empty() && !invocation.latest) {
-            return error(*command == Command::restore
-                             ? "name the backup to restore, or give --latest"
-                             : "name the backup to delete",
+    for (const auto& [name, value] : options) {
+        const OptionRule& rule = *rule_of(name);
+        if (rule.commands.size() > 0 && std::find(rule.commands.begin(), rule.commands.end(),
+                                                  *command) == rule.commands.end()) {
+            return error(std::string(name) + " does not go with " + command_name(*command),
                          command);
         }
-        if (!operands.empty() && invocation.latest) {
-            return error("give a backup's name or --latest, not both", command);
+        try {
+            apply(invocation, name, value);
+        } catch (const BadOptionValue& bad) {
+            return error(bad.what(), command);
         }
-        if (!operands.empty()) {
-            invocation.name = platform::path_from_argument(operands.front());
-        }
+    }
+    if (auto wrong = take_operands(invocation, *command, operands)) {
+        return *wrong;
     }
     return invocation;
 }

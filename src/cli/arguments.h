@@ -1,15 +1,18 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "core/keep_policy.h"
+
 // What the command line asks for, read from the program's arguments alone.
 namespace larkspan::cli {
 
-enum class Command { window, help, version, backup, list, restore, remove };
+enum class Command { window, help, version, backup, list, restore, remove, prune, schedule };
 
 struct Invocation {
     Command command = Command::window;
@@ -21,6 +24,18 @@ struct Invocation {
     bool latest = false;                               // restore: the newest backup
     std::optional<std::filesystem::path> backup_root;  // for this run only
     std::optional<std::filesystem::path> name;         // restore, delete: the backup
+    // backup: take none, end nothing, when the browser runs.
+    bool if_browser_closed = false;
+    // backup: take none while the newest backup the program made is younger than this.
+    std::optional<std::chrono::seconds> if_older_than;
+    // backup: a run the system's scheduler started, not a person: background priority,
+    // and a line in the run log.
+    bool scheduled = false;
+    // backup (after a backup), prune, schedule: which backups to keep.
+    KeepRules keep;
+    bool dry_run = false;  // prune: say what would go, remove nothing
+    // schedule: "hourly", "daily", "weekly" or "off"; nothing: say how it stands.
+    std::optional<std::string> schedule;
 };
 
 // A command line that cannot be run, and why (one line, UTF-8).
@@ -31,8 +46,8 @@ struct UsageError {
 };
 
 // Reads `arguments` (without the program's own name). No arguments: the window. Options
-// may stand before or after the command; "--" ends them; "--backup-root=DIR" and
-// "--backup-root DIR" are alike.
+// may stand before or after the command; "--" ends them; "--option=VALUE" and
+// "--option VALUE" are alike.
 std::variant<Invocation, UsageError> parse_arguments(const std::vector<std::string>& arguments);
 
 // The command's name as typed: "backup", "delete".

@@ -1,13 +1,15 @@
 #include "cli/command_line.h"
 
 #include <optional>
+#include <system_error>
 #include <variant>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/help.h"
-#include "core/shell.h"
 #include "core/texts.h"
+#include "platform/background_priority.h"
+#include "platform/environment.h"
 #include "platform/interrupt.h"
 
 namespace larkspan::cli {
@@ -15,22 +17,32 @@ namespace larkspan::cli {
 namespace {
 
 int run(const std::vector<std::string>& arguments, Console& console, const Places& places,
-        BrowserEnder& browser, bool watch_interrupts) {
+        Browser& browser, const SchedulerMaker& scheduler, bool watch_interrupts) {
     const auto parsed = parse_arguments(arguments);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         console.err("larkspan: " + usage->message + "\n" + usage_hint(usage->command));
         return exit_code::usage;
     }
     const Invocation& invocation = std::get<Invocation>(parsed);
+    if (invocation.scheduled && watch_interrupts) {
+        // First, before any thread starts: on Linux the priority is each thread's own, and
+        // threads started later take the one they start with.
+        try {
+            platform::enter_background_priority();
+        } catch (const std::system_error&) {
+            // Then it runs at normal priority: slower for the user, never wrong.
+        }
+    }
     StopSwitch stop;
     std::optional<platform::InterruptWatch> watch;
-    const bool runs_a_job = invocation.command == Command::backup ||
-                            invocation.command == Command::restore ||
-                            invocation.command == Command::remove;
+    const bool runs_a_job =
+        invocation.command == Command::backup || invocation.command == Command::restore ||
+        invocation.command == Command::remove || invocation.command == Command::prune;
     if (watch_interrupts && runs_a_job) {
         watch.emplace([&stop] { stop.request_stop(); });
     }
-    CommandContext context{console, places, browser, stop, platform::interrupted_exit_code()};
+    CommandContext context{console,  places, browser, stop, platform::interrupted_exit_code(),
+                           scheduler};
     return run_command(invocation, context);
 }
 
@@ -42,9 +54,11 @@ bool wants_window(const std::vector<std::string>& arguments) {
 
 int run_command_line(const std::vector<std::string>& arguments) {
     SystemConsole console;
-    SystemShell browser;
+    SystemBrowser browser;
     try {
-        return run(arguments, console, Places::of_this_program(), browser, true);
+        return run(
+            arguments, console, Places::of_this_program(), browser,
+            [] { return system_scheduler(platform::environment_path); }, true);
     } catch (...) {
         console.err("larkspan: could not start: " + text::describe_current_failure() + "\n");
         return exit_code::failed;
@@ -52,8 +66,8 @@ int run_command_line(const std::vector<std::string>& arguments) {
 }
 
 int run_command_line(const std::vector<std::string>& arguments, Console& console,
-                     const Places& places, BrowserEnder& browser) {
-    return run(arguments, console, places, browser, false);
+                     const Places& places, Browser& browser, const SchedulerMaker& scheduler) {
+    return run(arguments, console, places, browser, scheduler, false);
 }
 
 }  // namespace larkspan::cli

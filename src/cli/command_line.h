@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "cli/console.h"
-#include "core/operations.h"
 #include "core/places.h"
 
 namespace larkspan::cli {
@@ -17,8 +17,10 @@ bool wants_window(const std::vector<std::string>& arguments);
 // a termination signal or a closing console.
 int run_command_line(const std::vector<std::string>& arguments);
 
-// The same with the given console, places and browser, without watching for Ctrl-C.
+// The same with the given console, places, browser and scheduler, without watching for
+// Ctrl-C and without changing the process's priority.
+using SchedulerMaker = std::function<std::unique_ptr<Scheduler>()>;
 int run_command_line(const std::vector<std::string>& arguments, Console& console,
-                     const Places& places, BrowserEnder& browser);
+                     const Places& places, Browser& browser, const SchedulerMaker& scheduler);
 
 }  // namespace larkspan::cli

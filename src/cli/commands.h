@@ -1,30 +1,60 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "cli/arguments.h"
 #include "cli/console.h"
 #include "core/operations.h"
 #include "core/places.h"
+#include "core/scheduler.h"
 
 // The commands of the command line, over the same operations as the window.
 namespace larkspan::cli {
 
 namespace exit_code {
 inline constexpr int done = 0;
-inline constexpr int failed = 1;   // nothing the user had was changed
-inline constexpr int usage = 2;    // a wrong command line, or a question refused
-inline constexpr int skipped = 4;  // a backup complete, but some files were left out
+inline constexpr int failed = 1;        // nothing the user had was changed
+inline constexpr int usage = 2;         // a wrong command line, or a question refused
+inline constexpr int browser_open = 3;  // --if-browser-closed, and the browser runs
+inline constexpr int skipped = 4;       // a backup complete, but some files were left out
 }  // namespace exit_code
+
+// The browser as the command line needs it: ended before a backup or a restore, or only
+// looked for.
+class Browser : public BrowserEnder {
+  public:
+    // Whether any of this user's browser processes runs now; ends nothing.
+    virtual bool running() = 0;
+};
+
+// The real one, through the platform layer.
+class SystemBrowser final : public Browser {
+  public:
+    void end_browser() override;
+    bool running() override;
+};
 
 // What a command works with.
 struct CommandContext {
     Console& console;
     const Places& places;
-    BrowserEnder& browser;
+    Browser& browser;
     StopSwitch& stop;           // asked to stop by Ctrl-C, a termination signal, a closing console
     int interrupted_exit_code;  // the exit code of a job stopped that way
+    // The system's scheduler, made when `schedule` needs it.
+    std::function<std::unique_ptr<Scheduler>()> scheduler;
 };
 
 // Runs `invocation` (a command, not the window); returns the exit code.
 int run_command(const Invocation& invocation, CommandContext& context);
+
+// Each command (one source file each).
+int backup_command(const Invocation& invocation, CommandContext& context);
+int list_command(const Invocation& invocation, CommandContext& context);
+int restore_command(const Invocation& invocation, CommandContext& context);
+int delete_command(const Invocation& invocation, CommandContext& context);
+int prune_command(const Invocation& invocation, CommandContext& context);
+int schedule_command(const Invocation& invocation, CommandContext& context);
 
 }  // namespace larkspan::cli

@@ -12,12 +12,22 @@ std::string exit_codes() {
            "  1    failed; nothing you had was changed\n"
            "  2    wrong command line, or a question refused (or not asked: no terminal and\n"
            "       no --yes)\n"
+           "  3    backup --if-browser-closed: the browser runs, so no backup was taken\n"
            "  4    backup complete, but some files were skipped (listed on standard error)\n"
            "  " +
            std::to_string(platform::interrupted_exit_code()) +
            (platform::interrupted_exit_code() < 100 ? "    " : "  ") +
            "stopped by Ctrl-C (or a request to end the program) before the job was done\n";
 }
+
+constexpr const char* keep_options =
+    "  --keep-last N      keep the newest N backups\n"
+    "  --keep-daily N     keep the newest backup of each of the N most recent days that\n"
+    "                     have one (local time); likewise --keep-weekly (ISO weeks),\n"
+    "                     --keep-monthly, --keep-yearly\n"
+    "                     A backup is kept if any rule keeps it. Only backups the program\n"
+    "                     made are removed, never the newest, one put there by hand, or one\n"
+    "                     a restore reads from. With no rule, nothing is removed.\n";
 
 constexpr const char* common_options =
     "Options:\n"
@@ -42,6 +52,8 @@ std::string help_text(std::optional<Command> command) {
                "                      folder\n"
                "  restore --latest    the same with the newest backup\n"
                "  delete NAME         delete the backup NAME\n"
+               "  prune               delete old backups by a keep policy\n"
+               "  schedule            turn automatic backups on or off, or say how they stand\n"
                "\n" +
                std::string(common_options) +
                "      --version      show the version\n"
@@ -61,7 +73,15 @@ std::string help_text(std::optional<Command> command) {
                    "gets its name only once it is complete and on the disk. Prints the new\n"
                    "backup's name on standard output.\n"
                    "\n" +
-                   std::string(common_options) + "\n" + exit_codes();
+                   std::string(common_options) +
+                   "  --if-browser-closed  back up only if Chrome is not running: end nothing,\n"
+                   "                     take no backup and exit 3 when it is\n"
+                   "  --if-older-than DURATION  back up only if the newest backup the program\n"
+                   "                     made is at least that old (20h, 1d, 7d, 1d12h)\n"
+                   "  --scheduled        a run the system started: background priority, and a\n"
+                   "                     line in the log of automatic runs\n" +
+                   keep_options + "                     (after a successful backup only)\n\n" +
+                   exit_codes();
         case Command::list:
             return "Usage: larkspan list [--json] [OPTIONS]\n"
                    "\n"
@@ -90,6 +110,30 @@ std::string help_text(std::optional<Command> command) {
                    "first on a terminal; elsewhere it needs --yes.\n"
                    "\n" +
                    std::string(common_options) + "\n" + exit_codes();
+        case Command::prune:
+            return "Usage: larkspan prune [--dry-run] [KEEP OPTIONS] [OPTIONS]\n"
+                   "\n"
+                   "Deletes the backups no keep rule keeps, each as delete does (out of the list\n"
+                   "first), and says how much space that freed: backups share unchanged files,\n"
+                   "so that is less than their sizes. With --dry-run, says of every backup\n"
+                   "whether it would be kept and by which rule, and removes nothing.\n"
+                   "\n" +
+                   std::string(keep_options) + "  --dry-run          remove nothing\n" +
+                   common_options + "\n" + exit_codes();
+        case Command::schedule:
+            return "Usage: larkspan schedule hourly|daily|weekly [KEEP OPTIONS]\n"
+                   "       larkspan schedule off\n"
+                   "       larkspan schedule\n"
+                   "\n"
+                   "Turns automatic backups on for this user, or off, or says whether they are\n"
+                   "on, with what, and how the last automatic run ended. The system starts\n"
+                   "'larkspan backup --if-browser-closed --if-older-than ...' every hour and at\n"
+                   "log-in: a backup is taken at the first moment Chrome is closed once the\n"
+                   "interval has passed, and old backups are pruned by the keep options. Linux:\n"
+                   "systemd user units (or, without a user service manager, a crontab line to\n"
+                   "add); Windows: a task of the user's own Task Scheduler.\n"
+                   "\n" +
+                   std::string(keep_options) + common_options + "\n" + exit_codes();
         case Command::window:
         case Command::help:
         case Command::version:

@@ -131,6 +131,8 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
     job.browser.end_browser();
     throw_if_stopped(job);
     job.progress.stage(Stage::restoring);
+    // No prune removes the backup while it is read.
+    const store::ReadingClaim reading(backup);
     check_backup_to_restore(backup, data_folder);  // it may have gone while the browser ended
     // The backup is copied beside the data folder, which is only swapped for the copy
     // once the copy is complete and on the disk; until then it is not touched.

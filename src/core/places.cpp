@@ -7,16 +7,17 @@ namespace larkspan {
 
 Places Places::of_this_program() {
     const store::EnvironmentReader environment = platform::environment_path;
-    return {store::get_chrome_user_data_dir(environment),
-            store::get_backup_location_file(environment),
-            store::get_default_backup_root(environment)};
+    return {
+        store::get_chrome_user_data_dir(environment), store::get_backup_location_file(environment),
+        store::get_default_backup_root(environment),  store::get_run_log_file(environment),
+        store::get_schedule_file(environment),        store::get_warning_marker_file(environment)};
 }
 
 void Places::make_settings_folder() const noexcept {
     try {
         store::ensure_folder(location_file.parent_path());
     } catch (...) {
-        // The setting then only holds until the program ends, as with any failed save.
+        // Saving then fails, and says so.
     }
 }
 

@@ -10,6 +10,11 @@ struct Places {
     std::filesystem::path chrome_dir;           // the browser's data folder
     std::filesystem::path location_file;        // the saved backup root
     std::filesystem::path default_backup_root;  // used when nothing (usable) is saved
+    // Automatic backups: the log of their runs, what they were turned on with, and which
+    // failed run the window warned about already. Empty: none are kept (a test's places).
+    std::filesystem::path run_log = {};
+    std::filesystem::path schedule_file = {};
+    std::filesystem::path warning_marker = {};
 
     // The places of this program as installed, from the real environment: on Windows
     // beside its executable and under LOCALAPPDATA, on Linux in the user's XDG folders
@@ -18,7 +23,7 @@ struct Places {
 
     // Makes the folder that holds location_file, and its parents, so that a location the
     // user picks can be saved even on a first run in a fresh home. Never fails: when the
-    // folder cannot be made, saving fails quietly later, as any failed save does.
+    // folder cannot be made, saving fails later, and says so.
     void make_settings_folder() const noexcept;
 };
 

@@ -72,6 +72,8 @@ inline constexpr JobTexts restore_job{"Restore failed", "Restore Failed", "An er
                                       "Restore stopped, data folder unchanged"};
 inline constexpr JobTexts delete_job{"Delete failed", "Delete Failed", "Could not delete backup.",
                                      "Delete failed"};
+inline constexpr JobTexts prune_job{"Prune failed", "Prune Failed", "Could not remove old backups.",
+                                    "Prune stopped; every backup left is whole"};
 
 // Box titles, and the sentences boxes begin with.
 inline constexpr const char* error_title = "Error";

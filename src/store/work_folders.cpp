@@ -16,6 +16,7 @@ namespace {
 const fs::path::string_type work_prefix = fs::path(".larkspan-").native();
 const fs::path::string_type unfinished_prefix = fs::path(".larkspan-unfinished-").native();
 const fs::path::string_type deleting_prefix = fs::path(".larkspan-deleting-").native();
+const fs::path::string_type reading_prefix = fs::path(".larkspan-reading-").native();
 const fs::path::string_type lock_suffix = fs::path(".lock").native();
 
 fs::path lock_of(const fs::path& folder) {
@@ -78,6 +79,37 @@ fs::path UnfinishedBackup::complete() {
         }
         wait_for_next_second();
         name_ = backup_folder_name(platform::local_time_now());
+    }
+}
+
+namespace {
+
+fs::path reading_lock_of(const fs::path& backup) {
+    return backup.parent_path() /
+           fs::path(reading_prefix + backup.filename().native() + lock_suffix);
+}
+
+}  // namespace
+
+ReadingClaim::ReadingClaim(const fs::path& backup) {
+    try {
+        claim_ = native::FileLock::try_take(reading_lock_of(backup));
+    } catch (const fs::filesystem_error&) {
+        // A backup root that cannot be written to: nothing there can be pruned either.
+    }
+}
+
+ReadingClaim::~ReadingClaim() = default;
+
+bool being_read(const fs::path& backup) noexcept {
+    try {
+        const fs::path lock = reading_lock_of(backup);
+        if (!native::something_at(lock)) {
+            return false;
+        }
+        return native::FileLock::try_take(lock) == nullptr;
+    } catch (...) {
+        return true;  // cannot tell: taken as read, so nothing is removed on a guess
     }
 }
 

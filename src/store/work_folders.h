@@ -42,6 +42,23 @@ class UnfinishedBackup {
     bool completed_ = false;
 };
 
+// A restore reading from the backup at `backup`, for as long as it lives: a prune leaves
+// that backup alone meanwhile. Taken where it can be; a claim another program holds
+// protects the backup as well.
+class ReadingClaim {
+  public:
+    explicit ReadingClaim(const std::filesystem::path& backup);
+    ~ReadingClaim();
+    ReadingClaim(const ReadingClaim&) = delete;
+    ReadingClaim& operator=(const ReadingClaim&) = delete;
+
+  private:
+    std::unique_ptr<native::FileLock> claim_;
+};
+
+// Whether a restore, in this program or another, reads from the backup at `backup` now.
+bool being_read(const std::filesystem::path& backup) noexcept;
+
 // Removes what unfinished backups and deletions left under `backup_root` (a crash, a lost
 // power), except what a running program still holds. Best effort.
 void remove_leftovers(const std::filesystem::path& backup_root) noexcept;

@@ -5,8 +5,8 @@
 
 #include "cli/command_line.h"
 #include "store/path_text.h"
+#include "support/fake_browser.h"
 #include "support/fake_console.h"
-#include "support/fake_shell.h"
 #include "support/json_reader.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
@@ -31,7 +31,9 @@ class CommandsTest : public ::testing::Test {
     int run(std::vector<std::string> arguments) {
         console.out_text.clear();
         console.err_text.clear();
-        return run_command_line(arguments, console, places, browser);
+        return run_command_line(arguments, console, places, browser, [this] {
+            return std::make_unique<test::FakeScheduler>(scheduler);
+        });
     }
 
     // A backup with `content` in its Local State, under the saved root.
@@ -45,7 +47,9 @@ class CommandsTest : public ::testing::Test {
     const Places places{data, temp / "Program" / "backup_location.txt",
                         temp / "Program" / "Chrome_Backups"};
     FakeConsole console;
-    test::FakeShell browser;
+    test::FakeBrowser browser;
+    std::shared_ptr<test::FakeScheduler::State> scheduler =
+        std::make_shared<test::FakeScheduler::State>();
 };
 
 TEST_F(CommandsTest, BackupPrintsTheNewBackupsNameAndEndsTheBrowser) {
@@ -56,7 +60,7 @@ TEST_F(CommandsTest, BackupPrintsTheNewBackupsNameAndEndsTheBrowser) {
     EXPECT_EQ(console.err_text,
               "Closing Chrome...\nBacking up...\nCopied 1 of 2 files...\nCopied 2 of 2 files...\n"
               "Backup complete\n");
-    EXPECT_EQ(browser.browser_ends, 1);
+    EXPECT_EQ(browser.ends, 1);
     EXPECT_EQ(test::files_below(saved_root / backups[0]), test::files_below(data));
 
     ASSERT_EQ(run({"backup", "--quiet"}), 0);
@@ -81,7 +85,7 @@ TEST_F(CommandsTest, FailuresSayWhyAndChangeNothing) {
     EXPECT_NE(console.err_text.find("Backup failed: Chrome User Data folder was not found: "),
               std::string::npos)
         << console.err_text;
-    EXPECT_EQ(browser.browser_ends, 0);
+    EXPECT_EQ(browser.ends, 0);
     EXPECT_FALSE(fs::exists(saved_root / "Chrome_2025-01-01_00-00-00"));
 
     EXPECT_EQ(run({"restore", "--latest", "--yes"}), 1);
@@ -149,7 +153,7 @@ TEST_F(CommandsTest, RestoreAndDeleteAskOnATerminalAndRefuseWithoutOne) {
         EXPECT_EQ(test::files_below(data), before);
         EXPECT_EQ(test::names_in(saved_root),
                   std::vector<std::string>{"Chrome_2025-01-31_08-05-09"});
-        EXPECT_EQ(browser.browser_ends, 0);
+        EXPECT_EQ(browser.ends, 0);
     }
     console.terminal = true;
     console.answers = {"Y"};
@@ -160,7 +164,7 @@ TEST_F(CommandsTest, RestoreAndDeleteAskOnATerminalAndRefuseWithoutOne) {
         << console.err_text;
     EXPECT_EQ(console.out_text, "Chrome_2025-01-31_08-05-09\n");
     EXPECT_EQ(test::read_file(data / "Local State"), "from the backup");
-    EXPECT_EQ(browser.browser_ends, 1);
+    EXPECT_EQ(browser.ends, 1);
     console.answers = {"yes"};
     ASSERT_EQ(run({"delete", "Chrome_2025-01-31_08-05-09"}), 0) << console.err_text;
     EXPECT_TRUE(test::names_in(saved_root).empty());

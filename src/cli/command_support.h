@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/progress_display.h"
+#include "core/texts.h"
+#include "store/catalogue.h"
+
+// What the commands share.
+namespace larkspan::cli {
+
+// The backup root of this run: --backup-root, else the saved one, else the default.
+std::filesystem::path backup_root_of(const Invocation& invocation, const Places& places);
+
+// Says on the error stream how a restore that was cut off was brought to its end, before
+// anything else reads or replaces the data folder, as the window does at its start.
+void recover(CommandContext& context, bool quiet);
+
+// The exit code of the failure in flight, said on the error stream as `texts` words it.
+int report_failure(CommandContext& context, const text::JobTexts& texts, bool quiet,
+                   ProgressDisplay* display);
+
+// The backup the command line names: by its name, or the newest (--latest).
+store::Backup chosen_backup(const Invocation& invocation, const std::filesystem::path& root);
+
+// Asks `question` when a person can answer; true for yes. Without one, and without
+// --yes, the answer is no, and `refused` says how to go on.
+bool confirmed(CommandContext& context, const Invocation& invocation, const std::string& question,
+               const std::string& refused);
+
+}  // namespace larkspan::cli

@@ -1,0 +1,34 @@
+#include "cli/command_support.h"
+#include "core/prune.h"
+#include "store/path_text.h"
+
+namespace larkspan::cli {
+
+int prune_command(const Invocation& invocation, CommandContext& context) {
+    try {
+        const std::filesystem::path root = backup_root_of(invocation, context.places);
+        check_backup_root(root, context.places.chrome_dir);
+        const PrunePlan plan = plan_prune(root, invocation.keep);
+        if (invocation.dry_run) {
+            for (std::size_t i = 0; i < plan.backups.size(); ++i) {
+                context.console.out(
+                    dry_run_line(store::utf8(plan.backups[i].name), plan.decisions[i]) + "\n");
+            }
+            return exit_code::done;
+        }
+        const PruneResult result =
+            prune(plan, root, context.places.chrome_dir, context.stop.token(),
+                  [&](const store::Backup& backup) {
+                      context.console.out(removed_line(store::utf8(backup.name)) + "\n");
+                  });
+        if (!invocation.quiet) {
+            context.console.err(
+                prune_summary(result.removed.size(), result.free_before, result.free_after) + "\n");
+        }
+        return exit_code::done;
+    } catch (...) {
+        return report_failure(context, text::prune_job, invocation.quiet, nullptr);
+    }
+}
+
+}  // namespace larkspan::cli

@@ -1,0 +1,55 @@
+#include "cli/command_support.h"
+#include "store/path_text.h"
+
+namespace larkspan::cli {
+
+namespace fs = std::filesystem;
+
+int restore_command(const Invocation& invocation, CommandContext& context) {
+    ProgressDisplay display(context.console, invocation.quiet);
+    try {
+        const fs::path root = backup_root_of(invocation, context.places);
+        check_backup_root(root, context.places.chrome_dir);
+        const store::Backup backup = chosen_backup(invocation, root);
+        if (!confirmed(context, invocation,
+                       text::restore_question(backup, context.places.chrome_dir), "Not restored")) {
+            return exit_code::usage;
+        }
+        recover(context, invocation.quiet);
+        const RestoreResult result =
+            restore_backup(backup.path, context.places.chrome_dir,
+                           Job{display, context.stop, context.browser, {}});
+        display.clear();
+        context.console.out(store::utf8(backup.name) + "\n");
+        if (!invocation.quiet) {
+            context.console.err(std::string(text::restore_complete) + "\n");
+        }
+        if (!result.leftover.empty()) {
+            context.console.err(text::leftover_warning(result.leftover) + "\n");
+        }
+        return exit_code::done;
+    } catch (...) {
+        return report_failure(context, text::restore_job, invocation.quiet, &display);
+    }
+}
+
+int delete_command(const Invocation& invocation, CommandContext& context) {
+    try {
+        const fs::path root = backup_root_of(invocation, context.places);
+        check_backup_root(root, context.places.chrome_dir);
+        const store::Backup backup = chosen_backup(invocation, root);
+        check_deletable(backup.path, context.places.chrome_dir);
+        if (!confirmed(context, invocation, text::delete_question(backup), "Not deleted")) {
+            return exit_code::usage;
+        }
+        delete_backup(backup.path, context.places.chrome_dir);
+        if (!invocation.quiet) {
+            context.console.err(std::string(text::backup_deleted) + "\n");
+        }
+        return exit_code::done;
+    } catch (...) {
+        return report_failure(context, text::delete_job, invocation.quiet, nullptr);
+    }
+}
+
+}  // namespace larkspan::cli

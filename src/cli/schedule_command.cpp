@@ -1,0 +1,41 @@
+#include "cli/command_support.h"
+#include "core/schedule_file.h"
+#include "store/path_text.h"
+#include "store/run_log.h"
+
+namespace larkspan::cli {
+
+int schedule_command(const Invocation& invocation, CommandContext& context) {
+    const Places& places = context.places;
+    if (!invocation.schedule) {
+        context.console.out(schedule_status_text(load_schedule(places.schedule_file)) + "\n" +
+                            last_run_text(store::read_runs(places.run_log, 1)) +
+                            "\nThe log of automatic runs: " + store::utf8(places.run_log) + "\n");
+        return exit_code::done;
+    }
+    try {
+        const std::unique_ptr<Scheduler> scheduler = context.scheduler();
+        if (*invocation.schedule == "off") {
+            scheduler->remove();
+            forget_schedule(places.schedule_file);
+            context.console.out(schedule_status_text(std::nullopt) + "\n");
+            return exit_code::done;
+        }
+        ScheduleSettings settings;
+        settings.interval = *parse_interval(*invocation.schedule);
+        settings.keep = invocation.keep;
+        const ScheduleInstall install = scheduler->install(automatic_run_arguments(settings));
+        const ScheduleRecord record{
+            settings, install.via,
+            std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now())};
+        save_schedule(places.schedule_file, record);
+        context.console.out(install_text(install, record) + "\n");
+        return exit_code::done;
+    } catch (...) {
+        context.console.err(
+            "Could not change the automatic backups: " + text::describe_current_failure() + "\n");
+        return exit_code::failed;
+    }
+}
+
+}  // namespace larkspan::cli
