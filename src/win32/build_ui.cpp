@@ -135,7 +135,7 @@ void LarkspanWindow::place_controls() {
     }
     move(controls_.label, layout_.label);
     // The text sits inside the frame's border and padding, centred in its height.
-    const int inset = scaled(field_border + field_padding, measures_.dpi);
+    const int inset = scaled(look::field_border + look::field_padding, measures_.dpi);
     const Box& frame = layout_.field;
     move(controls_.field,
          {frame.x + inset, frame.y + inset, frame.width - 2 * inset, frame.height - 2 * inset});

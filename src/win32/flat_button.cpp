@@ -71,7 +71,7 @@ void paint_flat_button(const DRAWITEMSTRUCT& item, const ButtonDesign& design, b
 
     const Selected selected(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, disabled ? blend(button_text_colour, fill, disabled_text_fade_percent)
+    SetTextColor(dc, disabled ? blend(button_text_colour, fill, look::disabled_text_fade_percent)
                               : button_text_colour);
     std::wstring text = window_text(item.hwndItem);
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &area,

@@ -277,7 +277,7 @@ void LarkspanWindow::paint() {
     RECT outer{frame.x, frame.y, frame.right(), frame.bottom()};
     SetDCBrushColor(dc, field_border_colour);
     FillRect(dc, &outer, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-    const int border = scaled(field_border, measures_.dpi);
+    const int border = scaled(look::field_border, measures_.dpi);
     RECT inner{outer.left + border, outer.top + border, outer.right - border,
                outer.bottom - border};
     FillRect(dc, &inner, field_brush_.get());
