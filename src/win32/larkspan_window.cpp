@@ -65,10 +65,12 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dial
     }
     try {
         create_controls();
-        use_dpi(GetDpiForWindow(window_));
+        const HMONITOR monitor = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+        use_dpi(GetDpiForWindow(window_), monitor);
+        RECT at{};
+        GetWindowRect(window_, &at);
         const Size size = window_size_for(minimum_client_size(measures_));
-        SetWindowPos(window_, nullptr, 0, 0, size.width, size.height,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        place_window({at.left, at.top, size.width, size.height}, monitor);
         place_controls();
         ui_queue_ = std::make_unique<Win32UiQueue>(window_, run_posted_message);
         if (dialogs == nullptr) {
@@ -250,10 +252,14 @@ void LarkspanWindow::on_activate(WPARAM wparam) {
 }
 
 void LarkspanWindow::on_dpi_changed(WPARAM wparam, LPARAM lparam) {
-    use_dpi(HIWORD(wparam));
     const auto& suggested = *reinterpret_cast<const RECT*>(lparam);
-    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The system's suggestion keeps the client size in inches; on a small monitor at a
+    // large scale that may not fit, so the window is fitted into the work area.
+    const HMONITOR monitor = MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST);
+    use_dpi(HIWORD(wparam), monitor);
+    place_window({suggested.left, suggested.top, suggested.right - suggested.left,
+                  suggested.bottom - suggested.top},
+                 monitor);
     place_controls();
 }
 

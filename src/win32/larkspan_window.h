@@ -72,11 +72,15 @@ class LarkspanWindow final : public View {
     static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
 
-    // build_ui.cpp: the controls, and everything that depends on the DPI.
+    // build_ui.cpp: the controls, and everything that depends on the DPI and the monitor.
     void create_controls();
-    void use_dpi(UINT dpi);
+    void use_dpi(UINT dpi, HMONITOR monitor);
     void place_controls();
     Size window_size_for(Size client) const;
+    // The work area of `monitor`; the largest client area it holds goes into measures_.
+    Box work_area(HMONITOR monitor);
+    // Puts the window at `frame`, inside the work area of its monitor.
+    void place_window(const Box& frame, HMONITOR monitor);
 
     // Messages.
     void on_close();

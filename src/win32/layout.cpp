@@ -50,6 +50,11 @@ int minimum_list_height(const Measures& m) {
     return look::list_rows_at_minimum * m.list_row_height + m.list_frame;
 }
 
+// The least the list keeps where the monitor has too little room.
+int smallest_list_height(const Measures& m) {
+    return m.list_row_height + m.list_frame;
+}
+
 }  // namespace
 
 int scaled(int pixels, UINT dpi) {
@@ -64,8 +69,21 @@ Size button_size(const ButtonDesign& design, int average_char_width, Size text, 
 
 Size minimum_client_size(const Measures& m) {
     const int widest_row = std::max(row_width(m, 1), row_width(m, 2));
-    return {std::max(scaled(WINDOW_WIDTH, m.dpi), widest_row + 2 * scaled(look::margin, m.dpi)),
-            std::max(scaled(WINDOW_HEIGHT, m.dpi), fixed_height(m) + minimum_list_height(m))};
+    const Size wanted{
+        std::max(scaled(WINDOW_WIDTH, m.dpi), widest_row + 2 * scaled(look::margin, m.dpi)),
+        std::max(scaled(WINDOW_HEIGHT, m.dpi), fixed_height(m) + minimum_list_height(m))};
+    if (!m.room) {
+        return wanted;
+    }
+    return {std::min(wanted.width, m.room->width), std::min(wanted.height, m.room->height)};
+}
+
+Box fit_into(Box window, const Box& area) {
+    window.width = std::min(window.width, area.width);
+    window.height = std::min(window.height, area.height);
+    window.x = std::clamp(window.x, area.x, area.right() - window.width);
+    window.y = std::clamp(window.y, area.y, area.bottom() - window.height);
+    return window;
 }
 
 Layout lay_out(const Measures& m, Size client) {
@@ -101,7 +119,8 @@ Layout lay_out(const Measures& m, Size client) {
     layout.label = stack(m.label_height, look::above_field);
     layout.field = stack(field_height(m), look::below_field);
     layout.progress = stack(scaled(look::progress_height, dpi), look::below_progress);
-    layout.list = stack(client.height - fixed_height(m), look::below_list);
+    layout.list =
+        stack(std::max(client.height - fixed_height(m), smallest_list_height(m)), look::below_list);
     layout.status = stack(m.status_height, 0);
     return layout;
 }

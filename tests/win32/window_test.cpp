@@ -106,6 +106,36 @@ TEST_F(Win32WindowTest, FollowsTheMonitorsDpi) {
               client_size_of(main()).height - scaled(10, dpi));
 }
 
+TEST_F(Win32WindowTest, AtTwiceTheDpiTheWindowStaysInsideTheWorkArea) {
+    start();
+    const UINT dpi = 192;  // moved to a monitor at 200 %, whose work area is far smaller
+    RECT suggested{0, 0, scaled(620, dpi), scaled(430, dpi)};
+    AdjustWindowRectExForDpi(&suggested, static_cast<DWORD>(GetWindowLongPtrW(main(), GWL_STYLE)),
+                             FALSE, static_cast<DWORD>(GetWindowLongPtrW(main(), GWL_EXSTYLE)),
+                             dpi);
+    OffsetRect(&suggested, 40 - suggested.left, 30 - suggested.top);
+    SendMessageW(main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(main(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    ASSERT_LT(work.bottom - work.top, suggested.bottom - suggested.top) << "a small monitor";
+    RECT frame{};
+    GetWindowRect(main(), &frame);
+    EXPECT_GE(frame.left, work.left);
+    EXPECT_GE(frame.top, work.top);
+    EXPECT_LE(frame.right, work.right);
+    EXPECT_LE(frame.bottom, work.bottom);
+    MINMAXINFO limits{};
+    SendMessageW(main(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_LE(limits.ptMinTrackSize.x, work.right - work.left);
+    EXPECT_LE(limits.ptMinTrackSize.y, work.bottom - work.top);
+    // The list gave up rows; the status line keeps its place at the bottom.
+    EXPECT_EQ(box_of(win32().status_line()).bottom(),
+              client_size_of(main()).height - scaled(10, dpi));
+}
+
 TEST_F(Win32WindowTest, TabMovesBetweenTheButtonsAndSpaceOrEnterPressesOne) {
     start();
     SetFocus(win32().button(Button::backup));
