@@ -40,6 +40,11 @@ LRESULT CALLBACK flat_button_proc(HWND button, UINT message, WPARAM wparam, LPAR
             break;
         case WM_GETDLGCODE:
             return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BM_SETSTYLE:
+            // As the focus moves, the dialog keys restyle the buttons as default or plain
+            // push buttons, which would end the owner drawing: the type stays ours.
+            wparam = (wparam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW;
+            break;
         case WM_NCDESTROY:
             RemoveWindowSubclass(button, flat_button_proc, flat_button_subclass);
             break;

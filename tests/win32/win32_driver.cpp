@@ -36,21 +36,24 @@ int text_width(HWND control, const std::wstring& text) {
     return size.cx;
 }
 
-// What `draw` paints into a bitmap of `size` at (x, y).
+// What `draw` paints into a bitmap of `size` at each of `points`.
 template <class Draw>
-COLORREF drawn_pixel(Extent size, int x, int y, const Draw& draw) {
+std::vector<COLORREF> drawn_pixels(Extent size, const std::vector<POINT>& points,
+                                   const Draw& draw) {
     const win32::WindowDc screen(nullptr);
     const HDC memory = CreateCompatibleDC(screen.get());
     const win32::GdiObject<HBITMAP> bitmap(
         CreateCompatibleBitmap(screen.get(), size.width, size.height));
-    COLORREF pixel = CLR_INVALID;
+    std::vector<COLORREF> pixels;
     {
         const win32::Selected selected(memory, bitmap.get());
         draw(memory);
-        pixel = GetPixel(memory, x, y);
+        for (const POINT& point : points) {
+            pixels.push_back(GetPixel(memory, point.x, point.y));
+        }
     }
     DeleteDC(memory);
-    return pixel;
+    return pixels;
 }
 
 }  // namespace
@@ -82,11 +85,15 @@ LOGFONTW font_of(HWND control) {
     return font;
 }
 
-COLORREF printed_colour(HWND control, int x, int y) {
+std::vector<COLORREF> printed_colours(HWND control, const std::vector<POINT>& points) {
     const Rect box = box_of(control);
-    return drawn_pixel({box.width, box.height}, x, y, [control](HDC dc) {
+    return drawn_pixels({box.width, box.height}, points, [control](HDC dc) {
         SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     });
+}
+
+COLORREF printed_colour(HWND control, int x, int y) {
+    return printed_colours(control, {{x, y}}).front();
 }
 
 std::string colour_name(COLORREF colour) {
@@ -196,9 +203,9 @@ Extent Win32Driver::client_size() const {
 std::string Win32Driver::background() const {
     // The window's own erase, into a bitmap; a point in the margin.
     const HWND main = window_->handle();
-    return colour_name(drawn_pixel(client_size(), 1, 1, [main](HDC dc) {
-        SendMessageW(main, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    }));
+    return colour_name(drawn_pixels(client_size(), {{1, 1}}, [main](HDC dc) {
+                           SendMessageW(main, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+                       }).front());
 }
 
 HWND Win32Driver::control(Part part) const {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/window_driver.h"
 #include "win32/larkspan_window.h"
@@ -81,6 +82,7 @@ LOGFONTW font_of(HWND control);
 // The colour `control` paints at (x, y): drawn into a bitmap of its own, as the system
 // asks a control to draw for a print.
 COLORREF printed_colour(HWND control, int x, int y);
+std::vector<COLORREF> printed_colours(HWND control, const std::vector<POINT>& points);
 // "#rrggbb".
 std::string colour_name(COLORREF colour);
 

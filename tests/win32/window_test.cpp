@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -70,6 +71,40 @@ TEST_F(Win32WindowTest, FlatButtonsOfTheDesignDarkerUnderThePointer) {
         SendMessageW(made, WM_MOUSELEAVE, 0, 0);
         EXPECT_EQ(printed_colour(made, 1, at.height / 2), colour(design.background));
     }
+}
+
+// Whether the button draws the dotted focus rectangle: some pixel of its left side, two
+// pixels in, differs from the button's colour.
+bool draws_focus_rectangle(HWND button) {
+    const Rect at = box_of(button);
+    std::vector<POINT> points{{1, at.height / 2}};
+    for (int y = 3; y < at.height - 3; ++y) {
+        points.push_back({2, y});
+    }
+    const std::vector<COLORREF> pixels = printed_colours(button, points);
+    return std::any_of(pixels.begin() + 1, pixels.end(),
+                       [fill = pixels.front()](COLORREF pixel) { return pixel != fill; });
+}
+
+TEST_F(Win32WindowTest, TabKeepsEveryButtonColouredAndShowsWhereTheFocusIs) {
+    start();
+    SetFocus(win32().button(Button::backup));
+    // Once round: each button gains and loses the focus, and with it the default style
+    // the dialog keys give it.
+    for (std::size_t i = 0; i <= BUTTONS.size(); ++i) {
+        driver().press(VK_TAB);
+        for (const auto& design : BUTTONS) {
+            SCOPED_TRACE(design.text);
+            const HWND made = win32().button(design.button);
+            EXPECT_EQ(GetWindowLongPtrW(made, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+            EXPECT_EQ(printed_colour(made, 1, box_of(made).height / 2), colour(design.background));
+            EXPECT_EQ(draws_focus_rectangle(made), GetFocus() == made);
+        }
+    }
+    // Enter still presses the focused button.
+    SetFocus(win32().button(Button::reset_location));
+    driver().press(VK_RETURN);
+    EXPECT_EQ(status(), L"Backup location reset to default.");
 }
 
 TEST_F(Win32WindowTest, TheFrameStopsAtTheSmallestSize) {
