@@ -4,6 +4,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,38 @@ TEST_F(Win32WindowTest, TabKeepsEveryButtonColouredAndShowsWhereTheFocusIs) {
     SetFocus(win32().button(Button::reset_location));
     driver().press(VK_RETURN);
     EXPECT_EQ(status(), L"Backup location reset to default.");
+}
+
+// The screen readers' view of a control, from the system's accessibility library (loaded
+// here: its import library clashes with the uuid one over IID_IAccessible).
+IAccessible* accessible_of(HWND control) {
+    using Get = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+    static const HMODULE library = LoadLibraryW(L"oleacc.dll");
+    const auto get = reinterpret_cast<Get>(
+        reinterpret_cast<void*>(GetProcAddress(library, "AccessibleObjectFromWindow")));
+    IAccessible* accessible = nullptr;
+    if (get == nullptr || get(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                              reinterpret_cast<void**>(&accessible)) != S_OK) {
+        return nullptr;
+    }
+    return accessible;
+}
+
+TEST_F(Win32WindowTest, ScreenReadersNameEachButtonByItsText) {
+    start();
+    for (const auto& design : BUTTONS) {
+        SCOPED_TRACE(design.text);
+        IAccessible* accessible = accessible_of(win32().button(design.button));
+        ASSERT_NE(accessible, nullptr);
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(accessible->get_accName(self, &name), S_OK);
+        EXPECT_EQ(std::wstring(name != nullptr ? name : L""), win32::widen(design.text));
+        SysFreeString(name);
+        accessible->Release();
+    }
 }
 
 TEST_F(Win32WindowTest, TheFrameStopsAtTheSmallestSize) {
