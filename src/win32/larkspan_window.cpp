@@ -11,6 +11,7 @@
 #include "win32/flat_button.h"
 #include "win32/look.h"
 #include "win32/resource.h"
+#include "win32/taskbar.h"
 #include "win32/text.h"
 #include "win32/win32_dialogs.h"
 #include "win32/win32_ui_queue.h"
@@ -51,7 +52,8 @@ void show_failure(HWND owner) {
 
 }  // namespace
 
-LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs)
+LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs,
+                               Taskbar* taskbar)
     : background_brush_(CreateSolidBrush(background_colour)),
       field_brush_(CreateSolidBrush(field_colour)) {
     register_window_class(&LarkspanWindow::window_proc);
@@ -77,6 +79,11 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dial
             own_dialogs_ = std::make_unique<Win32Dialogs>(window_);
             dialogs = own_dialogs_.get();
         }
+        if (taskbar == nullptr) {
+            own_taskbar_ = std::make_unique<ShellTaskbar>(window_);
+            taskbar = own_taskbar_.get();
+        }
+        taskbar_ = taskbar;
         core_ = std::make_unique<Larkspan>(*this, *dialogs, shell, *ui_queue_, places);
     } catch (...) {
         DestroyWindow(window_);
@@ -123,6 +130,12 @@ LRESULT CALLBACK LarkspanWindow::window_proc(HWND window, UINT message, WPARAM w
 }
 
 LRESULT LarkspanWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == ShellTaskbar::button_created_message()) {
+        if (taskbar_ != nullptr) {
+            taskbar_->button_created();
+        }
+        return 0;
+    }
     switch (message) {
         case run_posted_message:
             if (ui_queue_) {
@@ -242,6 +255,11 @@ void LarkspanWindow::on_activate(WPARAM wparam) {
         }
         return;
     }
+    // A failure stays on the taskbar button until the user has come back to the window.
+    if (showing_failure_ && taskbar_ != nullptr) {
+        showing_failure_ = false;
+        taskbar_->clear();
+    }
     HWND target = saved_focus_;
     if (target == nullptr || !IsWindowEnabled(target)) {
         target = GetNextDlgTabItem(window_, nullptr, FALSE);
@@ -306,8 +324,11 @@ void LarkspanWindow::set_button_enabled(Button which, bool enabled) {
 }
 
 void LarkspanWindow::show_progress(int percent) {
-    SendMessageW(controls_.progress, PBM_SETPOS, static_cast<WPARAM>(std::clamp(percent, 0, 100)),
-                 0);
+    const int shown = std::clamp(percent, 0, 100);
+    SendMessageW(controls_.progress, PBM_SETPOS, static_cast<WPARAM>(shown), 0);
+    if (job_running_) {
+        taskbar_->show_progress(shown);
+    }
 }
 
 void LarkspanWindow::show_status(const std::string& text) {
@@ -343,6 +364,27 @@ void LarkspanWindow::close_window() {
     // the window, and with it the core, goes.
     if (window_ != nullptr) {
         PostMessageW(window_, WM_CLOSE, 0, 0);
+    }
+}
+
+void LarkspanWindow::job_started() {
+    job_running_ = true;
+    showing_failure_ = false;
+    taskbar_->show_progress(0);
+}
+
+void LarkspanWindow::job_ended(bool failed) {
+    job_running_ = false;
+    showing_failure_ = failed;
+    if (failed) {
+        taskbar_->show_failure();
+    } else {
+        taskbar_->clear();
+    }
+    // In front means this window or one of its boxes.
+    const HWND front = GetForegroundWindow();
+    if (window_ != nullptr && (front == nullptr || GetAncestor(front, GA_ROOTOWNER) != window_)) {
+        taskbar_->flash_until_active();
     }
 }
 

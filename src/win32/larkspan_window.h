@@ -17,17 +17,20 @@ class Shell;
 
 namespace larkspan::win32 {
 
+class Taskbar;
 class Win32UiQueue;
 
 // The Win32 window over the core: it makes the controls, shows what the core tells it to,
 // and forwards each button's click to the core's command. It holds no behaviour of its
-// own. `shell` (and `dialogs`, when given in place of the real boxes) must outlive it.
+// own. `shell` (and `dialogs` and `taskbar`, when given in place of the real boxes and
+// the shell's taskbar) must outlive it.
 // UI thread only. Made hidden; show() shows it. The core lives as long as the window:
 // closing it (as the user does, which asks the core first) ends both. Throws
 // std::runtime_error when the window cannot be made.
 class LarkspanWindow final : public View {
   public:
-    LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs = nullptr);
+    LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs = nullptr,
+                   Taskbar* taskbar = nullptr);
     // Destroys the window if it is still open, which stops and waits for a running job.
     ~LarkspanWindow() override;
     LarkspanWindow(const LarkspanWindow&) = delete;
@@ -57,6 +60,8 @@ class LarkspanWindow final : public View {
     void append_row(const std::string& text) override;
     std::optional<std::size_t> selected_row() const override;
     void close_window() override;
+    void job_started() override;
+    void job_ended(bool failed) override;
 
   private:
     struct Controls {
@@ -108,9 +113,13 @@ class LarkspanWindow final : public View {
     const Brush field_brush_;
     int core_calls_ = 0;
     bool close_waiting_ = false;
+    bool job_running_ = false;
+    bool showing_failure_ = false;  // on the taskbar button, until the window is activated
 
     std::unique_ptr<Win32UiQueue> ui_queue_;
     std::unique_ptr<Dialogs> own_dialogs_;
+    std::unique_ptr<Taskbar> own_taskbar_;
+    Taskbar* taskbar_ = nullptr;
     std::unique_ptr<Larkspan> core_;  // last: it uses all of the above
 };
 

@@ -108,7 +108,7 @@ Win32Driver::Win32Driver() {
 }
 
 void Win32Driver::open(Shell& shell, const Places& places, Dialogs& dialogs) {
-    window_ = std::make_unique<win32::LarkspanWindow>(shell, places, &dialogs);
+    window_ = std::make_unique<win32::LarkspanWindow>(shell, places, &dialogs, taskbar_);
     window_->show();
 }
 

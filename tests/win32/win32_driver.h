@@ -23,6 +23,8 @@ class Win32Driver final : public WindowDriver {
     win32::LarkspanWindow& win32() { return *window_; }
     // A key pressed and released on the focused control, through the message loop.
     void press(WPARAM key);
+    // The taskbar the next window drives instead of the shell's; it must outlive the window.
+    void use_taskbar(win32::Taskbar* taskbar) { taskbar_ = taskbar; }
 
     void open(Shell& shell, const Places& places, Dialogs& dialogs) override;
     void destroy() override { window_.reset(); }
@@ -70,6 +72,7 @@ class Win32Driver final : public WindowDriver {
     // The font's points, from its pixel height at the window's DPI.
     TextFace face_of(HWND control) const;
 
+    win32::Taskbar* taskbar_ = nullptr;
     std::unique_ptr<win32::LarkspanWindow> window_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/buttons.h"
@@ -17,6 +18,7 @@
 #include "win32/colour.h"
 #include "win32/gdi.h"
 #include "win32/layout.h"
+#include "win32/recording_taskbar.h"
 #include "win32/text.h"
 #include "win32/win32_driver.h"
 
@@ -137,6 +139,75 @@ TEST_F(Win32WindowTest, ScreenReadersNameEachButtonByItsText) {
         EXPECT_EQ(std::wstring(name != nullptr ? name : L""), win32::widen(design.text));
         SysFreeString(name);
         accessible->Release();
+    }
+}
+
+// Another window in front of the program's, as the user's other programs would be, for as
+// long as this lives.
+class WindowInFront {
+  public:
+    WindowInFront()
+        : window_(CreateWindowExW(0, L"STATIC", L"In front", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {
+        SetForegroundWindow(window_);
+    }
+    ~WindowInFront() { DestroyWindow(window_); }
+    WindowInFront(const WindowInFront&) = delete;
+    WindowInFront& operator=(const WindowInFront&) = delete;
+    HWND get() const { return window_; }
+
+  private:
+    HWND window_;
+};
+
+TEST_F(Win32WindowTest, TheTaskbarButtonShowsTheJobAndCallsWhenItEndsBehindOtherWindows) {
+    RecordingTaskbar taskbar;
+    driver().use_taskbar(&taskbar);
+    start();
+    SetForegroundWindow(main());
+    driver().pump();
+    win32().show_progress(30);
+    EXPECT_TRUE(taskbar.calls.empty()) << "progress outside a job stays in the window";
+
+    struct Case {
+        const char* what;
+        bool failed;
+        bool behind;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"done in front", false, false, {"progress 0", "progress 40", "progress 100", "clear"}},
+        {"failed in front", true, false, {"progress 0", "progress 40", "failure"}},
+        {"done behind",
+         false,
+         true,
+         {"progress 0", "progress 40", "progress 100", "clear", "flash"}},
+        {"failed behind", true, true, {"progress 0", "progress 40", "failure", "flash"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        taskbar.calls.clear();
+        std::optional<WindowInFront> other;
+        if (c.behind) {
+            other.emplace();
+            driver().pump();
+            ASSERT_EQ(GetForegroundWindow(), other->get());
+        }
+        win32().job_started();
+        win32().show_progress(40);
+        if (!c.failed) {
+            win32().show_progress(100);
+        }
+        win32().job_ended(c.failed);
+        EXPECT_EQ(taskbar.calls, c.calls);
+
+        // Back in front: a failure leaves the button once the user has seen the window.
+        taskbar.calls.clear();
+        other.reset();
+        SetForegroundWindow(main());
+        driver().pump();
+        EXPECT_EQ(taskbar.calls, c.failed && c.behind ? std::vector<std::string>{"clear"}
+                                                      : std::vector<std::string>{});
     }
 }
 
