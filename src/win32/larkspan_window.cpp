@@ -52,10 +52,8 @@ void show_failure(HWND owner) {
 
 }  // namespace
 
-LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs,
-                               Taskbar* taskbar)
-    : background_brush_(CreateSolidBrush(background_colour)),
-      field_brush_(CreateSolidBrush(field_colour)) {
+LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, WindowSeams seams)
+    : high_contrast_(seams.high_contrast ? std::move(seams.high_contrast) : high_contrast_on) {
     register_window_class(&LarkspanWindow::window_proc);
     // window_ is set by the first message, so the controls can be made from here on.
     CreateWindowExW(0, window_class, widen(APP_TITLE).c_str(),
@@ -67,6 +65,7 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dial
     }
     try {
         create_controls();
+        use_theme();
         const HMONITOR monitor = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
         use_dpi(GetDpiForWindow(window_), monitor);
         RECT at{};
@@ -75,15 +74,16 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dial
         place_window({at.left, at.top, size.width, size.height}, monitor);
         place_controls();
         ui_queue_ = std::make_unique<Win32UiQueue>(window_, run_posted_message);
+        Dialogs* dialogs = seams.dialogs;
         if (dialogs == nullptr) {
             own_dialogs_ = std::make_unique<Win32Dialogs>(window_);
             dialogs = own_dialogs_.get();
         }
-        if (taskbar == nullptr) {
+        taskbar_ = seams.taskbar;
+        if (taskbar_ == nullptr) {
             own_taskbar_ = std::make_unique<ShellTaskbar>(window_);
-            taskbar = own_taskbar_.get();
+            taskbar_ = own_taskbar_.get();
         }
-        taskbar_ = taskbar;
         core_ = std::make_unique<Larkspan>(*this, *dialogs, shell, *ui_queue_, places);
     } catch (...) {
         DestroyWindow(window_);
@@ -149,13 +149,22 @@ LRESULT LarkspanWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
             const auto index = static_cast<std::size_t>(item.CtlID - first_button_id);
             if (item.CtlType == ODT_BUTTON && index < BUTTONS.size()) {
-                paint_flat_button(item, BUTTONS[index], hot_[index], fonts_.bold.get());
+                paint_flat_button(item, BUTTONS[index], hot_[index], fonts_.bold.get(), palette_);
                 return TRUE;
             }
             break;
         }
         case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORLISTBOX:
             return on_control_colour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE:
+            // A theme turned on or off, or the work area changed.
+            use_theme();
+            if (controls_.list != nullptr) {
+                work_area(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
+            }
+            return 0;
         case WM_ERASEBKGND: {
             RECT client{};
             GetClientRect(window_, &client);
@@ -284,13 +293,32 @@ void LarkspanWindow::on_dpi_changed(WPARAM wparam, LPARAM lparam) {
 LRESULT LarkspanWindow::on_control_colour(HDC dc, HWND control) {
     // The read-only field asks as a static control does.
     if (control == controls_.field) {
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(dc, field_colour);
+        SetTextColor(dc, palette_.field_text);
+        SetBkColor(dc, palette_.field);
         return reinterpret_cast<LRESULT>(field_brush_.get());
     }
-    SetTextColor(dc, control == controls_.heading ? heading_colour : GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, background_colour);
+    if (control == controls_.list) {
+        SetTextColor(dc, palette_.list_text);
+        SetBkColor(dc, palette_.list);
+        return reinterpret_cast<LRESULT>(list_brush_.get());
+    }
+    SetTextColor(dc, control == controls_.heading ? palette_.heading : palette_.text);
+    SetBkColor(dc, palette_.background);
     return reinterpret_cast<LRESULT>(background_brush_.get());
+}
+
+void LarkspanWindow::use_theme() {
+    palette_ = Palette::for_theme(high_contrast_());
+    background_brush_ = Brush(CreateSolidBrush(palette_.background));
+    field_brush_ = Brush(CreateSolidBrush(palette_.field));
+    list_brush_ = Brush(CreateSolidBrush(palette_.list));
+    // The progress bar is a common control: it hears of system colours only from its
+    // parent. Its own colours count where no visual style draws it, as in high contrast.
+    SendMessageW(controls_.progress, WM_SYSCOLORCHANGE, 0, 0);
+    SendMessageW(controls_.progress, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(palette_.bar));
+    SendMessageW(controls_.progress, PBM_SETBKCOLOR, 0,
+                 static_cast<LPARAM>(palette_.bar_background));
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void LarkspanWindow::paint() {
@@ -299,7 +327,7 @@ void LarkspanWindow::paint() {
     // The path field's frame: a one-pixel border around white padding.
     const Box& frame = layout_.field;
     RECT outer{frame.x, frame.y, frame.right(), frame.bottom()};
-    SetDCBrushColor(dc, field_border_colour);
+    SetDCBrushColor(dc, palette_.field_border);
     FillRect(dc, &outer, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     const int border = scaled(look::field_border, measures_.dpi);
     RECT inner{outer.left + border, outer.top + border, outer.right - border,

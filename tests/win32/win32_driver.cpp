@@ -108,7 +108,8 @@ Win32Driver::Win32Driver() {
 }
 
 void Win32Driver::open(Shell& shell, const Places& places, Dialogs& dialogs) {
-    window_ = std::make_unique<win32::LarkspanWindow>(shell, places, &dialogs, taskbar_);
+    window_ = std::make_unique<win32::LarkspanWindow>(
+        shell, places, win32::WindowSeams{&dialogs, taskbar_, high_contrast_});
     window_->show();
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ class Win32Driver final : public WindowDriver {
     void press(WPARAM key);
     // The taskbar the next window drives instead of the shell's; it must outlive the window.
     void use_taskbar(win32::Taskbar* taskbar) { taskbar_ = taskbar; }
+    // Whether the next window sees a high-contrast theme, asked on each change of theme.
+    void use_high_contrast(std::function<bool()> on) { high_contrast_ = std::move(on); }
 
     void open(Shell& shell, const Places& places, Dialogs& dialogs) override;
     void destroy() override { window_.reset(); }
@@ -73,6 +76,7 @@ class Win32Driver final : public WindowDriver {
     TextFace face_of(HWND control) const;
 
     win32::Taskbar* taskbar_ = nullptr;
+    std::function<bool()> high_contrast_;
     std::unique_ptr<win32::LarkspanWindow> window_;
 };
 

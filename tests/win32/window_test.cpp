@@ -211,6 +211,39 @@ TEST_F(Win32WindowTest, TheTaskbarButtonShowsTheJobAndCallsWhenItEndsBehindOther
     }
 }
 
+TEST_F(Win32WindowTest, AHighContrastThemeGetsTheSystemsColoursUntilItIsLeft) {
+    bool high_contrast = false;
+    driver().use_high_contrast([&high_contrast] { return high_contrast; });
+    start();
+    const HWND backup = win32().button(Button::backup);
+    const int middle = box_of(backup).height / 2;
+    const auto bar_colour = [this] {
+        return static_cast<COLORREF>(SendMessageW(win32().progress_bar(), PBM_GETBARCOLOR, 0, 0));
+    };
+    struct Step {
+        const char* what;
+        bool high_contrast;
+        UINT message;
+        COLORREF button;
+        COLORREF background;
+        COLORREF bar;
+    };
+    const Step steps[] = {
+        {"turned on", true, WM_SETTINGCHANGE, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOW),
+         GetSysColor(COLOR_HIGHLIGHT)},
+        {"left", false, WM_SYSCOLORCHANGE, colour(BUTTONS[0].background), colour("#f3f3f3"),
+         CLR_DEFAULT},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        high_contrast = step.high_contrast;
+        SendMessageW(main(), step.message, SPI_SETHIGHCONTRAST, 0);
+        EXPECT_EQ(printed_colour(backup, 1, middle), step.button);
+        EXPECT_EQ(window->background(), colour_name(step.background));
+        EXPECT_EQ(bar_colour(), step.bar);
+    }
+}
+
 TEST_F(Win32WindowTest, TheFrameStopsAtTheSmallestSize) {
     start();
     const Extent minimum_client = client_size_of(main());
