@@ -13,6 +13,7 @@
 #include "win32/resource.h"
 #include "win32/taskbar.h"
 #include "win32/text.h"
+#include "win32/visual_style.h"
 #include "win32/win32_dialogs.h"
 #include "win32/win32_ui_queue.h"
 
@@ -313,7 +314,8 @@ void LarkspanWindow::use_theme() {
     field_brush_ = Brush(CreateSolidBrush(palette_.field));
     list_brush_ = Brush(CreateSolidBrush(palette_.list));
     // The progress bar is a common control: it hears of system colours only from its
-    // parent. Its own colours count where no visual style draws it, as in high contrast.
+    // parent. Its own colours count only where no visual style draws it.
+    use_classic_drawing(controls_.progress, palette_.high_contrast);
     SendMessageW(controls_.progress, WM_SYSCOLORCHANGE, 0, 0);
     SendMessageW(controls_.progress, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(palette_.bar));
     SendMessageW(controls_.progress, PBM_SETBKCOLOR, 0,

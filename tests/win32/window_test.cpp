@@ -211,7 +211,33 @@ TEST_F(Win32WindowTest, TheTaskbarButtonShowsTheJobAndCallsWhenItEndsBehindOther
     }
 }
 
+// The system's colours of a high-contrast theme (white on black), for as long as this
+// lives; then the ones before.
+class HighContrastColours {
+  public:
+    HighContrastColours() {
+        for (std::size_t i = 0; i < std::size(elements_); ++i) {
+            before_[i] = GetSysColor(elements_[i]);
+        }
+        const COLORREF black = RGB(0, 0, 0);
+        const COLORREF white = RGB(255, 255, 255);
+        const COLORREF theme[] = {black, white, black, white, RGB(26, 235, 255), black};
+        SetSysColors(static_cast<int>(std::size(elements_)), elements_, theme);
+    }
+    ~HighContrastColours() {
+        SetSysColors(static_cast<int>(std::size(elements_)), elements_, before_);
+    }
+    HighContrastColours(const HighContrastColours&) = delete;
+    HighContrastColours& operator=(const HighContrastColours&) = delete;
+
+  private:
+    const INT elements_[6] = {COLOR_WINDOW,  COLOR_WINDOWTEXT, COLOR_BTNFACE,
+                              COLOR_BTNTEXT, COLOR_HIGHLIGHT,  COLOR_HIGHLIGHTTEXT};
+    COLORREF before_[6] = {};
+};
+
 TEST_F(Win32WindowTest, AHighContrastThemeGetsTheSystemsColoursUntilItIsLeft) {
+    const HighContrastColours theme;
     bool high_contrast = false;
     driver().use_high_contrast([&high_contrast] { return high_contrast; });
     start();
@@ -227,12 +253,13 @@ TEST_F(Win32WindowTest, AHighContrastThemeGetsTheSystemsColoursUntilItIsLeft) {
         COLORREF button;
         COLORREF background;
         COLORREF bar;
+        std::optional<COLORREF> bar_drawn;  // where it is drawn without a visual style
     };
     const Step steps[] = {
         {"turned on", true, WM_SETTINGCHANGE, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOW),
-         GetSysColor(COLOR_HIGHLIGHT)},
+         GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW)},
         {"left", false, WM_SYSCOLORCHANGE, colour(BUTTONS[0].background), colour("#f3f3f3"),
-         CLR_DEFAULT},
+         CLR_DEFAULT, std::nullopt},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -241,6 +268,11 @@ TEST_F(Win32WindowTest, AHighContrastThemeGetsTheSystemsColoursUntilItIsLeft) {
         EXPECT_EQ(printed_colour(backup, 1, middle), step.button);
         EXPECT_EQ(window->background(), colour_name(step.background));
         EXPECT_EQ(bar_colour(), step.bar);
+        if (step.bar_drawn) {
+            const Rect bar = box_of(win32().progress_bar());
+            EXPECT_EQ(printed_colour(win32().progress_bar(), bar.width / 2, bar.height / 2),
+                      *step.bar_drawn);
+        }
     }
 }
 
