@@ -80,6 +80,10 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, WindowSeams s
             own_dialogs_ = std::make_unique<Win32Dialogs>(window_);
             dialogs = own_dialogs_.get();
         }
+        // The shell's word that the taskbar button exists must reach the window even when
+        // the program runs with more rights than the shell.
+        ChangeWindowMessageFilterEx(window_, ShellTaskbar::button_created_message(), MSGFLT_ALLOW,
+                                    nullptr);
         taskbar_ = seams.taskbar;
         if (taskbar_ == nullptr) {
             own_taskbar_ = std::make_unique<ShellTaskbar>(window_);
@@ -162,6 +166,9 @@ LRESULT LarkspanWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_SYSCOLORCHANGE:
             // A theme turned on or off, or the work area changed.
             use_theme();
+            [[fallthrough]];
+        case WM_DISPLAYCHANGE:
+            // The smallest size follows the work area (a taskbar moved, another resolution).
             if (controls_.list != nullptr) {
                 work_area(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
             }

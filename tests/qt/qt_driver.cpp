@@ -1,7 +1,6 @@
 #include "qt/qt_driver.h"
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +11,57 @@
 namespace larkspan::test {
 
 namespace {
+
+class QtDriver final : public WindowDriver {
+  public:
+    LarkspanWindow& qt() { return *window_; }
+
+    void open(Shell& shell, const Places& places, Dialogs& dialogs) override;
+    void destroy() override { window_.reset(); }
+    bool is_open() const override;
+    bool has_core() const override { return window_ != nullptr; }
+    Larkspan& core() override { return window_->core(); }
+    View& view() override { return *window_; }
+
+    void click(Button button) override;
+    void select_row(std::optional<std::size_t> row) override;
+    void double_click_row(std::size_t row) override;
+    void close() override;
+    void set_client_size(Extent size) override;
+
+    void pump() override;
+    bool wait_for(const std::function<bool()>& condition) override;
+    int visible_windows() const override;
+
+    unsigned dpi() const override { return 96; }  // Qt counts in device-independent pixels
+    std::string title() const override;
+    Extent client_size() const override;
+    std::string background() const override;
+    std::string text(Part part) const override;
+    TextFace face(Part part) const override;
+    Rect box(Part part) const override;
+    bool field_read_only() const override;
+    int progress() const override;
+    int progress_minimum() const override;
+    int progress_maximum() const override;
+    std::vector<std::string> rows() const override;
+    bool list_enabled() const override;
+    bool list_single_selection() const override;
+    bool list_fixed_pitch() const override;
+    int list_row_height() const override;
+    int list_inner_height() const override;
+    std::string button_text(Button button) const override;
+    TextFace button_face(Button button) const override;
+    int button_text_width(Button button) const override;
+    Rect box(Button button) const override;
+    bool enabled(Button button) const override;
+    std::string drawn_colour(Button button, int x, int y) override;
+
+  private:
+    QWidget* widget(Part part) const;
+
+    std::unique_ptr<LarkspanWindow> window_;
+};
 
 std::string utf8(const QString& text) {
     return text.toUtf8().toStdString();
@@ -27,6 +77,14 @@ TextFace face_of(const QWidget& widget) {
 }
 
 }  // namespace
+
+std::unique_ptr<WindowDriver> make_qt_driver() {
+    return std::make_unique<QtDriver>();
+}
+
+LarkspanWindow& qt_window(WindowDriver& driver) {
+    return static_cast<QtDriver&>(driver).qt();
+}
 
 void QtDriver::open(Shell& shell, const Places& places, Dialogs& dialogs) {
     window_ = std::make_unique<LarkspanWindow>(shell, places, &dialogs);

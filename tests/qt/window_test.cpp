@@ -9,12 +9,12 @@
 namespace larkspan::test {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Qt, WindowSuite, ::testing::Values(&QtDriver::make));
+INSTANTIATE_TEST_SUITE_P(Qt, WindowSuite, ::testing::Values(&make_qt_driver));
 
 class QtWindowTest : public WindowFixture {
   protected:
-    QtWindowTest() : WindowFixture(QtDriver::make()) {}
-    LarkspanWindow& qt() { return static_cast<QtDriver&>(*window).qt(); }
+    QtWindowTest() : WindowFixture(make_qt_driver()) {}
+    LarkspanWindow& qt() { return qt_window(*window); }
 };
 
 TEST_F(QtWindowTest, TheDesignedSizeIsAlsoTheSmallest) {
