@@ -3,12 +3,13 @@
 #include <array>
 
 #include "core/larkspan.h"
+#include "core/look.h"
 #include "core/view.h"
 
 namespace larkspan {
 
-// The window's background, and the look of its seven buttons, as every window shows them.
-inline constexpr const char* WINDOW_BACKGROUND = "#f3f3f3";
+// The look of the seven buttons, as every window shows them; the rest of the look is in
+// core/look.h.
 
 struct ButtonDesign {
     Button button;

@@ -34,6 +34,15 @@ class View {
     virtual std::optional<std::size_t> selected_row() const = 0;
     // Closes the window as the user would, which asks the core first (Larkspan::may_close).
     virtual void close_window() = 0;
+
+    // A job (a backup, a restore or a deletion) has started; its progress follows through
+    // show_progress until job_ended. The view may show it beyond the window too (the
+    // taskbar button).
+    virtual void job_started() = 0;
+    // The job has ended: `failed` when a failure ended it (a stop the user asked for is
+    // no failure). Once for each job_started. A window that is not in front asks for the
+    // user's attention.
+    virtual void job_ended(bool failed) = 0;
 };
 
 }  // namespace larkspan

@@ -9,44 +9,62 @@
 #include <algorithm>
 
 #include "core/buttons.h"
+#include "core/look.h"
 #include "qt/larkspan_window.h"
 
 namespace larkspan {
 
 namespace {
 
-// "Segoe UI" and "Consolas" where installed; otherwise the nearest face of the same kind,
-// so the character-based sizes still hold.
-QFont ui_font(const char* family, int point_size, bool bold, QFont::StyleHint hint) {
-    QFont font(QString::fromUtf8(family), point_size, bold ? QFont::Bold : QFont::Normal);
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// The look's faces where installed; otherwise the nearest face of the same kind, so the
+// character-based sizes still hold.
+QFont face(const char* family, int point_size, bool bold, QFont::StyleHint hint) {
+    QFont font(text(family), point_size, bold ? QFont::Bold : QFont::Normal);
     font.setStyleHint(hint);
     return font;
 }
 
-QFont segoe(int point_size, bool bold = false) {
-    return ui_font("Segoe UI", point_size, bold, QFont::SansSerif);
+QFont ui_font(int point_size, bool bold = false) {
+    return face(look::ui_face, point_size, bold, QFont::SansSerif);
+}
+
+// The disabled text: the text colour faded towards the button's background, as an alpha.
+QString faded_text_colour() {
+    const QColor colour(text(look::button_text_colour));
+    const int alpha = (255 * (100 - look::disabled_text_fade_percent) + 50) / 100;
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(alpha);
 }
 
 // One flat, coloured button of `design`, whose click runs its command on `app`.
 QPushButton* make_button(const ButtonDesign& design, QWidget& parent,
                          const std::function<Larkspan&()>& app) {
-    auto* button = new QPushButton(QString::fromUtf8(design.text), &parent);
-    const QFont font = segoe(9, true);
+    auto* button = new QPushButton(text(design.text), &parent);
+    const QFont font = ui_font(look::text_points, true);
     const QFontMetrics metrics(font);
     button->setFont(font);
-    // Flat, coloured; the darker shade while the pointer is on it or it is pressed,
-    // white text that greys out while disabled.
+    // Flat, coloured; the darker shade while the pointer is on it or it is pressed, text
+    // that fades while disabled.
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background-color: %1; border: none;"
-                       " padding: 1px 4px; }"
-                       "QPushButton:hover, QPushButton:pressed { background-color: %2; }"
-                       "QPushButton:disabled { color: rgba(255, 255, 255, 110); }")
-            .arg(QString::fromUtf8(design.background),
-                 QString::fromUtf8(design.active_background)));
+        QStringLiteral("QPushButton { color: %1; background-color: %2; border: none;"
+                       " padding: 0px %3px; }"
+                       "QPushButton:hover, QPushButton:pressed { background-color: %4; }"
+                       "QPushButton:disabled { color: %5; }")
+            .arg(text(look::button_text_colour), text(design.background))
+            .arg(look::button_padding_x)
+            .arg(text(design.active_background), faded_text_colour()));
     // Counted in average characters; a wider stand-in face still shows the whole text.
     const int text_width = std::max(metrics.averageCharWidth() * design.width_chars,
                                     metrics.horizontalAdvance(button->text()));
-    button->setFixedSize(text_width + 8, metrics.height() + 6);
+    button->setFixedSize(text_width + 2 * look::button_padding_x,
+                         metrics.height() + 2 * look::button_padding_y);
     button->setAutoDefault(false);
     // Reached by Tab but not focused by a click.
     button->setFocusPolicy(Qt::TabFocus);
@@ -59,23 +77,22 @@ QPushButton* make_button(const ButtonDesign& design, QWidget& parent,
 
 void LarkspanWindow::build_ui() {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(QString::fromUtf8(WINDOW_BACKGROUND)));
+    palette.setColor(QPalette::Window, QColor(text(look::window_background)));
     setPalette(palette);
     setAutoFillBackground(true);
 
     auto* main_frame = new QVBoxLayout(this);
-    main_frame->setContentsMargins(10, 10, 10, 10);
+    main_frame->setContentsMargins(look::margin, look::margin, look::margin, look::margin);
     main_frame->setSpacing(0);
 
-    auto* heading = new QLabel(QString::fromUtf8(APP_TITLE), this);
+    auto* heading = new QLabel(text(APP_TITLE), this);
     heading->setObjectName(QStringLiteral("heading"));
-    heading->setFont(segoe(12, true));
-    heading->setStyleSheet(QStringLiteral("color: #111111;"));
+    heading->setFont(ui_font(look::heading_points, true));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(text(look::heading_colour)));
     main_frame->addWidget(heading, 0, Qt::AlignLeft);
-    main_frame->addSpacing(6);
+    main_frame->addSpacing(look::below_heading);
 
-    // The two button rows: 4 above the first, 6 below each.
-    main_frame->addSpacing(4);
+    main_frame->addSpacing(look::above_buttons);
     for (const int row_number : {1, 2}) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
@@ -93,42 +110,50 @@ void LarkspanWindow::build_ui() {
         }
         row->addStretch(1);
         main_frame->addLayout(row);
-        main_frame->addSpacing(6);
+        main_frame->addSpacing(look::below_button_row);
     }
 
     auto* label = new QLabel(QStringLiteral("Backup Folder:"), this);
-    label->setFont(segoe(9, true));
+    label->setObjectName(QStringLiteral("label"));
+    label->setFont(ui_font(look::text_points, true));
     main_frame->addWidget(label, 0, Qt::AlignLeft);
 
-    main_frame->addSpacing(2);
+    main_frame->addSpacing(look::above_field);
     path_entry = new QLineEdit(this);
     path_entry->setReadOnly(true);
     // Selectable with the mouse; passed by Tab, where the focus would select all of it.
     path_entry->setFocusPolicy(Qt::ClickFocus);
-    path_entry->setFont(segoe(9));
+    path_entry->setFont(ui_font(look::text_points));
     path_entry->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid #7a7a7a; background: white; }"));
+        QStringLiteral("QLineEdit { border: %1px solid %2; background: %3; padding: %4px; }")
+            .arg(look::field_border)
+            .arg(text(look::field_border_colour), text(look::field_colour))
+            .arg(look::field_padding));
     main_frame->addWidget(path_entry);
-    main_frame->addSpacing(6);
+    main_frame->addSpacing(look::below_field);
 
     progress = new QProgressBar(this);
     progress->setOrientation(Qt::Horizontal);
     progress->setRange(0, 100);
     progress->setTextVisible(false);
+    progress->setFixedHeight(look::progress_height);
     main_frame->addWidget(progress);
-    main_frame->addSpacing(6);
+    main_frame->addSpacing(look::below_progress);
 
     listbox = new QListWidget(this);
-    listbox->setFont(ui_font("Consolas", 9, false, QFont::Monospace));
+    listbox->setFont(face(look::list_face, look::text_points, false, QFont::Monospace));
     listbox->setSelectionMode(QAbstractItemView::SingleSelection);
     listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listbox->setMinimumHeight(QFontMetrics(listbox->font()).lineSpacing() * 3);
+    // Rows of the list's own height, inside its frame.
+    listbox->setMinimumHeight(QFontMetrics(listbox->font()).lineSpacing() *
+                                  look::list_rows_at_minimum +
+                              2 * listbox->frameWidth());
     main_frame->addWidget(listbox, 1);
-    main_frame->addSpacing(6);
+    main_frame->addSpacing(look::below_list);
 
     status_line = new QLabel(this);
     status_line->setObjectName(QStringLiteral("status"));
-    status_line->setFont(segoe(8));
+    status_line->setFont(ui_font(look::status_points));
     status_line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     main_frame->addWidget(status_line);
 }

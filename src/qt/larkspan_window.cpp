@@ -1,5 +1,6 @@
 #include "qt/larkspan_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,14 @@ std::optional<std::size_t> LarkspanWindow::selected_row() const {
 
 void LarkspanWindow::close_window() {
     close();
+}
+
+void LarkspanWindow::job_ended(bool /*failed*/) {
+    // A job that ends while the user is elsewhere marks the window (an urgent taskbar entry
+    // or a bounce, as the desktop shows it) until it is activated.
+    if (!isActiveWindow()) {
+        QApplication::alert(this);
+    }
 }
 
 void LarkspanWindow::closeEvent(QCloseEvent* event) {

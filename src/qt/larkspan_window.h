@@ -44,6 +44,9 @@ class LarkspanWindow final : public QWidget, public View {
     void append_row(const std::string& text) override;
     std::optional<std::size_t> selected_row() const override;
     void close_window() override;
+    // Qt offers no progress on the taskbar button; the end of a job asks for attention.
+    void job_started() override {}
+    void job_ended(bool failed) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

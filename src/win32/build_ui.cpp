@@ -89,7 +89,7 @@ void LarkspanWindow::create_controls() {
                                     SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, 0, status_id);
 }
 
-void LarkspanWindow::use_dpi(UINT dpi) {
+void LarkspanWindow::use_dpi(UINT dpi, HMONITOR monitor) {
     // The old fonts go only once no control uses them any more.
     WindowFonts fonts = WindowFonts::for_dpi(dpi);
     set_font(controls_.heading, fonts.heading);
@@ -123,6 +123,7 @@ void LarkspanWindow::use_dpi(UINT dpi) {
         measured.buttons[i] = button_size(BUTTONS[i], char_width, text, dpi);
     }
     measures_ = measured;
+    work_area(monitor);
 }
 
 void LarkspanWindow::place_controls() {
@@ -135,7 +136,7 @@ void LarkspanWindow::place_controls() {
     }
     move(controls_.label, layout_.label);
     // The text sits inside the frame's border and padding, centred in its height.
-    const int inset = scaled(field_border + field_padding, measures_.dpi);
+    const int inset = scaled(look::field_border + look::field_padding, measures_.dpi);
     const Box& frame = layout_.field;
     move(controls_.field,
          {frame.x + inset, frame.y + inset, frame.width - 2 * inset, frame.height - 2 * inset});
@@ -143,6 +144,27 @@ void LarkspanWindow::place_controls() {
     move(controls_.list, layout_.list);
     move(controls_.status, layout_.status);
     InvalidateRect(window_, nullptr, TRUE);
+}
+
+Box LarkspanWindow::work_area(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(monitor, &info) == FALSE) {
+        measures_.room.reset();
+        return {};
+    }
+    const RECT& work = info.rcWork;
+    const Box area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+    const Size frame = window_size_for({0, 0});
+    measures_.room = Size{area.width - frame.width, area.height - frame.height};
+    return area;
+}
+
+void LarkspanWindow::place_window(const Box& frame, HMONITOR monitor) {
+    const Box area = work_area(monitor);
+    const Box placed = area.width > 0 ? fit_into(frame, area) : frame;
+    SetWindowPos(window_, nullptr, placed.x, placed.y, placed.width, placed.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Size LarkspanWindow::window_size_for(Size client) const {

@@ -24,10 +24,13 @@ class ComPtr {
     explicit operator bool() const { return pointer_ != nullptr; }
     // For the functions that hand out a new reference; the old one is released first.
     Interface** put() {
+        reset();
+        return &pointer_;
+    }
+    void reset() {
         if (pointer_ != nullptr) {
             std::exchange(pointer_, nullptr)->Release();
         }
-        return &pointer_;
     }
 
   private:

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "win32/gdi.h"
-#include "win32/look.h"
 
 namespace larkspan::win32 {
 
@@ -40,6 +39,11 @@ LRESULT CALLBACK flat_button_proc(HWND button, UINT message, WPARAM wparam, LPAR
             break;
         case WM_GETDLGCODE:
             return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BM_SETSTYLE:
+            // As the focus moves, the dialog keys restyle the buttons as default or plain
+            // push buttons, which would end the owner drawing: the type stays ours.
+            wparam = (wparam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW;
+            break;
         case WM_NCDESTROY:
             RemoveWindowSubclass(button, flat_button_proc, flat_button_subclass);
             break;
@@ -58,21 +62,25 @@ std::wstring window_text(HWND window) {
 
 }  // namespace
 
-void paint_flat_button(const DRAWITEMSTRUCT& item, const ButtonDesign& design, bool hot,
-                       HFONT font) {
+void paint_flat_button(const DRAWITEMSTRUCT& item, const ButtonDesign& design, bool hot, HFONT font,
+                       const Palette& palette) {
     const HDC dc = item.hDC;
     const bool disabled = (item.itemState & ODS_DISABLED) != 0;
-    const bool active = !disabled && (hot || (item.itemState & ODS_SELECTED) != 0);
-    const COLORREF fill = colour(active ? design.active_background : design.background);
+    const bool active = hot || (item.itemState & ODS_SELECTED) != 0;
+    const ButtonColours colours = palette.button(design, active, disabled);
 
     RECT area = item.rcItem;
-    SetDCBrushColor(dc, fill);
-    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    const HBRUSH dc_brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+    SetDCBrushColor(dc, colours.fill);
+    FillRect(dc, &area, dc_brush);
+    if (colours.border) {
+        SetDCBrushColor(dc, *colours.border);
+        FrameRect(dc, &area, dc_brush);
+    }
 
     const Selected selected(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, disabled ? blend(button_text_colour, fill, disabled_text_fade_percent)
-                              : button_text_colour);
+    SetTextColor(dc, colours.text);
     std::wstring text = window_text(item.hwndItem);
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &area,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

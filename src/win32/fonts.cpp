@@ -3,7 +3,8 @@
 #include <array>
 #include <stdexcept>
 
-#include "win32/look.h"
+#include "core/look.h"
+#include "win32/text.h"
 
 namespace larkspan::win32 {
 
@@ -121,15 +122,15 @@ Font make_font(const std::wstring& face, Pitch pitch, int points, bool bold, UIN
 
 WindowFonts WindowFonts::for_dpi(UINT dpi) {
     const WindowDc screen(nullptr);
-    const std::wstring ui = choose_face(screen.get(), ui_face, Pitch::proportional);
-    const std::wstring mono = choose_face(screen.get(), list_face, Pitch::fixed);
+    const std::wstring ui = choose_face(screen.get(), widen(look::ui_face), Pitch::proportional);
+    const std::wstring mono = choose_face(screen.get(), widen(look::list_face), Pitch::fixed);
     constexpr auto proportional = Pitch::proportional;
     return {
-        make_font(ui, proportional, heading_points, true, dpi),
-        make_font(ui, proportional, text_points, true, dpi),
-        make_font(ui, proportional, text_points, false, dpi),
-        make_font(mono, Pitch::fixed, text_points, false, dpi),
-        make_font(ui, proportional, status_points, false, dpi),
+        make_font(ui, proportional, look::heading_points, true, dpi),
+        make_font(ui, proportional, look::text_points, true, dpi),
+        make_font(ui, proportional, look::text_points, false, dpi),
+        make_font(mono, Pitch::fixed, look::text_points, false, dpi),
+        make_font(ui, proportional, look::status_points, false, dpi),
     };
 }
 

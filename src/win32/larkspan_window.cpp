@@ -11,7 +11,9 @@
 #include "win32/flat_button.h"
 #include "win32/look.h"
 #include "win32/resource.h"
+#include "win32/taskbar.h"
 #include "win32/text.h"
+#include "win32/visual_style.h"
 #include "win32/win32_dialogs.h"
 #include "win32/win32_ui_queue.h"
 
@@ -51,9 +53,8 @@ void show_failure(HWND owner) {
 
 }  // namespace
 
-LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs)
-    : background_brush_(CreateSolidBrush(background_colour)),
-      field_brush_(CreateSolidBrush(field_colour)) {
+LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, WindowSeams seams)
+    : high_contrast_(seams.high_contrast ? std::move(seams.high_contrast) : high_contrast_on) {
     register_window_class(&LarkspanWindow::window_proc);
     // window_ is set by the first message, so the controls can be made from here on.
     CreateWindowExW(0, window_class, widen(APP_TITLE).c_str(),
@@ -65,15 +66,28 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dial
     }
     try {
         create_controls();
-        use_dpi(GetDpiForWindow(window_));
+        use_theme();
+        const HMONITOR monitor = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+        use_dpi(GetDpiForWindow(window_), monitor);
+        RECT at{};
+        GetWindowRect(window_, &at);
         const Size size = window_size_for(minimum_client_size(measures_));
-        SetWindowPos(window_, nullptr, 0, 0, size.width, size.height,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        place_window({at.left, at.top, size.width, size.height}, monitor);
         place_controls();
         ui_queue_ = std::make_unique<Win32UiQueue>(window_, run_posted_message);
+        Dialogs* dialogs = seams.dialogs;
         if (dialogs == nullptr) {
             own_dialogs_ = std::make_unique<Win32Dialogs>(window_);
             dialogs = own_dialogs_.get();
+        }
+        // The shell's word that the taskbar button exists must reach the window even when
+        // the program runs with more rights than the shell.
+        ChangeWindowMessageFilterEx(window_, ShellTaskbar::button_created_message(), MSGFLT_ALLOW,
+                                    nullptr);
+        taskbar_ = seams.taskbar;
+        if (taskbar_ == nullptr) {
+            own_taskbar_ = std::make_unique<ShellTaskbar>(window_);
+            taskbar_ = own_taskbar_.get();
         }
         core_ = std::make_unique<Larkspan>(*this, *dialogs, shell, *ui_queue_, places);
     } catch (...) {
@@ -121,6 +135,12 @@ LRESULT CALLBACK LarkspanWindow::window_proc(HWND window, UINT message, WPARAM w
 }
 
 LRESULT LarkspanWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == ShellTaskbar::button_created_message()) {
+        if (taskbar_ != nullptr) {
+            taskbar_->button_created();
+        }
+        return 0;
+    }
     switch (message) {
         case run_posted_message:
             if (ui_queue_) {
@@ -134,13 +154,25 @@ LRESULT LarkspanWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
             const auto index = static_cast<std::size_t>(item.CtlID - first_button_id);
             if (item.CtlType == ODT_BUTTON && index < BUTTONS.size()) {
-                paint_flat_button(item, BUTTONS[index], hot_[index], fonts_.bold.get());
+                paint_flat_button(item, BUTTONS[index], hot_[index], fonts_.bold.get(), palette_);
                 return TRUE;
             }
             break;
         }
         case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORLISTBOX:
             return on_control_colour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE:
+            // A theme turned on or off, or the work area changed.
+            use_theme();
+            [[fallthrough]];
+        case WM_DISPLAYCHANGE:
+            // The smallest size follows the work area (a taskbar moved, another resolution).
+            if (controls_.list != nullptr) {
+                work_area(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
+            }
+            return 0;
         case WM_ERASEBKGND: {
             RECT client{};
             GetClientRect(window_, &client);
@@ -240,6 +272,11 @@ void LarkspanWindow::on_activate(WPARAM wparam) {
         }
         return;
     }
+    // A failure stays on the taskbar button until the user has come back to the window.
+    if (showing_failure_ && taskbar_ != nullptr) {
+        showing_failure_ = false;
+        taskbar_->clear();
+    }
     HWND target = saved_focus_;
     if (target == nullptr || !IsWindowEnabled(target)) {
         target = GetNextDlgTabItem(window_, nullptr, FALSE);
@@ -250,23 +287,47 @@ void LarkspanWindow::on_activate(WPARAM wparam) {
 }
 
 void LarkspanWindow::on_dpi_changed(WPARAM wparam, LPARAM lparam) {
-    use_dpi(HIWORD(wparam));
     const auto& suggested = *reinterpret_cast<const RECT*>(lparam);
-    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The system's suggestion keeps the client size in inches; on a small monitor at a
+    // large scale that may not fit, so the window is fitted into the work area.
+    const HMONITOR monitor = MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST);
+    use_dpi(HIWORD(wparam), monitor);
+    place_window({suggested.left, suggested.top, suggested.right - suggested.left,
+                  suggested.bottom - suggested.top},
+                 monitor);
     place_controls();
 }
 
 LRESULT LarkspanWindow::on_control_colour(HDC dc, HWND control) {
     // The read-only field asks as a static control does.
     if (control == controls_.field) {
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(dc, field_colour);
+        SetTextColor(dc, palette_.field_text);
+        SetBkColor(dc, palette_.field);
         return reinterpret_cast<LRESULT>(field_brush_.get());
     }
-    SetTextColor(dc, control == controls_.heading ? heading_colour : GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, background_colour);
+    if (control == controls_.list) {
+        SetTextColor(dc, palette_.list_text);
+        SetBkColor(dc, palette_.list);
+        return reinterpret_cast<LRESULT>(list_brush_.get());
+    }
+    SetTextColor(dc, control == controls_.heading ? palette_.heading : palette_.text);
+    SetBkColor(dc, palette_.background);
     return reinterpret_cast<LRESULT>(background_brush_.get());
+}
+
+void LarkspanWindow::use_theme() {
+    palette_ = Palette::for_theme(high_contrast_());
+    background_brush_ = Brush(CreateSolidBrush(palette_.background));
+    field_brush_ = Brush(CreateSolidBrush(palette_.field));
+    list_brush_ = Brush(CreateSolidBrush(palette_.list));
+    // The progress bar is a common control: it hears of system colours only from its
+    // parent. Its own colours count only where no visual style draws it.
+    use_classic_drawing(controls_.progress, palette_.high_contrast);
+    SendMessageW(controls_.progress, WM_SYSCOLORCHANGE, 0, 0);
+    SendMessageW(controls_.progress, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(palette_.bar));
+    SendMessageW(controls_.progress, PBM_SETBKCOLOR, 0,
+                 static_cast<LPARAM>(palette_.bar_background));
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void LarkspanWindow::paint() {
@@ -275,9 +336,9 @@ void LarkspanWindow::paint() {
     // The path field's frame: a one-pixel border around white padding.
     const Box& frame = layout_.field;
     RECT outer{frame.x, frame.y, frame.right(), frame.bottom()};
-    SetDCBrushColor(dc, field_border_colour);
+    SetDCBrushColor(dc, palette_.field_border);
     FillRect(dc, &outer, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-    const int border = scaled(field_border, measures_.dpi);
+    const int border = scaled(look::field_border, measures_.dpi);
     RECT inner{outer.left + border, outer.top + border, outer.right - border,
                outer.bottom - border};
     FillRect(dc, &inner, field_brush_.get());
@@ -300,8 +361,11 @@ void LarkspanWindow::set_button_enabled(Button which, bool enabled) {
 }
 
 void LarkspanWindow::show_progress(int percent) {
-    SendMessageW(controls_.progress, PBM_SETPOS, static_cast<WPARAM>(std::clamp(percent, 0, 100)),
-                 0);
+    const int shown = std::clamp(percent, 0, 100);
+    SendMessageW(controls_.progress, PBM_SETPOS, static_cast<WPARAM>(shown), 0);
+    if (job_running_) {
+        taskbar_->show_progress(shown);
+    }
 }
 
 void LarkspanWindow::show_status(const std::string& text) {
@@ -337,6 +401,27 @@ void LarkspanWindow::close_window() {
     // the window, and with it the core, goes.
     if (window_ != nullptr) {
         PostMessageW(window_, WM_CLOSE, 0, 0);
+    }
+}
+
+void LarkspanWindow::job_started() {
+    job_running_ = true;
+    showing_failure_ = false;
+    taskbar_->show_progress(0);
+}
+
+void LarkspanWindow::job_ended(bool failed) {
+    job_running_ = false;
+    showing_failure_ = failed;
+    if (failed) {
+        taskbar_->show_failure();
+    } else {
+        taskbar_->clear();
+    }
+    // In front means this window or one of its boxes.
+    const HWND front = GetForegroundWindow();
+    if (window_ != nullptr && (front == nullptr || GetAncestor(front, GA_ROOTOWNER) != window_)) {
+        taskbar_->flash_until_active();
     }
 }
 

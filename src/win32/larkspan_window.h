@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "core/larkspan.h"
@@ -10,6 +11,7 @@
 #include "win32/fonts.h"
 #include "win32/gdi.h"
 #include "win32/layout.h"
+#include "win32/palette.h"
 
 namespace larkspan {
 class Shell;
@@ -17,17 +19,26 @@ class Shell;
 
 namespace larkspan::win32 {
 
+class Taskbar;
 class Win32UiQueue;
+
+// Stand-ins for what the window otherwise takes from the system; each must outlive it.
+struct WindowSeams {
+    Dialogs* dialogs = nullptr;  // the real boxes when null
+    Taskbar* taskbar = nullptr;  // the shell's taskbar button when null
+    // Whether a high-contrast theme is on; high_contrast_on() when empty.
+    std::function<bool()> high_contrast;
+};
 
 // The Win32 window over the core: it makes the controls, shows what the core tells it to,
 // and forwards each button's click to the core's command. It holds no behaviour of its
-// own. `shell` (and `dialogs`, when given in place of the real boxes) must outlive it.
+// own. `shell` must outlive it. In a high-contrast theme it draws in the system's colours.
 // UI thread only. Made hidden; show() shows it. The core lives as long as the window:
 // closing it (as the user does, which asks the core first) ends both. Throws
 // std::runtime_error when the window cannot be made.
 class LarkspanWindow final : public View {
   public:
-    LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs = nullptr);
+    LarkspanWindow(Shell& shell, const Places& places, WindowSeams seams = {});
     // Destroys the window if it is still open, which stops and waits for a running job.
     ~LarkspanWindow() override;
     LarkspanWindow(const LarkspanWindow&) = delete;
@@ -57,6 +68,8 @@ class LarkspanWindow final : public View {
     void append_row(const std::string& text) override;
     std::optional<std::size_t> selected_row() const override;
     void close_window() override;
+    void job_started() override;
+    void job_ended(bool failed) override;
 
   private:
     struct Controls {
@@ -72,11 +85,15 @@ class LarkspanWindow final : public View {
     static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
 
-    // build_ui.cpp: the controls, and everything that depends on the DPI.
+    // build_ui.cpp: the controls, and everything that depends on the DPI and the monitor.
     void create_controls();
-    void use_dpi(UINT dpi);
+    void use_dpi(UINT dpi, HMONITOR monitor);
     void place_controls();
     Size window_size_for(Size client) const;
+    // The work area of `monitor`; the largest client area it holds goes into measures_.
+    Box work_area(HMONITOR monitor);
+    // Puts the window at `frame`, inside the work area of its monitor.
+    void place_window(const Box& frame, HMONITOR monitor);
 
     // Messages.
     void on_close();
@@ -84,6 +101,8 @@ class LarkspanWindow final : public View {
     void on_command(WPARAM wparam, LPARAM lparam);
     void on_activate(WPARAM wparam);
     void on_dpi_changed(WPARAM wparam, LPARAM lparam);
+    // The colours of the theme now on: a high-contrast one or the design's.
+    void use_theme();
     LRESULT on_control_colour(HDC dc, HWND control);
     void paint();
 
@@ -100,13 +119,20 @@ class LarkspanWindow final : public View {
     WindowFonts fonts_;
     Measures measures_;
     Layout layout_;
-    const Brush background_brush_;
-    const Brush field_brush_;
+    std::function<bool()> high_contrast_;
+    Palette palette_ = Palette::of_design();
+    Brush background_brush_;
+    Brush field_brush_;
+    Brush list_brush_;
     int core_calls_ = 0;
     bool close_waiting_ = false;
+    bool job_running_ = false;
+    bool showing_failure_ = false;  // on the taskbar button, until the window is activated
 
     std::unique_ptr<Win32UiQueue> ui_queue_;
     std::unique_ptr<Dialogs> own_dialogs_;
+    std::unique_ptr<Taskbar> own_taskbar_;
+    Taskbar* taskbar_ = nullptr;
     std::unique_ptr<Larkspan> core_;  // last: it uses all of the above
 };
 

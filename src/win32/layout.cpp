@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "core/larkspan.h"
-#include "win32/look.h"
+#include "core/look.h"
 
 namespace larkspan::win32 {
 
 namespace {
 
 int field_height(const Measures& m) {
-    return m.field_text_height + 2 * scaled(field_padding + field_border, m.dpi);
+    return m.field_text_height + 2 * scaled(look::field_padding + look::field_border, m.dpi);
 }
 
 int row_height(const Measures& m, int row) {
@@ -37,16 +37,22 @@ int row_width(const Measures& m, int row) {
 // Everything but the list's own height.
 int fixed_height(const Measures& m) {
     const UINT dpi = m.dpi;
-    return scaled(margin, dpi) + m.heading_height + scaled(below_heading + above_buttons, dpi) +
-           row_height(m, 1) + scaled(below_button_row, dpi) + row_height(m, 2) +
-           scaled(below_button_row, dpi) + m.label_height + scaled(above_field, dpi) +
-           field_height(m) + scaled(below_field, dpi) + scaled(progress_height, dpi) +
-           scaled(below_progress, dpi) + scaled(below_list, dpi) + m.status_height +
-           scaled(margin, dpi);
+    return scaled(look::margin, dpi) + m.heading_height +
+           scaled(look::below_heading + look::above_buttons, dpi) + row_height(m, 1) +
+           scaled(look::below_button_row, dpi) + row_height(m, 2) +
+           scaled(look::below_button_row, dpi) + m.label_height + scaled(look::above_field, dpi) +
+           field_height(m) + scaled(look::below_field, dpi) + scaled(look::progress_height, dpi) +
+           scaled(look::below_progress, dpi) + scaled(look::below_list, dpi) + m.status_height +
+           scaled(look::margin, dpi);
 }
 
 int minimum_list_height(const Measures& m) {
-    return list_rows_at_minimum * m.list_row_height + m.list_frame;
+    return look::list_rows_at_minimum * m.list_row_height + m.list_frame;
+}
+
+// The least the list keeps where the monitor has too little room.
+int smallest_list_height(const Measures& m) {
+    return m.list_row_height + m.list_frame;
 }
 
 }  // namespace
@@ -57,25 +63,38 @@ int scaled(int pixels, UINT dpi) {
 
 Size button_size(const ButtonDesign& design, int average_char_width, Size text, UINT dpi) {
     const int inner = std::max(design.width_chars * average_char_width, text.width);
-    return {inner + 2 * scaled(button_padding_x, dpi),
-            text.height + 2 * scaled(button_padding_y, dpi)};
+    return {inner + 2 * scaled(look::button_padding_x, dpi),
+            text.height + 2 * scaled(look::button_padding_y, dpi)};
 }
 
 Size minimum_client_size(const Measures& m) {
     const int widest_row = std::max(row_width(m, 1), row_width(m, 2));
-    return {std::max(scaled(WINDOW_WIDTH, m.dpi), widest_row + 2 * scaled(margin, m.dpi)),
-            std::max(scaled(WINDOW_HEIGHT, m.dpi), fixed_height(m) + minimum_list_height(m))};
+    const Size wanted{
+        std::max(scaled(WINDOW_WIDTH, m.dpi), widest_row + 2 * scaled(look::margin, m.dpi)),
+        std::max(scaled(WINDOW_HEIGHT, m.dpi), fixed_height(m) + minimum_list_height(m))};
+    if (!m.room) {
+        return wanted;
+    }
+    return {std::min(wanted.width, m.room->width), std::min(wanted.height, m.room->height)};
+}
+
+Box fit_into(Box window, const Box& area) {
+    window.width = std::min(window.width, area.width);
+    window.height = std::min(window.height, area.height);
+    window.x = std::clamp(window.x, area.x, area.right() - window.width);
+    window.y = std::clamp(window.y, area.y, area.bottom() - window.height);
+    return window;
 }
 
 Layout lay_out(const Measures& m, Size client) {
     const UINT dpi = m.dpi;
     const Size minimum = minimum_client_size(m);
     client = {std::max(client.width, minimum.width), std::max(client.height, minimum.height)};
-    const int left = scaled(margin, dpi);
+    const int left = scaled(look::margin, dpi);
     const int width = client.width - 2 * left;
 
     Layout layout;
-    int y = scaled(margin, dpi);
+    int y = scaled(look::margin, dpi);
     // Takes the next `height` pixels, full width, and leaves `gap` below.
     const auto stack = [&](int height, int gap) {
         const Box box{left, y, width, height};
@@ -83,8 +102,8 @@ Layout lay_out(const Measures& m, Size client) {
         return box;
     };
 
-    layout.heading = stack(m.heading_height, below_heading);
-    y += scaled(above_buttons, dpi);
+    layout.heading = stack(m.heading_height, look::below_heading);
+    y += scaled(look::above_buttons, dpi);
     for (const int row : {1, 2}) {
         int x = left;
         for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
@@ -95,12 +114,13 @@ Layout lay_out(const Measures& m, Size client) {
             layout.buttons[i] = {x, y, m.buttons[i].width, m.buttons[i].height};
             x += m.buttons[i].width + scaled(BUTTONS[i].space_right, dpi);
         }
-        y += row_height(m, row) + scaled(below_button_row, dpi);
+        y += row_height(m, row) + scaled(look::below_button_row, dpi);
     }
-    layout.label = stack(m.label_height, above_field);
-    layout.field = stack(field_height(m), below_field);
-    layout.progress = stack(scaled(progress_height, dpi), below_progress);
-    layout.list = stack(client.height - fixed_height(m), below_list);
+    layout.label = stack(m.label_height, look::above_field);
+    layout.field = stack(field_height(m), look::below_field);
+    layout.progress = stack(scaled(look::progress_height, dpi), look::below_progress);
+    layout.list =
+        stack(std::max(client.height - fixed_height(m), smallest_list_height(m)), look::below_list);
     layout.status = stack(m.status_height, 0);
     return layout;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 
 #include "core/buttons.h"
 
@@ -36,6 +37,8 @@ struct Measures {
     int list_frame = 0;  // the list's borders, top and bottom together
     int status_height = 0;
     std::array<Size, BUTTONS.size()> buttons{};  // in the order of BUTTONS
+    // The largest client area the monitor's work area holds, where known.
+    std::optional<Size> room;
 };
 
 struct Layout {
@@ -56,12 +59,19 @@ int scaled(int pixels, UINT dpi);
 Size button_size(const ButtonDesign& design, int average_char_width, Size text, UINT dpi);
 
 // The smallest client area: 620 by 430 scaled for the DPI, larger only where the
-// controls need it (the widest button row, a list of ten rows).
+// controls need it (the widest button row, a list of ten rows); but never larger than the
+// room, so the whole window fits on its monitor.
 Size minimum_client_size(const Measures& measures);
 
+// `window` moved and, where it must, made smaller so it lies wholly inside `area` (the
+// monitor's work area).
+Box fit_into(Box window, const Box& area);
+
 // The controls stacked top to bottom inside the margins, each full width except the
-// buttons; the list takes all height beyond the minimum. A client area smaller than the
-// minimum is laid out as the minimum.
+// buttons; the list takes all height beyond the rest. A client area smaller than the
+// minimum is laid out as the minimum. Where the room is smaller than the controls
+// need, the list gives up its height first, down to one row; what still does not fit
+// (the status line, the right end of a button row) is cut off at the window's edge.
 Layout lay_out(const Measures& measures, Size client);
 
 }  // namespace larkspan::win32

@@ -22,6 +22,8 @@ class FakeView final : public View {
     void append_row(const std::string& text) override { rows.push_back(text); }
     std::optional<std::size_t> selected_row() const override { return selected; }
     void close_window() override { request_close(); }
+    void job_started() override { job_signals.push_back("started"); }
+    void job_ended(bool failed) override { job_signals.push_back(failed ? "failed" : "ended"); }
 
     // What the user does. A click on a disabled button does nothing, as in a real window.
     void click(Larkspan& app, Button button);
@@ -39,6 +41,8 @@ class FakeView final : public View {
     std::optional<std::size_t> selected;
     // Every progress value shown, in order.
     std::vector<int> progress_shown;
+    // Every start and end of a job, in order: "started", then "ended" or "failed".
+    std::vector<std::string> job_signals;
 
   private:
     std::array<bool, 7> enabled_{true, true, true, true, true, true, true};

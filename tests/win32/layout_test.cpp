@@ -92,6 +92,72 @@ TEST(Layout, ExtraHeightGoesToTheList) {
     }
 }
 
+TEST(Layout, NeverLargerThanTheMonitorsRoomAndTheListShrinksFirst) {
+    const UINT dpi = 192;
+    Measures unbounded = measures_at(dpi);
+    const Size designed = minimum_client_size(unbounded);
+    const Layout full = lay_out(unbounded, designed);
+    const int one_row = unbounded.list_row_height + unbounded.list_frame;
+    struct Case {
+        const char* what;
+        Size room;
+        Size minimum;
+        int list_height;
+    };
+    const Case cases[] = {
+        {"room to spare", {designed.width + 50, designed.height + 50}, designed, full.list.height},
+        {"too little height",
+         {designed.width, designed.height - 100},
+         {designed.width, designed.height - 100},
+         full.list.height - 100},
+        {"too little width and height",
+         {1000, 700},
+         {1000, 700},
+         full.list.height - (designed.height - 700)},
+        {"not even one row", {designed.width, full.list.y}, {designed.width, full.list.y}, one_row},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Measures m = unbounded;
+        m.room = c.room;
+        const Size minimum = minimum_client_size(m);
+        EXPECT_EQ(minimum, c.minimum);
+        const Layout layout = lay_out(m, minimum);
+        EXPECT_EQ(layout.list.height, c.list_height);
+        // Everything above the list keeps its place; the status line stays below it.
+        EXPECT_EQ(layout.buttons, full.buttons);
+        EXPECT_EQ(layout.progress.y, full.progress.y);
+        EXPECT_EQ(layout.list.y, full.list.y);
+        EXPECT_EQ(layout.heading.right(), minimum.width - scaled(10, dpi)) << "full width";
+        if (c.list_height > one_row) {
+            EXPECT_EQ(layout.status.bottom(), minimum.height - scaled(10, dpi)) << "bottom margin";
+        } else {
+            EXPECT_GT(layout.status.bottom(), minimum.height) << "cut off";
+        }
+    }
+}
+
+TEST(Layout, AWindowIsFittedIntoTheWorkArea) {
+    const Box area{0, 0, 1024, 738};
+    struct Case {
+        const char* what;
+        Box window;
+        Box fitted;
+    };
+    const Case cases[] = {
+        {"inside", {100, 50, 640, 480}, {100, 50, 640, 480}},
+        {"past the right and bottom edges", {600, 500, 640, 480}, {384, 258, 640, 480}},
+        {"above and left of it", {-30, -20, 640, 480}, {0, 0, 640, 480}},
+        {"larger than it", {50, 50, 1256, 907}, {0, 0, 1024, 738}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fit_into(c.window, area), c.fitted);
+    }
+    EXPECT_EQ(fit_into({0, 0, 100, 100}, {1920, 40, 1280, 984}), (Box{1920, 40, 100, 100}))
+        << "a second monitor's work area";
+}
+
 TEST(Layout, ButtonsSitSideBySideInTwoRows) {
     const UINT dpi = 144;
     const Measures m = measures_at(dpi);

@@ -1,464 +1,354 @@
+// The Win32 window: the shared window tests with its driver, and what only it does: its
+// controls' styles and fonts, the pointer over its buttons, the frame, the monitor's DPI
+// and the keyboard.
 #include <windows.h>
-// After windows.h, which they need.
+// After windows.h, which it needs.
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/buttons.h"
-#include "store/path_text.h"
-#include "support/fake_dialogs.h"
-#include "support/fake_shell.h"
-#include "support/temp_dir.h"
+#include "support/window_fixture.h"
 #include "win32/colour.h"
 #include "win32/gdi.h"
-#include "win32/larkspan_window.h"
 #include "win32/layout.h"
-#include "win32/message_loop.h"
+#include "win32/recording_taskbar.h"
 #include "win32/text.h"
+#include "win32/win32_driver.h"
 
-namespace larkspan::win32 {
+namespace larkspan::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FakeDialogs;
-using Kind = FakeDialogs::Kind;
+using win32::colour;
+using win32::scaled;
 
-std::wstring text_of(HWND control) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
+INSTANTIATE_TEST_SUITE_P(Win32, WindowSuite, ::testing::Values(&Win32Driver::make));
 
-// Where a control sits in its parent's client area.
-Box box_of(HWND control) {
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
-Size client_size(HWND window) {
-    RECT rect{};
-    GetClientRect(window, &rect);
-    return {rect.right, rect.bottom};
-}
-
-LOGFONTW font_of(HWND control) {
-    LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(font),
-               &font);
-    return font;
-}
-
-std::vector<std::wstring> rows_of(HWND list) {
-    std::vector<std::wstring> rows;
-    const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        std::wstring row(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), L'\0');
-        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row.data()));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// The colour a button paints at its left edge, half-way down: drawn into a bitmap of its
-// own, as the system asks the button to draw for a print.
-COLORREF button_colour(HWND button) {
-    const Box box = box_of(button);
-    const WindowDc screen(nullptr);
-    const HDC memory = CreateCompatibleDC(screen.get());
-    const GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.get(), box.width, box.height));
-    COLORREF pixel = CLR_INVALID;
-    {
-        const Selected selected(memory, bitmap.get());
-        SendMessageW(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-        pixel = GetPixel(memory, 1, box.height / 2);
-    }
-    DeleteDC(memory);
-    return pixel;
-}
-
-int visible_windows_of_this_thread() {
-    int count = 0;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM counter) {
-            if (IsWindowVisible(window)) {
-                ++*reinterpret_cast<int*>(counter);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
-// The real Win32 window over the real core, with stand-in boxes and shell and every place
-// in a temporary folder. No window is left open afterwards.
-class WindowTest : public ::testing::Test {
+class Win32WindowTest : public WindowFixture {
   protected:
-    WindowTest() {
-        fs::create_directories(program_folder);
-        test::write_file(program_folder / "backup_location.txt", store::utf8(backup_root));
-        // The pointer away from the window, so no button is under it by chance.
-        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    }
-    ~WindowTest() override {
-        if (window && window->is_open() && window->core().is_busy) {
-            shell.release_browser();
-            EXPECT_TRUE(wait_for([this] { return !window->core().is_busy; }));
-        }
-        window.reset();
-        dispatch_waiting();
-        EXPECT_EQ(visible_windows_of_this_thread(), 0) << "a test left a window open";
-    }
-
-    void start() {
-        window = std::make_unique<LarkspanWindow>(
-            shell,
-            Places{chrome_dir, program_folder / "backup_location.txt",
-                   program_folder / "Chrome_Backups"},
-            &dialogs);
-        window->show();
-        ASSERT_TRUE(wait_for([this] { return window->core().list_complete(); }));
-    }
-
-    void dispatch_waiting() {
-        MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            dispatch(message, window ? window->handle() : nullptr);
-        }
-    }
-
-    // Runs the message loop until `condition` holds (true) or ten seconds pass (false).
-    bool wait_for(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            dispatch_waiting();
-            if (condition()) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
-
-    // A click as the button itself delivers it.
-    void click(Button which) { SendMessageW(window->button(which), BM_CLICK, 0, 0); }
-    // A key pressed and released on the focused control, through the message loop.
-    void press(WPARAM key) {
-        const HWND focus = GetFocus();
-        PostMessageW(focus, WM_KEYDOWN, key, 1);
-        PostMessageW(focus, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
-        dispatch_waiting();
-    }
-    std::wstring status() const { return text_of(window->status_line()); }
-
-    test::TempDir temp;
-    const fs::path chrome_dir = temp / "Local" / "Google" / "Chrome" / "User Data";
-    const fs::path backup_root = temp / "Backups";
-    const fs::path program_folder = temp / "Program";
-    FakeDialogs dialogs;
-    test::FakeShell shell;
-    std::unique_ptr<LarkspanWindow> window;
+    Win32WindowTest() : WindowFixture(Win32Driver::make()) {}
+    Win32Driver& driver() { return static_cast<Win32Driver&>(*window); }
+    win32::LarkspanWindow& win32() { return driver().win32(); }
+    HWND main() { return win32().handle(); }
+    std::wstring status() { return text_of(win32().status_line()); }
 };
 
-TEST_F(WindowTest, ShowsTheDesignedWindow) {
+TEST_F(Win32WindowTest, FontsInPixelsForTheDpi) {
     start();
-    const HWND main = window->handle();
-    const UINT dpi = GetDpiForWindow(main);
-    EXPECT_EQ(text_of(main), L"Larkspan");
-    EXPECT_EQ(client_size(main), (Size{scaled(620, dpi), scaled(430, dpi)}));
-
-    EXPECT_EQ(text_of(window->heading()), L"Larkspan");
-    EXPECT_EQ(font_of(window->heading()).lfWeight, FW_BOLD);
-    EXPECT_EQ(font_of(window->heading()).lfHeight, -MulDiv(12, static_cast<int>(dpi), 72));
-    EXPECT_EQ(text_of(window->label()), L"Backup Folder:");
-    EXPECT_EQ(font_of(window->label()).lfWeight, FW_BOLD);
-
-    const HWND field = window->path_field();
-    EXPECT_NE(GetWindowLongPtrW(field, GWL_STYLE) & ES_READONLY, 0) << "read-only";
-    EXPECT_EQ(text_of(field), backup_root.wstring());
-    EXPECT_EQ(SendMessageW(window->progress_bar(), PBM_GETRANGE, TRUE, 0), 0);
-    EXPECT_EQ(SendMessageW(window->progress_bar(), PBM_GETRANGE, FALSE, 0), 100);
-    EXPECT_EQ(SendMessageW(window->progress_bar(), PBM_GETPOS, 0, 0), 0);
-    EXPECT_EQ(status(), L"Ready.");
-    EXPECT_EQ(font_of(window->status_line()).lfHeight, -MulDiv(8, static_cast<int>(dpi), 72));
-
-    // Top to bottom inside the margins; all but the buttons full width.
-    const HWND stacked[] = {window->heading(),
-                            window->button(Button::backup),
-                            window->button(Button::delete_selected),
-                            window->label(),
-                            field,
-                            window->progress_bar(),
-                            window->list(),
-                            window->status_line()};
-    for (std::size_t i = 1; i < std::size(stacked); ++i) {
-        EXPECT_GE(box_of(stacked[i]).y, box_of(stacked[i - 1]).bottom()) << i;
-    }
-    const int margin = scaled(10, dpi);
-    for (const HWND full : {window->progress_bar(), window->list(), window->status_line()}) {
-        EXPECT_EQ(box_of(full).x, margin);
-        EXPECT_EQ(box_of(full).right(), client_size(main).width - margin);
-    }
-    EXPECT_EQ(box_of(window->status_line()).bottom(), client_size(main).height - margin);
+    const UINT dpi = GetDpiForWindow(main());
+    EXPECT_EQ(font_of(win32().heading()).lfWeight, FW_BOLD);
+    EXPECT_EQ(font_of(win32().heading()).lfHeight, -MulDiv(12, static_cast<int>(dpi), 72));
+    EXPECT_EQ(font_of(win32().label()).lfWeight, FW_BOLD);
+    EXPECT_EQ(font_of(win32().status_line()).lfHeight, -MulDiv(8, static_cast<int>(dpi), 72));
 }
 
-TEST_F(WindowTest, TheListIsOneSelectionInAFixedPitchFace) {
-    fs::create_directories(backup_root / "Chrome_2025-01-01_00-00-00");
-    fs::create_directories(backup_root / "Chrome_2025-01-02_00-00-00");
+TEST_F(Win32WindowTest, FlatButtonsOfTheDesignDarkerUnderThePointer) {
     start();
-    const HWND list = window->list();
-    const auto style = GetWindowLongPtrW(list, GWL_STYLE);
-    EXPECT_EQ(style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL), 0) << "single selection";
-    const int row_height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-    RECT inside{};
-    GetClientRect(list, &inside);
-    EXPECT_GE(inside.bottom, 10 * row_height) << "ten rows at the smallest size";
-
-    const WindowDc dc(list);
-    const Selected font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
-    SIZE narrow_text{};
-    SIZE wide_text{};
-    GetTextExtentPoint32W(dc.get(), L"iiii", 4, &narrow_text);
-    GetTextExtentPoint32W(dc.get(), L"WWWW", 4, &wide_text);
-    EXPECT_EQ(narrow_text.cx, wide_text.cx) << "fixed pitch";
-
-    SendMessageW(list, LB_SETCURSEL, 1, 0);
-    EXPECT_EQ(window->selected_row(), std::optional<std::size_t>(1));
-    EXPECT_EQ(window->core().get_selected_backup_path(),
-              backup_root / "Chrome_2025-01-01_00-00-00");
-    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    EXPECT_EQ(window->selected_row(), std::nullopt);
-}
-
-TEST_F(WindowTest, SevenFlatColouredButtonsInTwoRows) {
-    start();
-    Box previous;
-    int previous_row = 0;
     for (const auto& design : BUTTONS) {
         SCOPED_TRACE(design.text);
-        const HWND made = window->button(design.button);
-        ASSERT_NE(made, nullptr);
-        EXPECT_EQ(text_of(made), widen(design.text));
+        const HWND made = win32().button(design.button);
         EXPECT_EQ(GetWindowLongPtrW(made, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
         EXPECT_EQ(font_of(made).lfWeight, FW_BOLD);
 
-        const Box at = box_of(made);
-        const WindowDc dc(made);
-        const Selected font(dc.get(),
-                            reinterpret_cast<HFONT>(SendMessageW(made, WM_GETFONT, 0, 0)));
-        SIZE text{};
-        GetTextExtentPoint32W(dc.get(), text_of(made).c_str(),
-                              static_cast<int>(text_of(made).size()), &text);
+        const Rect at = box_of(made);
+        const win32::WindowDc dc(made);
+        const win32::Selected font(dc.get(),
+                                   reinterpret_cast<HFONT>(SendMessageW(made, WM_GETFONT, 0, 0)));
         TEXTMETRICW metrics{};
         GetTextMetricsW(dc.get(), &metrics);
-        EXPECT_GE(at.width, text.cx) << "never narrower than its text";
         EXPECT_GE(at.width, design.width_chars * metrics.tmAveCharWidth);
         EXPECT_GE(at.height, metrics.tmHeight) << "a line of text";
         EXPECT_LT(at.height, 2 * metrics.tmHeight) << "one line";
 
-        if (design.row == previous_row) {
-            EXPECT_EQ(at.y, previous.y);
-            EXPECT_GT(at.x, previous.right());
-        } else if (previous_row != 0) {
-            EXPECT_GT(at.y, previous.bottom());
-        }
-        previous = at;
-        previous_row = design.row;
-
         // Its colour; the darker one under the pointer.
-        EXPECT_EQ(button_colour(made), colour(design.background));
+        EXPECT_EQ(printed_colour(made, 1, at.height / 2), colour(design.background));
         SendMessageW(made, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
-        EXPECT_EQ(button_colour(made), colour(design.active_background));
+        EXPECT_EQ(printed_colour(made, 1, at.height / 2), colour(design.active_background));
         SendMessageW(made, WM_MOUSELEAVE, 0, 0);
-        EXPECT_EQ(button_colour(made), colour(design.background));
+        EXPECT_EQ(printed_colour(made, 1, at.height / 2), colour(design.background));
     }
 }
 
-TEST_F(WindowTest, EachButtonReachesItsCommand) {
+// Whether the button draws the dotted focus rectangle: some pixel of its left side, two
+// pixels in, differs from the button's colour.
+bool draws_focus_rectangle(HWND button) {
+    const Rect at = box_of(button);
+    std::vector<POINT> points{{1, at.height / 2}};
+    for (int y = 3; y < at.height - 3; ++y) {
+        points.push_back({2, y});
+    }
+    const std::vector<COLORREF> pixels = printed_colours(button, points);
+    return std::any_of(pixels.begin() + 1, pixels.end(),
+                       [fill = pixels.front()](COLORREF pixel) { return pixel != fill; });
+}
+
+TEST_F(Win32WindowTest, TabKeepsEveryButtonColouredAndShowsWhereTheFocusIs) {
+    start();
+    SetFocus(win32().button(Button::backup));
+    // Once round: each button gains and loses the focus, and with it the default style
+    // the dialog keys give it.
+    for (std::size_t i = 0; i <= BUTTONS.size(); ++i) {
+        driver().press(VK_TAB);
+        for (const auto& design : BUTTONS) {
+            SCOPED_TRACE(design.text);
+            const HWND made = win32().button(design.button);
+            EXPECT_EQ(GetWindowLongPtrW(made, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+            EXPECT_EQ(printed_colour(made, 1, box_of(made).height / 2), colour(design.background));
+            EXPECT_EQ(draws_focus_rectangle(made), GetFocus() == made);
+        }
+    }
+    // Enter still presses the focused button.
+    SetFocus(win32().button(Button::reset_location));
+    driver().press(VK_RETURN);
+    EXPECT_EQ(status(), L"Backup location reset to default.");
+}
+
+// The screen readers' view of a control, from the system's accessibility library (loaded
+// here: its import library clashes with the uuid one over IID_IAccessible).
+IAccessible* accessible_of(HWND control) {
+    using Get = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+    static const HMODULE library = LoadLibraryW(L"oleacc.dll");
+    const auto get = reinterpret_cast<Get>(
+        reinterpret_cast<void*>(GetProcAddress(library, "AccessibleObjectFromWindow")));
+    IAccessible* accessible = nullptr;
+    if (get == nullptr || get(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                              reinterpret_cast<void**>(&accessible)) != S_OK) {
+        return nullptr;
+    }
+    return accessible;
+}
+
+TEST_F(Win32WindowTest, ScreenReadersNameEachButtonByItsText) {
+    start();
+    for (const auto& design : BUTTONS) {
+        SCOPED_TRACE(design.text);
+        IAccessible* accessible = accessible_of(win32().button(design.button));
+        ASSERT_NE(accessible, nullptr);
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(accessible->get_accName(self, &name), S_OK);
+        EXPECT_EQ(std::wstring(name != nullptr ? name : L""), win32::widen(design.text));
+        SysFreeString(name);
+        accessible->Release();
+    }
+}
+
+// Another window in front of the program's, as the user's other programs would be, for as
+// long as this lives.
+class WindowInFront {
+  public:
+    WindowInFront()
+        : window_(CreateWindowExW(0, L"STATIC", L"In front", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {
+        SetForegroundWindow(window_);
+    }
+    ~WindowInFront() { DestroyWindow(window_); }
+    WindowInFront(const WindowInFront&) = delete;
+    WindowInFront& operator=(const WindowInFront&) = delete;
+    HWND get() const { return window_; }
+
+  private:
+    HWND window_;
+};
+
+TEST_F(Win32WindowTest, TheTaskbarButtonShowsTheJobAndCallsWhenItEndsBehindOtherWindows) {
+    RecordingTaskbar taskbar;
+    driver().use_taskbar(&taskbar);
+    start();
+    SetForegroundWindow(main());
+    driver().pump();
+    win32().show_progress(30);
+    EXPECT_TRUE(taskbar.calls.empty()) << "progress outside a job stays in the window";
+
     struct Case {
-        Button button;
-        std::function<bool()> reached;
-    };
-    const auto box = [this](Kind kind, const char* title) {
-        return [this, kind, title] {
-            return !dialogs.calls.empty() && dialogs.calls.back().kind == kind &&
-                   dialogs.calls.back().title == title;
-        };
+        const char* what;
+        bool failed;
+        bool behind;
+        std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {Button::backup, box(Kind::error, "Chrome Not Found")},  // no data folder here
-        {Button::restore_selected, box(Kind::warning, "No Selection")},
-        {Button::restore_latest, box(Kind::warning, "No Backups")},
-        {Button::delete_selected, box(Kind::warning, "No Selection")},
-        {Button::open_backup,
-         [this] { return shell.opened == std::vector<fs::path>{backup_root}; }},
-        {Button::set_location, box(Kind::folder_picker, "Select Backup Location")},
-        {Button::reset_location,
-         [this] { return status() == L"Backup location reset to default."; }},
+        {"done in front", false, false, {"progress 0", "progress 40", "progress 100", "clear"}},
+        {"failed in front", true, false, {"progress 0", "progress 40", "failure"}},
+        {"done behind",
+         false,
+         true,
+         {"progress 0", "progress 40", "progress 100", "clear", "flash"}},
+        {"failed behind", true, true, {"progress 0", "progress 40", "failure", "flash"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.button));
-        start();
-        dialogs.calls.clear();
-        dialogs.folders = {std::nullopt};
-        shell.opened.clear();
-        click(c.button);
-        EXPECT_TRUE(wait_for(c.reached));
-        window.reset();
+        SCOPED_TRACE(c.what);
+        taskbar.calls.clear();
+        std::optional<WindowInFront> other;
+        if (c.behind) {
+            other.emplace();
+            driver().pump();
+            ASSERT_EQ(GetForegroundWindow(), other->get());
+        }
+        win32().job_started();
+        win32().show_progress(40);
+        if (!c.failed) {
+            win32().show_progress(100);
+        }
+        win32().job_ended(c.failed);
+        EXPECT_EQ(taskbar.calls, c.calls);
+
+        // Back in front: a failure leaves the button once the user has seen the window.
+        taskbar.calls.clear();
+        other.reset();
+        SetForegroundWindow(main());
+        driver().pump();
+        EXPECT_EQ(taskbar.calls, c.failed && c.behind ? std::vector<std::string>{"clear"}
+                                                      : std::vector<std::string>{});
     }
 }
 
-TEST_F(WindowTest, BackupThroughTheButtonListsTheNewBackup) {
-    test::write_file(chrome_dir / "Local State", "{}");
-    test::write_file(chrome_dir / "Default" / "Preferences", std::string(3000, 'x'));
-    start();
-    ASSERT_EQ(rows_of(window->list()).size(), 0u);
-
-    click(Button::backup);
-    ASSERT_TRUE(wait_for(
-        [this] { return !window->core().is_busy && rows_of(window->list()).size() == 1; }));
-    EXPECT_EQ(status(), L"Backup complete");
-    EXPECT_EQ(SendMessageW(window->progress_bar(), PBM_GETPOS, 0, 0), 100);
-    const std::wstring row = rows_of(window->list())[0];
-    EXPECT_EQ(row.rfind(L"Chrome_", 0), 0u) << narrow(row);
-    EXPECT_EQ(row.substr(row.size() - 9), L" [2.9 KB]") << narrow(row);
-    const fs::path made = backup_root / row.substr(0, row.find(L" ["));
-    EXPECT_EQ(test::read_file(made / "Default" / "Preferences"), std::string(3000, 'x'));
-    EXPECT_EQ(shell.browser_ends, 1);
-    for (const auto& design : BUTTONS) {
-        EXPECT_TRUE(IsWindowEnabled(window->button(design.button))) << design.text;
+// The system's colours of a high-contrast theme (white on black), for as long as this
+// lives; then the ones before.
+class HighContrastColours {
+  public:
+    HighContrastColours() {
+        for (std::size_t i = 0; i < std::size(elements_); ++i) {
+            before_[i] = GetSysColor(elements_[i]);
+        }
+        const COLORREF black = RGB(0, 0, 0);
+        const COLORREF white = RGB(255, 255, 255);
+        const COLORREF theme[] = {black, white, black, white, RGB(26, 235, 255), black};
+        SetSysColors(static_cast<int>(std::size(elements_)), elements_, theme);
     }
-    EXPECT_TRUE(dialogs.calls.empty());
-}
-
-TEST_F(WindowTest, ButtonsGreyDuringAJobAndClosingAsksFirst) {
-    test::write_file(chrome_dir / "Local State", "{}");
-    start();
-    shell.hold_browser();
-    click(Button::backup);
-    ASSERT_TRUE(
-        wait_for([this] { return !IsWindowEnabled(window->button(Button::reset_location)); }));
-    for (const auto& design : BUTTONS) {
-        EXPECT_FALSE(IsWindowEnabled(window->button(design.button))) << design.text;
+    ~HighContrastColours() {
+        SetSysColors(static_cast<int>(std::size(elements_)), elements_, before_);
     }
-    EXPECT_TRUE(IsWindowEnabled(window->list())) << "the selection can still change";
-    click(Button::delete_selected);
-    click(Button::set_location);
-    dispatch_waiting();
-    EXPECT_TRUE(dialogs.calls.empty()) << "a grey button does nothing";
+    HighContrastColours(const HighContrastColours&) = delete;
+    HighContrastColours& operator=(const HighContrastColours&) = delete;
 
-    // Closing as the user does: asked, not yet closed, closed once the job has stopped.
-    dialogs.answers = {false, true};
-    SendMessageW(window->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    dispatch_waiting();
-    EXPECT_TRUE(window->is_open()) << "the user said no";
-    SendMessageW(window->handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    dispatch_waiting();
-    EXPECT_TRUE(window->is_open()) << "not before the job has ended";
-    ASSERT_EQ(dialogs.of_kind(Kind::question).size(), 2u);
-    EXPECT_EQ(dialogs.calls[1].title, "Quit");
-    EXPECT_EQ(status(), L"Stopping...");
-    shell.release_browser();
-    ASSERT_TRUE(wait_for([this] { return !window->is_open(); }));
-    EXPECT_FALSE(fs::exists(backup_root) && !fs::is_empty(backup_root))
-        << "the stopped backup was removed";
+  private:
+    const INT elements_[6] = {COLOR_WINDOW,  COLOR_WINDOWTEXT, COLOR_BTNFACE,
+                              COLOR_BTNTEXT, COLOR_HIGHLIGHT,  COLOR_HIGHLIGHTTEXT};
+    COLORREF before_[6] = {};
+};
+
+TEST_F(Win32WindowTest, AHighContrastThemeGetsTheSystemsColoursUntilItIsLeft) {
+    const HighContrastColours theme;
+    bool high_contrast = false;
+    driver().use_high_contrast([&high_contrast] { return high_contrast; });
+    start();
+    const HWND backup = win32().button(Button::backup);
+    const int middle = box_of(backup).height / 2;
+    const auto bar_colour = [this] {
+        return static_cast<COLORREF>(SendMessageW(win32().progress_bar(), PBM_GETBARCOLOR, 0, 0));
+    };
+    struct Step {
+        const char* what;
+        bool high_contrast;
+        UINT message;
+        COLORREF button;
+        COLORREF background;
+        COLORREF bar;
+        std::optional<COLORREF> bar_drawn;  // where it is drawn without a visual style
+    };
+    const Step steps[] = {
+        {"turned on", true, WM_SETTINGCHANGE, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOW),
+         GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW)},
+        {"left", false, WM_SYSCOLORCHANGE, colour(BUTTONS[0].background), colour("#f3f3f3"),
+         CLR_DEFAULT, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        high_contrast = step.high_contrast;
+        SendMessageW(main(), step.message, SPI_SETHIGHCONTRAST, 0);
+        EXPECT_EQ(printed_colour(backup, 1, middle), step.button);
+        EXPECT_EQ(window->background(), colour_name(step.background));
+        EXPECT_EQ(bar_colour(), step.bar);
+        if (step.bar_drawn) {
+            const Rect bar = box_of(win32().progress_bar());
+            EXPECT_EQ(printed_colour(win32().progress_bar(), bar.width / 2, bar.height / 2),
+                      *step.bar_drawn);
+        }
+    }
 }
 
-TEST_F(WindowTest, ShowsWhatTheCoreSets) {
+TEST_F(Win32WindowTest, TheFrameStopsAtTheSmallestSize) {
     start();
-    window->core().set_status("Copied 1,250 of 2,000 files...");
-    window->core().set_progress(150);  // more than all: the bar is full, no more
-    ASSERT_TRUE(
-        wait_for([this] { return SendMessageW(window->progress_bar(), PBM_GETPOS, 0, 0) == 100; }));
-    EXPECT_EQ(status(), L"Copied 1,250 of 2,000 files...");
-    window->core().path_var.set("C:\\Users\\Jos\xc3\xa9\\Chrome_Backups");  // UTF-8
-    EXPECT_EQ(text_of(window->path_field()), L"C:\\Users\\Jos\u00e9\\Chrome_Backups");
-}
-
-TEST_F(WindowTest, NeverSmallerThanTheMinimumAndExtraHeightGoesToTheList) {
-    start();
-    const HWND main = window->handle();
-    const Size minimum_client = client_size(main);
+    const Extent minimum_client = client_size_of(main());
     RECT frame{};
-    GetWindowRect(main, &frame);
-    const Size minimum_window{frame.right - frame.left, frame.bottom - frame.top};
+    GetWindowRect(main(), &frame);
     MINMAXINFO limits{};
-    SendMessageW(main, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-    EXPECT_EQ(limits.ptMinTrackSize.x, minimum_window.width);
-    EXPECT_EQ(limits.ptMinTrackSize.y, minimum_window.height);
+    SendMessageW(main(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
 
-    const Box list = box_of(window->list());
-    const Box progress = box_of(window->progress_bar());
-    SetWindowPos(main, nullptr, 0, 0, minimum_window.width + 100, minimum_window.height + 200,
-                 SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_EQ(box_of(window->list()).height, list.height + 200);
-    EXPECT_EQ(box_of(window->list()).width, list.width + 100);
-    EXPECT_EQ(box_of(window->progress_bar()).y, progress.y);
-    EXPECT_EQ(box_of(window->status_line()).bottom(), client_size(main).height - (list.x));
-
-    SetWindowPos(main, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_EQ(client_size(main), minimum_client) << "never smaller than the minimum";
-    EXPECT_EQ(box_of(window->list()), list);
+    SetWindowPos(main(), nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(client_size_of(main()), minimum_client) << "never smaller than the minimum";
 }
 
-TEST_F(WindowTest, FollowsTheMonitorsDpi) {
+TEST_F(Win32WindowTest, FollowsTheMonitorsDpi) {
     start();
-    const HWND main = window->handle();
     const UINT dpi = 144;  // moved to a monitor at 150 %
     RECT suggested{0, 0, scaled(620, dpi), scaled(430, dpi)};
-    AdjustWindowRectExForDpi(&suggested, static_cast<DWORD>(GetWindowLongPtrW(main, GWL_STYLE)),
-                             FALSE, static_cast<DWORD>(GetWindowLongPtrW(main, GWL_EXSTYLE)), dpi);
-    SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    AdjustWindowRectExForDpi(&suggested, static_cast<DWORD>(GetWindowLongPtrW(main(), GWL_STYLE)),
+                             FALSE, static_cast<DWORD>(GetWindowLongPtrW(main(), GWL_EXSTYLE)),
+                             dpi);
+    SendMessageW(main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 
-    EXPECT_EQ(font_of(window->heading()).lfHeight, -24);
-    EXPECT_EQ(font_of(window->button(Button::backup)).lfHeight, -18);
-    EXPECT_EQ(font_of(window->list()).lfHeight, -18);
-    EXPECT_EQ(font_of(window->status_line()).lfHeight, -16);
-    EXPECT_EQ(box_of(window->heading()).x, scaled(10, dpi));
-    EXPECT_GE(client_size(main).width, scaled(620, dpi));
-    EXPECT_GE(client_size(main).height, scaled(430, dpi));
-    EXPECT_EQ(box_of(window->status_line()).bottom(), client_size(main).height - scaled(10, dpi));
+    EXPECT_EQ(font_of(win32().heading()).lfHeight, -24);
+    EXPECT_EQ(font_of(win32().button(Button::backup)).lfHeight, -18);
+    EXPECT_EQ(font_of(win32().list()).lfHeight, -18);
+    EXPECT_EQ(font_of(win32().status_line()).lfHeight, -16);
+    EXPECT_EQ(box_of(win32().heading()).x, scaled(10, dpi));
+    EXPECT_GE(client_size_of(main()).width, scaled(620, dpi));
+    EXPECT_GE(client_size_of(main()).height, scaled(430, dpi));
+    EXPECT_EQ(box_of(win32().status_line()).bottom(),
+              client_size_of(main()).height - scaled(10, dpi));
 }
 
-TEST_F(WindowTest, DoubleClickingARowOnlySelectsIt) {
-    fs::create_directories(backup_root / "Chrome_2025-01-01_00-00-00");
+TEST_F(Win32WindowTest, AtTwiceTheDpiTheWindowStaysInsideTheWorkArea) {
     start();
-    const HWND list = window->list();
-    RECT first{};
-    SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-    const LPARAM at = MAKELPARAM((first.left + first.right) / 2, (first.top + first.bottom) / 2);
-    for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
-        PostMessageW(list, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
-    }
-    dispatch_waiting();
-    EXPECT_EQ(window->selected_row(), std::optional<std::size_t>(0));
-    EXPECT_EQ(window->core().get_selected_backup_path(),
-              backup_root / "Chrome_2025-01-01_00-00-00");
-    dispatch_waiting();
-    EXPECT_TRUE(dialogs.calls.empty());
-    EXPECT_EQ(status(), L"Ready.");
-    EXPECT_FALSE(window->core().is_busy);
+    const UINT dpi = 192;  // moved to a monitor at 200 %, whose work area is far smaller
+    RECT suggested{0, 0, scaled(620, dpi), scaled(430, dpi)};
+    AdjustWindowRectExForDpi(&suggested, static_cast<DWORD>(GetWindowLongPtrW(main(), GWL_STYLE)),
+                             FALSE, static_cast<DWORD>(GetWindowLongPtrW(main(), GWL_EXSTYLE)),
+                             dpi);
+    OffsetRect(&suggested, 40 - suggested.left, 30 - suggested.top);
+    SendMessageW(main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(main(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    ASSERT_LT(work.bottom - work.top, suggested.bottom - suggested.top) << "a small monitor";
+    RECT frame{};
+    GetWindowRect(main(), &frame);
+    EXPECT_GE(frame.left, work.left);
+    EXPECT_GE(frame.top, work.top);
+    EXPECT_LE(frame.right, work.right);
+    EXPECT_LE(frame.bottom, work.bottom);
+    MINMAXINFO limits{};
+    SendMessageW(main(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_LE(limits.ptMinTrackSize.x, work.right - work.left);
+    EXPECT_LE(limits.ptMinTrackSize.y, work.bottom - work.top);
+    // The list gave up rows; the status line keeps its place at the bottom.
+    EXPECT_EQ(box_of(win32().status_line()).bottom(),
+              client_size_of(main()).height - scaled(10, dpi));
 }
 
-TEST_F(WindowTest, TabMovesBetweenTheButtonsAndSpaceOrEnterPressesOne) {
+TEST_F(Win32WindowTest, TabMovesBetweenTheButtonsAndSpaceOrEnterPressesOne) {
     start();
-    SetFocus(window->button(Button::backup));
+    SetFocus(win32().button(Button::backup));
     for (std::size_t i = 1; i < BUTTONS.size(); ++i) {
-        press(VK_TAB);
-        EXPECT_EQ(GetFocus(), window->button(BUTTONS[i].button)) << BUTTONS[i].text;
+        driver().press(VK_TAB);
+        EXPECT_EQ(GetFocus(), win32().button(BUTTONS[i].button)) << BUTTONS[i].text;
     }
-    press(VK_TAB);
-    EXPECT_EQ(GetFocus(), window->list()) << "then the list, passing over the path field";
+    driver().press(VK_TAB);
+    EXPECT_EQ(GetFocus(), win32().list()) << "then the list, passing over the path field";
 
     struct Case {
         Button button;
@@ -473,12 +363,12 @@ TEST_F(WindowTest, TabMovesBetweenTheButtonsAndSpaceOrEnterPressesOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.button));
-        SetFocus(window->button(c.button));
-        press(c.key);
+        SetFocus(win32().button(c.button));
+        driver().press(c.key);
         EXPECT_TRUE(c.pressed());
     }
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
 }  // namespace
-}  // namespace larkspan::win32
+}  // namespace larkspan::test

@@ -1,0 +1,43 @@
+#pragma once
+
+// How every window looks, beyond each button's own colours and width (core/buttons.h):
+// colours as "#rrggbb", faces, point sizes, and distances in pixels at 96 DPI, which each
+// window scales for its screen. No toolkit types here: each window turns these into its
+// own.
+namespace larkspan::look {
+
+inline constexpr const char* window_background = "#f3f3f3";
+inline constexpr const char* heading_colour = "#111111";
+inline constexpr const char* field_border_colour = "#7a7a7a";
+inline constexpr const char* field_colour = "#ffffff";
+inline constexpr const char* button_text_colour = "#ffffff";
+// How far a disabled button's text goes from its colour towards the button's background.
+inline constexpr int disabled_text_fade_percent = 57;
+
+// The faces asked for; where one is missing, each window finds a stand-in of the same
+// pitch, so sizes counted in characters still fit.
+inline constexpr const char* ui_face = "Segoe UI";
+inline constexpr const char* list_face = "Consolas";  // fixed pitch
+inline constexpr int heading_points = 12;             // bold
+inline constexpr int text_points = 9;  // the buttons and the label (bold), the field, the list
+inline constexpr int status_points = 8;
+
+// Distances, top to bottom.
+inline constexpr int margin = 10;  // all round the window
+inline constexpr int below_heading = 6;
+inline constexpr int above_buttons = 4;
+inline constexpr int below_button_row = 6;
+inline constexpr int above_field = 2;
+inline constexpr int below_field = 6;
+inline constexpr int below_progress = 6;
+inline constexpr int below_list = 6;
+// Each side of a button's text, beyond its width in characters and one line of text.
+inline constexpr int button_padding_x = 4;
+inline constexpr int button_padding_y = 3;
+inline constexpr int field_padding = 2;  // inside the field's border, around the text
+inline constexpr int field_border = 1;
+inline constexpr int progress_height = 16;
+// The list shows at least this many rows at the window's smallest size.
+inline constexpr int list_rows_at_minimum = 10;
+
+}  // namespace larkspan::look

@@ -1,0 +1,162 @@
+#include "qt/qt_driver.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace larkspan::test {
+
+namespace {
+
+std::string utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+Rect rect_in(const QWidget& widget, const QWidget& window) {
+    const QPoint at = widget.mapTo(&window, QPoint(0, 0));
+    return {at.x(), at.y(), widget.width(), widget.height()};
+}
+
+TextFace face_of(const QWidget& widget) {
+    return {widget.font().bold(), widget.font().pointSize()};
+}
+
+class QtDriver final : public WindowDriver {
+  public:
+    LarkspanWindow& qt() { return *window_; }
+
+    void open(Shell& shell, const Places& places, Dialogs& dialogs) override {
+        window_ = std::make_unique<LarkspanWindow>(shell, places, &dialogs);
+        window_->show();
+    }
+    void destroy() override { window_.reset(); }
+    bool is_open() const override { return window_ && window_->isVisible(); }
+    bool has_core() const override { return window_ != nullptr; }
+    Larkspan& core() override { return window_->core(); }
+    View& view() override { return *window_; }
+
+    void click(Button button) override {
+        QTest::mouseClick(window_->button(button), Qt::LeftButton);
+    }
+    void select_row(std::optional<std::size_t> row) override {
+        if (row) {
+            window_->listbox->setCurrentRow(static_cast<int>(*row));
+        } else {
+            window_->listbox->clearSelection();
+        }
+    }
+    void double_click_row(std::size_t row) override {
+        const QRect at =
+            window_->listbox->visualItemRect(window_->listbox->item(static_cast<int>(row)));
+        QTest::mouseDClick(window_->listbox->viewport(), Qt::LeftButton, {}, at.center());
+    }
+    void close() override {
+        window_->close();
+        QApplication::processEvents();  // what the close posted
+    }
+    void set_client_size(Extent size) override { window_->resize(size.width, size.height); }
+
+    void pump() override {
+        QApplication::processEvents();
+        QTest::qWait(50);  // a posted step may post another
+    }
+    bool wait_for(const std::function<bool()>& condition) override {
+        return QTest::qWaitFor(condition, 10000);
+    }
+    int visible_windows() const override {
+        int count = 0;
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            count += widget->isVisible() ? 1 : 0;
+        }
+        return count;
+    }
+
+    unsigned dpi() const override { return 96; }  // Qt counts in device-independent pixels
+    std::string title() const override { return utf8(window_->windowTitle()); }
+    Extent client_size() const override { return {window_->width(), window_->height()}; }
+    std::string background() const override {
+        return utf8(window_->palette().color(QPalette::Window).name());
+    }
+    std::string text(Part part) const override {
+        if (part == Part::field) {
+            return utf8(window_->path_entry->text());
+        }
+        const auto* label = qobject_cast<const QLabel*>(widget(part));
+        return label != nullptr ? utf8(label->text()) : std::string();
+    }
+    TextFace face(Part part) const override { return face_of(*widget(part)); }
+    Rect box(Part part) const override { return rect_in(*widget(part), *window_); }
+    bool field_read_only() const override { return window_->path_entry->isReadOnly(); }
+    int progress() const override { return window_->progress->value(); }
+    int progress_minimum() const override { return window_->progress->minimum(); }
+    int progress_maximum() const override { return window_->progress->maximum(); }
+    std::vector<std::string> rows() const override {
+        std::vector<std::string> rows;
+        for (int i = 0; i < window_->listbox->count(); ++i) {
+            rows.push_back(utf8(window_->listbox->item(i)->text()));
+        }
+        return rows;
+    }
+    bool list_enabled() const override { return window_->listbox->isEnabled(); }
+    bool list_single_selection() const override {
+        return window_->listbox->selectionMode() == QAbstractItemView::SingleSelection;
+    }
+    bool list_fixed_pitch() const override {
+        const QFontMetrics metrics(window_->listbox->font());
+        return metrics.horizontalAdvance(QStringLiteral("iiii")) ==
+               metrics.horizontalAdvance(QStringLiteral("WWWW"));
+    }
+    int list_row_height() const override { return window_->listbox->sizeHintForRow(0); }
+    int list_inner_height() const override { return window_->listbox->viewport()->height(); }
+    std::string button_text(Button button) const override {
+        return utf8(window_->button(button)->text());
+    }
+    TextFace button_face(Button button) const override { return face_of(*window_->button(button)); }
+    int button_text_width(Button button) const override {
+        const QPushButton* made = window_->button(button);
+        return made->fontMetrics().horizontalAdvance(made->text());
+    }
+    Rect box(Button button) const override { return rect_in(*window_->button(button), *window_); }
+    bool enabled(Button button) const override { return window_->button(button)->isEnabled(); }
+    std::string drawn_colour(Button button, int x, int y) override {
+        const QImage image = window_->button(button)->grab().toImage();
+        return utf8(image.pixelColor(x, y).name());
+    }
+
+  private:
+    QWidget* widget(Part part) const {
+        switch (part) {
+            case Part::heading:
+                return window_->findChild<QLabel*>(QStringLiteral("heading"));
+            case Part::label:
+                return window_->findChild<QLabel*>(QStringLiteral("label"));
+            case Part::field:
+                return window_->path_entry;
+            case Part::progress:
+                return window_->progress;
+            case Part::list:
+                return window_->listbox;
+            case Part::status:
+                return window_->status_line;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<LarkspanWindow> window_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowDriver> make_qt_driver() {
+    return std::make_unique<QtDriver>();
+}
+
+LarkspanWindow& qt_window(WindowDriver& driver) {
+    return static_cast<QtDriver&>(driver).qt();
+}
+
+}  // namespace larkspan::test

@@ -1,0 +1,36 @@
+#include "support/window_fixture.h"
+
+#include "store/path_text.h"
+
+namespace larkspan::test {
+
+namespace fs = std::filesystem;
+
+WindowFixture::WindowFixture(std::unique_ptr<WindowDriver> driver) : window(std::move(driver)) {
+    fs::create_directories(program_folder);
+    write_file(program_folder / "backup_location.txt", store::utf8(backup_root));
+}
+
+WindowFixture::~WindowFixture() {
+    if (busy()) {
+        shell.release_browser();
+        EXPECT_TRUE(window->wait_for([this] { return !busy(); }));
+    }
+    window->destroy();
+    window->pump();
+    EXPECT_EQ(window->visible_windows(), 0) << "a test left a window open";
+}
+
+void WindowFixture::start() {
+    window->open(shell,
+                 Places{chrome_dir, program_folder / "backup_location.txt",
+                        program_folder / "Chrome_Backups"},
+                 dialogs);
+    ASSERT_TRUE(window->wait_for([this] { return window->core().list_complete(); }));
+}
+
+bool WindowFixture::busy() {
+    return window->has_core() && window->core().is_busy;
+}
+
+}  // namespace larkspan::test

@@ -1,0 +1,235 @@
+// The window tests both windows pass: each test program instantiates them with its own
+// window's driver (tests/qt/qt_driver.h, tests/win32/win32_driver.h).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/buttons.h"
+#include "core/look.h"
+#include "store/path_text.h"
+#include "support/window_fixture.h"
+
+namespace larkspan::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = FakeDialogs::Kind;
+
+fs::path from_utf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+TEST_P(WindowSuite, ShowsTheDesignedWindow) {
+    start();
+    const unsigned dpi = window->dpi();
+    EXPECT_EQ(window->title(), "Larkspan");
+    EXPECT_EQ(window->client_size(), (Extent{scaled(620, dpi), scaled(430, dpi)}));
+    EXPECT_EQ(window->background(), "#f3f3f3");
+
+    EXPECT_EQ(window->text(Part::heading), "Larkspan");
+    EXPECT_EQ(window->face(Part::heading), (TextFace{true, 12}));
+    EXPECT_EQ(window->text(Part::label), "Backup Folder:");
+    EXPECT_TRUE(window->face(Part::label).bold);
+
+    EXPECT_TRUE(window->field_read_only());
+    EXPECT_EQ(window->text(Part::field), store::utf8(backup_root));
+    EXPECT_EQ(window->progress_minimum(), 0);
+    EXPECT_EQ(window->progress_maximum(), 100);
+    EXPECT_EQ(window->progress(), 0);
+    EXPECT_EQ(window->text(Part::status), "Ready.");
+    EXPECT_EQ(window->face(Part::status).points, 8);
+
+    // Top to bottom inside the margins; all but the buttons full width.
+    const Rect stacked[] = {window->box(Part::heading),
+                            window->box(Button::backup),
+                            window->box(Button::delete_selected),
+                            window->box(Part::label),
+                            window->box(Part::field),
+                            window->box(Part::progress),
+                            window->box(Part::list),
+                            window->box(Part::status)};
+    for (std::size_t i = 1; i < std::size(stacked); ++i) {
+        EXPECT_GE(stacked[i].y, stacked[i - 1].bottom()) << i;
+    }
+    const int margin = scaled(10, dpi);
+    for (const Part full : {Part::progress, Part::list, Part::status}) {
+        EXPECT_EQ(window->box(full).x, margin);
+        EXPECT_EQ(window->box(full).right(), window->client_size().width - margin);
+    }
+    EXPECT_EQ(window->box(Part::status).bottom(), window->client_size().height - margin);
+}
+
+TEST_P(WindowSuite, TheListIsOneSelectionInAFixedPitchFace) {
+    fs::create_directories(backup_root / "Chrome_2025-01-01_00-00-00");
+    fs::create_directories(backup_root / "Chrome_2025-01-02_00-00-00");
+    start();
+    EXPECT_TRUE(window->list_single_selection());
+    EXPECT_GE(window->list_inner_height(), 10 * window->list_row_height())
+        << "ten rows at the smallest size";
+    EXPECT_TRUE(window->list_fixed_pitch());
+
+    window->select_row(1);
+    EXPECT_EQ(window->view().selected_row(), std::optional<std::size_t>(1));
+    EXPECT_EQ(window->core().get_selected_backup_path(),
+              backup_root / "Chrome_2025-01-01_00-00-00");
+    window->select_row(std::nullopt);
+    EXPECT_EQ(window->view().selected_row(), std::nullopt);
+}
+
+TEST_P(WindowSuite, SevenColouredButtonsInTwoRows) {
+    start();
+    Rect previous;
+    int previous_row = 0;
+    for (const auto& design : BUTTONS) {
+        SCOPED_TRACE(design.text);
+        EXPECT_EQ(window->button_text(design.button), design.text);
+        EXPECT_TRUE(window->button_face(design.button).bold);
+        const Rect at = window->box(design.button);
+        EXPECT_GE(at.width, window->button_text_width(design.button))
+            << "never narrower than its text";
+        // The button's own pixels, left of its text: its background colour.
+        EXPECT_EQ(window->drawn_colour(design.button, 1, at.height / 2), design.background);
+        if (design.row == previous_row) {
+            EXPECT_EQ(at.y, previous.y);
+            EXPECT_GT(at.x, previous.right());
+        } else if (previous_row != 0) {
+            EXPECT_GT(at.y, previous.bottom());
+        }
+        previous = at;
+        previous_row = design.row;
+    }
+}
+
+TEST_P(WindowSuite, EachButtonReachesItsCommand) {
+    struct Case {
+        Button button;
+        std::function<bool()> reached;
+    };
+    const auto box = [this](Kind kind, const char* title) {
+        return [this, kind, title] {
+            return !dialogs.calls.empty() && dialogs.calls.back().kind == kind &&
+                   dialogs.calls.back().title == title;
+        };
+    };
+    const Case cases[] = {
+        {Button::backup, box(Kind::error, "Chrome Not Found")},  // no data folder here
+        {Button::restore_selected, box(Kind::warning, "No Selection")},
+        {Button::restore_latest, box(Kind::warning, "No Backups")},
+        {Button::delete_selected, box(Kind::warning, "No Selection")},
+        {Button::open_backup,
+         [this] { return shell.opened == std::vector<fs::path>{backup_root}; }},
+        {Button::set_location, box(Kind::folder_picker, "Select Backup Location")},
+        {Button::reset_location,
+         [this] { return window->text(Part::status) == "Backup location reset to default."; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.button));
+        start();
+        dialogs.calls.clear();
+        dialogs.folders = {std::nullopt};
+        shell.opened.clear();
+        window->click(c.button);
+        EXPECT_TRUE(window->wait_for(c.reached));
+        window->destroy();
+    }
+}
+
+TEST_P(WindowSuite, BackupThroughTheButtonListsTheNewBackup) {
+    write_file(chrome_dir / "Local State", "{}");
+    write_file(chrome_dir / "Default" / "Preferences", std::string(3000, 'x'));
+    start();
+    ASSERT_EQ(window->rows().size(), 0u);
+
+    window->click(Button::backup);
+    ASSERT_TRUE(window->wait_for([this] { return !busy() && window->rows().size() == 1; }));
+    EXPECT_EQ(window->text(Part::status), "Backup complete");
+    EXPECT_EQ(window->progress(), 100);
+    const std::string row = window->rows()[0];
+    EXPECT_EQ(row.rfind("Chrome_", 0), 0u) << row;
+    EXPECT_EQ(row.substr(row.size() - 9), " [2.9 KB]") << row;
+    const fs::path made = backup_root / from_utf8(row.substr(0, row.find(" [")));
+    EXPECT_EQ(read_file(made / "Default" / "Preferences"), std::string(3000, 'x'));
+    EXPECT_EQ(shell.browser_ends, 1);
+    for (const auto& design : BUTTONS) {
+        EXPECT_TRUE(window->enabled(design.button)) << design.text;
+    }
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_P(WindowSuite, ButtonsGreyDuringAJobAndClosingAsksFirst) {
+    write_file(chrome_dir / "Local State", "{}");
+    start();
+    shell.hold_browser();
+    window->click(Button::backup);
+    ASSERT_TRUE(window->wait_for([this] { return !window->enabled(Button::reset_location); }));
+    for (const auto& design : BUTTONS) {
+        EXPECT_FALSE(window->enabled(design.button)) << design.text;
+    }
+    EXPECT_TRUE(window->list_enabled()) << "the selection can still change";
+    window->click(Button::delete_selected);
+    window->click(Button::set_location);
+    window->pump();
+    EXPECT_TRUE(dialogs.calls.empty()) << "a grey button does nothing";
+
+    // Closing as the user does: asked, not yet closed, closed once the job has stopped.
+    dialogs.answers = {false, true};
+    window->close();
+    EXPECT_TRUE(window->is_open()) << "the user said no";
+    ASSERT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].title, "Quit");
+    window->close();
+    EXPECT_TRUE(window->is_open()) << "not before the job has ended";
+    ASSERT_EQ(dialogs.of_kind(Kind::question).size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].title, "Quit");
+    EXPECT_EQ(window->text(Part::status), "Stopping...");
+    shell.release_browser();
+    ASSERT_TRUE(window->wait_for([this] { return !window->is_open(); }));
+    EXPECT_FALSE(busy());
+    EXPECT_FALSE(fs::exists(backup_root) && !fs::is_empty(backup_root))
+        << "the stopped backup was removed";
+}
+
+TEST_P(WindowSuite, ShowsWhatTheCoreSets) {
+    start();
+    window->core().set_status("Copied 1,250 of 2,000 files...");
+    window->core().set_progress(150);  // more than all: the bar is full, no more
+    ASSERT_TRUE(window->wait_for([this] { return window->progress() == 100; }));
+    EXPECT_EQ(window->text(Part::status), "Copied 1,250 of 2,000 files...");
+    const std::string path = "C:\\Users\\Jos\xc3\xa9\\Chrome_Backups";  // UTF-8
+    window->core().path_var.set(path);
+    EXPECT_EQ(window->text(Part::field), path);
+}
+
+TEST_P(WindowSuite, NeverSmallerThanTheMinimumAndExtraHeightGoesToTheList) {
+    start();
+    const Extent minimum = window->client_size();
+    const Rect list = window->box(Part::list);
+    const Rect progress = window->box(Part::progress);
+    window->set_client_size({minimum.width + 100, minimum.height + 200});
+    ASSERT_TRUE(
+        window->wait_for([&] { return window->box(Part::list).height == list.height + 200; }));
+    EXPECT_EQ(window->box(Part::list).width, list.width + 100);
+    EXPECT_EQ(window->box(Part::field).width, window->box(Part::list).width) << "full width";
+    EXPECT_EQ(window->box(Part::progress).y, progress.y);
+    EXPECT_EQ(window->box(Part::status).bottom(), window->client_size().height - list.x);
+
+    window->set_client_size({100, 100});
+    ASSERT_TRUE(window->wait_for([&] { return window->box(Part::list) == list; }));
+    EXPECT_EQ(window->client_size(), minimum) << "never smaller than the minimum";
+}
+
+TEST_P(WindowSuite, DoubleClickingARowOnlySelectsIt) {
+    fs::create_directories(backup_root / "Chrome_2025-01-01_00-00-00");
+    start();
+    window->double_click_row(0);
+    EXPECT_EQ(window->view().selected_row(), std::optional<std::size_t>(0));
+    EXPECT_EQ(window->core().get_selected_backup_path(),
+              backup_root / "Chrome_2025-01-01_00-00-00");
+    window->pump();
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(window->text(Part::status), "Ready.");
+    EXPECT_FALSE(window->core().is_busy);
+}
+
+}  // namespace
+}  // namespace larkspan::test
