@@ -38,6 +38,8 @@ class NoView final : public larkspan::View {
     void append_row(const std::string&) override {}
     std::optional<std::size_t> selected_row() const override { return std::nullopt; }
     void close_window() override {}
+    void job_started() override {}
+    void job_ended(bool) override {}
 };
 
 class NoDialogs final : public larkspan::Dialogs {

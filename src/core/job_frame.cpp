@@ -54,6 +54,7 @@ void Larkspan::start_job(JobKind kind, std::function<void(const Job& job)> body)
     // Raised here, before the worker exists, so no second job or command slips in
     // between the click and the job's first step.
     set_busy(true);
+    post([this] { view_.job_started(); });
     if (worker_.joinable()) {
         worker_.join();  // the last job has cleared its flag; only its return is left
     }
@@ -68,26 +69,34 @@ void Larkspan::start_job(JobKind kind, std::function<void(const Job& job)> body)
         // No thread to be had: nothing was touched, so say so and stand down.
         const std::string description = text::describe_current_failure();
         set_busy(false);
+        post([this] { view_.job_ended(true); });
         dialogs_.show_error(text::error_title,
                             std::string(text::cannot_start_job) + "\n\n" + description);
     }
 }
 
 void Larkspan::run_job(const text::JobTexts& texts, const std::function<void()>& steps) {
+    bool failed = false;
     try {
         steps();
     } catch (const store::Stopped&) {
         set_progress(0);
-        set_status(texts.stopped_status);
+        set_status(texts.stopped_status);  // the user asked for it: no failure
     } catch (...) {
         const std::string description = text::describe_current_failure();
         set_progress(0);
         set_status(texts.failure_status);
+        failed = true;
+        // Before the box, so the failure shows beyond the window while the box is open.
+        post([this] { view_.job_ended(true); });
         post([this, title = std::string(texts.failure_title),
               sentence = std::string(texts.failure_sentence),
               description] { dialogs_.show_error(title, sentence + "\n\n" + description); });
     }
     set_busy(false);
+    if (!failed) {
+        post([this] { view_.job_ended(false); });
+    }
     post([this] {
         if (close_when_idle_) {
             view_.close_window();

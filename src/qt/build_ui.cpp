@@ -16,14 +16,14 @@ namespace larkspan {
 
 namespace {
 
-QString text(const char* utf8) {
+QString qt_text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
 // The look's faces where installed; otherwise the nearest face of the same kind, so the
 // character-based sizes still hold.
 QFont face(const char* family, int point_size, bool bold, QFont::StyleHint hint) {
-    QFont font(text(family), point_size, bold ? QFont::Bold : QFont::Normal);
+    QFont font(qt_text(family), point_size, bold ? QFont::Bold : QFont::Normal);
     font.setStyleHint(hint);
     return font;
 }
@@ -34,7 +34,7 @@ QFont ui_font(int point_size, bool bold = false) {
 
 // The disabled text: the text colour faded towards the button's background, as an alpha.
 QString faded_text_colour() {
-    const QColor colour(text(look::button_text_colour));
+    const QColor colour(qt_text(look::button_text_colour));
     const int alpha = (255 * (100 - look::disabled_text_fade_percent) + 50) / 100;
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(colour.red())
@@ -46,7 +46,7 @@ QString faded_text_colour() {
 // One flat, coloured button of `design`, whose click runs its command on `app`.
 QPushButton* make_button(const ButtonDesign& design, QWidget& parent,
                          const std::function<Larkspan&()>& app) {
-    auto* button = new QPushButton(text(design.text), &parent);
+    auto* button = new QPushButton(qt_text(design.text), &parent);
     const QFont font = ui_font(look::text_points, true);
     const QFontMetrics metrics(font);
     button->setFont(font);
@@ -57,9 +57,9 @@ QPushButton* make_button(const ButtonDesign& design, QWidget& parent,
                        " padding: 0px %3px; }"
                        "QPushButton:hover, QPushButton:pressed { background-color: %4; }"
                        "QPushButton:disabled { color: %5; }")
-            .arg(text(look::button_text_colour), text(design.background))
+            .arg(qt_text(look::button_text_colour), qt_text(design.background))
             .arg(look::button_padding_x)
-            .arg(text(design.active_background), faded_text_colour()));
+            .arg(qt_text(design.active_background), faded_text_colour()));
     // Counted in average characters; a wider stand-in face still shows the whole text.
     const int text_width = std::max(metrics.averageCharWidth() * design.width_chars,
                                     metrics.horizontalAdvance(button->text()));
@@ -77,7 +77,7 @@ QPushButton* make_button(const ButtonDesign& design, QWidget& parent,
 
 void LarkspanWindow::build_ui() {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(text(look::window_background)));
+    palette.setColor(QPalette::Window, QColor(qt_text(look::window_background)));
     setPalette(palette);
     setAutoFillBackground(true);
 
@@ -85,10 +85,10 @@ void LarkspanWindow::build_ui() {
     main_frame->setContentsMargins(look::margin, look::margin, look::margin, look::margin);
     main_frame->setSpacing(0);
 
-    auto* heading = new QLabel(text(APP_TITLE), this);
+    auto* heading = new QLabel(qt_text(APP_TITLE), this);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setFont(ui_font(look::heading_points, true));
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(text(look::heading_colour)));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(qt_text(look::heading_colour)));
     main_frame->addWidget(heading, 0, Qt::AlignLeft);
     main_frame->addSpacing(look::below_heading);
 
@@ -127,7 +127,7 @@ void LarkspanWindow::build_ui() {
     path_entry->setStyleSheet(
         QStringLiteral("QLineEdit { border: %1px solid %2; background: %3; padding: %4px; }")
             .arg(look::field_border)
-            .arg(text(look::field_border_colour), text(look::field_colour))
+            .arg(qt_text(look::field_border_colour), qt_text(look::field_colour))
             .arg(look::field_padding));
     main_frame->addWidget(path_entry);
     main_frame->addSpacing(look::below_field);

@@ -42,6 +42,22 @@ class JobFrameTest : public CoreTest {
     }
 };
 
+TEST_F(JobFrameTest, TheViewHearsOfEveryJobsStartAndEndAndWhetherItFailed) {
+    make_profile();
+    write_file(backup_root / "Chrome_2025-01-01_00-00-00" / "Local State", "x");
+    start();
+    click(Button::backup);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(view.job_signals, (std::vector<std::string>{"started", "ended"}));
+    view.job_signals.clear();
+    // A failure: a latest backup that holds no files is refused.
+    fs::create_directories(backup_root / "zzz");
+    click(Button::restore_latest);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(view.job_signals, (std::vector<std::string>{"started", "failed"}));
+    ASSERT_EQ(wait_errors().size(), 1u);
+}
+
 TEST_F(JobFrameTest, TheCommandRaisesTheFlagBeforeTheWorkerRuns) {
     make_profile();
     start();
