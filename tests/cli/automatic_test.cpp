@@ -1,0 +1,197 @@
+// Automatic backups on the command line: backups taken only when they disturb nobody,
+// the keep policy, the log of automatic runs and turning the schedule on and off.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "core/schedule_file.h"
+#include "platform/local_time.h"
+#include "store/backup_name.h"
+#include "store/path_text.h"
+#include "store/run_log.h"
+#include "support/fake_browser.h"
+#include "support/fake_console.h"
+#include "support/temp_dir.h"
+#include "support/tree_contents.h"
+
+namespace larkspan::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeConsole;
+using Names = std::vector<std::string>;
+
+class AutomaticTest : public ::testing::Test {
+  protected:
+    AutomaticTest() {
+        test::write_file(data / "Local State", "state");
+        fs::create_directories(root);
+    }
+
+    int run(std::vector<std::string> arguments) {
+        console.out_text.clear();
+        console.err_text.clear();
+        arguments.push_back("--backup-root=" + store::utf8(root));
+        return run_command_line(arguments, console, places, browser, [this] {
+            return std::make_unique<test::FakeScheduler>(scheduler);
+        });
+    }
+
+    // A backup the program made `hours_ago` hours ago, by its name.
+    std::string made_hours_ago(int hours_ago) {
+        std::time_t moment = std::time(nullptr) - hours_ago * 3600;
+        std::tm local{};
+#ifdef _WIN32
+        localtime_s(&local, &moment);
+#else
+        localtime_r(&moment, &local);
+#endif
+        const std::string name = store::backup_folder_name(local);
+        test::write_file(root / name / "Local State", "older state");
+        return name;
+    }
+
+    void make(const Names& names) {
+        for (const auto& name : names) {
+            test::write_file(root / name / "Local State", name);
+        }
+    }
+
+    test::TempDir temp;
+    const fs::path data = temp / "Local" / "Google" / "Chrome" / "User Data";
+    const fs::path root = temp / "Backups";
+    const Places places{data,
+                        temp / "Program" / "backup_location.txt",
+                        temp / "Program" / "Chrome_Backups",
+                        temp / "state" / "larkspan.log",
+                        temp / "config" / "schedule.txt",
+                        temp / "state" / "warned.txt"};
+    FakeConsole console;
+    test::FakeBrowser browser;
+    std::shared_ptr<test::FakeScheduler::State> scheduler =
+        std::make_shared<test::FakeScheduler::State>();
+};
+
+TEST_F(AutomaticTest, WhileTheBrowserRunsNothingIsTakenAndNothingEnded) {
+    browser.running_now = true;
+    EXPECT_EQ(run({"backup", "--if-browser-closed"}), 3);
+    EXPECT_EQ(console.err_text,
+              "No backup taken: the browser is open, and this backup is only taken while it is "
+              "closed. Nothing was ended.\n");
+    EXPECT_EQ(console.out_text, "");
+    EXPECT_EQ(browser.ends, 0);
+    EXPECT_TRUE(test::names_in(root).empty());
+
+    browser.running_now = false;
+    ASSERT_EQ(run({"backup", "--if-browser-closed"}), 0) << console.err_text;
+    EXPECT_EQ(test::names_in(root).size(), 1u);
+    EXPECT_EQ(browser.ends, 0) << "never ended, not even if it started meanwhile";
+}
+
+TEST_F(AutomaticTest, ABackupIsTakenOnlyOnceTheNewestIsOldEnough) {
+    make({"notes", "Chrome_2099-01-01_00-00-00 (copy)"});  // put there by hand: never count
+    const std::string recent = made_hours_ago(3);
+    EXPECT_EQ(run({"backup", "--if-older-than", "20h"}), 0);
+    EXPECT_EQ(console.err_text,
+              "No backup taken: the newest, " + recent + ", is 3h old, newer than 20h.\n");
+    EXPECT_EQ(console.out_text, "");
+    EXPECT_EQ(browser.ends, 0);
+    EXPECT_EQ(test::names_in(root).size(), 3u);
+
+    ASSERT_EQ(run({"backup", "--if-older-than=2h"}), 0) << console.err_text;
+    EXPECT_EQ(test::names_in(root).size(), 4u);
+    EXPECT_EQ(console.out_text.size(), recent.size() + 1);
+    EXPECT_EQ(run({"backup", "--if-older-than", "20 hours"}), 2) << "no such duration";
+    EXPECT_NE(console.err_text.find("--if-older-than"), std::string::npos) << console.err_text;
+}
+
+TEST_F(AutomaticTest, PruneKeepsByTheRulesAndRemovesOnlyWhatTheProgramMade) {
+    make({"Chrome_2024-12-30_10-00-00", "Chrome_2024-12-31_09-00-00", "Chrome_2024-12-31_18-00-00",
+          "Chrome_2025-01-01_08-00-00", "Chrome_2025-01-01_20-00-00", "notes"});
+    ASSERT_EQ(run({"prune", "--dry-run", "--keep-daily", "2"}), 0) << console.err_text;
+    EXPECT_EQ(console.out_text,
+              "keep    notes  (not made by the program)\n"
+              "keep    Chrome_2025-01-01_20-00-00  (daily, newest backup)\n"
+              "remove  Chrome_2025-01-01_08-00-00\n"
+              "keep    Chrome_2024-12-31_18-00-00  (daily)\n"
+              "remove  Chrome_2024-12-31_09-00-00\n"
+              "remove  Chrome_2024-12-30_10-00-00\n");
+    EXPECT_EQ(test::names_in(root).size(), 6u) << "a dry run removes nothing";
+
+    ASSERT_EQ(run({"prune", "--keep-daily", "2"}), 0) << console.err_text;
+    EXPECT_EQ(console.out_text,
+              "Removed Chrome_2025-01-01_08-00-00\nRemoved Chrome_2024-12-31_09-00-00\n"
+              "Removed Chrome_2024-12-30_10-00-00\n");
+    EXPECT_NE(console.err_text.find("Removed 3 backups"), std::string::npos) << console.err_text;
+    EXPECT_EQ(test::names_in(root),
+              (Names{"Chrome_2024-12-31_18-00-00", "Chrome_2025-01-01_20-00-00", "notes"}));
+
+    ASSERT_EQ(run({"prune"}), 0) << "no rule: nothing goes";
+    EXPECT_EQ(test::names_in(root).size(), 3u);
+}
+
+TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItSucceeds) {
+    make({"Chrome_2024-12-30_10-00-00", "Chrome_2024-12-31_09-00-00"});
+    fs::remove_all(data);
+    EXPECT_EQ(run({"backup", "--keep-last", "1"}), 1);
+    EXPECT_EQ(test::names_in(root).size(), 2u) << "a failed backup prunes nothing";
+    test::write_file(data / "Local State", "state");
+    ASSERT_EQ(run({"backup", "--keep-last", "1"}), 0) << console.err_text;
+    const auto names = test::names_in(root);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(console.out_text, names[0] + "\n") << "the new backup only: it is kept";
+    EXPECT_NE(console.err_text.find("Removed Chrome_2024-12-31_09-00-00"), std::string::npos);
+}
+
+TEST_F(AutomaticTest, AutomaticRunsLeaveALineInTheLog) {
+    browser.running_now = true;
+    EXPECT_EQ(run({"backup", "--scheduled", "--if-browser-closed"}), 3);
+    browser.running_now = false;
+    ASSERT_EQ(run({"backup", "--scheduled", "--if-browser-closed", "--keep-last", "1"}), 0);
+    EXPECT_EQ(run({"backup", "--scheduled", "--if-older-than", "1d"}), 0);
+    fs::remove_all(data);
+    EXPECT_EQ(run({"backup", "--scheduled"}), 1);
+    EXPECT_EQ(run({"backup"}), 1) << "a run by hand is not logged";
+    const auto runs = store::read_runs(places.run_log, 10);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].outcome, store::RunOutcome::browser_open);
+    EXPECT_EQ(runs[1].outcome, store::RunOutcome::backed_up);
+    EXPECT_EQ(runs[1].backup, test::names_in(root).at(0));
+    EXPECT_EQ(runs[2].outcome, store::RunOutcome::not_due);
+    EXPECT_EQ(runs[3].outcome, store::RunOutcome::failed);
+    EXPECT_NE(runs[3].message.find("Chrome User Data folder was not found"), std::string::npos)
+        << runs[3].message;
+}
+
+TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) {
+    ASSERT_EQ(run({"schedule"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Automatic backups are off.\nNo automatic run yet.\n", 0), 0u)
+        << console.out_text;
+
+    ASSERT_EQ(run({"schedule", "daily", "--keep-daily", "7", "--keep-weekly", "4"}), 0)
+        << console.err_text;
+    EXPECT_TRUE(scheduler->installed);
+    EXPECT_EQ(scheduler->arguments,
+              (Names{"backup", "--scheduled", "--if-browser-closed", "--if-older-than", "23h50m",
+                     "--keep-daily", "7", "--keep-weekly", "4"}));
+    const auto saved = load_schedule(places.schedule_file);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->settings.interval, ScheduleInterval::daily);
+    EXPECT_EQ(saved->settings.keep.daily, 7);
+    ASSERT_EQ(run({"schedule"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Automatic backups are on: daily", 0), 0u) << console.out_text;
+
+    ASSERT_EQ(run({"schedule", "off"}), 0);
+    EXPECT_FALSE(scheduler->installed);
+    EXPECT_FALSE(load_schedule(places.schedule_file));
+
+    EXPECT_EQ(run({"schedule", "monthly"}), 2);
+    EXPECT_EQ(run({"schedule", "off", "--keep-last", "3"}), 2);
+    EXPECT_FALSE(scheduler->installed);
+}
+
+}  // namespace
+}  // namespace larkspan::cli
