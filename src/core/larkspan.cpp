@@ -1,11 +1,14 @@
 #include "core/larkspan.h"
 
 #include "core/dialogs.h"
+#include "core/schedule_file.h"
+#include "core/startup_warning.h"
 #include "core/ui_queue.h"
 #include "core/view.h"
 #include "store/folder_size.h"
 #include "store/location_file.h"
 #include "store/path_text.h"
+#include "store/run_log.h"
 #include "store/size_summer.h"
 
 namespace larkspan {
@@ -31,6 +34,7 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
               post([this, generation, index, size] { add_row(generation, index, size); });
           })) {
     recover_cut_off_restore();  // before anything else reads the data folder
+    warn_of_stopped_automatic_backups(places);
     backup_root = load_backup_location();
     path_var.set(store::utf8(backup_root));
     progress_var.bind([this](const int& value) { view_.show_progress(value); });
@@ -53,6 +57,27 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
         post([this, message = text::cannot_use_root(backup_root, *failure)] {
             dialogs_.show_error(text::error_title, message);
         });
+    }
+}
+
+void Larkspan::warn_of_stopped_automatic_backups(const Places& places) {
+    if (places.schedule_file.empty()) {
+        return;
+    }
+    const std::optional<StartupWarning> warning = startup_warning(
+        load_schedule(places.schedule_file), store::read_runs(places.run_log, warning_runs_needed),
+        std::chrono::system_clock::now(), read_warned_marker(places.warning_marker),
+        places.run_log);
+    if (!warning) {
+        return;
+    }
+    post([this, title = warning->title, message = warning->text] {
+        dialogs_.show_warning(title, message);
+    });
+    try {
+        write_warned_marker(places.warning_marker, warning->key);
+    } catch (const fs::filesystem_error&) {
+        // Then the next start warns again: better twice than never.
     }
 }
 

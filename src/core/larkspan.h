@@ -105,6 +105,9 @@ class Larkspan {
 
     // Says, once the window is up, how a restore that was cut off was brought to its end.
     void recover_cut_off_restore();
+    // Says, once the window is up and once per failure, that automatic backups are on but
+    // the last run failed, or none has succeeded for a long while.
+    void warn_of_stopped_automatic_backups(const Places& places);
 
     // Posts `operation`, which is dropped if this object is gone by the time it would run.
     void post(std::function<void()> operation);

@@ -2,9 +2,12 @@
 // code. No display is set, as over SSH.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/end_browser.h"
 #include "support/json_reader.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -97,6 +100,28 @@ TEST_F(ProgramTest, EveryCommandWithItsOutputAndExitCode) {
     EXPECT_EQ(wrong.exit_code, 2);
     EXPECT_EQ(wrong.out, "");
     EXPECT_NE(wrong.err.find("unknown command 'lsit'"), std::string::npos) << wrong.err;
+}
+
+TEST_F(ProgramTest, WithTheBrowserOpenAnAutomaticBackupTakesNoneAndEndsNothing) {
+    // A process of this user named as the browser is.
+#ifdef _WIN32
+    ProgramCall browser{program_beside_tests("chrome.exe"), {}, {}, {}};
+#else
+    const fs::path sleeper = temp / "chrome";
+    fs::copy_file("/bin/sleep", sleeper);
+    fs::permissions(sleeper, fs::perms::owner_all);
+    ProgramCall browser{sleeper, {"120"}, {}, {}};
+#endif
+    RunningProgram running(browser);
+    for (int i = 0; i < 500 && !platform::browser_running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(platform::browser_running());
+    const ProgramEnd end = run_program(call({"backup", "--if-browser-closed"}));
+    EXPECT_EQ(end.exit_code, 3) << end.err;
+    EXPECT_NE(end.err.find("the browser is open"), std::string::npos) << end.err;
+    EXPECT_FALSE(fs::exists(root)) << "no backup, not even a folder for one";
+    EXPECT_TRUE(platform::browser_running()) << "nothing was ended";
 }
 
 #ifndef _WIN32

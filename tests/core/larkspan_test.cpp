@@ -1,3 +1,6 @@
+#include "core/schedule_file.h"
+#include "store/path_text.h"
+#include "store/run_log.h"
 #include "support/comma_locale.h"
 #include "support/core_fixture.h"
 
@@ -19,6 +22,36 @@ TEST_F(StartUpTest, ShowsTheStartingValues) {
     EXPECT_FALSE(app->is_busy);
     EXPECT_EQ(app->chrome_dir, chrome_dir);
     EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(StartUpTest, StoppedAutomaticBackupsAreSaidOncePerFailure) {
+    const auto now =
+        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    save_schedule(
+        schedule_file,
+        {{ScheduleInterval::daily, {}}, ScheduleVia::systemd, now - std::chrono::hours(48)});
+    store::RunRecord failed;
+    failed.time = now - std::chrono::hours(1);
+    failed.outcome = store::RunOutcome::failed;
+    failed.message = "the disk went away";
+    store::append_run(run_log, failed);
+    for (int start_number = 1; start_number <= 2; ++start_number) {
+        SCOPED_TRACE(start_number);
+        dialogs = FakeDialogs();
+        start();
+        settle();
+        const auto warnings = dialogs.of_kind(Kind::warning);
+        if (start_number == 1) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].text.find("the disk went away"), std::string::npos)
+                << warnings[0].text;
+            EXPECT_NE(warnings[0].text.find(store::utf8(run_log)), std::string::npos)
+                << "where to read more";
+        } else {
+            EXPECT_TRUE(warnings.empty()) << "not at every start";
+        }
+        stop();
+    }
 }
 
 TEST_F(StartUpTest, RowsShowNameAndSizeNewestFirstInAnyLocale) {

@@ -61,7 +61,9 @@ class CoreTest : public ::testing::Test {
 
     // A browser data folder holding a few files.
     void make_profile();
-    Places places() const { return {chrome_dir, location_file, default_root}; }
+    Places places() const {
+        return {chrome_dir, location_file, default_root, run_log, schedule_file, warning_marker};
+    }
 
     TempDir temp;
     const std::filesystem::path local_app_data = temp / "Local";
@@ -70,6 +72,9 @@ class CoreTest : public ::testing::Test {
     const std::filesystem::path program_folder = temp / "Program";
     const std::filesystem::path location_file = program_folder / "backup_location.txt";
     const std::filesystem::path default_root = program_folder / "Chrome_Backups";
+    const std::filesystem::path run_log = program_folder / "larkspan.log";
+    const std::filesystem::path schedule_file = program_folder / "schedule.txt";
+    const std::filesystem::path warning_marker = program_folder / "warned.txt";
 
     JobSeams seams;  // what start() gives the core
     FakeView view;
