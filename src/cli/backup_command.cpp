@@ -86,7 +86,7 @@ std::vector<std::string> prune_after_backup(const Invocation& invocation, Comman
 }  // namespace
 
 int backup_command(const Invocation& invocation, CommandContext& context) {
-    const fs::path root = backup_root_of(invocation, context.places);
+    const fs::path root = backup_root_of(invocation, context);
     RunLog log(invocation, context);
     if (invocation.if_older_than) {
         const auto newest = newest_made(root);

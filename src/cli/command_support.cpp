@@ -20,9 +20,19 @@ bool SystemBrowser::running() {
     return platform::browser_running();
 }
 
-fs::path backup_root_of(const Invocation& invocation, const Places& places) {
-    return invocation.backup_root.value_or(
-        store::read_backup_location(places.location_file, places.default_backup_root));
+fs::path backup_root_of(const Invocation& invocation, CommandContext& context) {
+    if (invocation.backup_root) {
+        return *invocation.backup_root;
+    }
+    const Places& places = context.places;
+    const store::SavedLocation saved =
+        store::read_saved_location(places.location_file, places.default_backup_root);
+    if (saved.problem) {
+        context.console.err(text::saved_location_unusable(places.location_file, *saved.problem,
+                                                          places.default_backup_root) +
+                            "\n");
+    }
+    return saved.root;
 }
 
 void recover(CommandContext& context, bool quiet) {

@@ -11,8 +11,9 @@
 // What the commands share.
 namespace larkspan::cli {
 
-// The backup root of this run: --backup-root, else the saved one, else the default.
-std::filesystem::path backup_root_of(const Invocation& invocation, const Places& places);
+// The backup root of this run: --backup-root, else the saved one, else the default (and
+// why, on the error stream, when the saved one cannot be read).
+std::filesystem::path backup_root_of(const Invocation& invocation, CommandContext& context);
 
 // Says on the error stream how a restore that was cut off was brought to its end, before
 // anything else reads or replaces the data folder, as the window does at its start.

@@ -7,7 +7,7 @@ namespace larkspan::cli {
 
 int list_command(const Invocation& invocation, CommandContext& context) {
     try {
-        const std::filesystem::path root = backup_root_of(invocation, context.places);
+        const std::filesystem::path root = backup_root_of(invocation, context);
         check_backup_root(root, context.places.chrome_dir);
         const auto backups = store::list_backups(root);
         std::string output = invocation.json ? "[" : "";

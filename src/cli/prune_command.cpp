@@ -6,7 +6,7 @@ namespace larkspan::cli {
 
 int prune_command(const Invocation& invocation, CommandContext& context) {
     try {
-        const std::filesystem::path root = backup_root_of(invocation, context.places);
+        const std::filesystem::path root = backup_root_of(invocation, context);
         check_backup_root(root, context.places.chrome_dir);
         const PrunePlan plan = plan_prune(root, invocation.keep);
         if (invocation.dry_run) {

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 int restore_command(const Invocation& invocation, CommandContext& context) {
     ProgressDisplay display(context.console, invocation.quiet);
     try {
-        const fs::path root = backup_root_of(invocation, context.places);
+        const fs::path root = backup_root_of(invocation, context);
         check_backup_root(root, context.places.chrome_dir);
         const store::Backup backup = chosen_backup(invocation, root);
         if (!confirmed(context, invocation,
@@ -35,7 +35,7 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
 
 int delete_command(const Invocation& invocation, CommandContext& context) {
     try {
-        const fs::path root = backup_root_of(invocation, context.places);
+        const fs::path root = backup_root_of(invocation, context);
         check_backup_root(root, context.places.chrome_dir);
         const store::Backup backup = chosen_backup(invocation, root);
         check_deletable(backup.path, context.places.chrome_dir);

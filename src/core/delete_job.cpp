@@ -18,7 +18,7 @@ void Larkspan::delete_selected() {
                  text::delete_job.failure_sentence)) {
         return;
     }
-    if (!dialogs_.ask_yes_no(text::delete_selected.title, text::delete_selected.text)) {
+    if (!dialogs_.ask_yes_no(text::delete_title, text::delete_question(store::backup_at(*path)))) {
         return;
     }
     start_job(JobKind::delete_backup, [this, backup = *path, profile = chrome_dir](const Job&) {

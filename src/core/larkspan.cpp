@@ -35,7 +35,15 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
           })) {
     recover_cut_off_restore();  // before anything else reads the data folder
     warn_of_stopped_automatic_backups(places);
-    backup_root = load_backup_location();
+    const store::SavedLocation saved =
+        store::read_saved_location(location_file_, default_backup_root_);
+    backup_root = saved.root;
+    if (saved.problem) {
+        post([this, message = text::saved_location_unusable(location_file_, *saved.problem,
+                                                            default_backup_root_)] {
+            dialogs_.show_error(text::error_title, message);
+        });
+    }
     path_var.set(store::utf8(backup_root));
     progress_var.bind([this](const int& value) { view_.show_progress(value); });
     status_var.bind([this](const std::string& text) { view_.show_status(text); });

@@ -163,6 +163,25 @@ std::string chrome_not_found(const fs::path& data_folder) {
     return "Chrome User Data folder was not found:\n\n" + display_path(data_folder);
 }
 
+std::string saved_location_unusable(const fs::path& file, store::LocationProblem problem,
+                                    const fs::path& default_root) {
+    std::string why;
+    switch (problem) {
+        case store::LocationProblem::unreadable:
+            why = "It cannot be read.";
+            break;
+        case store::LocationProblem::not_text:
+            why = "It holds no folder's name: it is not text.";
+            break;
+        case store::LocationProblem::too_large:
+            why = "It holds no folder's name: it is far larger than any name.";
+            break;
+    }
+    return "Could not use the saved backup location:\n\n" + display_path(file) + "\n\n" + why +
+           " The default place is used instead:\n\n" + display_path(default_root) +
+           "\n\nChoose another place with Set Location.";
+}
+
 std::string cannot_use_root(const fs::path& root, const std::string& description) {
     return "Could not use the backup folder:\n\n" + display_path(root) + "\n\n" + description +
            "\n\nChoose another place with Set Location.";
@@ -184,7 +203,7 @@ std::string restore_question(const store::Backup& backup, const fs::path& data_f
 }
 
 std::string delete_question(const store::Backup& backup) {
-    return "Delete the backup " + backup_and_time(backup) + "?";
+    return "Delete " + backup_and_time(backup) + "?";
 }
 
 std::string describe(const std::exception& failure) {

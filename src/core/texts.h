@@ -9,6 +9,7 @@
 
 #include "core/operations.h"
 #include "store/catalogue.h"
+#include "store/location_file.h"
 #include "store/skipped_file.h"
 #include "store/staged_restore.h"
 
@@ -56,7 +57,7 @@ std::string leftover_warning(const std::filesystem::path& leftover);
 std::string backup_and_time(const store::Backup& backup);
 // "Restore ... in place of the Chrome User Data folder ...?"
 std::string restore_question(const store::Backup& backup, const std::filesystem::path& data_folder);
-// "Delete the backup ...?"
+// "Delete Chrome_2025-01-31_08-05-09 (made 2025-01-31 08:05:09)?"
 std::string delete_question(const store::Backup& backup);
 
 // What each job says when it fails or is stopped.
@@ -94,11 +95,15 @@ struct Box {
 };
 inline constexpr Box no_selection{"No Selection", "Select a backup first."};
 inline constexpr Box no_backups{"No Backups", "No backups found."};
-inline constexpr Box delete_selected{"Delete", "Delete selected backup?"};
+inline constexpr const char* delete_title = "Delete";
 
 // The data folder is not there: a title, and a text naming it.
 inline constexpr const char* chrome_not_found_title = "Chrome Not Found";
 std::string chrome_not_found(const std::filesystem::path& data_folder);
+// The saved location `file` holds no usable path for `problem`, so `default_root` is used.
+std::string saved_location_unusable(const std::filesystem::path& file,
+                                    store::LocationProblem problem,
+                                    const std::filesystem::path& default_root);
 // The backup folder cannot be used at start-up, as `description` says.
 std::string cannot_use_root(const std::filesystem::path& root, const std::string& description);
 

@@ -10,6 +10,15 @@ namespace larkspan::store {
 
 namespace fs = std::filesystem;
 
+Backup backup_at(const fs::path& path) {
+    Backup backup{path.filename(), path, std::nullopt};
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(path, error))) {
+        backup.made_at = parse_backup_stamp(utf8(backup.name));
+    }
+    return backup;
+}
+
 std::vector<Backup> list_backups(const fs::path& backup_root) {
     std::vector<Backup> found;
     std::error_code error;

@@ -21,6 +21,10 @@ struct Backup {
     bool made_by_program() const { return made_at.has_value(); }
 };
 
+// The backup at `path` as a value: its name, and its stamp when it is a real folder (not a
+// link) named as the program names its backups.
+Backup backup_at(const std::filesystem::path& path);
+
 // Every immediate subfolder of `backup_root` (links to folders included, plain files and
 // the folders of unfinished work, store/work_folders.h, left out), newest first: descending by
 // Unicode code points, case-sensitive, a name after every longer name it is the beginning of.

@@ -67,35 +67,46 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-fs::path read_backup_location(const fs::path& file, const fs::path& default_root) {
+SavedLocation read_saved_location(const fs::path& file, const fs::path& default_root) {
+    const auto fallback = [&default_root](std::optional<LocationProblem> problem) {
+        return SavedLocation{default_root, problem};
+    };
     try {
         std::error_code error;
         if (!fs::exists(file, error)) {
-            return default_root;
+            return fallback(std::nullopt);
         }
         std::ifstream in(file, std::ios::binary);
         if (!in) {
-            return default_root;
+            return fallback(LocationProblem::unreadable);
         }
         // Read no further than the longest path could be: a larger file is no setting.
         std::string content(max_location_bytes + 1, '\0');
         in.read(content.data(), static_cast<std::streamsize>(content.size()));
-        if (in.bad() || static_cast<std::size_t>(in.gcount()) > max_location_bytes) {
-            return default_root;
+        if (in.bad()) {
+            return fallback(LocationProblem::unreadable);
+        }
+        if (static_cast<std::size_t>(in.gcount()) > max_location_bytes) {
+            return fallback(LocationProblem::too_large);
         }
         content.resize(static_cast<std::size_t>(in.gcount()));
-        if (!is_valid_utf8(content)) {
-            return default_root;
+        // A NUL is no part of any path, and no text file holds one.
+        if (!is_valid_utf8(content) || content.find('\0') != std::string::npos) {
+            return fallback(LocationProblem::not_text);
         }
         const std::string saved_path = trimmed(content);
         if (saved_path.empty()) {
-            return default_root;
+            return fallback(std::nullopt);
         }
-        return fs::path(std::u8string(saved_path.begin(), saved_path.end()));
+        return {fs::path(std::u8string(saved_path.begin(), saved_path.end())), std::nullopt};
     } catch (...) {
         // Reading the setting never fails: every problem means the default place.
-        return default_root;
+        return fallback(LocationProblem::unreadable);
     }
+}
+
+fs::path read_backup_location(const fs::path& file, const fs::path& default_root) {
+    return read_saved_location(file, default_root).root;
 }
 
 void write_backup_location(const fs::path& file, const fs::path& root) {

@@ -1,9 +1,28 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 // The saved backup root: one UTF-8 path, no byte-order mark, no line break after it.
 namespace larkspan::store {
+
+// Why the saved location cannot be used, where the file is there but holds no path.
+enum class LocationProblem {
+    unreadable,  // the file cannot be read
+    not_text,    // its bytes are not UTF-8 text
+    too_large,   // it is larger than any path could be
+};
+
+struct SavedLocation {
+    std::filesystem::path root;              // the saved root, or the default
+    std::optional<LocationProblem> problem;  // why the default stands in, if the file is bad
+};
+
+// The backup root held in `file`, as read_backup_location gives it, and why the default
+// stands in where the file is there but unusable (missing or blank is no problem: the
+// default is meant then).
+SavedLocation read_saved_location(const std::filesystem::path& file,
+                                  const std::filesystem::path& default_root);
 
 // The backup root held in `file`, trimmed of white space at both ends and taken as
 // written (relative or absolute, existing or not). Returns `default_root` when the file

@@ -33,16 +33,22 @@ TEST_F(FolderCommandsTest, DeleteWithoutSelectionWarnsAndAsksNothing) {
     EXPECT_TRUE(fs::exists(backup_root / "A"));
 }
 
-TEST_F(FolderCommandsTest, DeleteAnsweredNoChangesNothing) {
-    make_backups({"A", "B"});
+TEST_F(FolderCommandsTest, DeleteAsksNamingTheBackupAndNoChangesNothing) {
+    make_backups({"Chrome_2025-01-31_08-05-09", "B"});
     start();
-    select_row(0);
-    dialogs.answers = {false};
-    click(Button::delete_selected);
-    EXPECT_EQ(dialogs.calls,
-              (std::vector<Call>{{Kind::question, "Delete", "Delete selected backup?"}}));
+    const char* questions[] = {"Delete Chrome_2025-01-31_08-05-09 (made 2025-01-31 08:05:09)?",
+                               "Delete B (put there by hand)?"};
+    for (std::size_t row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        dialogs.calls.clear();
+        select_row(row);
+        dialogs.answers = {false};
+        click(Button::delete_selected);
+        EXPECT_EQ(dialogs.calls, (std::vector<Call>{{Kind::question, "Delete", questions[row]}}));
+        EXPECT_EQ(rows().size(), 2u);
+    }
     EXPECT_TRUE(fs::exists(backup_root / "B"));
-    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_TRUE(fs::exists(backup_root / "Chrome_2025-01-31_08-05-09"));
     settle();
     EXPECT_EQ(app->status_var.get(), "Ready.");
 }

@@ -54,6 +54,23 @@ TEST_F(StartUpTest, StoppedAutomaticBackupsAreSaidOncePerFailure) {
     }
 }
 
+TEST_F(StartUpTest, ASavedLocationThatIsNoTextIsSaidAndTheDefaultUsed) {
+    write_file(location_file, std::string("\x7f"
+                                          "ELF\x02\x01\x01\0\0\0\xff\xfe",
+                                          12));
+    start();
+    EXPECT_EQ(app->backup_root, default_root);
+    EXPECT_EQ(view.path, default_root.string());
+    const auto errors = wait_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Error");
+    EXPECT_TRUE(
+        errors[0].text.rfind(
+            "Could not use the saved backup location:\n\n" + store::utf8(location_file), 0) == 0)
+        << errors[0].text;
+    EXPECT_NE(errors[0].text.find("it is not text"), std::string::npos) << errors[0].text;
+}
+
 TEST_F(StartUpTest, RowsShowNameAndSizeNewestFirstInAnyLocale) {
     write_file(backup_root / "Chrome_2025-01-31_08-05-09" / "a", std::string(1536, 'a'));
     write_file(backup_root / "Chrome_2024-06-01_10-00-00" / "Default" / "b",

@@ -20,27 +20,37 @@ class LocationFile : public ::testing::Test {
 };
 
 TEST_F(LocationFile, ReadsThePathOrFallsBack) {
+    using Problem = std::optional<LocationProblem>;
     struct Case {
         const char* what;
         std::optional<std::string> content;  // nothing: no file at all
         fs::path expected;
+        Problem problem;  // a file that is there but unusable is said, the default meant is not
     };
     const Case cases[] = {
-        {"no file", std::nullopt, fallback},
-        {"empty file", "", fallback},
-        {"only white space", " \t\r\n\n  ", fallback},
-        {"absolute path", "/srv/backups", "/srv/backups"},
-        {"trailing line break from an editor", "/srv/backups\n", "/srv/backups"},
-        {"Windows line ending and indentation", "  D:\\Backups\r\n", "D:\\Backups"},
-        {"relative path kept as written", "backups/here", "backups/here"},
-        {"folder that does not exist yet", "/no/such/folder", "/no/such/folder"},
-        {"non-ASCII", "/home/jos\xC3\xA9/\xF0\x9F\x98\x80",
-         fs::path(u8"/home/jos\u00e9/\U0001F600")},
-        {"invalid UTF-8 byte", "/home/jos\xE9", fallback},
-        {"overlong encoding", "/a\xC0\xAF", fallback},
-        {"truncated sequence", "/a\xE2\x82", fallback},
-        {"UTF-16 surrogate", "/a\xED\xA0\x80", fallback},
-        {"larger than any path", "/" + std::string(64 * 1024, 'a'), fallback},
+        {"no file", std::nullopt, fallback, {}},
+        {"empty file", "", fallback, {}},
+        {"only white space", " \t\r\n\n  ", fallback, {}},
+        {"absolute path", "/srv/backups", "/srv/backups", {}},
+        {"trailing line break from an editor", "/srv/backups\n", "/srv/backups", {}},
+        {"Windows line ending and indentation", "  D:\\Backups\r\n", "D:\\Backups", {}},
+        {"relative path kept as written", "backups/here", "backups/here", {}},
+        {"folder that does not exist yet", "/no/such/folder", "/no/such/folder", {}},
+        {"non-ASCII",
+         "/home/jos\xC3\xA9/\xF0\x9F\x98\x80",
+         fs::path(u8"/home/jos\u00e9/\U0001F600"),
+         {}},
+        {"invalid UTF-8 byte", "/home/jos\xE9", fallback, LocationProblem::not_text},
+        {"overlong encoding", "/a\xC0\xAF", fallback, LocationProblem::not_text},
+        {"truncated sequence", "/a\xE2\x82", fallback, LocationProblem::not_text},
+        {"UTF-16 surrogate", "/a\xED\xA0\x80", fallback, LocationProblem::not_text},
+        {"binary",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10),
+         fallback, LocationProblem::not_text},
+        {"larger than any path", "/" + std::string(64 * 1024, 'a'), fallback,
+         LocationProblem::too_large},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -49,12 +59,16 @@ TEST_F(LocationFile, ReadsThePathOrFallsBack) {
             test::write_file(file, *c.content);
         }
         EXPECT_EQ(read_backup_location(file, fallback), c.expected);
+        const SavedLocation saved = read_saved_location(file, fallback);
+        EXPECT_EQ(saved.root, c.expected);
+        EXPECT_EQ(saved.problem, c.problem);
     }
 }
 
-TEST_F(LocationFile, UnreadableFileFallsBack) {
+TEST_F(LocationFile, UnreadableFileFallsBackAndSaysSo) {
     fs::create_directory(file);  // a folder where the file should be cannot be read
     EXPECT_EQ(read_backup_location(file, fallback), fallback);
+    EXPECT_EQ(read_saved_location(file, fallback).problem, LocationProblem::unreadable);
 }
 
 TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
