@@ -9,7 +9,9 @@
 namespace larkspan::test {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Qt, WindowSuite, ::testing::Values(&make_qt_driver));
+// Named after the window, not after the driver's address, so the tests' names stay the same.
+INSTANTIATE_TEST_SUITE_P(Qt, WindowSuite, ::testing::Values(&make_qt_driver),
+                         [](const auto&) { return std::string("Window"); });
 
 class QtWindowTest : public WindowFixture {
   protected:

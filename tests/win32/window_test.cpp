@@ -29,7 +29,9 @@ namespace fs = std::filesystem;
 using win32::colour;
 using win32::scaled;
 
-INSTANTIATE_TEST_SUITE_P(Win32, WindowSuite, ::testing::Values(&Win32Driver::make));
+// Named after the window, not after the driver's address, so the tests' names stay the same.
+INSTANTIATE_TEST_SUITE_P(Win32, WindowSuite, ::testing::Values(&Win32Driver::make),
+                         [](const auto&) { return std::string("Window"); });
 
 class Win32WindowTest : public WindowFixture {
   protected:
