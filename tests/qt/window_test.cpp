@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QSize>
+#include <string>
 
 #include "qt/qt_driver.h"
 #include "support/window_fixture.h"
