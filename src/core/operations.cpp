@@ -87,6 +87,11 @@ void check_backup_root(const fs::path& root, const fs::path& data_folder) {
     if (store::folders_overlap(root, data_folder)) {
         throw store::Error(store::Fault::root_overlaps_data, data_folder);
     }
+    for (const auto& work : store::restore_work_folders(data_folder)) {
+        if (store::folders_overlap(root, work)) {
+            throw store::Error(store::Fault::root_in_restore_work, work);
+        }
+    }
 }
 
 BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, const Job& job) {

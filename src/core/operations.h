@@ -85,7 +85,8 @@ void delete_backup(const std::filesystem::path& backup, const std::filesystem::p
 
 // Throws store::Error (Fault::root_overlaps_data) when backups cannot be kept at `root`: it
 // is, holds or lies inside the data folder, where every backup would be copied into the
-// next and wiped by a restore.
+// next and wiped by a restore; (Fault::root_in_restore_work) when it lies in a folder a
+// restore works in beside the data folder, which a restore or the next start removes.
 void check_backup_root(const std::filesystem::path& root, const std::filesystem::path& data_folder);
 
 // Brings a restore of `data_folder` that was cut off to its end (store::recover_restore).

@@ -54,6 +54,10 @@ std::string describe_error(const store::Error& error) {
             return "Backups cannot be kept inside the Chrome User Data folder, nor in a folder "
                    "that contains it: " +
                    display_path(error.path);
+        case Fault::root_in_restore_work:
+            return "Backups cannot be kept in a folder that a restore of the Chrome User Data "
+                   "folder works in, and removes: " +
+                   display_path(error.path);
         case Fault::backup_overlaps_data:
             return "This folder is, holds or lies inside the Chrome User Data folder: " +
                    display_path(error.path);

@@ -21,6 +21,7 @@ enum class Fault {
     no_backups,                // the backup root (`path`) holds no backup
     no_such_backup,            // no backup has the name the user gave (`path`)
     root_overlaps_data,        // backups cannot be kept in or around the data folder (`path`)
+    root_in_restore_work,      // ... nor in a folder a restore works in (`path`)
     backup_overlaps_data,      // the backup (`path`) is, holds or lies in the data folder
     copy_onto_itself,          // copying `path` to `other`: the same folder
     copy_into_source,          // ... the destination lies inside the source

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "store/error.h"
 #include "store/native_fs.h"
 
@@ -45,12 +46,50 @@ bool starts_with(const std::vector<fs::path>& inner, const std::vector<fs::path>
     return true;
 }
 
+// The identities of `path` and of every folder above it that exists, nearest first.
+std::vector<platform::FileIdentity> identities_up_from(const fs::path& path) {
+    std::vector<platform::FileIdentity> found;
+    std::error_code error;
+    fs::path at = fs::absolute(path, error).lexically_normal();
+    if (error) {
+        return found;
+    }
+    for (;;) {
+        if (const auto identity = platform::file_identity(at)) {
+            found.push_back(*identity);
+        }
+        const fs::path parent =
+            at.has_filename() ? at.parent_path() : at.parent_path().parent_path();
+        if (parent == at || parent.empty()) {
+            return found;
+        }
+        at = parent;
+    }
+}
+
+// True when `inner`, or a folder above it, is `outer` itself, whatever names reach them.
+bool lies_in_by_identity(const fs::path& inner, const fs::path& outer) {
+    const auto outer_identity = platform::file_identity(outer);
+    if (!outer_identity) {
+        return false;
+    }
+    for (const auto& identity : identities_up_from(inner)) {
+        if (identity == *outer_identity) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool folders_overlap(const fs::path& a, const fs::path& b) {
     const auto first = resolved_components(a);
     const auto second = resolved_components(b);
-    return starts_with(first, second) || starts_with(second, first);
+    // Names first, which also covers folders that do not exist yet; then identities, which
+    // a second name (a bind mount, another drive letter) cannot hide.
+    return starts_with(first, second) || starts_with(second, first) || lies_in_by_identity(a, b) ||
+           lies_in_by_identity(b, a);
 }
 
 void refuse_overlapping_copy(const fs::path& src, const fs::path& dst) {

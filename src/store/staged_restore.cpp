@@ -168,6 +168,11 @@ Recovery recover_claimed(const fs::path& folder) {
 
 }  // namespace
 
+std::vector<fs::path> restore_work_folders(const fs::path& data_folder) {
+    const RestoreNames names(without_trailing_separator(data_folder));
+    return {names.restoring, names.restored, names.previous};
+}
+
 Recovery recover_restore(const fs::path& data_folder) {
     const fs::path folder = without_trailing_separator(data_folder);
     const RestoreNames names(folder);

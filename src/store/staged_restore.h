@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/error.h"
 #include "store/native_fs.h"
@@ -61,6 +62,10 @@ class StagedRestore {
     bool set_aside_ = false;  // the data folder carries its previous name
     bool swapped_ = false;
 };
+
+// The folders a restore of `data_folder` works in beside it: the copy being made, the
+// complete copy, and the data folder set aside.
+std::vector<std::filesystem::path> restore_work_folders(const std::filesystem::path& data_folder);
 
 struct Recovery {
     enum class Kind {

@@ -125,6 +125,47 @@ TEST_F(ProgramTest, WithTheBrowserOpenAnAutomaticBackupTakesNoneAndEndsNothing) 
 }
 
 #ifndef _WIN32
+TEST_F(ProgramTest, ASecondNameForTheDataFolderCannotPassItOffAsABackup) {
+    // The browser's folder bind-mounted elsewhere, and that place given as the backup
+    // folder: "User Data" there is the live data folder under another name. Done in a
+    // mount namespace of its own, so nothing outlives the test.
+    const fs::path mirror = temp / "mirror";
+    fs::create_directories(mirror);
+    const auto in_mirror = [&](const std::vector<std::string>& command) {
+        ProgramCall made = call({});
+        made.arguments = {"-m",
+                          "--propagation",
+                          "private",
+                          "sh",
+                          "-c",
+                          "mount --bind \"$1\" \"$2\" || exit 99; shift 2; exec \"$@\"",
+                          "sh",
+                          store_path(data.parent_path()),
+                          store_path(mirror)};
+        made.arguments.insert(made.arguments.end(), command.begin(), command.end());
+        made.program = "/usr/bin/unshare";
+        return run_program(made);
+    };
+    const ProgramEnd probe = in_mirror({"/bin/true"});
+    if (probe.exit_code != 0) {
+        GTEST_SKIP() << "no bind mount can be made here (it takes root): " << probe.err;
+    }
+    const std::string program = store_path(call({}).program);
+    const ProgramEnd listed = in_mirror({program, "list", "--backup-root", store_path(mirror)});
+    EXPECT_EQ(listed.exit_code, 1) << listed.out;
+    EXPECT_NE(listed.err.find("Backups cannot be kept inside the Chrome User Data folder"),
+              std::string::npos)
+        << listed.err;
+    const ProgramEnd deleted =
+        in_mirror({program, "delete", "User Data", "--yes", "--backup-root", store_path(mirror)});
+    EXPECT_EQ(deleted.exit_code, 1) << deleted.err;
+    EXPECT_EQ(read_file(data / "Default" / "Bookmarks"), "bookmarks") << "the live data is there";
+    const ProgramEnd backed_up = in_mirror(
+        {program, "backup", "--backup-root", store_path(mirror / "User Data" / "Backups")});
+    EXPECT_EQ(backed_up.exit_code, 1) << backed_up.err;
+    EXPECT_FALSE(fs::exists(data / "Backups"));
+}
+
 TEST_F(ProgramTest, CtrlCInTheMiddleOfABackupLeavesNoBackup) {
     // Enough files that the copy is surely still running when the signal comes.
     for (int i = 0; i < 20000; ++i) {

@@ -161,6 +161,13 @@ TEST_F(FolderCommandsTest, SetLocationRefusals) {
         {"inside the data folder", chrome_dir / "Default"},
         {"inside it through ..", chrome_dir / "Default" / ".." / "Default"},
         {"root cannot be created", temp / "plain file"},
+        // A restore, or the next start after one was cut off, removes these with all inside.
+        {"the copy a restore makes",
+         fs::path(chrome_dir.native() + fs::path(".larkspan-restoring").native())},
+        {"the copy a restore completed",
+         fs::path(chrome_dir.native() + fs::path(".larkspan-restored").native()) / "x"},
+        {"the data folder a restore set aside",
+         fs::path(chrome_dir.native() + fs::path(".larkspan-previous").native())},
     };
     make_profile();
     start();
