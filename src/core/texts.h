@@ -96,6 +96,7 @@ struct Box {
 inline constexpr Box no_selection{"No Selection", "Select a backup first."};
 inline constexpr Box no_backups{"No Backups", "No backups found."};
 inline constexpr const char* delete_title = "Delete";
+inline constexpr const char* restore_latest_title = "Restore Latest";
 
 // The data folder is not there: a title, and a text naming it.
 inline constexpr const char* chrome_not_found_title = "Chrome Not Found";

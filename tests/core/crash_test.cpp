@@ -48,6 +48,7 @@ TEST(CrashChild, RunsAJobUntilItIsCutOff) {
     FakeShell shell;
     ManualUiQueue queue;
     Larkspan app(view, dialogs, shell, queue, places_under(*dir), seams);
+    dialogs.answers = {true};  // Restore Latest: yes, this backup
     view.click(app, job == "backup" ? Button::backup : Button::restore_latest);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (app.is_busy && std::chrono::steady_clock::now() < deadline) {

@@ -53,6 +53,42 @@ TEST_F(RestoreJobTest, RestoreLatestTakesTheNewest) {
     EXPECT_FALSE(fs::exists(chrome_dir / "Local State"));
 }
 
+TEST_F(RestoreJobTest, RestoreLatestFirstAsksWhichBackupItWouldPutInPlace) {
+    // Whatever sorts first is the latest: a folder put there by hand, a name stamped in a
+    // time zone ahead of today's. The user sees which before the data folder is replaced.
+    make_profile();
+    const auto before = files_below(chrome_dir);
+    answer_restore_latest = false;
+    const auto ask = [this](bool answer) {
+        dialogs.calls.clear();
+        dialogs.answers = {answer};
+        click(Button::restore_latest);
+        EXPECT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(dialogs.calls.at(0).kind, Kind::question);
+        EXPECT_EQ(dialogs.calls.at(0).title, "Restore Latest");
+        return dialogs.calls.at(0).text;
+    };
+    write_file(backup_root / "notes" / "todo.txt", "mine");
+    start();
+    EXPECT_EQ(ask(false).rfind("Restore notes (put there by hand) in place of the Chrome User "
+                               "Data folder ",
+                               0),
+              0u);
+    fs::remove_all(backup_root / "notes");
+    write_file(backup_root / "Chrome_2099-01-01_00-00-00" / "Local State", "future");
+    EXPECT_EQ(ask(false).rfind("Restore Chrome_2099-01-01_00-00-00 (made 2099-01-01 00:00:00) in "
+                               "place of the Chrome User Data folder ",
+                               0),
+              0u);
+    EXPECT_FALSE(app->is_busy) << "no is no: nothing starts";
+    EXPECT_EQ(shell.browser_ends, 0);
+    EXPECT_EQ(files_below(chrome_dir), before);
+
+    ask(true);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(read_file(chrome_dir / "Local State"), "future");
+}
+
 TEST_F(RestoreJobTest, AMissingDataFolderIsCreated) {
     fs::remove_all(local_app_data);
     start();

@@ -39,6 +39,26 @@ void CoreTest::stop() {
     app.reset();
 }
 
+void CoreTest::click(Button button) {
+    const bool answering = button == Button::restore_latest && answer_restore_latest;
+    const std::size_t before = dialogs.calls.size();
+    if (answering) {
+        dialogs.answers.push_front(true);
+    }
+    view.click(*app, button);
+    if (!answering) {
+        return;
+    }
+    for (auto it = dialogs.calls.begin() + static_cast<std::ptrdiff_t>(before);
+         it != dialogs.calls.end(); ++it) {
+        if (it->kind == FakeDialogs::Kind::question && it->title == "Restore Latest") {
+            dialogs.calls.erase(it);
+            return;
+        }
+    }
+    dialogs.answers.pop_front();  // not asked (no backup, or busy): the yes is not used up
+}
+
 bool CoreTest::wait_for(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
