@@ -119,11 +119,14 @@ int backup_command(const Invocation& invocation, CommandContext& context) {
                                     ? static_cast<BrowserEnder&>(leave)
                                     : static_cast<BrowserEnder&>(context.browser);
         result = back_up(context.places.chrome_dir, root, Job{display, context.stop, browser, {}});
+    } catch (const store::Stopped&) {
+        const int code = report_failure(context, text::backup_job, invocation.quiet, &display);
+        log.write(store::RunOutcome::stopped);
+        return code;
     } catch (...) {
         log.record().message = text::describe_current_failure();
         const int code = report_failure(context, text::backup_job, invocation.quiet, &display);
-        log.write(code == context.interrupted_exit_code ? store::RunOutcome::stopped
-                                                        : store::RunOutcome::failed);
+        log.write(store::RunOutcome::failed);
         return code;
     }
     display.clear();
