@@ -1,24 +1,35 @@
 #include "store/folder_size.h"
 
-#include "store/tree_walk.h"
+#include "store/native_file_system.h"
+#include "store/tree_sum.h"
 
 namespace larkspan::store {
 
-std::optional<std::uintmax_t> folder_size_bytes(const std::filesystem::path& folder,
+std::optional<std::uintmax_t> folder_size_bytes(FileSystem& fs, const std::filesystem::path& folder,
                                                 std::stop_token stop) {
     return sum_tree(
-        folder,
-        [](const native::FolderScan& scan, std::size_t first, std::size_t last) {
+        fs, folder,
+        [](FileSystem& fs, const ListedFolder& listed, std::size_t first, std::size_t last) {
             std::uintmax_t total = 0;
-            const auto& entries = scan.entries();
             for (std::size_t i = first; i < last; ++i) {
-                if (entries[i].is_file()) {
-                    total += scan.file_size(i).value_or(0);
+                const Entry& entry = listed.entries[i];
+                if (!entry.is_file()) {
+                    continue;
+                }
+                if (entry.info) {
+                    total += entry.info->size;
+                } else if (const auto info = fs.status(*listed.folder, entry.name, true)) {
+                    total += info->size;
                 }
             }
             return total;
         },
         std::move(stop));
+}
+
+std::optional<std::uintmax_t> folder_size_bytes(const std::filesystem::path& folder,
+                                                std::stop_token stop) {
+    return folder_size_bytes(native_file_system(), folder, std::move(stop));
 }
 
 std::uintmax_t folder_size_bytes(const std::filesystem::path& folder) {

@@ -6,6 +6,8 @@
 #include <stop_token>
 #include <string>
 
+#include "store/file_system.h"
+
 namespace larkspan::store {
 
 // The sum of the sizes of all files in the tree below `folder` (a link to a file counts
@@ -14,6 +16,9 @@ namespace larkspan::store {
 // The folders are listed on a few threads at once.
 std::uintmax_t folder_size_bytes(const std::filesystem::path& folder);
 // The same, given up when `stop` is requested: then nothing is returned.
+std::optional<std::uintmax_t> folder_size_bytes(FileSystem& fs, const std::filesystem::path& folder,
+                                                std::stop_token stop);
+// The two above on the native file system.
 std::optional<std::uintmax_t> folder_size_bytes(const std::filesystem::path& folder,
                                                 std::stop_token stop);
 

@@ -1,7 +1,8 @@
 #include "store/locations.h"
 
 #include "platform/executable_path.h"
-#include "store/native_fs.h"
+#include "store/folders.h"
+#include "store/native_file_system.h"
 
 // What every OS shares; the choice of places is in locations_linux.cpp and
 // locations_windows.cpp.
@@ -14,7 +15,7 @@ fs::path get_base_dir() {
 }
 
 void ensure_folder(const fs::path& folder) {
-    native::make_folders(folder);
+    make_folders(native_file_system(), folder);
 }
 
 }  // namespace larkspan::store

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/native_fs.h"
+#include "store/file_lock.h"
+#include "store/file_system.h"
 
 // Replacing the browser's data folder `D` with a copy of a backup without ever leaving it
 // incomplete. The copy is made beside it, in D's parent (so on the same disk), under names
@@ -30,6 +31,8 @@ class StagedRestore {
     // what an earlier restore left unfinished. Throws std::runtime_error when another
     // program is restoring it, std::filesystem::filesystem_error when the parent cannot
     // be made.
+    StagedRestore(FileSystem& fs, const std::filesystem::path& data_folder);
+    // The same on the native file system.
     explicit StagedRestore(const std::filesystem::path& data_folder);
     // Removes the copy unless it was swapped in: the data folder is then as it was. When
     // the data folder could not be put back after a failed swap, the copy stays too.
@@ -49,11 +52,12 @@ class StagedRestore {
     std::filesystem::path swap_in(const StepHook& at_step);
 
   private:
+    FileSystem& fs_;
     std::filesystem::path data_folder_;
     std::filesystem::path restoring_;
     std::filesystem::path restored_;
     std::filesystem::path previous_;
-    std::unique_ptr<native::FileLock> claim_;
+    std::unique_ptr<FileLock> claim_;
     bool set_aside_ = false;  // the data folder carries its previous name
     bool swapped_ = false;
 };
@@ -72,7 +76,10 @@ struct Recovery {
 
 // Brings a restore of `data_folder` that was cut off (the program ended, the power went)
 // to an end, leaving either the old or the new data folder in place, complete, and
-// removing the rest. Touches nothing while another program holds the restore. Never throws.
+// removing the rest. Touches nothing while another program holds the restore, or where it
+// cannot tell what stands where. Never throws.
+Recovery recover_restore(FileSystem& fs, const std::filesystem::path& data_folder) noexcept;
+// The same on the native file system.
 Recovery recover_restore(const std::filesystem::path& data_folder) noexcept;
 
 }  // namespace larkspan::store

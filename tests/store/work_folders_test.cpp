@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "store/catalogue.h"
-#include "store/native_fs.h"
+#include "store/file_lock.h"
+#include "store/native_file_system.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
 
@@ -79,8 +80,8 @@ TEST(WorkFolders, LeftoversGoUnlessARunningProgramHoldsThem) {
     test::write_file(root / ".larkspan-unfinished-Chrome_2022-01-01_00-00-00.lock", "");
     test::write_file(root / ".larkspan-deleting-Chrome_2019-01-01_00-00-00" / "f", "half gone");
     test::write_file(root / ".larkspan-unfinished-Chrome_2030-01-01_00-00-00" / "f", "at work");
-    const auto held =
-        native::FileLock::try_take(root / ".larkspan-unfinished-Chrome_2030-01-01_00-00-00.lock");
+    const auto held = FileLock::try_take(
+        native_file_system(), root / ".larkspan-unfinished-Chrome_2030-01-01_00-00-00.lock");
     ASSERT_TRUE(held);
     remove_leftovers(root.path());
     const std::vector<std::string> expected{".larkspan-unfinished-Chrome_2030-01-01_00-00-00",
@@ -103,7 +104,7 @@ TEST(WorkFolders, AClaimIsNeverHeldTwice) {
     for (int t = 0; t < 4; ++t) {
         takers.emplace_back([&] {
             for (int i = 0; i < 3000 && !twice; ++i) {
-                if (const auto held = native::FileLock::try_take(claim)) {
+                if (const auto held = FileLock::try_take(native_file_system(), claim)) {
                     if (++holders > 1) {
                         twice = true;
                     }

@@ -1,0 +1,50 @@
+#include "store/small_file.h"
+
+#include <string>
+
+#include "platform/process_id.h"
+
+namespace larkspan::store {
+
+namespace fs = std::filesystem;
+
+void replace_file_content(FileSystem& fs, const fs::path& file, std::string_view bytes) {
+    const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const fs::path name = file.filename();
+    // One new file per program, should two write at once.
+    const fs::path temporary_name =
+        name.native() + fs::path(".new-" + std::to_string(platform::process_id())).native();
+    const fs::path temporary = parent / temporary_name;
+    auto folder = fs.open_folder(parent, true);
+    if (!folder) {
+        throw fs::filesystem_error("cannot create file", temporary, folder.error());
+    }
+    auto made = fs.create_file(**folder, temporary_name, Creation::replace, std::nullopt);
+    if (!made) {
+        throw fs::filesystem_error("cannot create file", temporary, made.error());
+    }
+    const auto fail = [&](const char* what, const std::error_code& error) {
+        made->file.reset();
+        fs.remove(**folder, Entry{temporary_name, EntryKind::file, std::nullopt});
+        throw fs::filesystem_error(what, temporary, error);
+    };
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto n = fs.write(*made->file, bytes.substr(done));
+        if (!n) {
+            fail("cannot write file", n.error());
+        }
+        done += *n;
+    }
+    if (const std::error_code error = fs.flush(*made->file, Flush::complete)) {
+        fail("cannot write file", error);
+    }
+    if (const std::error_code error = fs.close(*made->file)) {
+        fail("cannot write file", error);
+    }
+    if (const std::error_code error = fs.rename(temporary, file, true)) {
+        fail("cannot replace file", error);
+    }
+    fs.flush_entries(parent);  // best effort: the new content is in place either way
+}
+
+}  // namespace larkspan::store
