@@ -57,7 +57,7 @@ std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std
 
 // Writes the copy through `out`: content, flush, times, bits, close; a failure, if any.
 std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, const FileInfo& info,
-                                      bool with_times, bool flush) {
+                                      bool flush) {
     if (auto failure = copy_content(fs, in, *out.file, info.size)) {
         return failure;
     }
@@ -72,10 +72,12 @@ std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, co
             return failure;
         }
     }
-    if (with_times) {
-        if (auto failure = destination(fs.set_times(*out.file, info.times))) {
-            return failure;
-        }
+    // Only a file system that cannot keep times at all goes without them; any other
+    // failure to set them fails the file, which is then reported, never passed off as
+    // an exact copy.
+    if (const std::error_code error = fs.set_times(*out.file, info.times);
+        error && !says_unsupported(error)) {
+        return failed(error, true);
     }
     if (!out.has_bits) {
         if (auto failure = destination(fs.set_bits(*out.file, info.bits))) {
@@ -86,9 +88,14 @@ std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, co
     return destination(fs.close(*out.file));
 }
 
-// One attempt at copying a file; `with_times` adds the access and modification times.
-FileOutcome copy_once(FileSystem& fs, const Folder& from, const fs::path& name, const Folder& to,
-                      bool with_times, bool flush) {
+}  // namespace
+
+FileOutcome failed(const std::error_code& error, bool destination) {
+    return {FileOutcome::Kind::failed, error, destination && repeats_for_every_file(error)};
+}
+
+FileOutcome copy_file(FileSystem& fs, const Folder& from, const fs::path& name, const Folder& to,
+                      bool flush) {
     auto in = fs.open_file(from, name);
     if (!in) {
         if (says_gone(in.error())) {
@@ -111,28 +118,13 @@ FileOutcome copy_once(FileSystem& fs, const Folder& from, const fs::path& name, 
     if (!made) {
         return failed(made.error(), true);
     }
-    if (const auto failure = write_copy(fs, **in, *made, *info, with_times, flush)) {
+    if (const auto failure = write_copy(fs, **in, *made, *info, flush)) {
         // Closed first: no part of the file stays under its name.
         made->file.reset();
         fs.remove(to, Entry{name, EntryKind::file, std::nullopt});
         return *failure;
     }
     return {};
-}
-
-}  // namespace
-
-FileOutcome failed(const std::error_code& error, bool destination) {
-    return {FileOutcome::Kind::failed, error, destination && repeats_for_every_file(error)};
-}
-
-FileOutcome copy_file(FileSystem& fs, const Folder& from, const fs::path& name, const Folder& to,
-                      bool flush) {
-    const FileOutcome first = copy_once(fs, from, name, to, true, flush);
-    if (first.kind != FileOutcome::Kind::failed || first.fatal) {
-        return first;
-    }
-    return copy_once(fs, from, name, to, false, flush);
 }
 
 }  // namespace larkspan::store

@@ -29,8 +29,10 @@ FileOutcome failed(const std::error_code& error, bool destination);
 
 // Copies the file `name` of `from` into `to` under the same name: content, modification
 // and access times and the bits FileInfo::bits names; a file of that name in `to` is
-// replaced. With `flush`, the file's data is sent on its way to the disk
-// (FileSystem::flush_file_system makes sure it arrived).
+// replaced. Where the file system cannot keep times at all, the copy goes without them;
+// any other failure fails the file, once, without a second try. With `flush`, the file's
+// data is sent on its way to the disk (FileSystem::flush_file_system makes sure it
+// arrived).
 FileOutcome copy_file(FileSystem& fs, const Folder& from, const std::filesystem::path& name,
                       const Folder& to, bool flush);
 
