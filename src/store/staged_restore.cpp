@@ -187,8 +187,10 @@ Recovery recover_restore(FileSystem& fs, const fs::path& data_folder) noexcept {
     try {
         const fs::path folder = without_trailing_separator(data_folder);
         const RestoreNames names(folder);
+        // A claim's file alone is also a leftover: of a restore cut off just after it
+        // claimed the folder.
         if (!something_at(fs, names.restoring) && !something_at(fs, names.restored) &&
-            !something_at(fs, names.previous)) {
+            !something_at(fs, names.previous) && !something_at(fs, names.lock)) {
             return {};
         }
         const auto claim = FileLock::try_take(fs, names.lock);
