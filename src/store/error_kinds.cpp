@@ -18,7 +18,16 @@ bool is_one_of(const std::error_code& error, std::initializer_list<std::errc> co
 }
 
 bool has_kind(const std::error_code& error, native::ErrorKind kind) {
-    return (native::system_error_kinds(error) & kind) != 0;
+    const native::SystemCodes& system = native::system_codes();
+    if (error.category() != system.category) {
+        return false;
+    }
+    for (const native::SystemCode& code : system.codes) {
+        if (code.value == error.value()) {
+            return (code.kinds & kind) != 0;
+        }
+    }
+    return false;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 // What differs between systems beyond their calls: how their own error codes read, and
@@ -15,8 +16,20 @@ enum ErrorKind : unsigned {
     unsupported = 8,       // says_unsupported
 };
 
-// The kinds (a combination of ErrorKind) of an error code of this system.
-unsigned system_error_kinds(const std::error_code& error);
+// One of this system's error codes and its kinds (a combination of ErrorKind).
+struct SystemCode {
+    int value;
+    unsigned kinds;
+};
+
+// The codes of this system's calls that the portable ones do not cover, and the category
+// its calls report them in.
+struct SystemCodes {
+    const std::error_category& category;
+    std::span<const SystemCode> codes;
+};
+
+const SystemCodes& system_codes();
 
 // Whether two path components name the same entry on this system (case-insensitively on
 // Windows).

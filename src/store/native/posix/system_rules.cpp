@@ -4,19 +4,13 @@
 
 namespace larkspan::store::native {
 
-unsigned system_error_kinds(const std::error_code& error) {
-    if (error.category() != std::generic_category()) {
-        return 0;
-    }
+const SystemCodes& system_codes() {
     // The two the portable codes lack: over quota, and a network file system's vanished
     // file.
-    switch (error.value()) {
-        case EDQUOT:
-        case ESTALE:
-            return repeats | destination_only;
-        default:
-            return 0;
-    }
+    static constexpr SystemCode codes[] = {{EDQUOT, repeats | destination_only},
+                                           {ESTALE, repeats | destination_only}};
+    static const SystemCodes table{std::generic_category(), codes};
+    return table;
 }
 
 bool same_component(const std::filesystem::path& a, const std::filesystem::path& b) {
