@@ -5,7 +5,9 @@
 #include <map>
 #include <string>
 
+#include "store/native_file_system.h"
 #include "store/tree_copy.h"
+#include "support/fault_file_system.h"
 #include "support/file_times.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
@@ -29,9 +31,10 @@ class IncrementalCopy : public ::testing::Test {
             src, earlier, [](int) {}, [](const std::string&) {});
     }
 
-    std::vector<SkippedFile> copy_again(const CopyOptions& options) {
+    std::vector<SkippedFile> copy_again(const CopyOptions& options,
+                                        FileSystem& fs = native_file_system()) {
         return copy_with_progress(
-            src, dst, [](int) {}, [](const std::string&) {}, options);
+            fs, src, dst, [](int) {}, [](const std::string&) {}, options);
     }
 
     TempDir temp;
@@ -100,8 +103,8 @@ TEST_F(IncrementalCopy, LinksWhatIsUnchangedAndCopiesTheRest) {
 TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
     struct Case {
         const char* what;
-        fs::path earlier;  // empty: not possible here
-        std::function<std::error_code(const fs::path&)> link_fault;
+        fs::path earlier;    // empty: not possible here
+        bool links_refused;  // by the system, for every file
     };
     const fs::path elsewhere = test::folder_on_another_file_system(temp.path());
     if (!elsewhere.empty()) {
@@ -114,9 +117,8 @@ TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
         }
     }
     const Case cases[] = {
-        {"the system refuses the link", earlier,
-         [](const fs::path&) { return std::make_error_code(std::errc::too_many_links); }},
-        {"the earlier copy is on another file system", elsewhere, {}},
+        {"the system refuses the link", earlier, true},
+        {"the earlier copy is on another file system", elsewhere, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,7 +126,12 @@ TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
             continue;
         }
         remove_tree(dst);
-        const auto skipped = copy_again({.link_from = c.earlier, .link_fault = c.link_fault});
+        test::FaultFileSystem refusing(native_file_system(),
+                                       {.nth = c.links_refused ? 1u : 0u,
+                                        .kind = test::Call::link,
+                                        .error = std::make_error_code(std::errc::too_many_links),
+                                        .onwards = true});
+        const auto skipped = copy_again({.link_from = c.earlier}, refusing);
         EXPECT_TRUE(skipped.empty());
         for (const char* name : {"unchanged", "resized", "touched", "re-permitted"}) {
             SCOPED_TRACE(name);

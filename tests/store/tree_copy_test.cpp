@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "store/folder_size.h"
+#include "store/native_file_system.h"
 #include "store/number_text.h"
 #include "store/stopped.h"
+#include "support/fault_file_system.h"
 #include "support/file_times.h"
 #include "support/process_counts.h"
 #include "support/temp_dir.h"
@@ -24,6 +26,8 @@ namespace larkspan::store {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Call;
+using test::FaultFileSystem;
 using test::files_in;
 using test::TempDir;
 
@@ -230,13 +234,13 @@ TEST_F(TreeCopy, FilesItCannotCopyAreReportedNeverLeftInPartAndStillCounted) {
             expected_reports.push_back((fs::path("d") / c.what).string());
         }
     }
-    const auto fault = [](const fs::path& rel_path) {
-        return rel_path.filename() == "its write fails half way"
-                   ? std::make_error_code(std::errc::file_too_large)
-                   : std::error_code();
-    };
-    const auto skipped =
-        copy_with_progress(src, dst, record.on_progress(), record.on_status(), {.fault = fault});
+    // Its data written, the system fails it when it is closed.
+    FaultFileSystem fs(native_file_system(),
+                       {.nth = 1,
+                        .kind = Call::close,
+                        .path = dst / "d" / "its write fails half way",
+                        .error = std::make_error_code(std::errc::file_too_large)});
+    const auto skipped = copy_with_progress(fs, src, dst, record.on_progress(), record.on_status());
     std::vector<std::string> reported;
     for (const auto& file : skipped) {
         reported.push_back(file.path.string());
@@ -260,35 +264,27 @@ TEST_F(TreeCopy, FilesItCannotCopyAreReportedNeverLeftInPartAndStillCounted) {
 TEST_F(TreeCopy, FoldersItCannotListAreReportedThoseGoneAreNot) {
     struct Case {
         const char* what;
-        // Makes src/"a" unlistable or gone; false: not possible here. The fault seam may
-        // stand in for the system.
+        // Makes src/"a" unlistable or gone; false: not possible here.
         std::function<bool(const fs::path& a)> make;
-        std::function<std::error_code(const fs::path& rel_path)> fault;
+        // What the copy's own listing of src/"a" (the second, after the count's) meets.
+        std::error_code error;
+        bool removed;  // removed just before the copy opens it
         bool reported;
     };
-    const auto at_a = [](std::function<std::error_code()> act) {
-        return
-            [act](const fs::path& rel_path) { return rel_path == "a" ? act() : std::error_code(); };
-    };
     const fs::path a = src / "a";
+    const auto no_permission = [](const fs::path& folder) {
+        if (!test::permission_bits_bind()) {
+            return false;
+        }
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+        return true;
+    };
+    const auto always = [](const fs::path&) { return true; };
     const Case cases[] = {
-        {"no permission to list",
-         [](const fs::path& folder) {
-             if (!test::permission_bits_bind()) {
-                 return false;
-             }
-             fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
-             return true;
-         },
-         {},
+        {"no permission to list", no_permission, {}, false, true},
+        {"the disk fails while listing", always, std::make_error_code(std::errc::io_error), false,
          true},
-        {"the disk fails while listing", [](const fs::path&) { return true; },
-         at_a([] { return std::make_error_code(std::errc::io_error); }), true},
-        {"removed since its parent was listed", [](const fs::path&) { return true; }, at_a([a] {
-             fs::remove_all(a);
-             return std::error_code();
-         }),
-         false},
+        {"removed since its parent was listed", always, {}, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,8 +294,17 @@ TEST_F(TreeCopy, FoldersItCannotListAreReportedThoseGoneAreNot) {
         if (!c.make(a)) {
             continue;
         }
-        const auto skipped = copy_with_progress(src, dst, record.on_progress(), record.on_status(),
-                                                {.list_fault = c.fault});
+        FaultFileSystem fs(
+            native_file_system(),
+            {.nth = c.error ? 2u : 0u, .kind = Call::list, .path = a, .error = c.error});
+        int opened = 0;
+        fs.before_call = [&](const test::CallRecord& call) {
+            if (c.removed && call.kind == Call::open_folder && call.path == a && ++opened == 2) {
+                fs::remove_all(a);
+            }
+        };
+        const auto skipped = copy_with_progress(fs, src, dst, record.on_progress(),
+                                                record.on_status(), {.workers = 0});
         std::error_code ignored;  // gone in one case
         fs::permissions(a, fs::perms::owner_all, ignored);
         if (c.reported) {
@@ -316,12 +321,10 @@ TEST_F(TreeCopy, FoldersItCannotListAreReportedThoseGoneAreNot) {
 
 TEST_F(TreeCopy, ASourceThatCannotBeListedFailsTheCopy) {
     test::write_file(src / "good", "fine");
-    const auto fault = [](const fs::path& rel_path) {
-        return rel_path.empty() ? std::make_error_code(std::errc::io_error) : std::error_code();
-    };
+    // The count's listing goes by; the copy's own fails.
+    FaultFileSystem fs(native_file_system(), {.nth = 2, .kind = Call::list, .path = src});
     try {
-        copy_with_progress(src, dst, record.on_progress(), record.on_status(),
-                           {.list_fault = fault});
+        copy_with_progress(fs, src, dst, record.on_progress(), record.on_status());
         ADD_FAILURE() << "reported as complete";
     } catch (const fs::filesystem_error& failure) {
         EXPECT_EQ(failure.code(), std::make_error_code(std::errc::io_error));
@@ -342,21 +345,25 @@ TEST_F(TreeCopy, ADestinationThatWillFailEveryFileStopsTheCopyAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::atomic<int> written{0};
-        const auto fault = [&](const fs::path&) {
-            return ++written > 20 ? std::make_error_code(c.error) : std::error_code();
-        };
+        // Every file closed from the 21st on fails.
+        FaultFileSystem fs(native_file_system(), {.nth = 21,
+                                                  .kind = Call::close,
+                                                  .error = std::make_error_code(c.error),
+                                                  .onwards = true});
         std::size_t reported = 0;
         try {
             copy_with_progress(
-                src, dst, [&](int) { ++reported; }, [](const std::string&) {},
-                {.workers = 4, .fault = fault});
+                fs, src, dst, [&](int) { ++reported; }, [](const std::string&) {}, {.workers = 4});
             ADD_FAILURE() << "reported as complete";
         } catch (const fs::filesystem_error& failure) {
             EXPECT_EQ(failure.code(), std::make_error_code(c.error));
             EXPECT_TRUE(failure.path1().native().rfind(dst.native(), 0) == 0) << failure.path1();
         }
-        EXPECT_LE(written.load(), 20 + 4 + 1) << "no worker went on after the failure";
+        const auto log = fs.log();
+        const auto closed = std::count_if(log.begin(), log.end(), [](const test::CallRecord& call) {
+            return call.kind == Call::close;
+        });
+        EXPECT_LE(closed, 20 + 4 + 1) << "no worker went on after the failure";
         EXPECT_LE(reported, 20u);
     }
 }

@@ -85,9 +85,11 @@ std::error_code FaultFileSystem::enter(Call kind, const fs::path& path) {
     const CallRecord record{++calls_, kind, path};
     log_.push_back(record);
     bool fails = false;
-    if (fault_.nth != 0 && !hit_ && (!fault_.kind || *fault_.kind == kind) &&
-        (!fault_.path || *fault_.path == path) && ++matching_ == fault_.nth) {
-        hit_ = record;
+    if (fault_.nth != 0 && (!hit_ || fault_.onwards) && (!fault_.kind || *fault_.kind == kind) &&
+        (!fault_.path || *fault_.path == path) && ++matching_ >= fault_.nth) {
+        if (!hit_) {
+            hit_ = record;
+        }
         dead_ = fault_.crash;
         fails = true;
     }

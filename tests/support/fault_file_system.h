@@ -59,6 +59,8 @@ struct Fault {
     std::optional<Call> kind{};
     std::optional<std::filesystem::path> path{};
     std::error_code error = std::make_error_code(std::errc::io_error);
+    // Every matching call from the `nth` on fails, not that one only.
+    bool onwards = false;
     bool crash = false;
 };
 
@@ -70,7 +72,7 @@ class FaultFileSystem final : public store::FileSystem {
     std::size_t calls() const { return calls_; }
     // Every call made so far, in order.
     std::vector<CallRecord> log() const;
-    // The call the fault hit, once it has.
+    // The first call the fault hit, once it has.
     std::optional<CallRecord> hit() const;
     // Told of each call before it is made (or failed), from the thread that makes it.
     std::function<void(const CallRecord&)> before_call;
