@@ -14,7 +14,7 @@ bool something_at(FileSystem& fs, const fs::path& path) {
     if (info) {
         return true;
     }
-    if (info.error() == std::errc::no_such_file_or_directory) {
+    if (says_gone(info.error())) {
         return false;
     }
     throw fs::filesystem_error("cannot read", path, info.error());
@@ -47,10 +47,16 @@ void make_folders(FileSystem& fs, const fs::path& folder) {
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         const std::error_code error = fs.make_folder(*it);
-        if (error && !(error == std::errc::file_exists && fs.status(*it, true) &&
-                       fs.status(*it, true)->kind != EntryKind::file)) {
-            throw fs::filesystem_error("cannot create folder", *it, error);
+        if (!error) {
+            continue;
         }
+        if (error == std::errc::file_exists) {  // made meanwhile, by another program say
+            const auto info = fs.status(*it, true);
+            if (info && info->kind != EntryKind::file) {
+                continue;
+            }
+        }
+        throw fs::filesystem_error("cannot create folder", *it, error);
     }
 }
 
@@ -83,8 +89,10 @@ class Removal final : public TreeVisitor {
 
 }  // namespace
 
-void remove_tree(FileSystem& fs, const fs::path& path) noexcept {
+void remove_tree(FileSystem& fs, const fs::path& tree) noexcept {
     try {
+        // A trailing separator would make a link at the end count as what it leads to.
+        const fs::path path = tree.has_filename() ? tree : tree.parent_path();
         const auto info = fs.status(path, false);
         if (!info) {
             return;

@@ -8,7 +8,7 @@
 namespace larkspan::store {
 
 // Whether anything stands at `path`; a link counts as itself, never followed. Throws
-// std::filesystem::filesystem_error when the system cannot tell.
+// std::filesystem::filesystem_error when the system cannot tell (it cannot read there).
 bool something_at(FileSystem& fs, const std::filesystem::path& path);
 
 // Creates `folder` with its missing parents; an existing folder is fine. Throws

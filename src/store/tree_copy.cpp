@@ -26,15 +26,19 @@ constexpr std::size_t files_per_link_batch = 64;
 
 // The folder of the tree at `top` that matches the walk's `folder`: opened from `previous`
 // (the one matched just before) where the walk went down into a subfolder, otherwise by
-// its whole path.
+// its whole path. A link standing at `top` is followed with `follow_top`; below the top,
+// never.
 Result<std::unique_ptr<Folder>> matching_folder(FileSystem& fs, const fs::path& top,
                                                 const VisitedFolder& folder,
-                                                const std::shared_ptr<const Folder>& previous) {
+                                                const std::shared_ptr<const Folder>& previous,
+                                                bool follow_top) {
     if (folder.inside_previous && previous) {
         return fs.open_folder(*previous, folder.name);
     }
-    return fs.open_folder(
-        folder.rel_path.empty() ? top : fs::path(join_text(top.native(), folder.rel_path)), false);
+    if (folder.rel_path.empty()) {
+        return fs.open_folder(top, follow_top);
+    }
+    return fs.open_folder(fs::path(join_text(top.native(), folder.rel_path)), false);
 }
 
 // The folders of an earlier copy that match those of a walk.
@@ -47,7 +51,7 @@ class PeerWalk {
         if (!top_) {
             return nullptr;
         }
-        auto opened = matching_folder(fs_, *top_, folder, previous_);
+        auto opened = matching_folder(fs_, *top_, folder, previous_, false);
         previous_.reset();
         if (opened) {
             previous_ = std::move(*opened);
@@ -152,7 +156,7 @@ class CopyWalk final : public TreeVisitor {
         const auto peer = peers_.visit(folder);
         const fs::path target_path =
             folder.rel_path.empty() ? dst_ : fs::path(join_text(dst_.native(), folder.rel_path));
-        auto opened = matching_folder(fs_, dst_, folder, previous_target_);
+        auto opened = matching_folder(fs_, dst_, folder, previous_target_, true);
         previous_target_.reset();
         if (!opened) {
             throw fs::filesystem_error("cannot open folder", target_path, opened.error());

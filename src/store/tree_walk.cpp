@@ -93,7 +93,11 @@ class LastFolder {
         if (listed_ && parent != 0 && serial_ == serial) {
             opened = fs.open_parent(*listed_->folder);
         } else {
-            const fs::path whole = fs::path(path).parent_path();
+            fs::path whole(path);
+            if (!whole.has_filename()) {
+                whole = whole.parent_path();  // the top, written with a trailing separator
+            }
+            whole = whole.parent_path();
             opened = fs.open_folder(whole.empty() ? fs::path(".") : whole, true);
         }
         listed_.reset();

@@ -83,6 +83,49 @@ void clear(const fs::path& folder) {
     fs::remove_all(folder);
 }
 
+// What the sweep's runs rest on: a fault hits the call it names and no other, and a
+// crash leaves every later call without effect while what is open gets closed.
+TEST(FaultFileSystem, FailsTheNamedCallAndCutsOffLikeACrash) {
+    const test::TempDir temp;
+    struct Case {
+        const char* what;
+        std::size_t nth;
+        const char* on;  // the one folder whose calls count; null: all
+        bool onwards;
+        bool crash;
+        std::vector<bool> made;  // which of the folders a, b, c, d stand afterwards
+    };
+    const Case cases[] = {
+        {"the second call", 2, nullptr, false, false, {true, false, true, true}},
+        {"the first on a path", 1, "c", false, false, {true, true, false, true}},
+        {"from the second on", 2, nullptr, true, false, {true, false, false, false}},
+        {"a crash at the third", 3, nullptr, false, true, {true, true, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"a", "b", "c", "d"}) {
+            fs::remove_all(temp / name);
+        }
+        test::Fault fault;
+        fault.nth = c.nth;
+        if (c.on != nullptr) {
+            fault.path = temp / c.on;
+        }
+        fault.onwards = c.onwards;
+        fault.crash = c.crash;
+        test::FaultFileSystem faulty(native_file_system(), fault);
+        std::vector<bool> made;
+        for (const char* name : {"a", "b", "c", "d"}) {
+            faulty.make_folder(temp / name);
+        }
+        for (const char* name : {"a", "b", "c", "d"}) {
+            made.push_back(fs::is_directory(temp / name));
+        }
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(faulty.calls(), c.crash ? 3u : 4u) << "dead calls are not made";
+    }
+}
+
 class FaultSweep : public ::testing::Test {
   protected:
     void run_sweep(const char* what, const SweepPlan& plan) {
