@@ -24,6 +24,7 @@
 #include "core/shell.h"
 #include "qt/larkspan_window.h"
 #include "store/folder_size.h"
+#include "store/native_file_system.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ int main(int argc, char* argv[]) {
         ticker.stop();
         const auto sync_start = Clock::now();
         for (const auto& folder : app.get_backup_folders()) {
-            larkspan::store::folder_size_bytes(folder.path);
+            larkspan::store::folder_size_bytes(larkspan::store::native_file_system(), folder.path);
         }
         const double sync_seconds =
             std::chrono::duration<double>(Clock::now() - sync_start).count();

@@ -24,6 +24,8 @@
 #include "profile_tree.h"
 #include "store/catalogue.h"
 #include "store/folder_size.h"
+#include "store/folders.h"
+#include "store/native_file_system.h"
 #include "store/staged_restore.h"
 #include "store/tree_copy.h"
 #include "store/tree_walk.h"
@@ -33,6 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace larkspan::bench;
+
+larkspan::store::FileSystem& disk() {
+    return larkspan::store::native_file_system();
+}
 
 // Drops the tree's file data from the page cache; says how.
 const char* evict(const fs::path& root) {
@@ -89,10 +95,10 @@ bool incremental_rows(const fs::path& source, const fs::path& dir, std::size_t w
     const fs::path cp_dst = dir / "incremental-cp";
     const fs::path rsync_dst = dir / "incremental-rsync";
     const auto backup = [&] {
-        const auto earlier = larkspan::store::newest_made_backup(root);
-        larkspan::store::UnfinishedBackup unfinished(root);
+        const auto earlier = larkspan::store::newest_made_backup(disk(), root);
+        larkspan::store::UnfinishedBackup unfinished(disk(), root);
         larkspan::store::copy_with_progress(
-            source, unfinished.folder(), [](const larkspan::store::CopyProgress&) {},
+            disk(), source, unfinished.folder(), [](const larkspan::store::CopyProgress&) {},
             {.workers = workers, .flush = true, .clear_destination = false, .link_from = earlier});
         return unfinished.complete();
     };
@@ -205,16 +211,20 @@ int main(int argc, char* argv[]) {
     std::uintmax_t progress_calls = 0;
     const auto copy_ours = [&] {
         larkspan::store::copy_with_progress(
-            source, ours_dst, [&](const larkspan::store::CopyProgress&) { ++progress_calls; },
-            {.workers = workers});
+            disk(), source, ours_dst,
+            [&](const larkspan::store::CopyProgress&) { ++progress_calls; }, {.workers = workers});
     };
     const auto copy_theirs = [&] { run({"cp", "-a", source.string(), theirs_dst.string()}); };
     const char* eviction = "";
     std::uintmax_t size_sum = 0;
-    const auto size_ours = [&] { size_sum = larkspan::store::folder_size_bytes(source); };
+    const auto size_ours = [&] {
+        size_sum = larkspan::store::folder_size_bytes(disk(), source, {}).value_or(0);
+    };
     const auto size_theirs = [&] { run({"du", "-sb", source.string()}); };
     std::uintmax_t counted = 0;
-    const auto count_ours = [&] { counted = larkspan::store::count_files(source); };
+    const auto count_ours = [&] {
+        counted = larkspan::store::count_files(disk(), source, larkspan::store::worker_count());
+    };
     const auto count_theirs = [&] { run({"find", source.string(), "-type", "f"}); };
 
     // A backup as the backup job makes it: into an unfinished folder, flushed to the disk,
@@ -222,9 +232,9 @@ int main(int argc, char* argv[]) {
     const fs::path backups_ours = dir / "backups-ours";
     const fs::path synced_theirs = dir / "copy-cp-sync";
     const auto backup_ours = [&] {
-        larkspan::store::UnfinishedBackup unfinished(backups_ours);
+        larkspan::store::UnfinishedBackup unfinished(disk(), backups_ours);
         larkspan::store::copy_with_progress(
-            source, unfinished.folder(), [](const larkspan::store::CopyProgress&) {},
+            disk(), source, unfinished.folder(), [](const larkspan::store::CopyProgress&) {},
             {.workers = workers, .flush = true, .clear_destination = false});
         unfinished.complete();
     };
@@ -237,15 +247,15 @@ int main(int argc, char* argv[]) {
     const fs::path staged_data = dir / "restore-staged" / "User Data";
     const fs::path replaced_data = dir / "restore-replaced" / "User Data";
     const auto restore_ours = [&] {
-        larkspan::store::StagedRestore staged(staged_data);
+        larkspan::store::StagedRestore staged(disk(), staged_data);
         larkspan::store::copy_with_progress(
-            source, staged.folder(), [](const larkspan::store::CopyProgress&) {},
+            disk(), source, staged.folder(), [](const larkspan::store::CopyProgress&) {},
             {.workers = workers, .flush = true, .clear_destination = false});
-        staged.swap_in({});
+        staged.swap_in();
     };
     const auto restore_theirs = [&] {
-        larkspan::store::remove_tree(replaced_data);
-        larkspan::store::copy_with_progress(source, replaced_data,
+        larkspan::store::remove_tree(disk(), replaced_data);
+        larkspan::store::copy_with_progress(disk(), source, replaced_data,
                                             [](const larkspan::store::CopyProgress&) {},
                                             {.workers = workers});
     };

@@ -20,9 +20,9 @@ class LeaveBrowser final : public BrowserEnder {
 };
 
 // The newest backup the program made under `root`, if any and if the root can be read.
-std::optional<store::Backup> newest_made(const fs::path& root) {
+std::optional<store::Backup> newest_made(store::FileSystem& fs, const fs::path& root) {
     try {
-        for (auto& backup : store::list_backups(root)) {
+        for (auto& backup : store::list_backups(fs, root)) {
             if (backup.made_by_program()) {
                 return std::move(backup);
             }
@@ -69,8 +69,8 @@ std::vector<std::string> prune_after_backup(const Invocation& invocation, Comman
                                             const fs::path& root) {
     std::vector<std::string> removed;
     const PruneResult result =
-        prune(plan_prune(root, invocation.keep), root, context.places.chrome_dir,
-              context.stop.token(), [&](const store::Backup& backup) {
+        prune(context.fs, plan_prune(context.fs, root, invocation.keep), root,
+              context.places.chrome_dir, context.stop.token(), [&](const store::Backup& backup) {
                   removed.push_back(store::utf8(backup.name));
                   if (!invocation.quiet) {
                       context.console.err(removed_line(store::utf8(backup.name)) + "\n");
@@ -89,7 +89,7 @@ int backup_command(const Invocation& invocation, CommandContext& context) {
     const fs::path root = backup_root_of(invocation, context);
     RunLog log(invocation, context);
     if (invocation.if_older_than) {
-        const auto newest = newest_made(root);
+        const auto newest = newest_made(context.fs, root);
         const auto now = std::chrono::system_clock::now();
         if (newest && !backup_due(newest->made_at, now, *invocation.if_older_than)) {
             if (!invocation.quiet) {
@@ -118,7 +118,8 @@ int backup_command(const Invocation& invocation, CommandContext& context) {
         BrowserEnder& browser = invocation.if_browser_closed
                                     ? static_cast<BrowserEnder&>(leave)
                                     : static_cast<BrowserEnder&>(context.browser);
-        result = back_up(context.places.chrome_dir, root, Job{display, context.stop, browser, {}});
+        result = back_up(context.places.chrome_dir, root,
+                         Job{display, context.stop, browser, context.fs});
     } catch (const store::Stopped&) {
         const int code = report_failure(context, text::backup_job, invocation.quiet, &display);
         log.write(store::RunOutcome::stopped);

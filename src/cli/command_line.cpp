@@ -11,13 +11,15 @@
 #include "platform/background_priority.h"
 #include "platform/environment.h"
 #include "platform/interrupt.h"
+#include "store/native_file_system.h"
 
 namespace larkspan::cli {
 
 namespace {
 
 int run(const std::vector<std::string>& arguments, Console& console, const Places& places,
-        Browser& browser, const SchedulerMaker& scheduler, bool watch_interrupts) {
+        Browser& browser, const SchedulerMaker& scheduler, store::FileSystem& fs,
+        bool watch_interrupts) {
     const auto parsed = parse_arguments(arguments);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         console.err("larkspan: " + usage->message + "\n" + usage_hint(usage->command));
@@ -41,7 +43,7 @@ int run(const std::vector<std::string>& arguments, Console& console, const Place
     if (watch_interrupts && runs_a_job) {
         watch.emplace([&stop] { stop.request_stop(); });
     }
-    CommandContext context{console,  places, browser, stop, platform::interrupted_exit_code(),
+    CommandContext context{console,  places, browser, fs, stop, platform::interrupted_exit_code(),
                            scheduler};
     return run_command(invocation, context);
 }
@@ -58,7 +60,8 @@ int run_command_line(const std::vector<std::string>& arguments) {
     try {
         return run(
             arguments, console, Places::of_this_program(), browser,
-            [] { return system_scheduler(platform::environment_path); }, true);
+            [] { return system_scheduler(platform::environment_path); },
+            store::native_file_system(), true);
     } catch (...) {
         console.err("larkspan: could not start: " + text::describe_current_failure() + "\n");
         return exit_code::failed;
@@ -66,8 +69,9 @@ int run_command_line(const std::vector<std::string>& arguments) {
 }
 
 int run_command_line(const std::vector<std::string>& arguments, Console& console,
-                     const Places& places, Browser& browser, const SchedulerMaker& scheduler) {
-    return run(arguments, console, places, browser, scheduler, false);
+                     const Places& places, Browser& browser, const SchedulerMaker& scheduler,
+                     store::FileSystem& fs) {
+    return run(arguments, console, places, browser, scheduler, fs, false);
 }
 
 }  // namespace larkspan::cli

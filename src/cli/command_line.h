@@ -17,10 +17,11 @@ bool wants_window(const std::vector<std::string>& arguments);
 // a termination signal or a closing console.
 int run_command_line(const std::vector<std::string>& arguments);
 
-// The same with the given console, places, browser and scheduler, without watching for
-// Ctrl-C and without changing the process's priority.
+// The same with the given console, places, browser, scheduler and file system, without
+// watching for Ctrl-C and without changing the process's priority.
 using SchedulerMaker = std::function<std::unique_ptr<Scheduler>()>;
 int run_command_line(const std::vector<std::string>& arguments, Console& console,
-                     const Places& places, Browser& browser, const SchedulerMaker& scheduler);
+                     const Places& places, Browser& browser, const SchedulerMaker& scheduler,
+                     store::FileSystem& fs);
 
 }  // namespace larkspan::cli

@@ -26,7 +26,7 @@ fs::path backup_root_of(const Invocation& invocation, CommandContext& context) {
     }
     const Places& places = context.places;
     const store::SavedLocation saved =
-        store::read_saved_location(places.location_file, places.default_backup_root);
+        store::read_saved_location(context.fs, places.location_file, places.default_backup_root);
     if (saved.problem) {
         context.console.err(text::saved_location_unusable(places.location_file, *saved.problem,
                                                           places.default_backup_root) +
@@ -37,7 +37,8 @@ fs::path backup_root_of(const Invocation& invocation, CommandContext& context) {
 
 void recover(CommandContext& context, bool quiet) {
     try {
-        const store::Recovery recovery = recover_cut_off_restore(context.places.chrome_dir);
+        const store::Recovery recovery =
+            recover_cut_off_restore(context.fs, context.places.chrome_dir);
         switch (recovery.kind) {
             case store::Recovery::Kind::finished:
                 if (!quiet) {
@@ -84,15 +85,16 @@ int report_failure(CommandContext& context, const text::JobTexts& texts, bool qu
     }
 }
 
-store::Backup chosen_backup(const Invocation& invocation, const fs::path& root) {
+store::Backup chosen_backup(CommandContext& context, const Invocation& invocation,
+                            const fs::path& root) {
     if (invocation.latest) {
-        const auto backups = store::list_backups(root);
+        const auto backups = store::list_backups(context.fs, root);
         if (backups.empty()) {
             throw store::Error(store::Fault::no_backups, root);
         }
         return backups.front();
     }
-    if (auto backup = store::find_backup(root, *invocation.name)) {
+    if (auto backup = store::find_backup(context.fs, root, *invocation.name)) {
         return std::move(*backup);
     }
     throw store::Error(store::Fault::no_such_backup, *invocation.name, root);

@@ -24,7 +24,8 @@ int report_failure(CommandContext& context, const text::JobTexts& texts, bool qu
                    ProgressDisplay* display);
 
 // The backup the command line names: by its name, or the newest (--latest).
-store::Backup chosen_backup(const Invocation& invocation, const std::filesystem::path& root);
+store::Backup chosen_backup(CommandContext& context, const Invocation& invocation,
+                            const std::filesystem::path& root);
 
 // Asks `question` when a person can answer; true for yes. Without one, and without
 // --yes, the answer is no, and `refused` says how to go on.

@@ -8,6 +8,7 @@
 #include "core/operations.h"
 #include "core/places.h"
 #include "core/scheduler.h"
+#include "store/file_system.h"
 
 // The commands of the command line, over the same operations as the window.
 namespace larkspan::cli {
@@ -40,6 +41,7 @@ struct CommandContext {
     Console& console;
     const Places& places;
     Browser& browser;
+    store::FileSystem& fs;      // every call to the disk goes through it
     StopSwitch& stop;           // asked to stop by Ctrl-C, a termination signal, a closing console
     int interrupted_exit_code;  // the exit code of a job stopped that way
     // The system's scheduler, made when `schedule` needs it.

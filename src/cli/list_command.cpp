@@ -9,12 +9,12 @@ int list_command(const Invocation& invocation, CommandContext& context) {
     try {
         const std::filesystem::path root = backup_root_of(invocation, context);
         check_backup_root(root, context.places.chrome_dir);
-        const auto backups = store::list_backups(root);
+        const auto backups = store::list_backups(context.fs, root);
         std::string output = invocation.json ? "[" : "";
         for (std::size_t i = 0; i < backups.size(); ++i) {
             const store::Backup& backup = backups[i];
             const store::TreeTotals totals =
-                store::tree_totals(backup.path).value_or(store::TreeTotals{});
+                store::tree_totals(context.fs, backup.path).value_or(store::TreeTotals{});
             if (!invocation.json) {
                 output += store::list_entry(backup.name, totals.bytes) + "\n";
                 continue;

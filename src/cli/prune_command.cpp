@@ -8,7 +8,7 @@ int prune_command(const Invocation& invocation, CommandContext& context) {
     try {
         const std::filesystem::path root = backup_root_of(invocation, context);
         check_backup_root(root, context.places.chrome_dir);
-        const PrunePlan plan = plan_prune(root, invocation.keep);
+        const PrunePlan plan = plan_prune(context.fs, root, invocation.keep);
         if (invocation.dry_run) {
             for (std::size_t i = 0; i < plan.backups.size(); ++i) {
                 context.console.out(
@@ -17,7 +17,7 @@ int prune_command(const Invocation& invocation, CommandContext& context) {
             return exit_code::done;
         }
         const PruneResult result =
-            prune(plan, root, context.places.chrome_dir, context.stop.token(),
+            prune(context.fs, plan, root, context.places.chrome_dir, context.stop.token(),
                   [&](const store::Backup& backup) {
                       context.console.out(removed_line(store::utf8(backup.name)) + "\n");
                   });

@@ -10,7 +10,7 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
     try {
         const fs::path root = backup_root_of(invocation, context);
         check_backup_root(root, context.places.chrome_dir);
-        const store::Backup backup = chosen_backup(invocation, root);
+        const store::Backup backup = chosen_backup(context, invocation, root);
         if (!confirmed(context, invocation,
                        text::restore_question(backup, context.places.chrome_dir), "Not restored")) {
             return exit_code::usage;
@@ -18,7 +18,7 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
         recover(context, invocation.quiet);
         const RestoreResult result =
             restore_backup(backup.path, context.places.chrome_dir,
-                           Job{display, context.stop, context.browser, {}});
+                           Job{display, context.stop, context.browser, context.fs});
         display.clear();
         context.console.out(store::utf8(backup.name) + "\n");
         if (!invocation.quiet) {
@@ -37,12 +37,12 @@ int delete_command(const Invocation& invocation, CommandContext& context) {
     try {
         const fs::path root = backup_root_of(invocation, context);
         check_backup_root(root, context.places.chrome_dir);
-        const store::Backup backup = chosen_backup(invocation, root);
+        const store::Backup backup = chosen_backup(context, invocation, root);
         check_deletable(backup.path, context.places.chrome_dir);
         if (!confirmed(context, invocation, text::delete_question(backup), "Not deleted")) {
             return exit_code::usage;
         }
-        delete_backup(backup.path, context.places.chrome_dir);
+        delete_backup(context.fs, backup.path, context.places.chrome_dir);
         if (!invocation.quiet) {
             context.console.err(std::string(text::backup_deleted) + "\n");
         }

@@ -1,7 +1,7 @@
 #include "core/larkspan.h"
 #include "core/view.h"
 #include "store/catalogue.h"
-#include "store/locations.h"
+#include "store/folders.h"
 #include "store/size_summer.h"
 
 namespace larkspan {
@@ -10,8 +10,8 @@ namespace fs = std::filesystem;
 
 std::vector<store::Backup> Larkspan::get_backup_folders() const {
     check_backup_root(backup_root, chrome_dir);
-    store::ensure_folder(backup_root);
-    return store::list_backups(backup_root);
+    store::make_folders(fs_, backup_root);
+    return store::list_backups(fs_, backup_root);
 }
 
 void Larkspan::post_list_refresh() {

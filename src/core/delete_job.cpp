@@ -18,7 +18,8 @@ void Larkspan::delete_selected() {
                  text::delete_job.failure_sentence)) {
         return;
     }
-    if (!dialogs_.ask_yes_no(text::delete_title, text::delete_question(store::backup_at(*path)))) {
+    if (!dialogs_.ask_yes_no(text::delete_title,
+                             text::delete_question(store::backup_at(fs_, *path)))) {
         return;
     }
     start_job(JobKind::delete_backup, [this, backup = *path, profile = chrome_dir](const Job&) {
@@ -29,7 +30,7 @@ void Larkspan::delete_selected() {
 void Larkspan::_delete(const fs::path& path, const fs::path& profile) {
     run_job(text::delete_job, [&] {
         set_status(text::deleting);
-        delete_backup(path, profile);
+        delete_backup(fs_, path, profile);
         post_list_refresh();
         set_status(text::backup_deleted);
     });

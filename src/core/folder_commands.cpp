@@ -1,7 +1,7 @@
 #include "core/dialogs.h"
 #include "core/larkspan.h"
 #include "core/shell.h"
-#include "store/locations.h"
+#include "store/folders.h"
 #include "store/path_text.h"
 
 namespace larkspan {
@@ -12,7 +12,7 @@ void Larkspan::open_backup_folder() {
     attempt(
         [this] {
             check_backup_root(backup_root, chrome_dir);
-            store::ensure_folder(backup_root);
+            store::make_folders(fs_, backup_root);
             shell_.open_folder(backup_root);
         },
         text::error_title, text::cannot_open_root);
@@ -54,7 +54,7 @@ std::optional<fs::path> Larkspan::find_backup(
 
 void Larkspan::change_backup_root(const fs::path& new_root, const std::string& status) {
     check_backup_root(new_root, chrome_dir);
-    store::ensure_folder(new_root);
+    store::make_folders(fs_, new_root);
     // Saved before it takes effect: a place that would not be remembered at the next start
     // is refused, and the old one stays.
     save_backup_location(new_root);

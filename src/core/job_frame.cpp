@@ -63,7 +63,7 @@ void Larkspan::start_job(JobKind kind, std::function<void(const Job& job)> body)
     try {
         worker_ = std::jthread([this, body = std::move(body), stop = stop_] {
             JobProgress progress(*this);
-            body(Job{progress, *stop, shell_, seams_});
+            body(Job{progress, *stop, shell_, fs_});
         });
     } catch (...) {
         // No thread to be had: nothing was touched, so say so and stand down.

@@ -16,19 +16,19 @@ namespace larkspan {
 namespace fs = std::filesystem;
 
 Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue,
-                   const Places& places, JobSeams seams)
+                   const Places& places, store::FileSystem& fs)
     : chrome_dir(places.chrome_dir),
       path_var(std::string()),
       view_(view),
       dialogs_(dialogs),
       shell_(shell),
       ui_queue_(ui_queue),
-      seams_(std::move(seams)),
+      fs_(fs),
       location_file_(places.location_file),
       default_backup_root_(places.default_backup_root),
       size_summer_(std::make_unique<store::SizeSummer>(
-          [](const fs::path& folder, std::stop_token stop) {
-              return store::folder_size_bytes(folder, std::move(stop));
+          [&fs](const fs::path& folder, std::stop_token stop) {
+              return store::folder_size_bytes(fs, folder, std::move(stop));
           },
           [this](std::uint64_t generation, std::size_t index, std::uintmax_t size) {
               post([this, generation, index, size] { add_row(generation, index, size); });
@@ -36,7 +36,7 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
     recover_cut_off_restore();  // before anything else reads the data folder
     warn_of_stopped_automatic_backups(places);
     const store::SavedLocation saved =
-        store::read_saved_location(location_file_, default_backup_root_);
+        store::read_saved_location(fs_, location_file_, default_backup_root_);
     backup_root = saved.root;
     if (saved.problem) {
         post([this, message = text::saved_location_unusable(location_file_, *saved.problem,
@@ -92,7 +92,7 @@ void Larkspan::warn_of_stopped_automatic_backups(const Places& places) {
 void Larkspan::recover_cut_off_restore() {
     store::Recovery recovery;
     try {
-        recovery = larkspan::recover_cut_off_restore(chrome_dir);
+        recovery = larkspan::recover_cut_off_restore(fs_, chrome_dir);
     } catch (...) {
         // Nothing was changed, and the user must hear of it: the data folder may be set
         // aside under another name.
@@ -139,11 +139,11 @@ void Larkspan::post(std::function<void()> operation) {
 fs::path Larkspan::load_backup_location() const {
     const fs::path& settings_file = location_file_;
     const fs::path& default_path = default_backup_root_;
-    return store::read_backup_location(settings_file, default_path);
+    return store::read_backup_location(fs_, settings_file, default_path);
 }
 
 void Larkspan::save_backup_location(const fs::path& path) const {
-    store::write_backup_location(location_file_, path);
+    store::write_backup_location(fs_, location_file_, path);
 }
 
 bool Larkspan::attempt(const std::function<void()>& step, const std::string& title,

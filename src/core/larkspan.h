@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "core/bound_value.h"
-#include "core/job_seams.h"
 #include "core/operations.h"
 #include "core/places.h"
 #include "core/stop_switch.h"
 #include "core/texts.h"
 #include "store/catalogue.h"
+#include "store/native_file_system.h"
 
 namespace larkspan {
 
@@ -41,10 +41,10 @@ class Larkspan {
   public:
     // First brings a restore that was cut off to its end, then shows the starting values,
     // makes sure the backup root exists and fills the list. A backup root that cannot be
-    // used is said in an error box, posted so the window is up behind it. `seams` are for
-    // tests only.
+    // used is said in an error box, posted so the window is up behind it. Every call to the
+    // disk goes through `fs`.
     Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue, const Places& places,
-             JobSeams seams = {});
+             store::FileSystem& fs = store::native_file_system());
     // Stops a running job at its next file and waits for it, so no worker outlives us.
     ~Larkspan();
     Larkspan(const Larkspan&) = delete;
@@ -143,7 +143,7 @@ class Larkspan {
     Dialogs& dialogs_;
     Shell& shell_;
     UiQueue& ui_queue_;
-    const JobSeams seams_;
+    store::FileSystem& fs_;
     const std::filesystem::path location_file_;
     const std::filesystem::path default_backup_root_;
     // Cleared when this object goes; operations still queued then see it and do nothing.

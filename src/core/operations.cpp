@@ -3,7 +3,7 @@
 #include "store/disk_space.h"
 #include "store/error.h"
 #include "store/folder_size.h"
-#include "store/locations.h"
+#include "store/folders.h"
 #include "store/overlap.h"
 #include "store/path_text.h"
 #include "store/stopped.h"
@@ -21,10 +21,9 @@ void throw_if_stopped(const Job& job) {
     }
 }
 
-void step(const Job& job, std::string_view name) {
-    if (job.seams.at_step) {
-        job.seams.at_step(name);
-    }
+bool is_folder(store::FileSystem& fs, const fs::path& path) {
+    const auto info = fs.status(path, true);
+    return info && info->kind != store::EntryKind::file;
 }
 
 // Copies into the empty folder `dst`, reporting every file to the sink; the files that
@@ -36,13 +35,10 @@ std::vector<store::SkippedFile> copy_tree(const fs::path& src, const fs::path& d
     options.stop = job.stop.token();
     options.flush = true;
     options.clear_destination = false;
-    options.fault = job.seams.write_fault;
-    options.link_fault = job.seams.link_fault;
-    options.list_fault = job.seams.list_fault;
     options.link_from = link_from;
     return store::copy_with_progress(
-        src, dst, [&job](const store::CopyProgress& progress) { job.progress.copied(progress); },
-        options);
+        job.fs, src, dst,
+        [&job](const store::CopyProgress& progress) { job.progress.copied(progress); }, options);
 }
 
 // Throws unless copying `source` (less what will be linked to `link_from`) fits into the
@@ -51,32 +47,32 @@ std::vector<store::SkippedFile> copy_tree(const fs::path& src, const fs::path& d
 void require_room(const fs::path& source, const fs::path& destination, const Job& job,
                   const std::optional<fs::path>& link_from = {}) {
     fs::path existing = destination;
-    std::error_code error;
-    while (!fs::is_directory(existing, error) && existing.has_relative_path()) {
+    while (!is_folder(job.fs, existing) && existing.has_relative_path()) {
         existing = existing.parent_path();
     }
-    const std::uintmax_t available =
-        job.seams.free_space ? job.seams.free_space(existing) : store::free_space(existing);
-    const std::optional<std::uintmax_t> whole = store::folder_size_bytes(source, job.stop.token());
+    const std::uintmax_t available = store::free_space(job.fs, existing);
+    const std::optional<std::uintmax_t> whole =
+        store::folder_size_bytes(job.fs, source, job.stop.token());
     if (!whole) {
         throw store::Stopped();
     }
     // What will be linked is worked out only when the whole would not fit: it takes a
     // second look at every file.
-    const std::uintmax_t needed = link_from && *whole > available
-                                      ? store::size_to_copy(source, *link_from, job.stop.token())
-                                      : *whole;
+    const std::uintmax_t needed =
+        link_from && *whole > available
+            ? store::size_to_copy(job.fs, source, *link_from, job.stop.token())
+            : *whole;
     store::require_room(needed, available, destination);
 }
 
 // Throws unless `backup` is a folder that holds files and can be copied onto `profile`.
-void check_backup_to_restore(const fs::path& backup, const fs::path& profile) {
-    std::error_code error;
-    if (!fs::is_directory(backup, error)) {
+void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
+                             const fs::path& profile) {
+    if (!is_folder(fs, backup)) {
         throw store::Error(store::Fault::backup_missing, backup);
     }
     store::refuse_overlapping_copy(backup, profile);
-    if (!store::has_any_file(backup)) {
+    if (!store::has_any_file(fs, backup)) {
         throw store::Error(store::Fault::backup_empty, backup);
     }
 }
@@ -97,39 +93,35 @@ void check_backup_root(const fs::path& root, const fs::path& data_folder) {
 BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, const Job& job) {
     job.progress.stage(Stage::closing_browser);
     // Refused before the browser is ended, when it could only fail.
-    std::error_code error;
-    if (!fs::exists(data_folder, error)) {
+    if (!store::something_at(job.fs, data_folder)) {
         throw store::Error(store::Fault::data_folder_missing, data_folder);
     }
     check_backup_root(backup_root, data_folder);
-    store::ensure_folder(backup_root);
+    store::make_folders(job.fs, backup_root);
     // Files unchanged since the newest backup become links to it: only the rest is
     // copied, and only that needs room.
-    const std::optional<fs::path> earlier = store::newest_made_backup(backup_root);
+    const std::optional<fs::path> earlier = store::newest_made_backup(job.fs, backup_root);
     require_room(data_folder, backup_root, job, earlier);
     // A stop asked for while the profile was sized leaves the browser running.
     throw_if_stopped(job);
     job.browser.end_browser();
     throw_if_stopped(job);
-    store::remove_leftovers(backup_root);
+    store::remove_leftovers(job.fs, backup_root);
     // Copied under a name no catalogue lists, and named as a backup only once it is
     // complete and on the disk; dropped if anything below fails or stops it.
-    store::UnfinishedBackup unfinished(backup_root);
+    store::UnfinishedBackup unfinished(job.fs, backup_root);
     job.progress.stage(Stage::backing_up);
     BackupResult result;
     result.skipped = copy_tree(data_folder, unfinished.folder(), job, earlier);
-    step(job, "copied");
     job.stop.pass_point_of_no_return();
     const fs::path made = unfinished.complete();
-    step(job, "completed");
-    result.backup = {made.filename(), made,
-                     store::parse_backup_stamp(store::utf8(made.filename()))};
+    result.backup = store::backup_at(job.fs, made);
     return result;
 }
 
 RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder, const Job& job) {
     // Refused before the browser is ended, when it could only fail.
-    check_backup_to_restore(backup, data_folder);
+    check_backup_to_restore(job.fs, backup, data_folder);
     require_room(backup, data_folder.parent_path(), job);
     // A stop asked for while the backup was sized leaves the browser running.
     throw_if_stopped(job);
@@ -137,21 +129,21 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
     throw_if_stopped(job);
     job.progress.stage(Stage::restoring);
     // No prune removes the backup while it is read.
-    const store::ReadingClaim reading(backup);
-    check_backup_to_restore(backup, data_folder);  // it may have gone while the browser ended
+    const store::ReadingClaim reading(job.fs, backup);
+    // It may have gone while the browser ended.
+    check_backup_to_restore(job.fs, backup, data_folder);
     // The backup is copied beside the data folder, which is only swapped for the copy
     // once the copy is complete and on the disk; until then it is not touched.
-    store::StagedRestore staged(data_folder);
+    store::StagedRestore staged(job.fs, data_folder);
     auto skipped = copy_tree(backup, staged.folder(), job);
     if (!skipped.empty()) {
         store::Error refused(store::Fault::files_not_copied, backup);
         refused.files = std::move(skipped);
         throw refused;
     }
-    check_backup_to_restore(backup, data_folder);  // it did not go while it was copied
-    step(job, "copied");
+    check_backup_to_restore(job.fs, backup, data_folder);  // it did not go while it was copied
     job.stop.pass_point_of_no_return();
-    return {staged.swap_in([&job](std::string_view name) { step(job, name); })};
+    return {staged.swap_in()};
 }
 
 void check_deletable(const fs::path& backup, const fs::path& data_folder) {
@@ -161,13 +153,13 @@ void check_deletable(const fs::path& backup, const fs::path& data_folder) {
     }
 }
 
-void delete_backup(const fs::path& backup, const fs::path& data_folder) {
+void delete_backup(store::FileSystem& fs, const fs::path& backup, const fs::path& data_folder) {
     check_deletable(backup, data_folder);
-    store::delete_backup(backup);  // a link to a folder goes as a link
+    store::delete_backup(fs, backup);  // a link to a folder goes as a link
 }
 
-store::Recovery recover_cut_off_restore(const fs::path& data_folder) {
-    return store::recover_restore(data_folder);
+store::Recovery recover_cut_off_restore(store::FileSystem& fs, const fs::path& data_folder) {
+    return store::recover_restore(fs, data_folder);
 }
 
 }  // namespace larkspan

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/job_seams.h"
 #include "core/stop_switch.h"
 #include "store/catalogue.h"
+#include "store/file_system.h"
 #include "store/skipped_file.h"
 #include "store/staged_restore.h"
 #include "store/tree_copy.h"
@@ -47,7 +47,7 @@ struct Job {
     ProgressSink& progress;
     StopSwitch& stop;
     BrowserEnder& browser;
-    const JobSeams& seams;
+    store::FileSystem& fs;  // every call to the disk goes through it
 };
 
 struct BackupResult {
@@ -81,7 +81,8 @@ void check_deletable(const std::filesystem::path& backup, const std::filesystem:
 
 // Deletes the backup at `backup`: out of every list first, then removed. Refuses what
 // check_deletable refuses.
-void delete_backup(const std::filesystem::path& backup, const std::filesystem::path& data_folder);
+void delete_backup(store::FileSystem& fs, const std::filesystem::path& backup,
+                   const std::filesystem::path& data_folder);
 
 // Throws store::Error (Fault::root_overlaps_data) when backups cannot be kept at `root`: it
 // is, holds or lies inside the data folder, where every backup would be copied into the
@@ -90,6 +91,7 @@ void delete_backup(const std::filesystem::path& backup, const std::filesystem::p
 void check_backup_root(const std::filesystem::path& root, const std::filesystem::path& data_folder);
 
 // Brings a restore of `data_folder` that was cut off to its end (store::recover_restore).
-store::Recovery recover_cut_off_restore(const std::filesystem::path& data_folder);
+store::Recovery recover_cut_off_restore(store::FileSystem& fs,
+                                        const std::filesystem::path& data_folder);
 
 }  // namespace larkspan

@@ -1,6 +1,7 @@
 #include "core/places.h"
 
 #include "platform/environment.h"
+#include "store/folders.h"
 #include "store/locations.h"
 
 namespace larkspan {
@@ -13,9 +14,9 @@ Places Places::of_this_program() {
         store::get_schedule_file(environment),        store::get_warning_marker_file(environment)};
 }
 
-void Places::make_settings_folder() const noexcept {
+void Places::make_settings_folder(store::FileSystem& fs) const noexcept {
     try {
-        store::ensure_folder(location_file.parent_path());
+        store::make_folders(fs, location_file.parent_path());
     } catch (...) {
         // Saving then fails, and says so.
     }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "store/file_system.h"
+
 namespace larkspan {
 
 // The places on disk the program starts from. Passed in, so tests can point every one of
@@ -24,7 +26,7 @@ struct Places {
     // Makes the folder that holds location_file, and its parents, so that a location the
     // user picks can be saved even on a first run in a fresh home. Never fails: when the
     // folder cannot be made, saving fails later, and says so.
-    void make_settings_folder() const noexcept;
+    void make_settings_folder(store::FileSystem& fs) const noexcept;
 };
 
 }  // namespace larkspan

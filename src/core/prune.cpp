@@ -10,39 +10,39 @@ namespace larkspan {
 
 namespace fs = std::filesystem;
 
-PrunePlan plan_prune(const fs::path& backup_root, const KeepRules& rules) {
+PrunePlan plan_prune(store::FileSystem& fs, const fs::path& backup_root, const KeepRules& rules) {
     PrunePlan plan;
-    plan.backups = store::list_backups(backup_root);
+    plan.backups = store::list_backups(fs, backup_root);
     std::vector<PolicyBackup> seen;
     for (const auto& backup : plan.backups) {
         seen.push_back({store::utf8(backup.name), backup.made_at,
-                        backup.made_by_program() && store::being_read(backup.path)});
+                        backup.made_by_program() && store::being_read(fs, backup.path)});
     }
     plan.decisions = decide_keeps(seen, rules);
     return plan;
 }
 
-PruneResult prune(const PrunePlan& plan, const fs::path& backup_root, const fs::path& data_folder,
-                  std::stop_token stop,
+PruneResult prune(store::FileSystem& fs, const PrunePlan& plan, const fs::path& backup_root,
+                  const fs::path& data_folder, std::stop_token stop,
                   const std::function<void(const store::Backup&)>& removed_one) {
     PruneResult result;
-    result.free_before = store::free_space(backup_root);
+    result.free_before = store::free_space(fs, backup_root);
     for (std::size_t i = 0; i < plan.backups.size(); ++i) {
         const store::Backup& backup = plan.backups[i];
         // Asked again at the last moment: a restore may have begun to read it since.
-        if (plan.decisions[i].keep() || store::being_read(backup.path)) {
+        if (plan.decisions[i].keep() || store::being_read(fs, backup.path)) {
             continue;
         }
         if (stop.stop_requested()) {
             throw store::Stopped();
         }
-        delete_backup(backup.path, data_folder);
+        delete_backup(fs, backup.path, data_folder);
         result.removed.push_back(backup);
         if (removed_one) {
             removed_one(backup);
         }
     }
-    result.free_after = store::free_space(backup_root);
+    result.free_after = store::free_space(fs, backup_root);
     return result;
 }
 

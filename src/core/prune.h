@@ -21,7 +21,8 @@ struct PrunePlan {
 // What `rules` keep of the backups under `backup_root`. One a restore reads from now is
 // kept; so is every one the program did not make, and the newest it made. Throws
 // std::filesystem::filesystem_error when the root cannot be listed.
-PrunePlan plan_prune(const std::filesystem::path& backup_root, const KeepRules& rules);
+PrunePlan plan_prune(store::FileSystem& fs, const std::filesystem::path& backup_root,
+                     const KeepRules& rules);
 
 struct PruneResult {
     std::vector<store::Backup> removed;
@@ -34,7 +35,8 @@ struct PruneResult {
 // `removed_one` hears of each once it is gone. A backup that cannot be removed stops the
 // prune with its error (std::filesystem::filesystem_error or store::Error); a stop asked
 // for on `stop` stops it between two backups with store::Stopped.
-PruneResult prune(const PrunePlan& plan, const std::filesystem::path& backup_root,
+PruneResult prune(store::FileSystem& fs, const PrunePlan& plan,
+                  const std::filesystem::path& backup_root,
                   const std::filesystem::path& data_folder, std::stop_token stop = {},
                   const std::function<void(const store::Backup&)>& removed_one = {});
 

@@ -23,8 +23,9 @@ void Larkspan::restore_latest() {
     // The newest by name need not be what the user means (a folder put there by hand, a
     // name stamped ahead of today): the data folder is replaced only once they have seen
     // which backup it is.
-    if (path && dialogs_.ask_yes_no(text::restore_latest_title,
-                                    text::restore_question(store::backup_at(*path), chrome_dir))) {
+    if (path &&
+        dialogs_.ask_yes_no(text::restore_latest_title,
+                            text::restore_question(store::backup_at(fs_, *path), chrome_dir))) {
         start_restore(*path);
     }
 }

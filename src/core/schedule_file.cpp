@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/option_error.h"
+#include "store/native_file_system.h"
 #include "store/small_file.h"
 #include "store/utc_text.h"
 
@@ -83,12 +84,12 @@ std::optional<ScheduleRecord> parse_schedule_file(const std::string& text) {
 }
 
 void save_schedule(const fs::path& file, const ScheduleRecord& record) {
-    store::write_small_file(file, schedule_file_text(record));
+    store::write_small_file(store::native_file_system(), file, schedule_file_text(record));
 }
 
 std::optional<ScheduleRecord> load_schedule(const fs::path& file) noexcept {
     try {
-        const auto text = store::read_small_file(file);
+        const auto text = store::read_small_file(store::native_file_system(), file);
         return text ? parse_schedule_file(*text) : std::nullopt;
     } catch (...) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "store/native_file_system.h"
 #include "store/path_text.h"
 #include "store/small_file.h"
 
@@ -39,9 +40,11 @@ class SystemdScheduler : public Scheduler {
             return fallback;
         }
         try {
-            store::write_small_file(service_file(), systemd_service_unit(places_.program, arguments,
-                                                                         places_.environment));
-            store::write_small_file(timer_file(), systemd_timer_unit());
+            store::write_small_file(
+                store::native_file_system(), service_file(),
+                systemd_service_unit(places_.program, arguments, places_.environment));
+            store::write_small_file(store::native_file_system(), timer_file(),
+                                    systemd_timer_unit());
         } catch (const fs::filesystem_error& error) {
             throw ScheduleError(std::string("cannot write the systemd units: ") + error.what());
         }
@@ -128,7 +131,7 @@ class TaskFile {
             bytes += static_cast<char>(unit >> 8);
         }
         try {
-            store::write_small_file(path_, bytes);
+            store::write_small_file(store::native_file_system(), path_, bytes);
         } catch (const fs::filesystem_error& error) {
             throw ScheduleError(std::string("cannot write the task's definition: ") + error.what());
         }

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/local_time_at.h"
+#include "store/native_file_system.h"
 #include "store/path_text.h"
 #include "store/small_file.h"
 #include "store/utc_text.h"
@@ -111,7 +112,7 @@ std::optional<StartupWarning> startup_warning(const std::optional<ScheduleRecord
 
 std::optional<std::string> read_warned_marker(const fs::path& file) noexcept {
     try {
-        auto text = store::read_small_file(file, 1024);
+        auto text = store::read_small_file(store::native_file_system(), file, 1024);
         if (text) {
             while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) {
                 text->pop_back();
@@ -124,7 +125,7 @@ std::optional<std::string> read_warned_marker(const fs::path& file) noexcept {
 }
 
 void write_warned_marker(const fs::path& file, const std::string& key) {
-    store::write_small_file(file, key + "\n");
+    store::write_small_file(store::native_file_system(), file, key + "\n");
 }
 
 }  // namespace larkspan

@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
     const larkspan::Places places = larkspan::Places::of_this_program();
     // The settings folder lies in the user's home here, not beside the program, and may
     // not exist yet in a fresh home.
-    places.make_settings_folder();
+    places.make_settings_folder(larkspan::store::native_file_system());
     larkspan::LarkspanWindow window(shell, places);
     window.show();
     return QApplication::exec();

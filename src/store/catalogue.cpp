@@ -10,42 +10,38 @@ namespace larkspan::store {
 
 namespace fs = std::filesystem;
 
-Backup backup_at(const fs::path& path) {
+Backup backup_at(FileSystem& fs, const fs::path& path) {
     Backup backup{path.filename(), path, std::nullopt};
-    std::error_code error;
-    if (fs::is_directory(fs::symlink_status(path, error))) {
+    const auto info = fs.status(path, false);
+    if (info && info->kind == EntryKind::folder) {
         backup.made_at = parse_backup_stamp(utf8(backup.name));
     }
     return backup;
 }
 
-std::vector<Backup> list_backups(const fs::path& backup_root) {
+std::vector<Backup> list_backups(FileSystem& fs, const fs::path& backup_root) {
     std::vector<Backup> found;
-    std::error_code error;
-    fs::directory_iterator it(backup_root, error);
-    if (error) {
-        if (error == std::errc::no_such_file_or_directory) {
+    auto folder = fs.open_folder(backup_root, true);
+    if (!folder) {
+        // Missing is empty; a file in the way, or any other trouble, is said.
+        if (folder.error() == std::errc::no_such_file_or_directory) {
             return found;
         }
-        throw fs::filesystem_error("cannot read folder", backup_root, error);
+        throw fs::filesystem_error("cannot read folder", backup_root, folder.error());
     }
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        const fs::path name = it->path().filename();
-        if (is_work_folder_name(name)) {
-            continue;  // an unfinished backup, or a deleted one on its way out
+    auto entries = fs.list(**folder);
+    if (!entries) {
+        throw fs::filesystem_error("cannot read folder", backup_root, entries.error());
+    }
+    for (auto& entry : *entries) {
+        if (is_work_folder_name(entry.name) || entry.is_file()) {
+            continue;  // plain files, and an unfinished backup or a deleted one on its way out
         }
-        std::error_code ignored;
-        if (!it->is_directory(ignored)) {  // follows links: a link to a folder counts
-            continue;
-        }
-        Backup backup{name, it->path(), std::nullopt};
-        if (!it->is_symlink(ignored)) {
-            backup.made_at = parse_backup_stamp(utf8(name));
+        Backup backup{entry.name, backup_root / entry.name, std::nullopt};
+        if (entry.kind == EntryKind::folder) {  // a link to a folder is put there by hand
+            backup.made_at = parse_backup_stamp(utf8(entry.name));
         }
         found.push_back(std::move(backup));
-    }
-    if (error) {
-        throw fs::filesystem_error("cannot read folder", backup_root, error);
     }
     // Descending by code points, which UTF-8 bytes compare as; UTF-16 units would not
     // beyond U+FFFF. A name sorts after the longer names it begins.
@@ -54,8 +50,9 @@ std::vector<Backup> list_backups(const fs::path& backup_root) {
     return found;
 }
 
-std::optional<Backup> find_backup(const fs::path& backup_root, const fs::path& name) {
-    for (auto& backup : list_backups(backup_root)) {
+std::optional<Backup> find_backup(FileSystem& fs, const fs::path& backup_root,
+                                  const fs::path& name) {
+    for (auto& backup : list_backups(fs, backup_root)) {
         if (backup.name == name) {
             return std::move(backup);
         }
@@ -63,9 +60,9 @@ std::optional<Backup> find_backup(const fs::path& backup_root, const fs::path& n
     return std::nullopt;
 }
 
-std::optional<fs::path> newest_made_backup(const fs::path& backup_root) {
+std::optional<fs::path> newest_made_backup(FileSystem& fs, const fs::path& backup_root) {
     try {
-        for (const auto& backup : list_backups(backup_root)) {
+        for (const auto& backup : list_backups(fs, backup_root)) {
             if (backup.made_by_program()) {
                 return backup.path;
             }

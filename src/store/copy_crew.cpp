@@ -2,38 +2,31 @@
 
 #include <system_error>
 
+#include "store/peer_link.h"
+
 namespace larkspan::store {
 
-native::FileOutcome CopyCrew::copy_one(const CopyBatch& batch, std::size_t file) const noexcept {
+FileOutcome CopyCrew::copy_one(const CopyBatch& batch, std::size_t file) const noexcept {
     try {
+        const Entry& entry = batch.entry(file);
         if (batch.peer) {
-            native::LinkFault link_fault;
-            if (rules_.link_fault) {
-                link_fault = [this, &batch, file] {
-                    return rules_.link_fault(batch.rel_path(file));
-                };
-            }
-            if (const auto bytes = native::link_if_unchanged(*batch.from, file, *batch.peer,
-                                                             *batch.to, link_fault)) {
-                return {native::FileOutcome::Kind::linked, {}, false, *bytes};
+            if (const auto bytes =
+                    link_if_unchanged(fs_, *batch.from->folder, entry, *batch.peer, *batch.to)) {
+                return {FileOutcome::Kind::linked, {}, false, *bytes};
             }
         }
-        native::WriteFault fault;
-        if (rules_.fault) {
-            fault = [this, &batch, file] { return rules_.fault(batch.rel_path(file)); };
-        }
-        return native::copy_file_into(*batch.from, file, *batch.to, rules_.flush, fault);
+        return copy_file(fs_, *batch.from->folder, entry.name, *batch.to, flush_);
     } catch (...) {
         // Out of memory, say: like any file that cannot be copied, it is skipped.
-        native::FileOutcome outcome;
-        outcome.kind = native::FileOutcome::Kind::failed;
+        FileOutcome outcome;
+        outcome.kind = FileOutcome::Kind::failed;
         outcome.error = std::make_error_code(std::errc::not_enough_memory);
         return outcome;
     }
 }
 
-CopyCrew::CopyCrew(std::size_t workers, CopyRules rules)
-    : capacity_(2 * workers), rules_(std::move(rules)) {
+CopyCrew::CopyCrew(FileSystem& fs, std::size_t workers, bool flush)
+    : capacity_(2 * workers), fs_(fs), flush_(flush) {
     for (std::size_t i = 0; i < workers; ++i) {
         try {
             workers_.emplace_back([this] { work(); });
@@ -142,9 +135,14 @@ void CopyCrew::abandon() noexcept {
     stop_workers();
     // The workers are gone: no lock needed any more.
     for (const auto& item : finished_) {
-        if (item.outcome.kind == native::FileOutcome::Kind::copied ||
-            item.outcome.kind == native::FileOutcome::Kind::linked) {
-            item.batch->to->remove_file(item.batch->from->entries()[item.file].name);
+        if (item.outcome.kind == FileOutcome::Kind::copied ||
+            item.outcome.kind == FileOutcome::Kind::linked) {
+            try {
+                fs_.remove(*item.batch->to,
+                           Entry{item.batch->entry(item.file).name, EntryKind::file, std::nullopt});
+            } catch (...) {
+                // No memory for the name: what stays is in a copy reported as failed.
+            }
         }
     }
     finished_.clear();

@@ -10,31 +10,26 @@
 #include <thread>
 #include <vector>
 
-#include "store/native_fs.h"
+#include "store/file_copy.h"
+#include "store/file_system.h"
+#include "store/tree_walk.h"
 
 namespace larkspan::store {
 
 // Files of one source folder to copy into one destination folder. Holding the batch keeps
 // both folders open; the crew's bounded queue bounds how many are open at once.
 struct CopyBatch {
-    std::shared_ptr<const native::FolderScan> from;
-    std::shared_ptr<const native::TargetFolder> to;
+    std::shared_ptr<const ListedFolder> from;
+    std::shared_ptr<const Folder> to;
     std::shared_ptr<const std::filesystem::path> rel_folder;  // of `from`, within the copy
     // The same folder in an earlier copy, whose unchanged files are linked; may be null.
-    std::shared_ptr<const native::PeerFolder> peer;
+    std::shared_ptr<const Folder> peer;
     std::vector<std::size_t> files;  // entry indices in `from`
 
+    const Entry& entry(std::size_t file) const { return from->entries[file]; }
     std::filesystem::path rel_path(std::size_t file) const {
-        return *rel_folder / from->entries()[file].name;
+        return *rel_folder / entry(file).name;
     }
-};
-
-// How each file is copied: with or without flushing, and a test's injected faults.
-struct CopyRules {
-    bool flush = false;
-    // Asked with a file's path within the copy; empty in the program itself.
-    std::function<std::error_code(const std::filesystem::path& rel_path)> fault;
-    std::function<std::error_code(const std::filesystem::path& rel_path)> link_fault;
 };
 
 // A few threads copying files while the calling thread walks the tree. The calling thread
@@ -44,11 +39,12 @@ class CopyCrew {
   public:
     // Called once per finished file, copied or not, with how it went. A fatal outcome
     // stops the workers at their current file; `done` is then expected to throw.
-    using FileDone = std::function<void(const native::FileOutcome& outcome, const CopyBatch& batch,
-                                        std::size_t file)>;
+    using FileDone =
+        std::function<void(const FileOutcome& outcome, const CopyBatch& batch, std::size_t file)>;
 
     // With `workers` == 0, or when no thread can be started, batches are copied inline.
-    CopyCrew(std::size_t workers, CopyRules rules);
+    // With `flush`, each file's data is sent on its way to the disk as it is written.
+    CopyCrew(FileSystem& fs, std::size_t workers, bool flush);
     // Stops the workers after their current file and joins them.
     ~CopyCrew();
     CopyCrew(const CopyCrew&) = delete;
@@ -67,10 +63,10 @@ class CopyCrew {
     struct Finished {
         std::shared_ptr<const CopyBatch> batch;
         std::size_t file;
-        native::FileOutcome outcome;
+        FileOutcome outcome;
     };
 
-    native::FileOutcome copy_one(const CopyBatch& batch, std::size_t file) const noexcept;
+    FileOutcome copy_one(const CopyBatch& batch, std::size_t file) const noexcept;
 
     void work();
     void stop_workers() noexcept;
@@ -78,7 +74,8 @@ class CopyCrew {
     void report(std::unique_lock<std::mutex>& lock, const FileDone& done);
 
     const std::size_t capacity_;
-    const CopyRules rules_;
+    FileSystem& fs_;
+    const bool flush_;
     std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable file_done_;

@@ -4,8 +4,13 @@
 
 namespace larkspan::store {
 
-std::uintmax_t free_space(const std::filesystem::path& folder) {
-    return std::filesystem::space(folder).available;
+std::uintmax_t free_space(FileSystem& fs, const std::filesystem::path& folder) {
+    const auto available = fs.free_space(folder);
+    if (!available) {
+        throw std::filesystem::filesystem_error("cannot read the free space", folder,
+                                                available.error());
+    }
+    return *available;
 }
 
 void require_room(std::uintmax_t needed, std::uintmax_t available,

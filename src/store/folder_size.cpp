@@ -2,39 +2,28 @@
 
 #include <atomic>
 
-#include "store/tree_walk.h"
+#include "store/tree_sum.h"
 
 namespace larkspan::store {
 
-std::optional<std::uintmax_t> folder_size_bytes(const std::filesystem::path& folder,
-                                                std::stop_token stop) {
-    return sum_tree(
-        folder,
-        [](const native::FolderScan& scan, std::size_t first, std::size_t last) {
-            std::uintmax_t total = 0;
-            const auto& entries = scan.entries();
-            for (std::size_t i = first; i < last; ++i) {
-                if (entries[i].is_file()) {
-                    total += scan.file_size(i).value_or(0);
-                }
-            }
-            return total;
-        },
-        std::move(stop));
-}
-
-std::optional<TreeTotals> tree_totals(const std::filesystem::path& folder, std::stop_token stop) {
+std::optional<TreeTotals> tree_totals(FileSystem& fs, const std::filesystem::path& folder,
+                                      std::stop_token stop) {
     std::atomic<std::uintmax_t> files{0};
     const auto bytes = sum_tree(
-        folder,
-        [&files](const native::FolderScan& scan, std::size_t first, std::size_t last) {
+        fs, folder,
+        [&files](FileSystem& fs, const ListedFolder& listed, std::size_t first, std::size_t last) {
             std::uintmax_t total = 0;
             std::uintmax_t counted = 0;
-            const auto& entries = scan.entries();
             for (std::size_t i = first; i < last; ++i) {
-                if (entries[i].is_file()) {
-                    ++counted;
-                    total += scan.file_size(i).value_or(0);
+                const Entry& entry = listed.entries[i];
+                if (!entry.is_file()) {
+                    continue;
+                }
+                ++counted;
+                if (entry.info) {
+                    total += entry.info->size;
+                } else if (const auto info = fs.status(*listed.folder, entry.name, true)) {
+                    total += info->size;
                 }
             }
             files += counted;
@@ -47,8 +36,10 @@ std::optional<TreeTotals> tree_totals(const std::filesystem::path& folder, std::
     return TreeTotals{files.load(), *bytes};
 }
 
-std::uintmax_t folder_size_bytes(const std::filesystem::path& folder) {
-    return folder_size_bytes(folder, std::stop_token()).value_or(0);
+std::optional<std::uintmax_t> folder_size_bytes(FileSystem& fs, const std::filesystem::path& folder,
+                                                std::stop_token stop) {
+    const auto totals = tree_totals(fs, folder, std::move(stop));
+    return totals ? std::optional<std::uintmax_t>(totals->bytes) : std::nullopt;
 }
 
 }  // namespace larkspan::store

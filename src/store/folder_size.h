@@ -6,25 +6,25 @@
 #include <stop_token>
 #include <string>
 
+#include "store/file_system.h"
+
 namespace larkspan::store {
 
-// The sum of the sizes of all files in the tree below `folder` (a link to a file counts
-// its target's size). Links to folders are not entered; what cannot be listed or sized
-// is skipped. 0 for an empty or missing folder. Never throws for disk trouble.
-// The folders are listed on a few threads at once.
-std::uintmax_t folder_size_bytes(const std::filesystem::path& folder);
-// The same, given up when `stop` is requested: then nothing is returned.
-std::optional<std::uintmax_t> folder_size_bytes(const std::filesystem::path& folder,
-                                                std::stop_token stop);
-
-// What a tree holds: its files (entries that are not folders) and their bytes, by the
-// rules of folder_size_bytes. Nothing when `stop` is requested before the end.
+// What a tree holds: its files (entries that are not folders) and the sum of their sizes
+// (a link to a file counts its target's size). Links to folders are not entered; what
+// cannot be listed or sized is skipped. Nothing in an empty or missing folder. Never
+// throws for disk trouble; the folders are listed on a few threads at once. Nothing at
+// all when `stop` is requested before the end.
 struct TreeTotals {
     std::uintmax_t files = 0;
     std::uintmax_t bytes = 0;
 };
-std::optional<TreeTotals> tree_totals(const std::filesystem::path& folder,
+std::optional<TreeTotals> tree_totals(FileSystem& fs, const std::filesystem::path& folder,
                                       std::stop_token stop = {});
+
+// The bytes of tree_totals.
+std::optional<std::uintmax_t> folder_size_bytes(FileSystem& fs, const std::filesystem::path& folder,
+                                                std::stop_token stop = {});
 
 // The size text: one decimal digit and the largest unit (B, KB, MB, GB, TB, PB) under
 // which the value is below 1024, e.g. "1.5 KB". The same in every locale.

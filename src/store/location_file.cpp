@@ -1,10 +1,10 @@
 #include "store/location_file.h"
 
-#include <fstream>
 #include <string>
 
-#include "store/native_fs.h"
+#include "store/folders.h"
 #include "store/path_text.h"
+#include "store/small_file.h"
 
 namespace larkspan::store {
 
@@ -67,34 +67,28 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-SavedLocation read_saved_location(const fs::path& file, const fs::path& default_root) {
+SavedLocation read_saved_location(FileSystem& fs, const fs::path& file,
+                                  const fs::path& default_root) {
     const auto fallback = [&default_root](std::optional<LocationProblem> problem) {
         return SavedLocation{default_root, problem};
     };
     try {
-        std::error_code error;
-        if (!fs::exists(file, error)) {
+        if (!something_at(fs, file)) {
             return fallback(std::nullopt);
         }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            return fallback(LocationProblem::unreadable);
-        }
         // Read no further than the longest path could be: a larger file is no setting.
-        std::string content(max_location_bytes + 1, '\0');
-        in.read(content.data(), static_cast<std::streamsize>(content.size()));
-        if (in.bad()) {
-            return fallback(LocationProblem::unreadable);
+        const auto content = read_small_file(fs, file, max_location_bytes);
+        if (!content) {
+            const auto info = fs.status(file, true);
+            return fallback(info && info->regular && info->size > max_location_bytes
+                                ? LocationProblem::too_large
+                                : LocationProblem::unreadable);
         }
-        if (static_cast<std::size_t>(in.gcount()) > max_location_bytes) {
-            return fallback(LocationProblem::too_large);
-        }
-        content.resize(static_cast<std::size_t>(in.gcount()));
         // A NUL is no part of any path, and no text file holds one.
-        if (!is_valid_utf8(content) || content.find('\0') != std::string::npos) {
+        if (!is_valid_utf8(*content) || content->find('\0') != std::string::npos) {
             return fallback(LocationProblem::not_text);
         }
-        const std::string saved_path = trimmed(content);
+        const std::string saved_path = trimmed(*content);
         if (saved_path.empty()) {
             return fallback(std::nullopt);
         }
@@ -105,14 +99,14 @@ SavedLocation read_saved_location(const fs::path& file, const fs::path& default_
     }
 }
 
-fs::path read_backup_location(const fs::path& file, const fs::path& default_root) {
-    return read_saved_location(file, default_root).root;
+fs::path read_backup_location(FileSystem& fs, const fs::path& file, const fs::path& default_root) {
+    return read_saved_location(fs, file, default_root).root;
 }
 
-void write_backup_location(const fs::path& file, const fs::path& root) {
+void write_backup_location(FileSystem& fs, const fs::path& file, const fs::path& root) {
     // Written whole under another name and renamed over the file: whenever the program
     // ends, the file holds the old setting or the new one, never a part.
-    native::replace_file_content(file, utf8(root));
+    replace_file_content(fs, file, utf8(root));
 }
 
 }  // namespace larkspan::store

@@ -1,7 +1,6 @@
 #include "store/locations.h"
 
 #include "platform/executable_path.h"
-#include "store/native_fs.h"
 
 // What every OS shares; the choice of places is in locations_linux.cpp and
 // locations_windows.cpp.
@@ -11,10 +10,6 @@ namespace fs = std::filesystem;
 
 fs::path get_base_dir() {
     return platform::executable_path().parent_path();
-}
-
-void ensure_folder(const fs::path& folder) {
-    native::make_folders(folder);
 }
 
 }  // namespace larkspan::store

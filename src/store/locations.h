@@ -58,9 +58,5 @@ std::filesystem::path get_systemd_user_folder(const EnvironmentReader& environme
 // otherwise HOME / ".config", HOME / ".local" / "share" and HOME / ".local" / "state". An
 // empty HOME or none leaves those relative (".config", ...).
 
-// Creates `folder` and every missing parent; an existing folder is success. Any other
-// failure (a plain file in the way, no permission, no such drive, an invalid or empty
-// name) throws std::filesystem::filesystem_error.
-void ensure_folder(const std::filesystem::path& folder);
 
 }  // namespace larkspan::store

@@ -9,8 +9,11 @@
 #include <thread>
 
 #include "platform/local_time_at.h"
-#include "store/native_fs.h"
+#include "store/file_lock.h"
+#include "store/folders.h"
+#include "store/native_file_system.h"
 #include "store/number_text.h"
+#include "store/small_file.h"
 #include "store/utc_text.h"
 
 namespace larkspan::store {
@@ -121,10 +124,10 @@ std::string read_all(const fs::path& file) {
 }
 
 // Waits a little for another program's append; nothing when it does not end in time.
-std::unique_ptr<native::FileLock> take_lock(const fs::path& lock_file) {
+std::unique_ptr<FileLock> take_lock(const fs::path& lock_file) {
     const auto deadline = std::chrono::steady_clock::now() + lock_wait_limit;
     for (;;) {
-        if (auto lock = native::FileLock::try_take(lock_file)) {
+        if (auto lock = FileLock::try_take(native_file_system(), lock_file)) {
             return lock;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -162,7 +165,7 @@ std::string outcome_word(RunOutcome outcome) {
 
 void append_run(const fs::path& file, const RunRecord& record, std::size_t limit) {
     if (file.has_parent_path()) {
-        native::make_folders(file.parent_path());
+        make_folders(native_file_system(), file.parent_path());
     }
     // Without the lock (another program holds it too long) the line is still written;
     // only the trimming waits for a later run.
@@ -187,7 +190,7 @@ void append_run(const fs::path& file, const RunRecord& record, std::size_t limit
         }
     }
     if (lock && fs::file_size(file, error) > limit && !error) {
-        native::replace_file_content(file, newest_lines(read_all(file), limit / 2));
+        replace_file_content(native_file_system(), file, newest_lines(read_all(file), limit / 2));
     }
 }
 

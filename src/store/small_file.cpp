@@ -1,36 +1,91 @@
 #include "store/small_file.h"
 
-#include <fstream>
+#include <span>
+#include <string>
 
-#include "store/native_fs.h"
+#include "platform/process_id.h"
+#include "store/folders.h"
 
 namespace larkspan::store {
 
-void write_small_file(const std::filesystem::path& file, std::string_view content) {
-    if (file.has_parent_path()) {
-        native::make_folders(file.parent_path());
+namespace fs = std::filesystem;
+
+void replace_file_content(FileSystem& fs, const fs::path& file, std::string_view bytes) {
+    const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const fs::path name = file.filename();
+    // One new file per program, should two write at once.
+    const fs::path temporary_name =
+        name.native() + fs::path(".new-" + std::to_string(platform::process_id())).native();
+    const fs::path temporary = parent / temporary_name;
+    auto folder = fs.open_folder(parent, true);
+    if (!folder) {
+        throw fs::filesystem_error("cannot create file", temporary, folder.error());
     }
-    native::replace_file_content(file, content);
+    auto made = fs.create_file(**folder, temporary_name, Creation::replace, std::nullopt);
+    if (!made) {
+        throw fs::filesystem_error("cannot create file", temporary, made.error());
+    }
+    const auto fail = [&](const char* what, const std::error_code& error) {
+        made->file.reset();
+        fs.remove(**folder, Entry{temporary_name, EntryKind::file, std::nullopt});
+        throw fs::filesystem_error(what, temporary, error);
+    };
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto n = fs.write(*made->file, bytes.substr(done));
+        if (!n) {
+            fail("cannot write file", n.error());
+        }
+        done += *n;
+    }
+    if (const std::error_code error = fs.flush(*made->file, Flush::complete)) {
+        fail("cannot write file", error);
+    }
+    if (const std::error_code error = fs.close(*made->file)) {
+        fail("cannot write file", error);
+    }
+    if (const std::error_code error = fs.rename(temporary, file, true)) {
+        fail("cannot replace file", error);
+    }
+    fs.flush_entries(parent);  // best effort: the new content is in place either way
 }
 
-std::optional<std::string> read_small_file(const std::filesystem::path& file,
+void write_small_file(FileSystem& fs, const fs::path& file, std::string_view content) {
+    if (file.has_parent_path()) {
+        make_folders(fs, file.parent_path());
+    }
+    replace_file_content(fs, file, content);
+}
+
+std::optional<std::string> read_small_file(FileSystem& fs, const fs::path& file,
                                            std::size_t limit) noexcept {
     try {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error)) {
+        const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        auto folder = fs.open_folder(parent, true);
+        if (!folder) {
             return std::nullopt;
         }
-        std::ifstream in(file, std::ios::binary);
+        auto in = fs.open_file(**folder, file.filename());
         if (!in) {
             return std::nullopt;
         }
         // One byte more than allowed tells a file that is too large.
         std::string content(limit + 1, '\0');
-        in.read(content.data(), static_cast<std::streamsize>(content.size()));
-        if (in.bad() || static_cast<std::size_t>(in.gcount()) > limit) {
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const auto n =
+                fs.read(**in, std::span<char>(content.data() + done, content.size() - done));
+            if (!n) {
+                return std::nullopt;
+            }
+            if (*n == 0) {
+                break;
+            }
+            done += *n;
+        }
+        if (done > limit) {
             return std::nullopt;
         }
-        content.resize(static_cast<std::size_t>(in.gcount()));
+        content.resize(done);
         return content;
     } catch (...) {
         return std::nullopt;

@@ -6,17 +6,24 @@
 #include <string>
 #include <string_view>
 
-// Small files of the program's own (settings, markers), read whole and replaced whole.
+#include "store/file_system.h"
+
+// Small files of the program's own (settings, markers, the log), read whole and replaced
+// whole.
 namespace larkspan::store {
 
-// Replaces the content of `file` with `content` in one step: written to a new file beside
-// it, flushed to the disk, renamed over it; the folder is made first when missing. Throws
-// std::filesystem::filesystem_error, leaving the file as it was.
-void write_small_file(const std::filesystem::path& file, std::string_view content);
+// Replaces the content of `file` with `bytes`: written to a new file beside it, flushed
+// to the disk, then renamed over it, so it never holds a part. Throws
+// std::filesystem::filesystem_error; the file is then as it was, and the new one is gone.
+void replace_file_content(FileSystem& fs, const std::filesystem::path& file,
+                          std::string_view bytes);
+
+// The same, making the folder first when it is missing.
+void write_small_file(FileSystem& fs, const std::filesystem::path& file, std::string_view content);
 
 // The whole content of `file`; nothing when it is missing, cannot be read, or holds more
 // than `limit` bytes. Never throws.
-std::optional<std::string> read_small_file(const std::filesystem::path& file,
+std::optional<std::string> read_small_file(FileSystem& fs, const std::filesystem::path& file,
                                            std::size_t limit = 64 * 1024) noexcept;
 
 }  // namespace larkspan::store

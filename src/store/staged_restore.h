@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "store/error.h"
-#include "store/native_fs.h"
+#include "store/file_lock.h"
+#include "store/file_system.h"
 
 // Replacing the browser's data folder `D` with a copy of a backup without ever leaving it
 // incomplete. The copy is made beside it, in D's parent (so on the same disk), under names
@@ -21,11 +22,6 @@
 // replace it, is complete under one of these names, and recover_restore brings it back.
 namespace larkspan::store {
 
-// Called at each named step of the swap: "staged" (the copy carries its complete name),
-// "set aside" (D carries its previous name), "swapped" (the copy is D). A test seam: it
-// may throw to fail the swap there, or end the program.
-using StepHook = std::function<void(std::string_view step)>;
-
 class StagedRestore {
   public:
     // Claims the restore of `data_folder`, making its parent where missing, and clears
@@ -33,7 +29,7 @@ class StagedRestore {
     // another program is restoring it, (Fault::cut_off_restore) when what an earlier one
     // left cannot be sorted out, std::filesystem::filesystem_error when the parent cannot
     // be made.
-    explicit StagedRestore(const std::filesystem::path& data_folder);
+    StagedRestore(FileSystem& fs, const std::filesystem::path& data_folder);
     // Removes the copy unless it was swapped in: the data folder is then as it was. When
     // the data folder could not be put back after a failed swap, the copy stays too.
     ~StagedRestore();
@@ -48,24 +44,20 @@ class StagedRestore {
     // failure of the restore. Should the data folder, once set aside, not go back under its
     // name, it throws Error (Fault::data_folder_not_put_back) with both folders; a data
     // folder left by an earlier restore that cannot be removed, Error
-    // (Fault::earlier_not_removed). Returns the previous
-    // data folder when it could not be removed entirely (recover_restore tries again), otherwise an
-    // empty path.
-    std::filesystem::path swap_in(const StepHook& at_step);
+    // (Fault::earlier_not_removed). Returns the previous data folder when it could not be
+    // removed entirely (recover_restore tries again), otherwise an empty path.
+    std::filesystem::path swap_in();
 
   private:
+    FileSystem& fs_;
     std::filesystem::path data_folder_;
     std::filesystem::path restoring_;
     std::filesystem::path restored_;
     std::filesystem::path previous_;
-    std::unique_ptr<native::FileLock> claim_;
+    std::unique_ptr<FileLock> claim_;
     bool set_aside_ = false;  // the data folder carries its previous name
     bool swapped_ = false;
 };
-
-// The folders a restore of `data_folder` works in beside it: the copy being made, the
-// complete copy, and the data folder set aside.
-std::vector<std::filesystem::path> restore_work_folders(const std::filesystem::path& data_folder);
 
 struct Recovery {
     enum class Kind {
@@ -86,11 +78,15 @@ struct Recovery {
     std::filesystem::path other;
 };
 
+// The folders a restore of `data_folder` works in beside it: the copy being made, the
+// complete copy, and the data folder set aside.
+std::vector<std::filesystem::path> restore_work_folders(const std::filesystem::path& data_folder);
+
 // Brings a restore of `data_folder` that was cut off (the program ended, the power went)
 // to an end, leaving either the old or the new data folder in place, complete, and
 // removing the rest. Touches nothing while another program holds the restore. Throws
-// std::filesystem::filesystem_error when it cannot look or claim (its lock file cannot be
-// made): then nothing was changed.
-Recovery recover_restore(const std::filesystem::path& data_folder);
+// std::filesystem::filesystem_error when it cannot tell what stands where or cannot claim
+// the restore: then nothing was changed.
+Recovery recover_restore(FileSystem& fs, const std::filesystem::path& data_folder);
 
 }  // namespace larkspan::store

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "store/copy_crew.h"
-#include "store/native_fs.h"
+#include "store/folders.h"
 #include "store/overlap.h"
+#include "store/peer_link.h"
 #include "store/stopped.h"
+#include "store/tree_sum.h"
 #include "store/tree_walk.h"
 
 namespace larkspan::store {
@@ -22,79 +24,103 @@ constexpr std::size_t files_per_link_batch = 64;
 
 // The folder of the tree at `top` that matches the walk's `folder`: opened from `previous`
 // (the one matched just before) where the walk went down into a subfolder, otherwise by
-// its whole path.
-template <class Folder>
-std::shared_ptr<const Folder> matching_folder(const fs::path& top, const VisitedFolder& folder,
-                                              const std::shared_ptr<const Folder>& previous) {
+// its whole path. A link standing at `top` is followed with `follow_top`; below the top,
+// never.
+Result<std::unique_ptr<Folder>> matching_folder(FileSystem& fs, const fs::path& top,
+                                                const VisitedFolder& folder,
+                                                const std::shared_ptr<const Folder>& previous,
+                                                bool follow_top) {
     if (folder.inside_previous && previous) {
-        return std::make_shared<const Folder>(*previous, folder.name);
+        return fs.open_folder(*previous, folder.name);
     }
-    return std::make_shared<const Folder>(
-        folder.rel_path.empty() ? top : fs::path(join_text(top.native(), folder.rel_path)));
+    if (folder.rel_path.empty()) {
+        return fs.open_folder(top, follow_top);
+    }
+    return fs.open_folder(fs::path(join_text(top.native(), folder.rel_path)), false);
 }
 
 // The folders of an earlier copy that match those of a walk.
 class PeerWalk {
   public:
-    explicit PeerWalk(const std::optional<fs::path>& top) : top_(top) {}
+    PeerWalk(FileSystem& fs, const std::optional<fs::path>& top) : fs_(fs), top_(top) {}
 
-    // The peer of `folder`, or null when there is no earlier copy.
-    std::shared_ptr<const native::PeerFolder> visit(const VisitedFolder& folder) {
+    // The peer of `folder`, or null when there is none.
+    std::shared_ptr<const Folder> visit(const VisitedFolder& folder) {
         if (!top_) {
             return nullptr;
         }
-        previous_ = matching_folder(*top_, folder, previous_);
+        auto opened = matching_folder(fs_, *top_, folder, previous_, false);
+        previous_.reset();
+        if (opened) {
+            previous_ = std::move(*opened);
+        }
         return previous_;
     }
 
   private:
+    FileSystem& fs_;
     const std::optional<fs::path> top_;
-    std::shared_ptr<const native::PeerFolder> previous_;
+    std::shared_ptr<const Folder> previous_;
 };
+
+std::uintmax_t count_in(const ListedFolder& listed, std::size_t first, std::size_t last) {
+    const auto& entries = listed.entries;
+    return static_cast<std::uintmax_t>(
+        std::count_if(entries.begin() + static_cast<std::ptrdiff_t>(first),
+                      entries.begin() + static_cast<std::ptrdiff_t>(last),
+                      [](const Entry& entry) { return entry.is_file(); }));
+}
 
 }  // namespace
 
-std::uintmax_t count_files(const fs::path& folder) {
-    return sum_tree(folder,
-                    [](const native::FolderScan& scan, std::size_t first, std::size_t last) {
-                        const auto& entries = scan.entries();
-                        return static_cast<std::uintmax_t>(std::count_if(
-                            entries.begin() + static_cast<std::ptrdiff_t>(first),
-                            entries.begin() + static_cast<std::ptrdiff_t>(last),
-                            [](const native::Entry& entry) { return entry.is_file(); }));
-                    })
+std::uintmax_t count_files(FileSystem& fs, const fs::path& folder, std::size_t threads) {
+    return sum_tree(
+               fs, folder,
+               [](FileSystem&, const ListedFolder& listed, std::size_t first, std::size_t last) {
+                   return count_in(listed, first, last);
+               },
+               {}, threads)
         .value_or(0);
 }
 
-std::uintmax_t size_to_copy(const fs::path& src, const fs::path& earlier, std::stop_token stop) {
-    std::uintmax_t total = 0;
-    PeerWalk peers(earlier);
-    walk_tree(src, [&](const VisitedFolder& folder) {
-        if (stop.stop_requested()) {
-            throw Stopped();
-        }
-        const auto peer = peers.visit(folder);
-        const auto& entries = folder.scan->entries();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].is_file()) {
-                total += native::bytes_to_copy(*folder.scan, i, *peer);
+std::uintmax_t size_to_copy(FileSystem& fs, const fs::path& src, const fs::path& earlier,
+                            std::stop_token stop) {
+    class Sizes final : public TreeVisitor {
+      public:
+        Sizes(FileSystem& fs, const fs::path& earlier, std::stop_token stop)
+            : fs_(fs), peers_(fs, earlier), stop_(std::move(stop)) {}
+        Next visit(const VisitedFolder& folder) override {
+            if (stop_.stop_requested()) {
+                throw Stopped();
             }
+            const auto peer = peers_.visit(folder);
+            for (const auto& entry : folder.listed->entries) {
+                if (entry.is_file()) {
+                    total += bytes_to_copy(fs_, *folder.listed->folder, entry, peer.get());
+                }
+            }
+            return Next::go_on;
         }
-    });
-    return total;
+        std::uintmax_t total = 0;
+
+      private:
+        FileSystem& fs_;
+        PeerWalk peers_;
+        const std::stop_token stop_;
+    };
+    Sizes sizes(fs, earlier, std::move(stop));
+    walk_tree(fs, src, sizes);
+    return sizes.total;
 }
 
-bool has_any_file(const fs::path& folder) {
+bool has_any_file(FileSystem& fs, const fs::path& folder) {
     std::stop_source found;
     sum_tree(
-        folder,
-        [&found](const native::FolderScan& scan, std::size_t first, std::size_t last) {
-            const auto& entries = scan.entries();
-            for (std::size_t i = first; i < last; ++i) {
-                if (entries[i].is_file()) {
-                    found.request_stop();
-                    return std::uintmax_t{1};
-                }
+        fs, folder,
+        [&found](FileSystem&, const ListedFolder& listed, std::size_t first, std::size_t last) {
+            if (count_in(listed, first, last) > 0) {
+                found.request_stop();
+                return std::uintmax_t{1};
             }
             return std::uintmax_t{0};
         },
@@ -102,115 +128,163 @@ bool has_any_file(const fs::path& folder) {
     return found.stop_requested();
 }
 
-std::vector<SkippedFile> copy_with_progress(const fs::path& src, const fs::path& dst,
-                                            const ProgressCallback& progress_callback,
-                                            const CopyOptions& options) {
-    const auto throw_if_stopped = [&options] {
-        if (options.stop.stop_requested()) {
+namespace {
+
+// The walk of a copy's source, on the calling thread: makes each folder's subfolders in
+// the destination, in walk order, before any file goes into them, and hands its files to
+// the crew.
+class CopyWalk final : public TreeVisitor {
+  public:
+    CopyWalk(FileSystem& fs, const fs::path& src, const fs::path& dst, CopyCrew& crew,
+             const CopyCrew::FileDone& file_done, std::vector<SkippedFile>& skipped,
+             const CopyOptions& options)
+        : fs_(fs),
+          src_(src),
+          dst_(dst),
+          crew_(crew),
+          file_done_(file_done),
+          skipped_(skipped),
+          options_(options),
+          peers_(fs, options.link_from) {}
+
+    Next visit(const VisitedFolder& folder) override {
+        if (options_.stop.stop_requested()) {
             throw Stopped();
         }
-    };
+        const auto peer = peers_.visit(folder);
+        const fs::path target_path =
+            folder.rel_path.empty() ? dst_ : fs::path(join_text(dst_.native(), folder.rel_path));
+        auto opened = matching_folder(fs_, dst_, folder, previous_target_, true);
+        previous_target_.reset();
+        if (!opened) {
+            throw fs::filesystem_error("cannot open folder", target_path, opened.error());
+        }
+        std::shared_ptr<const Folder> target = std::move(*opened);
+        const auto& entries = folder.listed->entries;
+        for (const auto& entry : entries) {
+            if (!entry.is_file()) {
+                make_subfolder(*target, target_path, entry.name);
+            }
+        }
+        const auto rel_folder = std::make_shared<const fs::path>(folder.rel_path);
+        const std::size_t batch_size = peer ? files_per_link_batch : files_per_batch;
+        auto batch = std::make_shared<CopyBatch>();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i].is_file()) {
+                continue;
+            }
+            if (batch->files.empty()) {
+                batch->from = folder.listed;
+                batch->to = target;
+                batch->rel_folder = rel_folder;
+                batch->peer = peer;
+            }
+            batch->files.push_back(i);
+            if (batch->files.size() == batch_size) {
+                crew_.submit(std::move(batch), file_done_);
+                batch = std::make_shared<CopyBatch>();
+            }
+        }
+        if (!batch->files.empty()) {
+            crew_.submit(std::move(batch), file_done_);
+        }
+        previous_target_ = std::move(target);
+        return Next::go_on;
+    }
+
+    // On this thread too, so the list of what was left out keeps walk order.
+    Next unlisted(const UnlistedFolder& folder) override {
+        if (folder.gone) {
+            return Next::go_on;  // a missing source copies as an empty one
+        }
+        if (folder.rel_path.empty()) {
+            throw fs::filesystem_error("cannot read folder", src_, folder.error);
+        }
+        skipped_.push_back({fs::path(folder.rel_path), folder.error.message()});
+        return Next::go_on;
+    }
+
+  private:
+    // Makes the subfolder `name` of `target`; an existing folder is fine.
+    void make_subfolder(const Folder& target, const fs::path& target_path, const fs::path& name) {
+        std::error_code error = fs_.make_folder(target, name);
+        if (!error) {
+            return;
+        }
+        if (error == std::errc::file_exists) {
+            const auto info = fs_.status(target, name, true);
+            if (info && info->kind != EntryKind::file) {
+                return;
+            }
+            error = std::make_error_code(std::errc::not_a_directory);
+        }
+        throw fs::filesystem_error("cannot create folder", target_path / name, error);
+    }
+
+    FileSystem& fs_;
+    const fs::path& src_;
+    const fs::path& dst_;
+    CopyCrew& crew_;
+    const CopyCrew::FileDone& file_done_;
+    std::vector<SkippedFile>& skipped_;
+    const CopyOptions& options_;
+    PeerWalk peers_;
+    std::shared_ptr<const Folder> previous_target_;
+};
+
+}  // namespace
+
+std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
+                                            const fs::path& dst,
+                                            const ProgressCallback& progress_callback,
+                                            const CopyOptions& options) {
     refuse_overlapping_copy(src, dst);
     if (options.clear_destination) {
-        native::remove_tree(dst);
+        remove_tree(fs, dst);
     }
+    const std::size_t workers = options.workers.value_or(worker_count());
     CopyProgress progress;
-    progress.files_total = count_files(src);
+    progress.files_total = count_files(fs, src, workers == 0 ? 1 : worker_count());
     std::vector<SkippedFile> skipped;
     if (options.clear_destination) {
-        native::make_folders(dst);
+        make_folders(fs, dst);
     }
 
     // Runs on this thread for every finished file, copied or not, in turn.
-    const CopyCrew::FileDone file_done = [&](const native::FileOutcome& outcome,
-                                             const CopyBatch& batch, std::size_t file) {
+    const CopyCrew::FileDone file_done = [&](const FileOutcome& outcome, const CopyBatch& batch,
+                                             std::size_t file) {
         if (outcome.fatal) {
             throw fs::filesystem_error("cannot copy", dst / batch.rel_path(file), outcome.error);
         }
-        if (outcome.kind == native::FileOutcome::Kind::failed) {
+        if (outcome.kind == FileOutcome::Kind::failed) {
             skipped.push_back({batch.rel_path(file), outcome.error.message()});
         }
         ++progress.files_done;
         progress.bytes_done += outcome.bytes;
         progress_callback(progress);
         // After the report, so the file just reported is one the destination keeps.
-        throw_if_stopped();
+        if (options.stop.stop_requested()) {
+            throw Stopped();
+        }
     };
 
-    ListFault list_fault;
-    if (options.list_fault) {
-        list_fault = [&options](const PathText& rel_path) {
-            return options.list_fault(fs::path(rel_path));
-        };
-    }
-    CopyCrew crew(options.workers.value_or(worker_count()),
-                  {options.flush, options.fault, options.link_fault});
+    CopyCrew crew(fs, workers, options.flush);
     try {
-        std::shared_ptr<const native::TargetFolder> previous_target;
-        PeerWalk peers(options.link_from);
-        const auto folder_visited = [&](const VisitedFolder& folder) {
-            throw_if_stopped();
-            const auto peer = peers.visit(folder);
-            // Folders are made here, in walk order, before any file goes into them.
-            auto target = matching_folder(dst, folder, previous_target);
-            previous_target.reset();
-            const auto& entries = folder.scan->entries();
-            for (const auto& entry : entries) {
-                if (!entry.is_file()) {
-                    target->create_subfolder(entry.name);
-                }
-            }
-            const auto rel_folder = std::make_shared<const fs::path>(folder.rel_path);
-            const std::size_t batch_size =
-                peer && peer->ok() ? files_per_link_batch : files_per_batch;
-            auto batch = std::make_shared<CopyBatch>();
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                if (!entries[i].is_file()) {
-                    continue;
-                }
-                if (batch->files.empty()) {
-                    batch->from = folder.scan;
-                    batch->to = target;
-                    batch->rel_folder = rel_folder;
-                    batch->peer = peer;
-                }
-                batch->files.push_back(i);
-                if (batch->files.size() == batch_size) {
-                    crew.submit(std::move(batch), file_done);
-                    batch = std::make_shared<CopyBatch>();
-                }
-            }
-            if (!batch->files.empty()) {
-                crew.submit(std::move(batch), file_done);
-            }
-            previous_target = std::move(target);
-        };
-        // On this thread too, so the list of what was left out keeps walk order.
-        const auto folder_unlisted = [&](const UnlistedFolder& folder) {
-            if (folder.gone) {
-                return;  // a missing source copies as an empty one
-            }
-            if (folder.rel_path.empty()) {
-                throw fs::filesystem_error("cannot read folder", src, folder.error);
-            }
-            skipped.push_back({fs::path(folder.rel_path), folder.error.message()});
-        };
-        walk_tree(src, folder_visited, folder_unlisted, list_fault);
+        CopyWalk walk(fs, src, dst, crew, file_done, skipped, options);
+        walk_tree(fs, src, walk);
         crew.finish(file_done);
     } catch (...) {
         crew.abandon();
         throw;
     }
     if (options.flush) {
-        native::flush_file_system(dst);
+        if (const std::error_code error = fs.flush_file_system(dst)) {
+            throw fs::filesystem_error("cannot write the copy to the disk", dst, error);
+        }
     }
     progress.finished = true;
     progress_callback(progress);
     return skipped;
-}
-
-void remove_tree(const fs::path& path) noexcept {
-    native::remove_tree(path);
 }
 
 }  // namespace larkspan::store

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "store/file_system.h"
 #include "store/skipped_file.h"
 
 namespace larkspan::store {
@@ -24,22 +25,24 @@ using ProgressCallback = std::function<void(const CopyProgress& progress)>;
 
 // The number of entries that are not folders in the tree below `folder`, by the same walk
 // as the copy: links to folders are not entered, unreadable folders are skipped, a missing
-// folder counts 0.
-std::uintmax_t count_files(const std::filesystem::path& folder);
+// folder counts 0. Listed on `threads` threads.
+std::uintmax_t count_files(FileSystem& fs, const std::filesystem::path& folder,
+                           std::size_t threads);
 
 // The bytes a copy of `src` with link_from `earlier` writes: the sizes of the files that
 // do not stand unchanged in `earlier`. Throws Stopped once `stop` is requested.
-std::uintmax_t size_to_copy(const std::filesystem::path& src, const std::filesystem::path& earlier,
-                            std::stop_token stop = {});
+std::uintmax_t size_to_copy(FileSystem& fs, const std::filesystem::path& src,
+                            const std::filesystem::path& earlier, std::stop_token stop = {});
 
 // Whether the tree below `folder` holds at least one entry that is not a folder; stops
 // looking at the first.
-bool has_any_file(const std::filesystem::path& folder);
+bool has_any_file(FileSystem& fs, const std::filesystem::path& folder);
 
 struct CopyOptions {
     // Checked between files: once requested, the copy throws Stopped (store/stopped.h).
     std::stop_token stop{};
-    // How many worker threads copy files (0: all on the calling thread); a few by default.
+    // How many worker threads copy files (0: all on the calling thread, the counting
+    // included, so the file system is called in one set order); a few by default.
     std::optional<std::size_t> workers{};
     // Whether everything copied has reached the disk when the copy returns.
     bool flush = false;
@@ -50,18 +53,10 @@ struct CopyOptions {
     // modification time and permission bits) becomes a hard link to that file instead of
     // a copy; where a link cannot be made, the file is copied.
     std::optional<std::filesystem::path> link_from{};
-    // Test seams, empty in the program: asked for each file (by its path within the copy)
-    // once its data is written, or before it is linked; an error returned fails that write
-    // or that link with it.
-    std::function<std::error_code(const std::filesystem::path& rel_path)> fault{};
-    std::function<std::error_code(const std::filesystem::path& rel_path)> link_fault{};
-    // Asked for each folder of the source before it is listed (by its path within the
-    // copy, empty for the top); an error returned fails that listing with it.
-    std::function<std::error_code(const std::filesystem::path& rel_path)> list_fault{};
 };
 
 // Replaces `dst` with a copy of the tree at `src`:
-//  - refuses (std::runtime_error) before touching anything when the two overlap;
+//  - refuses (store::Error) before touching anything when the two overlap;
 //  - removes whatever is at `dst`, ignoring what cannot be removed (see clear_destination);
 //  - counts the source, creates `dst`, then walks `src` top-down making its folders while
 //    a few worker threads copy the files, each with its times and permission bits
@@ -82,13 +77,9 @@ struct CopyOptions {
 // next file once `options.stop` is requested, and lets through whatever a callback throws.
 // In every case the workers are stopped and joined first, and the destination keeps
 // exactly the files reported so far.
-std::vector<SkippedFile> copy_with_progress(const std::filesystem::path& src,
+std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const std::filesystem::path& src,
                                             const std::filesystem::path& dst,
                                             const ProgressCallback& progress_callback,
                                             const CopyOptions& options = {});
-
-// Removes the tree at `path` as far as it can, ignoring every failure. A link (also at
-// `path` itself) is removed as a link: what it points to is never touched.
-void remove_tree(const std::filesystem::path& path) noexcept;
 
 }  // namespace larkspan::store

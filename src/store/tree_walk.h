@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <stop_token>
 #include <system_error>
+#include <vector>
 
-#include "store/native_fs.h"
+#include "store/file_system.h"
 
+// The one walk of a tree, for the copy, the sums and the removal alike.
 namespace larkspan::store {
 
 // Paths are kept as text: however deep the tree, extending one is a copy, never a parse.
@@ -18,68 +17,78 @@ using PathText = std::filesystem::path::string_type;
 // Joins a name to a path in text.
 PathText join_text(const PathText& folder, const std::filesystem::path& name);
 
+// A folder, open, with its entries as listed.
+struct ListedFolder {
+    std::unique_ptr<Folder> folder;
+    std::vector<Entry> entries;
+};
+
+// What a visitor tells the walk to do next.
+enum class Next {
+    go_on,  // enter this folder's subfolders, and go on
+    skip,   // leave this folder's subfolders out, and go on
+    stop,   // end the walk now
+};
+
 struct VisitedFolder {
     const PathText& path;
     const PathText& rel_path;           // empty for the top
     const std::filesystem::path& name;  // its own name; empty for the top
-    // Shared, so the caller may keep the folder open past the visit.
-    const std::shared_ptr<const native::FolderScan>& scan;
+    // Shared, so the visitor may keep the folder open past the visit.
+    const std::shared_ptr<const ListedFolder>& listed;
     // Whether this folder lies directly in the folder visited just before it.
     bool inside_previous;
+    // The entries this visit covers: all of them, unless a parallel walk shares the
+    // entries of a wide folder out among several visits.
+    std::size_t first;
+    std::size_t last;
 };
-using FolderVisitor = std::function<void(const VisitedFolder& folder)>;
 
 struct UnlistedFolder {
+    const PathText& path;
     const PathText& rel_path;  // empty for the top
-    std::error_code error;     // why it could not be listed
+    std::error_code error;     // why it could not be opened or listed to its end
     bool gone;                 // because it is no longer there as a folder
 };
-using UnlistedVisitor = std::function<void(const UnlistedFolder& folder)>;
 
-// A test seam: asked before each folder is listed, by its path within the walk (empty for
-// the top); an error returned makes the listing fail with it.
-using ListFault = std::function<std::error_code(const PathText& rel_path)>;
-
-// Walks the tree at `top` top-down: each folder is visited before the folders inside it,
-// entries in the order the file system lists them. A link at `top` itself is followed;
-// links to folders below it are listed but not entered; a folder that cannot be listed to
-// its end is skipped with everything below it, and handed to `unlisted` where given.
-// Folders waiting their turn are held as paths, never open, however deep or wide the tree.
-void walk_tree(const std::filesystem::path& top, const FolderVisitor& visit,
-               const UnlistedVisitor& unlisted = {}, const ListFault& fault = {});
-
-// A count over the entries [first, last) of one listed folder.
-using FolderSum = std::function<std::uintmax_t(const native::FolderScan& scan, std::size_t first,
-                                               std::size_t last)>;
-
-// Adds up `per_folder` over every folder of the tree at `top`, by the rules of walk_tree
-// but in no set order: folders are listed, and the entries of wide folders counted, on
-// several threads at once, so `per_folder` must be safe to call concurrently. Nothing when `stop`
-// is requested before the end. A failure inside `per_folder` stops the walk and reaches the caller.
-std::optional<std::uintmax_t> sum_tree(const std::filesystem::path& top,
-                                       const FolderSum& per_folder, std::stop_token stop = {});
-
-// The folder a walking thread listed last, kept open so that the next folder, most often
-// one of its subfolders, is opened from it: cheaper than a whole path, and it works
-// beyond any path length limit. Folders are numbered in the order they are opened.
-class LastFolder {
-  public:
-    struct Opened {
-        std::shared_ptr<const native::FolderScan> scan;
-        std::uint64_t serial;  // this folder's number, for the subfolders it lists
-        bool inside_previous;  // opened from the folder listed last
-    };
-    // Opens the folder at `path`, named `name`, listed by folder number `parent`; the top
-    // of a walk is the folder with no parent (0), where a link is followed.
-    Opened open(const PathText& path, const std::filesystem::path& name, std::uint64_t parent,
-                std::uint64_t serial);
-    // Keeps `opened` as the folder listed last, once it proved listable.
-    void keep(Opened&& opened);
-
-  private:
-    std::shared_ptr<const native::FolderScan> scan_;
-    std::uint64_t serial_ = 0;
+// A folder whose subfolders have all been walked (asked for by WalkOptions::leave).
+struct LeftFolder {
+    const PathText& path;
+    const std::filesystem::path& name;  // its own name; for the top, the last part of the path
+    // The folder that holds it, open; null when that could not be opened.
+    const Folder* parent;
 };
+
+// What a walk tells its visitor. Errors reach it as unlisted folders; what it throws
+// ends the walk and reaches the walk's caller.
+class TreeVisitor {
+  public:
+    virtual ~TreeVisitor() = default;
+    virtual Next visit(const VisitedFolder& folder) = 0;
+    // A folder that cannot be listed is skipped with everything below it, unless this
+    // says stop.
+    virtual Next unlisted(const UnlistedFolder& /*folder*/) { return Next::go_on; }
+    virtual void left(const LeftFolder& /*folder*/) {}
+};
+
+struct WalkOptions {
+    // 1: top-down on the calling thread, each folder visited before the folders inside
+    // it, entries in the order the system lists them. More: folders are listed, and the
+    // entries of wide folders visited, on that many threads at once (the calling thread
+    // and helpers it starts once the tree proves to have more than one folder), in no
+    // set order; the visitor must then be safe to call concurrently.
+    std::size_t threads = 1;
+    // Whether the visitor is told of each folder once everything below it was walked
+    // (on one thread only).
+    bool leave = false;
+};
+
+// Walks the tree at `top`. A link at `top` itself is followed; links to folders below it
+// are listed but never entered. Folders waiting their turn are held as paths, never open,
+// and each is opened from the one listed just before it where it lies inside that one,
+// so trees of any depth or width need only a few open folders.
+void walk_tree(FileSystem& fs, const std::filesystem::path& top, TreeVisitor& visitor,
+               const WalkOptions& options = {});
 
 // How many threads share a walk or a copy: a few, whatever the machine.
 std::size_t worker_count();

@@ -6,6 +6,7 @@
 
 #include "platform/local_time.h"
 #include "store/backup_name.h"
+#include "store/folders.h"
 
 namespace larkspan::store {
 
@@ -33,20 +34,21 @@ bool is_work_folder_name(const fs::path& name) {
     return name.native().starts_with(work_prefix);
 }
 
-UnfinishedBackup::UnfinishedBackup(const fs::path& backup_root) : root_(backup_root) {
+UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root)
+    : fs_(fs), root_(backup_root) {
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
         name_ = backup_folder_name(platform::local_time_now());
         folder_ = root_ / fs::path(unfinished_prefix + name_.native());
-        if (!native::something_at(root_ / name_)) {
+        if (!something_at(fs_, root_ / name_)) {
             // The claim comes first: whoever holds it owns the folder of that name.
-            claim_ = native::FileLock::try_take(lock_of(folder_));
+            claim_ = FileLock::try_take(fs_, lock_of(folder_));
             if (claim_) {
-                native::remove_tree(folder_);  // left by a program that ended mid-backup
-                std::error_code error;
-                if (fs::create_directory(folder_, error)) {
+                remove_tree(fs_, folder_);  // left by a program that ended mid-backup
+                const std::error_code error = fs_.make_folder(folder_);
+                if (!error) {
                     return;
                 }
-                if (error) {
+                if (error != std::errc::file_exists) {
                     throw fs::filesystem_error("cannot create folder", folder_, error);
                 }
                 claim_.reset();
@@ -60,17 +62,17 @@ UnfinishedBackup::UnfinishedBackup(const fs::path& backup_root) : root_(backup_r
 
 UnfinishedBackup::~UnfinishedBackup() {
     if (!completed_) {
-        native::remove_tree(folder_);
+        remove_tree(fs_, folder_);
     }
 }
 
 fs::path UnfinishedBackup::complete() {
     for (int attempt = 0;; ++attempt) {
         const fs::path target = root_ / name_;
-        const std::error_code error = native::rename_no_replace(folder_, target);
+        const std::error_code error = fs_.rename(folder_, target, false);
         if (!error) {
             completed_ = true;
-            native::flush_folder_entries(root_);
+            fs_.flush_entries(root_);
             claim_.reset();
             return target;
         }
@@ -91,9 +93,9 @@ fs::path reading_lock_of(const fs::path& backup) {
 
 }  // namespace
 
-ReadingClaim::ReadingClaim(const fs::path& backup) {
+ReadingClaim::ReadingClaim(FileSystem& fs, const fs::path& backup) {
     try {
-        claim_ = native::FileLock::try_take(reading_lock_of(backup));
+        claim_ = FileLock::try_take(fs, reading_lock_of(backup));
     } catch (const fs::filesystem_error&) {
         // A backup root that cannot be written to: nothing there can be pruned either.
     }
@@ -101,46 +103,48 @@ ReadingClaim::ReadingClaim(const fs::path& backup) {
 
 ReadingClaim::~ReadingClaim() = default;
 
-bool being_read(const fs::path& backup) noexcept {
+bool being_read(FileSystem& fs, const fs::path& backup) noexcept {
     try {
         const fs::path lock = reading_lock_of(backup);
-        if (!native::something_at(lock)) {
+        if (!something_at(fs, lock)) {
             return false;
         }
-        return native::FileLock::try_take(lock) == nullptr;
+        return FileLock::try_take(fs, lock) == nullptr;
     } catch (...) {
         return true;  // cannot tell: taken as read, so nothing is removed on a guess
     }
 }
 
-void remove_leftovers(const fs::path& backup_root) noexcept {
+void remove_leftovers(FileSystem& fs, const fs::path& backup_root) noexcept {
     try {
         std::vector<fs::path> found;
-        std::error_code error;
-        for (fs::directory_iterator it(backup_root, error), end; !error && it != end;
-             it.increment(error)) {
-            if (is_work_folder_name(it->path().filename())) {
-                found.push_back(it->path());
+        if (const auto root = fs.open_folder(backup_root, true)) {
+            if (const auto entries = fs.list(**root)) {
+                for (const auto& entry : *entries) {
+                    if (is_work_folder_name(entry.name)) {
+                        found.push_back(backup_root / entry.name);
+                    }
+                }
             }
         }
         for (const auto& path : found) {
             const fs::path::string_type name = path.filename().native();
             if (name.starts_with(deleting_prefix)) {
-                native::remove_tree(path);
+                remove_tree(fs, path);
             } else if (name.starts_with(unfinished_prefix) && !name.ends_with(lock_suffix)) {
                 try {
                     // Free: its program ended without finishing. Held: still at work.
-                    if (const auto claim = native::FileLock::try_take(lock_of(path))) {
-                        native::remove_tree(path);
+                    if (const auto claim = FileLock::try_take(fs, lock_of(path))) {
+                        remove_tree(fs, path);
                     }
                 } catch (const fs::filesystem_error&) {
                     // No claim to be had here: leave it.
                 }
             } else if (name.ends_with(lock_suffix) &&
-                       !native::something_at(path.parent_path() /
+                       !something_at(fs, path.parent_path() /
                                              name.substr(0, name.size() - lock_suffix.size()))) {
                 try {
-                    native::FileLock::try_take(path);  // taken and dropped: the file goes
+                    FileLock::try_take(fs, path);  // taken and dropped: the file goes
                 } catch (const fs::filesystem_error&) {
                 }
             }
@@ -150,14 +154,14 @@ void remove_leftovers(const fs::path& backup_root) noexcept {
     }
 }
 
-void delete_backup(const fs::path& folder) {
+void delete_backup(FileSystem& fs, const fs::path& folder) {
     const fs::path aside =
         folder.parent_path() / fs::path(deleting_prefix + folder.filename().native());
-    native::remove_tree(aside);  // an earlier deletion of a folder of that name, cut off
-    if (const std::error_code error = native::rename_no_replace(folder, aside)) {
+    remove_tree(fs, aside);  // an earlier deletion of a folder of that name, cut off
+    if (const std::error_code error = fs.rename(folder, aside, false)) {
         throw fs::filesystem_error("cannot delete", folder, error);
     }
-    native::remove_tree(aside);
+    remove_tree(fs, aside);
 }
 
 }  // namespace larkspan::store

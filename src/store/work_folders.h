@@ -4,7 +4,8 @@
 #include <memory>
 #include <stop_token>
 
-#include "store/native_fs.h"
+#include "store/file_lock.h"
+#include "store/file_system.h"
 
 // Folders under a backup root that are not backups: a backup being made, or a deleted one
 // on its way out. Their names start with ".larkspan-", which no catalogue lists, so an
@@ -22,7 +23,7 @@ class UnfinishedBackup {
     // under `backup_root` (which must exist). When that name is taken, by a backup or by
     // another program's unfinished one, waits for the next second. Throws
     // std::filesystem::filesystem_error when the folder cannot be made.
-    explicit UnfinishedBackup(const std::filesystem::path& backup_root);
+    UnfinishedBackup(FileSystem& fs, const std::filesystem::path& backup_root);
     ~UnfinishedBackup();
     UnfinishedBackup(const UnfinishedBackup&) = delete;
     UnfinishedBackup& operator=(const UnfinishedBackup&) = delete;
@@ -35,10 +36,11 @@ class UnfinishedBackup {
     std::filesystem::path complete();
 
   private:
+    FileSystem& fs_;
     std::filesystem::path root_;
     std::filesystem::path name_;    // the backup's name
     std::filesystem::path folder_;  // the unfinished folder
-    std::unique_ptr<native::FileLock> claim_;
+    std::unique_ptr<FileLock> claim_;
     bool completed_ = false;
 };
 
@@ -47,26 +49,26 @@ class UnfinishedBackup {
 // protects the backup as well.
 class ReadingClaim {
   public:
-    explicit ReadingClaim(const std::filesystem::path& backup);
+    ReadingClaim(FileSystem& fs, const std::filesystem::path& backup);
     ~ReadingClaim();
     ReadingClaim(const ReadingClaim&) = delete;
     ReadingClaim& operator=(const ReadingClaim&) = delete;
 
   private:
-    std::unique_ptr<native::FileLock> claim_;
+    std::unique_ptr<FileLock> claim_;
 };
 
 // Whether a restore, in this program or another, reads from the backup at `backup` now.
-bool being_read(const std::filesystem::path& backup) noexcept;
+bool being_read(FileSystem& fs, const std::filesystem::path& backup) noexcept;
 
 // Removes what unfinished backups and deletions left under `backup_root` (a crash, a lost
 // power), except what a running program still holds. Best effort.
-void remove_leftovers(const std::filesystem::path& backup_root) noexcept;
+void remove_leftovers(FileSystem& fs, const std::filesystem::path& backup_root) noexcept;
 
 // Deletes the backup `folder`: first renamed out of the catalogue in one step, so that a
 // deletion cut off half way never leaves a part of a backup that could be restored, then
 // removed as far as it can be. A link is removed, never what it leads to. Throws
 // std::filesystem::filesystem_error, with nothing changed, when it cannot be renamed.
-void delete_backup(const std::filesystem::path& folder);
+void delete_backup(FileSystem& fs, const std::filesystem::path& folder);
 
 }  // namespace larkspan::store

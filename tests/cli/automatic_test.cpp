@@ -10,6 +10,7 @@
 #include "core/schedule_file.h"
 #include "platform/local_time.h"
 #include "store/backup_name.h"
+#include "store/native_file_system.h"
 #include "store/path_text.h"
 #include "store/run_log.h"
 #include "support/fake_browser.h"
@@ -35,9 +36,10 @@ class AutomaticTest : public ::testing::Test {
         console.out_text.clear();
         console.err_text.clear();
         arguments.push_back("--backup-root=" + store::utf8(root));
-        return run_command_line(arguments, console, places, browser, [this] {
-            return std::make_unique<test::FakeScheduler>(scheduler);
-        });
+        return run_command_line(
+            arguments, console, places, browser,
+            [this] { return std::make_unique<test::FakeScheduler>(scheduler); },
+            store::native_file_system());
     }
 
     // A backup the program made `hours_ago` hours ago, by its name.

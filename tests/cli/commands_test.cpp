@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "store/native_file_system.h"
 #include "store/path_text.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
@@ -31,9 +32,10 @@ class CommandsTest : public ::testing::Test {
     int run(std::vector<std::string> arguments) {
         console.out_text.clear();
         console.err_text.clear();
-        return run_command_line(arguments, console, places, browser, [this] {
-            return std::make_unique<test::FakeScheduler>(scheduler);
-        });
+        return run_command_line(
+            arguments, console, places, browser,
+            [this] { return std::make_unique<test::FakeScheduler>(scheduler); },
+            store::native_file_system());
     }
 
     // A backup with `content` in its Local State, under the saved root.

@@ -31,23 +31,25 @@ TEST_F(BackupSafetyTest, WhatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
     const fs::path cache = fs::path("Default") / "Cache";
     struct Case {
         const char* what;
-        JobSeams seams;
+        Fault fault;
         fs::path left_out;
         std::errc error;
     };
+    // Every listing of that folder of the data folder fails, not that of the copy.
+    const Fault unlistable{.nth = 1,
+                           .kind = Call::list,
+                           .path = chrome_dir / cache,
+                           .error = std::make_error_code(std::errc::permission_denied),
+                           .onwards = true};
     const Case cases[] = {
-        {"a file's write fails",
-         {.write_fault = fail_at(cookies, std::errc::file_too_large)},
-         cookies,
+        {"a file's write fails, once its data is written",
+         fail_on(Call::close, cookies, std::errc::file_too_large), cookies,
          std::errc::file_too_large},
-        {"a folder cannot be listed",
-         {.list_fault = fail_at(cache, std::errc::permission_denied)},
-         cache,
-         std::errc::permission_denied},
+        {"a folder cannot be listed", unlistable, cache, std::errc::permission_denied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        seams = c.seams;
+        fault = c.fault;
         dialogs.calls.clear();
         start();
         click(Button::backup);
@@ -75,27 +77,37 @@ TEST_F(BackupSafetyTest, WhatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
 TEST_F(BackupSafetyTest, FailuresAndStopsLeaveNothingThatLooksLikeABackup) {
     const FailingJob cases[] = {
         {"the disk fills at the 30th file",
-         {.write_fault = fail_from_file(30, std::errc::no_space_on_device)},
+         fail_from(Call::close, 30, std::errc::no_space_on_device),
+         {},
+         {},
          "Backup failed",
          std::make_error_code(std::errc::no_space_on_device).message(),
          true},
         {"the disk turns read-only",
-         {.write_fault = fail_from_file(5, std::errc::read_only_file_system)},
+         fail_from(Call::close, 5, std::errc::read_only_file_system),
+         {},
+         {},
          "Backup failed",
          std::make_error_code(std::errc::read_only_file_system).message(),
          true},
         {"a failure once all is copied",
-         {.at_step = at_step("copied", [] { throw std::runtime_error("the disk went away"); })},
+         {},
+         at_point("copied", [] { throw std::runtime_error("the disk went away"); }),
+         {},
          "Backup failed",
          "the disk went away",
          true},
         {"a stop once all is copied",
-         {.at_step = at_step("copied", [] { throw store::Stopped(); })},
+         {},
+         at_point("copied", [] { throw store::Stopped(); }),
+         {},
          "Backup stopped",
          "",
          true},
         {"not enough free space",
-         {.free_space = [](const fs::path&) { return std::uintmax_t{1000}; }},
+         {},
+         {},
+         [](const fs::path&) { return std::uintmax_t{1000}; },
          "Backup failed",
          "Not enough free space",
          false},

@@ -30,24 +30,24 @@ TEST(CrashChild, RunsAJobUntilItIsCutOff) {
     const std::string job = platform::environment_path("LARKSPAN_CRASH_JOB").value().string();
     const std::string at = platform::environment_path("LARKSPAN_CRASH_AT").value().string();
     const fs::path reached = *dir / "reached";
-    JobSeams seams;
+    FaultFileSystem disk(store::native_file_system());
     if (at.rfind("file ", 0) == 0) {
+        // The Nth file of the copy, once its data is written.
         const int file = std::stoi(at.substr(5));
         auto written = std::make_shared<std::atomic<int>>(0);
-        seams.write_fault = [written, file, reached](const fs::path&) {
-            if (++*written == file) {
+        disk.before_call = [written, file, reached](const CallRecord& call) {
+            if (call.kind == Call::close && ++*written == file) {
                 stand_still_at(reached);
             }
-            return std::error_code();
         };
     } else {
-        seams.at_step = at_step(at, [reached] { stand_still_at(reached); });
+        disk.before_call = at_point(at, [reached] { stand_still_at(reached); });
     }
     FakeView view;
     FakeDialogs dialogs;
     FakeShell shell;
     ManualUiQueue queue;
-    Larkspan app(view, dialogs, shell, queue, places_under(*dir), seams);
+    Larkspan app(view, dialogs, shell, queue, places_under(*dir), disk);
     dialogs.answers = {true};  // Restore Latest: yes, this backup
     view.click(app, job == "backup" ? Button::backup : Button::restore_latest);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

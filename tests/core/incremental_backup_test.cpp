@@ -6,6 +6,7 @@
 
 #include "store/catalogue.h"
 #include "store/folder_size.h"
+#include "store/native_file_system.h"
 #include "store/tree_copy.h"
 #include "support/core_fixture.h"
 #include "support/tree_contents.h"
@@ -59,8 +60,9 @@ TEST_F(IncrementalBackupTest, ARepeatBackupLinksWhatIsUnchangedAndIsWholeByItsel
     // Each row shows what a restore of it would copy.
     const auto shown = rows();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0],
-              store::list_entry(backups[1].filename(), store::folder_size_bytes(chrome_dir)));
+    EXPECT_EQ(shown[0], store::list_entry(
+                            backups[1].filename(),
+                            *store::folder_size_bytes(store::native_file_system(), chrome_dir)));
 
     // Deleting the earlier backup leaves the later one whole.
     select_row(1);
@@ -78,7 +80,7 @@ TEST_F(IncrementalBackupTest, OnlyANewestCompleteBackupOfThisProgramIsLinkedTo) 
     const char* others[] = {"zzz by hand", ".larkspan-unfinished-Chrome_2030-01-01_00-00-00",
                             "Chrome_2029-01-01_00-00-00"};
     for (const char* name : others) {
-        store::copy_with_progress(chrome_dir, backup_root / name,
+        store::copy_with_progress(store::native_file_system(), chrome_dir, backup_root / name,
                                   [](const larkspan::store::CopyProgress&) {});
     }
     start();
@@ -127,7 +129,7 @@ TEST_F(IncrementalBackupTest, OnlyWhatIsCopiedNeedsRoom) {
     back_up();
     write_file(chrome_dir / "Default" / "Preferences", std::string(100, 'p'));
     // Room for the changed file, far from enough for the whole profile.
-    seams.free_space = [](const fs::path&) { return std::uintmax_t{500}; };
+    free_space = [](const fs::path&) { return std::uintmax_t{500}; };
     stop();
     start();
     back_up();

@@ -204,7 +204,7 @@ TEST_F(JobFrameTest, ClosingWhileTheJobSizesItsCopyLeavesTheBrowserRunning) {
         write_file(backup_root / "Chrome_2025-01-01_00-00-00" / "Local State", "from the backup");
         make_profile();
         HoldPoint sizing;
-        seams.free_space = [&sizing](const fs::path&) {
+        free_space = [&sizing](const fs::path&) {
             sizing.pass();
             return std::uintmax_t{1} << 40;
         };
@@ -253,14 +253,14 @@ TEST_F(JobFrameTest, ClosingOnceAJobCannotBeStoppedLetsItFinish) {
         make_profile();
         HoldPoint before;
         HoldPoint after;
-        seams.at_step = [&](std::string_view step) {
-            if (step == c.before) {
+        before_call = at_points([&](std::string_view point) {
+            if (point == c.before) {
                 before.pass();
             }
-            if (step == c.after) {
+            if (point == c.after) {
                 after.pass();
             }
-        };
+        });
         dialogs.calls.clear();
         start();
         before.hold();
@@ -294,7 +294,7 @@ TEST_F(JobFrameTest, ClosingOnceAJobCannotBeStoppedLetsItFinish) {
             EXPECT_EQ(names_in(backup_root).size(), 2u) << "the complete backup is kept";
         }
         stop();
-        seams.at_step = {};
+        before_call = {};
     }
 }
 

@@ -38,44 +38,66 @@ class RestoreSafetyTest : public CoreTest {
 
 TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItWas) {
     const auto fail = [] { throw std::runtime_error("a failure just here"); };
+    // Every listing of that folder of the backup fails, not that of the copy being made.
+    const Fault unlistable{.nth = 1,
+                           .kind = Call::list,
+                           .path = backup / "Default" / "Cache",
+                           .error = std::make_error_code(std::errc::io_error),
+                           .onwards = true};
     const FailingJob cases[] = {
         {"one file cannot be copied",
-         {.write_fault = fail_at(fs::path("Default") / "Cache" / "7", std::errc::file_too_large)},
+         fail_on(Call::close, fs::path("Default") / "Cache" / "7", std::errc::file_too_large),
+         {},
+         {},
          "Restore failed",
          "1 file of the backup could not be copied, so the data folder was not changed",
          true},
         {"a folder of the backup cannot be listed",
-         {.list_fault = fail_at(fs::path("Default") / "Cache", std::errc::io_error)},
+         unlistable,
+         {},
+         {},
          "Restore failed",
          "1 file of the backup could not be copied, so the data folder was not changed",
          true},
         {"the disk fills at the 10th file",
-         {.write_fault = fail_from_file(10, std::errc::no_space_on_device)},
+         fail_from(Call::close, 10, std::errc::no_space_on_device),
+         {},
+         {},
          "Restore failed",
          std::make_error_code(std::errc::no_space_on_device).message(),
          true},
         {"a failure once all is copied",
-         {.at_step = at_step("copied", fail)},
+         {},
+         at_point("copied", fail),
+         {},
          "Restore failed",
          "a failure just here",
          true},
         {"a failure once the copy is staged",
-         {.at_step = at_step("staged", fail)},
+         {},
+         at_point("staged", fail),
+         {},
          "Restore failed",
          "a failure just here",
          true},
         {"a failure once the data folder is set aside",
-         {.at_step = at_step("set aside", fail)},
+         {},
+         at_point("set aside", fail),
+         {},
          "Restore failed",
          "a failure just here",
          true},
         {"a stop once all is copied",
-         {.at_step = at_step("copied", [] { throw store::Stopped(); })},
+         {},
+         at_point("copied", [] { throw store::Stopped(); }),
+         {},
          "Restore stopped, data folder unchanged",
          "",
          true},
         {"not enough free space",
-         {.free_space = [](const fs::path&) { return std::uintmax_t{1000}; }},
+         {},
+         {},
+         [](const fs::path&) { return std::uintmax_t{1000}; },
          "Restore failed",
          "Not enough free space",
          false},
@@ -89,7 +111,8 @@ TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItW
 }
 
 TEST_F(RestoreSafetyTest, AFailureOnceSwappedStillCompletesTheRestore) {
-    seams.at_step = at_step("swapped", [] { throw std::runtime_error("a failure just here"); });
+    // The swap's flush, once the copy is the data folder.
+    fault = {.nth = 2, .kind = Call::flush_entries};
     start();
     click(Button::restore_latest);
     ASSERT_TRUE(wait_idle());

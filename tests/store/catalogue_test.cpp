@@ -1,4 +1,5 @@
 #include "store/catalogue.h"
+#include "store/native_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(Catalogue, NewestFirstByCodePoints) {
     test::write_file(temp / "notes.txt", "plain files are not backups");
     test::write_file(temp / "zzzz", "nor is this one");
 
-    const auto folders = list_backups(temp.path());
+    const auto folders = list_backups(native_file_system(), temp.path());
     EXPECT_EQ(names_of(folders), expected);
     for (const auto& folder : folders) {
         EXPECT_EQ(folder.path, temp / folder.name);
@@ -59,7 +60,7 @@ TEST(Catalogue, LinksToFoldersCountAsBackups) {
         !test::try_create_file_link(temp / "gone", root / "dangling")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
-    const auto backups = list_backups(root);
+    const auto backups = list_backups(native_file_system(), root);
     EXPECT_EQ(names_of(backups), (std::vector<fs::path>{"linked", "Chrome_2025-02-01_00-00-00",
                                                         "Chrome_2025-01-01_00-00-00"}));
     // A link is put there by hand, whatever its name: only the real folder was made here.
@@ -67,23 +68,23 @@ TEST(Catalogue, LinksToFoldersCountAsBackups) {
     EXPECT_FALSE(backups[0].made_by_program());
     EXPECT_FALSE(backups[1].made_by_program());
     EXPECT_EQ(backups[2].made_at, (BackupStamp{2025, 1, 1, 0, 0, 0}));
-    EXPECT_EQ(newest_made_backup(root), root / "Chrome_2025-01-01_00-00-00");
-    EXPECT_EQ(find_backup(root, "linked")->path, root / "linked");
-    EXPECT_FALSE(find_backup(root, "link to file"));
-    EXPECT_FALSE(find_backup(root, "Chrome_2025-01-01"));
+    EXPECT_EQ(newest_made_backup(native_file_system(), root), root / "Chrome_2025-01-01_00-00-00");
+    EXPECT_EQ(find_backup(native_file_system(), root, "linked")->path, root / "linked");
+    EXPECT_FALSE(find_backup(native_file_system(), root, "link to file"));
+    EXPECT_FALSE(find_backup(native_file_system(), root, "Chrome_2025-01-01"));
 }
 
 TEST(Catalogue, EmptyMissingAndBlockedRoots) {
     const TempDir temp;
-    EXPECT_TRUE(list_backups(temp.path()).empty());
+    EXPECT_TRUE(list_backups(native_file_system(), temp.path()).empty());
 
     const fs::path missing = temp / "deleted by hand" / "Chrome_Backups";
-    EXPECT_TRUE(list_backups(missing).empty());
+    EXPECT_TRUE(list_backups(native_file_system(), missing).empty());
     EXPECT_FALSE(fs::exists(missing)) << "looking must not make the root";
     EXPECT_FALSE(fs::exists(missing.parent_path()));
 
     test::write_file(temp / "file", "x");
-    EXPECT_THROW(list_backups(temp / "file"), fs::filesystem_error);
+    EXPECT_THROW(list_backups(native_file_system(), temp / "file"), fs::filesystem_error);
 }
 
 TEST(Catalogue, ListEntryShowsNameAndSize) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "store/folder_size.h"
+#include "store/native_file_system.h"
 #include "support/temp_dir.h"
 
 namespace larkspan::store {
@@ -25,9 +26,9 @@ class FolderSize : public ::testing::Test {
 };
 
 TEST_F(FolderSize, SumsEveryFileBelow) {
-    EXPECT_EQ(folder_size_bytes(temp / "tree"), 1235u);
-    EXPECT_EQ(folder_size_bytes(temp / "tree" / "empty"), 0u);
-    EXPECT_EQ(folder_size_bytes(temp / "missing"), 0u);
+    EXPECT_EQ(folder_size_bytes(native_file_system(), temp / "tree"), 1235u);
+    EXPECT_EQ(folder_size_bytes(native_file_system(), temp / "tree" / "empty"), 0u);
+    EXPECT_EQ(folder_size_bytes(native_file_system(), temp / "missing"), 0u);
 }
 
 TEST_F(FolderSize, FollowsFileLinksButNotFolderLinks) {
@@ -38,7 +39,7 @@ TEST_F(FolderSize, FollowsFileLinksButNotFolderLinks) {
     }
     // The file link counts its target; the folder link is not entered; the dangling link
     // cannot be sized and is skipped.
-    EXPECT_EQ(folder_size_bytes(temp / "tree"), 1235u + 50'000u);
+    EXPECT_EQ(folder_size_bytes(native_file_system(), temp / "tree"), 1235u + 50'000u);
 }
 
 TEST_F(FolderSize, SkipsFoldersItCannotList) {
@@ -46,7 +47,7 @@ TEST_F(FolderSize, SkipsFoldersItCannotList) {
         GTEST_SKIP() << "permission bits do not bind here";
     }
     fs::permissions(temp / "tree" / "sub", fs::perms::none);
-    EXPECT_EQ(folder_size_bytes(temp / "tree"), 1000u);
+    EXPECT_EQ(folder_size_bytes(native_file_system(), temp / "tree"), 1000u);
     fs::permissions(temp / "tree" / "sub", fs::perms::owner_all);
 }
 

@@ -10,7 +10,10 @@
 #include <string>
 
 #include "store/folder_size.h"
+#include "store/folders.h"
+#include "store/native_file_system.h"
 #include "store/tree_copy.h"
+#include "store/tree_walk.h"
 #include "support/process_counts.h"
 #include "support/temp_dir.h"
 
@@ -100,21 +103,24 @@ TEST(HugeTrees, DeepAndWideTreesAreCopiedSizedAndRemovedWithFewDescriptors) {
         const std::size_t handles = test::open_handle_count();
         {
             const DescriptorLimit limit(handles + 48);
-            EXPECT_EQ(count_files(src), static_cast<std::uintmax_t>(levels));
-            EXPECT_EQ(folder_size_bytes(src), c.bytes);
+            EXPECT_EQ(count_files(native_file_system(), src, worker_count()),
+                      static_cast<std::uintmax_t>(levels));
+            EXPECT_EQ(folder_size_bytes(native_file_system(), src), c.bytes);
             std::size_t progress_calls = 0;
-            copy_with_progress(src, dst, [&](const CopyProgress&) { ++progress_calls; });
+            copy_with_progress(native_file_system(), src, dst,
+                               [&](const CopyProgress&) { ++progress_calls; });
             EXPECT_EQ(progress_calls, static_cast<std::size_t>(levels) + 1);
-            EXPECT_EQ(count_files(dst), static_cast<std::uintmax_t>(levels));
-            EXPECT_EQ(folder_size_bytes(dst), c.bytes);
-            remove_tree(src);
+            EXPECT_EQ(count_files(native_file_system(), dst, worker_count()),
+                      static_cast<std::uintmax_t>(levels));
+            EXPECT_EQ(folder_size_bytes(native_file_system(), dst), c.bytes);
+            remove_tree(native_file_system(), src);
         }
         EXPECT_FALSE(fs::exists(src));
         EXPECT_EQ(test::open_handle_count(), handles);
         if (c.make == make_chain) {
             EXPECT_EQ(read_bottom(dst), std::to_string(levels));
         }
-        remove_tree(dst);
+        remove_tree(native_file_system(), dst);
         EXPECT_FALSE(fs::exists(dst));
     }
 }

@@ -5,7 +5,10 @@
 #include <map>
 #include <string>
 
+#include "store/folders.h"
+#include "store/native_file_system.h"
 #include "store/tree_copy.h"
+#include "support/fault_file_system.h"
 #include "support/file_times.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
@@ -25,12 +28,13 @@ class IncrementalCopy : public ::testing::Test {
             test::set_file_times(src / "Default" / name,
                                  test::odd_times(static_cast<int>(name[0])));
         }
-        copy_with_progress(src, earlier, [](const CopyProgress&) {});
+        copy_with_progress(native_file_system(), src, earlier, [](const CopyProgress&) {});
     }
 
-    std::vector<SkippedFile> copy_again(const CopyOptions& options) {
+    std::vector<SkippedFile> copy_again(const CopyOptions& options,
+                                        FileSystem& fs = native_file_system()) {
         return copy_with_progress(
-            src, dst, [](const CopyProgress&) {}, options);
+            fs, src, dst, [](const CopyProgress&) {}, options);
     }
 
     TempDir temp;
@@ -88,19 +92,19 @@ TEST_F(IncrementalCopy, LinksWhatIsUnchangedAndCopiesTheRest) {
                   fs::status(src / "Default" / c.name).permissions());
     }
     // Only what was copied needs room.
-    remove_tree(dst);  // read-only files included
+    remove_tree(native_file_system(), dst);  // read-only files included
     std::uintmax_t changed = 0;
     for (const auto& c : cases) {
         changed += c.linked ? 0 : fs::file_size(src / "Default" / c.name);
     }
-    EXPECT_EQ(size_to_copy(src, earlier), changed);
+    EXPECT_EQ(size_to_copy(native_file_system(), src, earlier), changed);
 }
 
 TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
     struct Case {
         const char* what;
-        fs::path earlier;  // empty: not possible here
-        std::function<std::error_code(const fs::path&)> link_fault;
+        fs::path earlier;    // empty: not possible here
+        bool links_refused;  // by the system, for every file
     };
     const fs::path elsewhere = test::folder_on_another_file_system(temp.path());
     if (!elsewhere.empty()) {
@@ -113,17 +117,21 @@ TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
         }
     }
     const Case cases[] = {
-        {"the system refuses the link", earlier,
-         [](const fs::path&) { return std::make_error_code(std::errc::too_many_links); }},
-        {"the earlier copy is on another file system", elsewhere, {}},
+        {"the system refuses the link", earlier, true},
+        {"the earlier copy is on another file system", elsewhere, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.earlier.empty()) {
             continue;
         }
-        remove_tree(dst);
-        const auto skipped = copy_again({.link_from = c.earlier, .link_fault = c.link_fault});
+        remove_tree(native_file_system(), dst);
+        test::FaultFileSystem refusing(native_file_system(),
+                                       {.nth = c.links_refused ? 1u : 0u,
+                                        .kind = test::Call::link,
+                                        .error = std::make_error_code(std::errc::too_many_links),
+                                        .onwards = true});
+        const auto skipped = copy_again({.link_from = c.earlier}, refusing);
         EXPECT_TRUE(skipped.empty());
         for (const char* name : {"unchanged", "resized", "touched", "re-permitted"}) {
             SCOPED_TRACE(name);
@@ -143,7 +151,7 @@ TEST_F(IncrementalCopy, NoEarlierCopyOrAMissingFolderInItMeansCopies) {
     test::write_file(src / "Extensions" / "abc" / "manifest.json", "{}");
     for (const fs::path& from : {temp / "no such copy", earlier}) {
         SCOPED_TRACE(from.string());
-        remove_tree(dst);
+        remove_tree(native_file_system(), dst);
         copy_again({.link_from = from});
         EXPECT_EQ(test::read_file(dst / "Extensions" / "abc" / "manifest.json"), "{}");
         EXPECT_EQ(same_file(dst / "Default" / "unchanged", earlier / "Default" / "unchanged"),

@@ -1,4 +1,5 @@
 #include "store/location_file.h"
+#include "store/native_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,8 @@ TEST_F(LocationFile, ReadsThePathOrFallsBack) {
         if (c.content) {
             test::write_file(file, *c.content);
         }
-        EXPECT_EQ(read_backup_location(file, fallback), c.expected);
-        const SavedLocation saved = read_saved_location(file, fallback);
+        EXPECT_EQ(read_backup_location(native_file_system(), file, fallback), c.expected);
+        const SavedLocation saved = read_saved_location(native_file_system(), file, fallback);
         EXPECT_EQ(saved.root, c.expected);
         EXPECT_EQ(saved.problem, c.problem);
     }
@@ -67,8 +68,9 @@ TEST_F(LocationFile, ReadsThePathOrFallsBack) {
 
 TEST_F(LocationFile, UnreadableFileFallsBackAndSaysSo) {
     fs::create_directory(file);  // a folder where the file should be cannot be read
-    EXPECT_EQ(read_backup_location(file, fallback), fallback);
-    EXPECT_EQ(read_saved_location(file, fallback).problem, LocationProblem::unreadable);
+    EXPECT_EQ(read_backup_location(native_file_system(), file, fallback), fallback);
+    EXPECT_EQ(read_saved_location(native_file_system(), file, fallback).problem,
+              LocationProblem::unreadable);
 }
 
 TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
@@ -80,21 +82,23 @@ TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
     for (const auto& root : roots) {
         SCOPED_TRACE(root.string());
         test::write_file(file, "something much longer than the new content\n");
-        write_backup_location(file, root);
+        write_backup_location(native_file_system(), file, root);
         const std::u8string expected = root.u8string();
         EXPECT_EQ(test::read_file(file), std::string(expected.begin(), expected.end()));
-        EXPECT_EQ(read_backup_location(file, fallback), root);
+        EXPECT_EQ(read_backup_location(native_file_system(), file, fallback), root);
     }
 }
 
 TEST_F(LocationFile, WriteFailuresAreReportedAndLeaveNothingBehind) {
     // A folder standing where the file goes, and a missing folder, cannot take the file.
     fs::create_directory(temp / "taken");
-    EXPECT_THROW(write_backup_location(temp / "taken", temp / "x"), fs::filesystem_error);
+    EXPECT_THROW(write_backup_location(native_file_system(), temp / "taken", temp / "x"),
+                 fs::filesystem_error);
     EXPECT_TRUE(fs::is_directory(temp / "taken"));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1)
         << "no new file left beside it";
-    EXPECT_THROW(write_backup_location(temp / "missing" / "backup_location.txt", temp / "x"),
+    EXPECT_THROW(write_backup_location(native_file_system(),
+                                       temp / "missing" / "backup_location.txt", temp / "x"),
                  fs::filesystem_error);
     EXPECT_FALSE(fs::exists(temp / "missing"));
 }
@@ -106,7 +110,8 @@ TEST_F(LocationFile, ReadOnlyFolderLeavesTheFileUnchanged) {
     test::write_file(file, "/old/root");
     fs::permissions(temp.path(), fs::perms::owner_read | fs::perms::owner_exec);
     fs::permissions(file, fs::perms::owner_read);
-    EXPECT_THROW(write_backup_location(file, temp / "new"), fs::filesystem_error);
+    EXPECT_THROW(write_backup_location(native_file_system(), file, temp / "new"),
+                 fs::filesystem_error);
     fs::permissions(temp.path(), fs::perms::owner_all);
     EXPECT_EQ(test::read_file(file), "/old/root");
 }

@@ -1,5 +1,8 @@
 #include "store/locations.h"
 
+#include "store/folders.h"
+#include "store/native_file_system.h"
+
 #include <gtest/gtest.h>
 
 #include "support/fake_environment.h"
@@ -61,10 +64,10 @@ TEST(EnsureFolder, CreatesWhatIsMissingAndRefusesWhatIsInTheWay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.succeeds) {
-            EXPECT_NO_THROW(ensure_folder(c.folder));
+            EXPECT_NO_THROW(make_folders(native_file_system(), c.folder));
             EXPECT_TRUE(fs::is_directory(c.folder));
         } else {
-            EXPECT_THROW(ensure_folder(c.folder), fs::filesystem_error);
+            EXPECT_THROW(make_folders(native_file_system(), c.folder), fs::filesystem_error);
         }
     }
     EXPECT_TRUE(fs::is_directory(temp / "existing" / "inner")) << "existing content untouched";

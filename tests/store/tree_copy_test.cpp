@@ -1,4 +1,5 @@
 #include "store/tree_copy.h"
+#include "store/folders.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,10 @@
 
 #include "store/error.h"
 #include "store/folder_size.h"
+#include "store/native_file_system.h"
 #include "store/stopped.h"
+#include "store/tree_walk.h"
+#include "support/fault_file_system.h"
 #include "support/file_times.h"
 #include "support/process_counts.h"
 #include "support/temp_dir.h"
@@ -24,6 +28,8 @@ namespace larkspan::store {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Call;
+using test::FaultFileSystem;
 using test::files_in;
 using test::TempDir;
 
@@ -88,7 +94,7 @@ class TreeCopy : public ::testing::Test {
     const fs::path dst = temp / "dst";
     Recorder record;
 
-    void copy() { copy_with_progress(src, dst, record.on_progress()); }
+    void copy() { copy_with_progress(native_file_system(), src, dst, record.on_progress()); }
 };
 
 TEST_F(TreeCopy, CopiesContentAndFolders) {
@@ -144,7 +150,7 @@ TEST_F(TreeCopy, ReportsEveryFileInCountOrder) {
                       static_cast<std::uintmax_t>(files));
         }
         EXPECT_TRUE(record.ends_finished());
-        EXPECT_EQ(record.reports.back().bytes_done, folder_size_bytes(src));
+        EXPECT_EQ(record.reports.back().bytes_done, folder_size_bytes(native_file_system(), src));
     }
 }
 
@@ -216,12 +222,13 @@ TEST_F(TreeCopy, FilesItCannotCopyAreReportedNeverLeftInPartAndStillCounted) {
             expected_reports.push_back((fs::path("d") / c.what).string());
         }
     }
-    const auto fault = [](const fs::path& rel_path) {
-        return rel_path.filename() == "its write fails half way"
-                   ? std::make_error_code(std::errc::file_too_large)
-                   : std::error_code();
-    };
-    const auto skipped = copy_with_progress(src, dst, record.on_progress(), {.fault = fault});
+    // Its data written, the system fails it when it is closed.
+    FaultFileSystem fs(native_file_system(),
+                       {.nth = 1,
+                        .kind = Call::close,
+                        .path = dst / "d" / "its write fails half way",
+                        .error = std::make_error_code(std::errc::file_too_large)});
+    const auto skipped = copy_with_progress(fs, src, dst, record.on_progress());
     std::vector<std::string> reported;
     for (const auto& file : skipped) {
         reported.push_back(file.path.string());
@@ -246,35 +253,27 @@ TEST_F(TreeCopy, FilesItCannotCopyAreReportedNeverLeftInPartAndStillCounted) {
 TEST_F(TreeCopy, FoldersItCannotListAreReportedThoseGoneAreNot) {
     struct Case {
         const char* what;
-        // Makes src/"a" unlistable or gone; false: not possible here. The fault seam may
-        // stand in for the system.
+        // Makes src/"a" unlistable or gone; false: not possible here.
         std::function<bool(const fs::path& a)> make;
-        std::function<std::error_code(const fs::path& rel_path)> fault;
+        // What the copy's own listing of src/"a" (the second, after the count's) meets.
+        std::error_code error;
+        bool removed;  // removed just before the copy opens it
         bool reported;
     };
-    const auto at_a = [](std::function<std::error_code()> act) {
-        return
-            [act](const fs::path& rel_path) { return rel_path == "a" ? act() : std::error_code(); };
-    };
     const fs::path a = src / "a";
+    const auto no_permission = [](const fs::path& folder) {
+        if (!test::permission_bits_bind()) {
+            return false;
+        }
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+        return true;
+    };
+    const auto always = [](const fs::path&) { return true; };
     const Case cases[] = {
-        {"no permission to list",
-         [](const fs::path& folder) {
-             if (!test::permission_bits_bind()) {
-                 return false;
-             }
-             fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
-             return true;
-         },
-         {},
+        {"no permission to list", no_permission, {}, false, true},
+        {"the disk fails while listing", always, std::make_error_code(std::errc::io_error), false,
          true},
-        {"the disk fails while listing", [](const fs::path&) { return true; },
-         at_a([] { return std::make_error_code(std::errc::io_error); }), true},
-        {"removed since its parent was listed", [](const fs::path&) { return true; }, at_a([a] {
-             fs::remove_all(a);
-             return std::error_code();
-         }),
-         false},
+        {"removed since its parent was listed", always, {}, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,8 +283,16 @@ TEST_F(TreeCopy, FoldersItCannotListAreReportedThoseGoneAreNot) {
         if (!c.make(a)) {
             continue;
         }
-        const auto skipped =
-            copy_with_progress(src, dst, record.on_progress(), {.list_fault = c.fault});
+        FaultFileSystem fs(
+            native_file_system(),
+            {.nth = c.error ? 2u : 0u, .kind = Call::list, .path = a, .error = c.error});
+        int opened = 0;
+        fs.before_call = [&](const test::CallRecord& call) {
+            if (c.removed && call.kind == Call::open_folder && call.path == a && ++opened == 2) {
+                fs::remove_all(a);
+            }
+        };
+        const auto skipped = copy_with_progress(fs, src, dst, record.on_progress(), {.workers = 0});
         std::error_code ignored;  // gone in one case
         fs::permissions(a, fs::perms::owner_all, ignored);
         if (c.reported) {
@@ -302,11 +309,10 @@ TEST_F(TreeCopy, FoldersItCannotListAreReportedThoseGoneAreNot) {
 
 TEST_F(TreeCopy, ASourceThatCannotBeListedFailsTheCopy) {
     test::write_file(src / "good", "fine");
-    const auto fault = [](const fs::path& rel_path) {
-        return rel_path.empty() ? std::make_error_code(std::errc::io_error) : std::error_code();
-    };
+    // The count's listing goes by; the copy's own fails.
+    FaultFileSystem fs(native_file_system(), {.nth = 2, .kind = Call::list, .path = src});
     try {
-        copy_with_progress(src, dst, record.on_progress(), {.list_fault = fault});
+        copy_with_progress(fs, src, dst, record.on_progress());
         ADD_FAILURE() << "reported as complete";
     } catch (const fs::filesystem_error& failure) {
         EXPECT_EQ(failure.code(), std::make_error_code(std::errc::io_error));
@@ -327,20 +333,25 @@ TEST_F(TreeCopy, ADestinationThatWillFailEveryFileStopsTheCopyAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::atomic<int> written{0};
-        const auto fault = [&](const fs::path&) {
-            return ++written > 20 ? std::make_error_code(c.error) : std::error_code();
-        };
+        // Every file closed from the 21st on fails.
+        FaultFileSystem fs(native_file_system(), {.nth = 21,
+                                                  .kind = Call::close,
+                                                  .error = std::make_error_code(c.error),
+                                                  .onwards = true});
         std::size_t reported = 0;
         try {
-            copy_with_progress(src, dst, [&](const CopyProgress&) { ++reported; },
-                               {.workers = 4, .fault = fault});
+            copy_with_progress(fs, src, dst, [&](const CopyProgress&) { ++reported; },
+                               {.workers = 4});
             ADD_FAILURE() << "reported as complete";
         } catch (const fs::filesystem_error& failure) {
             EXPECT_EQ(failure.code(), std::make_error_code(c.error));
             EXPECT_TRUE(failure.path1().native().rfind(dst.native(), 0) == 0) << failure.path1();
         }
-        EXPECT_LE(written.load(), 20 + 4 + 1) << "no worker went on after the failure";
+        const auto log = fs.log();
+        const auto closed = std::count_if(log.begin(), log.end(), [](const test::CallRecord& call) {
+            return call.kind == Call::close;
+        });
+        EXPECT_LE(closed, 20 + 4 + 1) << "no worker went on after the failure";
         EXPECT_LE(reported, 20u);
     }
 }
@@ -416,7 +427,7 @@ TEST_F(TreeCopy, RefusesOverlappingFoldersBeforeTouchingAnything) {
         SCOPED_TRACE(c.what);
         record = {};
         try {
-            copy_with_progress(c.from, c.to, record.on_progress());
+            copy_with_progress(native_file_system(), c.from, c.to, record.on_progress());
             ADD_FAILURE() << "the copy was not refused";
         } catch (const Error& refusal) {
             EXPECT_EQ(refusal.fault, c.fault);
@@ -435,8 +446,12 @@ TEST_F(TreeCopy, RefusesALinkThatLeadsIntoTheSource) {
     if (!test::try_create_directory_link(src, temp / "alias")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
-    EXPECT_THROW(copy_with_progress(src, temp / "alias" / "inner", record.on_progress()), Error);
-    EXPECT_THROW(copy_with_progress(src / "Default", temp / "alias", record.on_progress()), Error);
+    EXPECT_THROW(copy_with_progress(native_file_system(), src, temp / "alias" / "inner",
+                                    record.on_progress()),
+                 Error);
+    EXPECT_THROW(copy_with_progress(native_file_system(), src / "Default", temp / "alias",
+                                    record.on_progress()),
+                 Error);
     EXPECT_EQ(test::read_file(src / "Default" / "Cookies"), "precious");
 }
 
@@ -448,7 +463,8 @@ TEST_F(TreeCopy, ACallbackThatThrowsStopsTheCopy) {
             throw std::runtime_error("stop");
         }
     };
-    EXPECT_THROW(copy_with_progress(src, dst, stop_at_ten), std::runtime_error);
+    EXPECT_THROW(copy_with_progress(native_file_system(), src, dst, stop_at_ten),
+                 std::runtime_error);
     EXPECT_EQ(calls, 10);
     std::size_t copied = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dst)) {
@@ -468,23 +484,23 @@ TEST_F(TreeCopy, CopiesIntoPathsLongerThan260Characters) {
     }
     const fs::path long_dst = deep / "User Data";
 
-    copy_with_progress(src, long_dst, record.on_progress());
+    copy_with_progress(native_file_system(), src, long_dst, record.on_progress());
 
     EXPECT_EQ(record.done, (std::vector<std::uintmax_t>{1, 2, 2}));
-    EXPECT_EQ(count_files(long_dst), 2u);
-    EXPECT_EQ(folder_size_bytes(long_dst), 12u);
+    EXPECT_EQ(count_files(native_file_system(), long_dst, worker_count()), 2u);
+    EXPECT_EQ(folder_size_bytes(native_file_system(), long_dst), 12u);
     const fs::path cookies = test::extended(long_dst / "Default" / "Cookies");
     EXPECT_EQ(test::file_times(cookies), test::odd_times(3));
     EXPECT_EQ(test::read_file(cookies), "cookies");
-    remove_tree(top);
+    remove_tree(native_file_system(), top);
     EXPECT_FALSE(fs::exists(test::extended(top)));
 }
 
 TEST_F(TreeCopy, CountFilesMatchesTheWalk) {
-    EXPECT_EQ(count_files(temp / "missing"), 0u);
+    EXPECT_EQ(count_files(native_file_system(), temp / "missing", worker_count()), 0u);
     make_files(src, 77);
     fs::create_directories(src / "empty" / "folders");
-    EXPECT_EQ(count_files(src), 77u);
+    EXPECT_EQ(count_files(native_file_system(), src, worker_count()), 77u);
 }
 
 TEST_F(TreeCopy, SeveralWorkersReportLikeOne) {
@@ -505,14 +521,14 @@ TEST_F(TreeCopy, SeveralWorkersReportLikeOne) {
         record = {};
         const auto caller = std::this_thread::get_id();
         bool elsewhere = false;
-        copy_with_progress(src, dst,
+        copy_with_progress(native_file_system(), src, dst,
                            [&](const CopyProgress& progress) {
                                elsewhere |= std::this_thread::get_id() != caller;
                                record.on_progress()(progress);
                            },
                            {.workers = workers});
         EXPECT_EQ(record.done, expected_done) << "once per file, in count order";
-        EXPECT_EQ(record.reports.back().bytes_done, folder_size_bytes(src));
+        EXPECT_EQ(record.reports.back().bytes_done, folder_size_bytes(native_file_system(), src));
         EXPECT_FALSE(elsewhere) << "callbacks run on the calling thread only";
         EXPECT_EQ(snapshot(dst), snapshot(src));
     }
@@ -537,7 +553,8 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
                           {"a stop is requested", Failure::stop_requested}};
     // One copy first, so threads a runtime starts with the first thread of the process
     // (a sanitizer's, say) are already counted.
-    copy_with_progress(src, temp / "first", [](const CopyProgress&) {}, {.workers = 4});
+    copy_with_progress(native_file_system(), src, temp / "first", [](const CopyProgress&) {},
+                       {.workers = 4});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dst);
@@ -567,16 +584,18 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
             }
         };
         if (c.failure == Failure::deep_folder) {
-            EXPECT_THROW(copy_with_progress(src, dst, on_progress, {.workers = 4}),
-                         fs::filesystem_error);
-        } else if (c.failure == Failure::stop_requested) {
             EXPECT_THROW(
-                copy_with_progress(src, dst, on_progress, {.stop = stop.get_token(), .workers = 4}),
-                Stopped);
+                copy_with_progress(native_file_system(), src, dst, on_progress, {.workers = 4}),
+                fs::filesystem_error);
+        } else if (c.failure == Failure::stop_requested) {
+            EXPECT_THROW(copy_with_progress(native_file_system(), src, dst, on_progress,
+                                            {.stop = stop.get_token(), .workers = 4}),
+                         Stopped);
             EXPECT_EQ(reported, 300u) << "stopped at the next file";
         } else {
-            EXPECT_THROW(copy_with_progress(src, dst, on_progress, {.workers = 4}),
-                         std::runtime_error);
+            EXPECT_THROW(
+                copy_with_progress(native_file_system(), src, dst, on_progress, {.workers = 4}),
+                std::runtime_error);
         }
         EXPECT_LT(reported, 1000u);
         EXPECT_EQ(files_in(dst) - (blocker.empty() ? 0 : 1), reported)
@@ -594,8 +613,8 @@ TEST(RemoveTree, RemovesLinksNotWhatTheyPointTo) {
         !test::try_create_directory_link(temp / "kept", temp / "top link")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
-    remove_tree(temp / "tree");
-    remove_tree(temp / "top link");
+    remove_tree(native_file_system(), temp / "tree");
+    remove_tree(native_file_system(), temp / "top link");
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "tree")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "top link")));
     EXPECT_EQ(test::read_file(temp / "kept" / "file"), "must survive");
@@ -605,9 +624,9 @@ TEST(RemoveTree, RemovesReadOnlyFilesAndIgnoresMissingPaths) {
     const TempDir temp;
     test::write_file(temp / "tree" / "read-only", "x");
     fs::permissions(temp / "tree" / "read-only", fs::perms::owner_read);
-    remove_tree(temp / "tree");
+    remove_tree(native_file_system(), temp / "tree");
     EXPECT_FALSE(fs::exists(temp / "tree"));
-    EXPECT_NO_THROW(remove_tree(temp / "never existed"));
+    EXPECT_NO_THROW(remove_tree(native_file_system(), temp / "never existed"));
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "store/catalogue.h"
-#include "store/native_fs.h"
+#include "store/file_lock.h"
+#include "store/native_file_system.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
 
@@ -29,9 +30,10 @@ TEST(UnfinishedBackup, IsNeverListedAndBecomesABackupOnlyWhenComplete) {
     const TempDir root;
     fs::path made;
     {
-        UnfinishedBackup unfinished(root.path());
+        UnfinishedBackup unfinished(native_file_system(), root.path());
         test::write_file(unfinished.folder() / "Local State", "{}");
-        EXPECT_TRUE(list_backups(root.path()).empty()) << "not while unfinished";
+        EXPECT_TRUE(list_backups(native_file_system(), root.path()).empty())
+            << "not while unfinished";
         EXPECT_TRUE(is_work_folder_name(unfinished.folder().filename()));
         made = unfinished.complete();
     }
@@ -44,7 +46,7 @@ TEST(UnfinishedBackup, IsNeverListedAndBecomesABackupOnlyWhenComplete) {
 TEST(UnfinishedBackup, IsRemovedWhenDroppedUnfinished) {
     const TempDir root;
     {
-        UnfinishedBackup unfinished(root.path());
+        UnfinishedBackup unfinished(native_file_system(), root.path());
         test::write_file(unfinished.folder() / "Default" / "Cookies", "part of a copy");
     }
     EXPECT_TRUE(names_in(root.path()).empty());
@@ -52,18 +54,19 @@ TEST(UnfinishedBackup, IsRemovedWhenDroppedUnfinished) {
 
 TEST(UnfinishedBackup, TwoAtOnceGetTwoNames) {
     const TempDir root;
-    UnfinishedBackup first(root.path());
-    UnfinishedBackup second(root.path());  // the same second: waits for the next
+    UnfinishedBackup first(native_file_system(), root.path());
+    UnfinishedBackup second(native_file_system(),
+                            root.path());  // the same second: waits for the next
     EXPECT_NE(first.folder(), second.folder());
     const fs::path second_made = second.complete();
     const fs::path first_made = first.complete();
     EXPECT_NE(first_made, second_made);
-    EXPECT_EQ(list_backups(root.path()).size(), 2u);
+    EXPECT_EQ(list_backups(native_file_system(), root.path()).size(), 2u);
 }
 
 TEST(UnfinishedBackup, ANameTakenMeanwhileMovesToALaterSecond) {
     const TempDir root;
-    UnfinishedBackup unfinished(root.path());
+    UnfinishedBackup unfinished(native_file_system(), root.path());
     const std::string claimed =
         unfinished.folder().filename().string().substr(std::string(".larkspan-unfinished-").size());
     test::write_file(root / claimed / "someone else's", "kept");  // made by hand meanwhile
@@ -79,10 +82,10 @@ TEST(WorkFolders, LeftoversGoUnlessARunningProgramHoldsThem) {
     test::write_file(root / ".larkspan-unfinished-Chrome_2022-01-01_00-00-00.lock", "");
     test::write_file(root / ".larkspan-deleting-Chrome_2019-01-01_00-00-00" / "f", "half gone");
     test::write_file(root / ".larkspan-unfinished-Chrome_2030-01-01_00-00-00" / "f", "at work");
-    const auto held =
-        native::FileLock::try_take(root / ".larkspan-unfinished-Chrome_2030-01-01_00-00-00.lock");
+    const auto held = FileLock::try_take(
+        native_file_system(), root / ".larkspan-unfinished-Chrome_2030-01-01_00-00-00.lock");
     ASSERT_TRUE(held);
-    remove_leftovers(root.path());
+    remove_leftovers(native_file_system(), root.path());
     const std::vector<std::string> expected{".larkspan-unfinished-Chrome_2030-01-01_00-00-00",
                                             "Chrome_2020-01-01_00-00-00"};
     auto names = names_in(root.path());
@@ -103,7 +106,7 @@ TEST(WorkFolders, AClaimIsNeverHeldTwice) {
     for (int t = 0; t < 4; ++t) {
         takers.emplace_back([&] {
             for (int i = 0; i < 3000 && !twice; ++i) {
-                if (const auto held = native::FileLock::try_take(claim)) {
+                if (const auto held = FileLock::try_take(native_file_system(), claim)) {
                     if (++holders > 1) {
                         twice = true;
                     }
@@ -125,13 +128,14 @@ TEST(WorkFolders, DeletingTakesTheBackupOutOfTheListFirst) {
     test::write_file(root / "kept elsewhere" / "f", "precious");
     const bool linked =
         test::try_create_directory_link(root / "kept elsewhere", root / "Chrome_2021-linked");
-    delete_backup(root / "Chrome_2020-01-01_00-00-00");
+    delete_backup(native_file_system(), root / "Chrome_2020-01-01_00-00-00");
     if (linked) {
-        delete_backup(root / "Chrome_2021-linked");
+        delete_backup(native_file_system(), root / "Chrome_2021-linked");
         EXPECT_EQ(test::read_file(root / "kept elsewhere" / "f"), "precious");
     }
     EXPECT_EQ(names_in(root.path()), std::vector<std::string>{"kept elsewhere"});
-    EXPECT_THROW(delete_backup(root / "Chrome_1999-01-01_00-00-00"), fs::filesystem_error)
+    EXPECT_THROW(delete_backup(native_file_system(), root / "Chrome_1999-01-01_00-00-00"),
+                 fs::filesystem_error)
         << "a folder that is not there";
 }
 

@@ -25,7 +25,11 @@ CoreTest::~CoreTest() {
 void CoreTest::start() {
     view = FakeView();
     view.may_close = [this] { return app->may_close(); };
-    app = std::make_unique<Larkspan>(view, dialogs, shell, queue, places(), seams);
+    app.reset();
+    disk = std::make_unique<FaultFileSystem>(store::native_file_system(), fault);
+    disk->before_call = before_call;
+    disk->free_space_answer = free_space;
+    app = std::make_unique<Larkspan>(view, dialogs, shell, queue, places(), *disk);
     // As the user first sees it: with every row of the first redraw in place.
     EXPECT_TRUE(wait_for([this] { return app->list_complete(); }));
 }
@@ -111,7 +115,9 @@ void CoreTest::make_profile() {
 
 void CoreTest::run_failing_job(Button button, const std::string& error_title,
                                const FailingJob& job) {
-    seams = job.seams;
+    fault = job.fault;
+    before_call = job.before_call;
+    free_space = job.free_space;
     dialogs.calls.clear();
     shell.browser_ends = 0;
     start();

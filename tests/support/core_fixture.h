@@ -59,7 +59,7 @@ class CoreTest : public ::testing::Test {
     // What error boxes have been shown, waiting for one to come.
     std::vector<FakeDialogs::Call> wait_errors();
 
-    // Starts the core with `job`'s seams, runs the job `button` starts to its end, and
+    // Starts the core with `job`'s faults, runs the job `button` starts to its end, and
     // checks that end: the status, the error box (titled `error_title`) or none, and
     // whether the browser was ended. Use with ASSERT_NO_FATAL_FAILURE.
     void run_failing_job(Button button, const std::string& error_title, const FailingJob& job);
@@ -81,7 +81,12 @@ class CoreTest : public ::testing::Test {
     const std::filesystem::path schedule_file = program_folder / "schedule.txt";
     const std::filesystem::path warning_marker = program_folder / "warned.txt";
 
-    JobSeams seams;  // what start() gives the core
+    // What start() gives the core's disk: a call to fail, an eye on every call (on the
+    // thread that makes it), and a stand-in for the free space.
+    Fault fault;
+    std::function<void(const CallRecord&)> before_call;
+    std::function<std::uintmax_t(const std::filesystem::path&)> free_space;
+    std::unique_ptr<FaultFileSystem> disk;
     FakeView view;
     FakeDialogs dialogs;
     FakeShell shell;

@@ -1,48 +1,96 @@
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "core/job_seams.h"
+#include "support/fault_file_system.h"
 
-// Faults for the job seams, for tables of cases that make a job fail somewhere.
+// Faults for the jobs, for tables of cases that make a job fail somewhere: calls of the
+// disk failed, and a job's named points read off the calls it makes.
 namespace larkspan::test {
 
-// A file or folder fault that fails the entry at `where` (a path within the copy) only.
-inline std::function<std::error_code(const std::filesystem::path&)> fail_at(
-    const std::filesystem::path& where, std::errc error) {
-    return [where, error](const std::filesystem::path& rel_path) {
-        return rel_path == where ? std::make_error_code(error) : std::error_code();
-    };
+// Fails the `kind` call on the entry at `rel` within a copy (a path that ends so).
+inline Fault fail_on(Call kind, const std::filesystem::path& rel, std::errc error) {
+    return {.nth = 1,
+            .kind = kind,
+            .on =
+                [rel](const std::filesystem::path& path) {
+                    auto a = path.end();
+                    auto b = rel.end();
+                    while (b != rel.begin()) {
+                        if (a == path.begin() || *--a != *--b) {
+                            return false;
+                        }
+                    }
+                    return true;
+                },
+            .error = std::make_error_code(error)};
 }
 
-// A write fault that fails the `first`th file and every one after it.
-inline std::function<std::error_code(const std::filesystem::path&)> fail_from_file(
-    int first, std::errc error) {
-    auto count = std::make_shared<std::atomic<int>>(0);
-    return [count, first, error](const std::filesystem::path&) {
-        return ++*count >= first ? std::make_error_code(error) : std::error_code();
-    };
+// Fails the `first`th call of `kind` and every one after it.
+inline Fault fail_from(Call kind, std::size_t first, std::errc error) {
+    return {.nth = first, .kind = kind, .error = std::make_error_code(error), .onwards = true};
 }
 
-// A step hook that runs `act` at the step `where` only.
-inline std::function<void(std::string_view)> at_step(std::string where, std::function<void()> act) {
-    return [where, act](std::string_view step) {
-        if (step == where) {
-            act();
+// Runs `act(point)` on the job's thread as a job reaches each of its named points, read
+// off the calls it makes to the disk: "copied" as its copy is sent to the disk, every file
+// written (before its point of no return); after its first rename "completed" (a backup
+// took its name) and
+// "staged" (a restore's copy took its complete name); "set aside" after a restore's second
+// rename (the data folder carries its previous name); "swapped" after its third (the copy
+// is the data folder). `act` may throw, to end the job there.
+inline std::function<void(const CallRecord&)> at_points(std::function<void(std::string_view)> act) {
+    struct Seen {
+        std::mutex mutex;
+        int renames = 0;
+        bool after_rename = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    return [seen, act = std::move(act)](const CallRecord& call) {
+        std::unique_lock lock(seen->mutex);
+        const bool after = std::exchange(seen->after_rename, false);
+        const int renames = seen->renames;
+        if (call.kind == Call::rename) {
+            ++seen->renames;
+            seen->after_rename = true;
+        }
+        lock.unlock();
+        if (after && renames == 1) {
+            act("completed");
+            act("staged");
+        } else if (after && renames == 2) {
+            act("set aside");
+        } else if (after && renames == 3) {
+            act("swapped");
+        }
+        if (call.kind == Call::flush_file_system && renames == 0) {
+            act("copied");
         }
     };
 }
 
-// How a job with these seams is to end.
+// Runs `act` at the named point `where` only.
+inline std::function<void(const CallRecord&)> at_point(std::string where,
+                                                       std::function<void()> act) {
+    return at_points([where = std::move(where), act = std::move(act)](std::string_view point) {
+        if (point == where) {
+            act();
+        }
+    });
+}
+
+// How a job with these faults is to end.
 struct FailingJob {
     const char* what;
-    JobSeams seams;
+    Fault fault;
+    std::function<void(const CallRecord&)> before_call;
+    std::function<std::uintmax_t(const std::filesystem::path&)> free_space;
     const char* status;
     std::string said;  // in the error box; empty: no box
     bool browser_ended;

@@ -1,7 +1,9 @@
 #include "support/tree_contents.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "support/file_times.h"
 #include "support/temp_dir.h"
 
 namespace larkspan::test {
@@ -14,6 +16,26 @@ std::map<std::string, std::string> files_below(const fs::path& root) {
         if (entry.is_regular_file()) {
             result[fs::relative(entry.path(), root).generic_string()] = read_file(entry.path());
         }
+    }
+    return result;
+}
+
+std::map<std::string, std::string> exact_tree(const fs::path& root) {
+    std::map<std::string, std::string> result;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).generic_string();
+        if (entry.is_directory()) {
+            result[name] = "<folder>";
+            continue;
+        }
+        const auto bits = static_cast<unsigned>(fs::status(entry.path()).permissions());
+        std::string content = read_file(entry.path());
+        if (content.size() > 40) {  // short in a failure's message
+            content = std::to_string(content.size()) + " bytes hashed " +
+                      std::to_string(std::hash<std::string>()(content));
+        }
+        result[name] = content + " | modified " + std::to_string(file_times(entry.path()).modify) +
+                       " | bits " + std::to_string(bits);
     }
     return result;
 }

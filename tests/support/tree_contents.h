@@ -11,6 +11,11 @@ namespace larkspan::test {
 // Every file below `root`, by its path from there (with '/'), and its content.
 std::map<std::string, std::string> files_below(const std::filesystem::path& root);
 
+// Every file and folder below `root`, by its path from there (with '/'): for a file its
+// content, modification time and permission bits, for a folder "<folder>". Two trees
+// that compare equal are copies to the last bit a copy keeps.
+std::map<std::string, std::string> exact_tree(const std::filesystem::path& root);
+
 // The names of the entries of `folder`, sorted.
 std::vector<std::string> names_in(const std::filesystem::path& folder);
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+// What differs between systems beyond their calls: how their own error codes read, and
+// when two names are the same. One source file per system. Internal to the store.
+namespace larkspan::store::native {
+
+// What store/error_kinds.h asks of an error the portable codes do not cover.
+enum ErrorKind : unsigned {
+    repeats = 1,           // repeats_for_every_file
+    destination_only = 2,  // only_a_destination_reports
+    gone = 4,              // says_gone
+    unsupported = 8,       // says_unsupported
+};
+
+// One of this system's error codes and its kinds (a combination of ErrorKind).
+struct SystemCode {
+    int value;
+    unsigned kinds;
+};
+
+// The codes of this system's calls that the portable ones do not cover, and the category
+// its calls report them in.
+struct SystemCodes {
+    const std::error_category& category;
+    std::span<const SystemCode> codes;
+};
+
+const SystemCodes& system_codes();
+
+// Whether two path components name the same entry on this system (case-insensitively on
+// Windows).
+bool same_component(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace larkspan::store::native

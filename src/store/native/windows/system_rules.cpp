@@ -1,0 +1,42 @@
+#include <windows.h>
+
+#include "store/native/system_rules.h"
+
+namespace larkspan::store::native {
+
+const SystemCodes& system_codes() {
+    constexpr unsigned full = repeats | destination_only;
+    constexpr int disk_quota_exceeded = 1295;  // not in every SDK's headers
+    static constexpr SystemCode codes[] = {
+        {ERROR_DISK_FULL, full},
+        {ERROR_HANDLE_DISK_FULL, full},
+        {disk_quota_exceeded, full},
+        {ERROR_NOT_ENOUGH_QUOTA, full},
+        {ERROR_WRITE_PROTECT, full},
+        {ERROR_PATH_NOT_FOUND, repeats | gone},
+        {ERROR_NOT_READY, repeats},
+        {ERROR_DEV_NOT_EXIST, repeats},
+        {ERROR_BAD_NETPATH, repeats},
+        {ERROR_NETNAME_DELETED, repeats},
+        {ERROR_UNEXP_NET_ERR, repeats},
+        {ERROR_IO_DEVICE, repeats},
+        {ERROR_DEVICE_NOT_CONNECTED, repeats},
+        {ERROR_FILE_NOT_FOUND, gone},
+        {ERROR_DIRECTORY, gone},
+        {ERROR_CANT_RESOLVE_FILENAME, gone},
+        {ERROR_CANT_ACCESS_FILE, gone},
+        {ERROR_NOT_SUPPORTED, unsupported},
+        {ERROR_INVALID_FUNCTION, unsupported},
+    };
+    static const SystemCodes table{std::system_category(), codes};
+    return table;
+}
+
+bool same_component(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const std::wstring& x = a.native();
+    const std::wstring& y = b.native();
+    return CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(),
+                                static_cast<int>(y.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace larkspan::store::native

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "store/file_system.h"
+
+// A file system that fails a chosen call, for tests: every call goes to the real one
+// beneath, counted, except the one chosen, which fails with a chosen error and no effect.
+// As a crash, it goes dead there instead: that call and every later one fail without any
+// effect, as if the program had ended; open handles are still closed, as the system
+// closes them at a program's end. Without a fault it only counts.
+namespace larkspan::test {
+
+enum class Call {
+    open_folder,
+    open_parent,
+    list,
+    status,
+    make_folder,
+    remove,
+    link,
+    rename,
+    flush_entries,
+    flush_file_system,
+    free_space,
+    lock,
+    unlock,
+    open_file,
+    create_file,
+    read,
+    write,
+    copy_range,
+    set_times,
+    set_bits,
+    flush,
+    close,
+};
+
+const char* name_of(Call call);
+
+// One call as it was made: its number (from 1), its kind and the path it was about.
+struct CallRecord {
+    std::size_t number = 0;
+    Call kind = Call::open_folder;
+    std::filesystem::path path;
+};
+
+struct Fault {
+    // The `nth` call (from 1) among those of `kind` on `path`, where these are given;
+    // 0: none.
+    std::size_t nth = 0;
+    std::optional<Call> kind{};
+    std::optional<std::filesystem::path> path{};
+    // Or whichever path this accepts, where a test knows only a part of it.
+    std::function<bool(const std::filesystem::path&)> on{};
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    // Every matching call from the `nth` on fails, not that one only.
+    bool onwards = false;
+    bool crash = false;
+};
+
+class FaultFileSystem final : public store::FileSystem {
+  public:
+    explicit FaultFileSystem(store::FileSystem& real, Fault fault = {});
+
+    // How many calls were made so far (failed ones included, dead ones not).
+    std::size_t calls() const { return calls_; }
+    // Every call made so far, in order.
+    std::vector<CallRecord> log() const;
+    // The first call the fault hit, once it has.
+    std::optional<CallRecord> hit() const;
+    // Told of each call before it is made (or failed), from the thread that makes it. It
+    // may throw, to end the operation there as a failure or a stop would.
+    std::function<void(const CallRecord&)> before_call;
+    // Stands in for the disk's free space, where set.
+    std::function<std::uintmax_t(const std::filesystem::path& folder)> free_space_answer;
+
+    store::Result<std::unique_ptr<store::Folder>> open_folder(const std::filesystem::path& path,
+                                                              bool follow_link) override;
+    store::Result<std::unique_ptr<store::Folder>> open_folder(
+        const store::Folder& parent, const std::filesystem::path& name) override;
+    store::Result<std::unique_ptr<store::Folder>> open_parent(const store::Folder& folder) override;
+    store::Result<std::vector<store::Entry>> list(const store::Folder& folder) override;
+    store::Result<store::FileInfo> status(const store::Folder& folder,
+                                          const std::filesystem::path& name,
+                                          bool follow_link) override;
+    store::Result<store::FileInfo> status(const std::filesystem::path& path,
+                                          bool follow_link) override;
+    std::error_code make_folder(const store::Folder& parent,
+                                const std::filesystem::path& name) override;
+    std::error_code make_folder(const std::filesystem::path& path) override;
+    std::error_code remove(const store::Folder& folder, const store::Entry& entry) override;
+    std::error_code link(const store::Folder& from, const store::Folder& to,
+                         const std::filesystem::path& name) override;
+    std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to,
+                           bool replace) override;
+    std::error_code flush_entries(const std::filesystem::path& folder) override;
+    std::error_code flush_file_system(const std::filesystem::path& folder) override;
+    store::Result<std::uintmax_t> free_space(const std::filesystem::path& folder) override;
+    store::Result<std::unique_ptr<store::Lock>> lock(const std::filesystem::path& path) override;
+    std::error_code unlock(store::Lock& lock) override;
+    store::Result<std::unique_ptr<store::File>> open_file(
+        const store::Folder& folder, const std::filesystem::path& name) override;
+    store::Result<store::NewFile> create_file(const store::Folder& folder,
+                                              const std::filesystem::path& name,
+                                              store::Creation how,
+                                              std::optional<std::uint32_t> bits) override;
+    store::Result<store::FileInfo> status(const store::File& file) override;
+    store::Result<std::size_t> read(store::File& file, std::span<char> buffer) override;
+    store::Result<std::size_t> write(store::File& file, std::span<const char> bytes) override;
+    store::Result<std::size_t> copy_range(store::File& from, store::File& to,
+                                          std::size_t length) override;
+    std::error_code set_times(store::File& file, const store::FileTimes& times) override;
+    std::error_code set_bits(store::File& file, std::uint32_t bits) override;
+    std::error_code flush(store::File& file, store::Flush how) override;
+    std::error_code close(store::File& file) override;
+
+  private:
+    // Counts the call; its error when it is to fail instead of being made.
+    std::error_code enter(Call kind, const std::filesystem::path& path);
+
+    store::FileSystem& real_;
+    const Fault fault_;
+    mutable std::mutex mutex_;
+    std::atomic<std::size_t> calls_{0};
+    std::size_t matching_ = 0;
+    bool dead_ = false;
+    std::optional<CallRecord> hit_;
+    std::vector<CallRecord> log_;
+};
+
+}  // namespace larkspan::test
