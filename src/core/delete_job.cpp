@@ -30,7 +30,12 @@ void Larkspan::delete_selected() {
 void Larkspan::_delete(const fs::path& path, const fs::path& profile) {
     run_job(text::delete_job, [&] {
         set_status(text::deleting);
-        delete_backup(fs_, path, profile);
+        try {
+            delete_backup(fs_, path, profile);
+        } catch (...) {
+            post_list_refresh();  // it may be out of the list already, with a part of it left
+            throw;
+        }
         post_list_refresh();
         set_status(text::backup_deleted);
     });

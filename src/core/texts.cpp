@@ -2,6 +2,7 @@
 
 #include "store/error.h"
 #include "store/folder_size.h"
+#include "store/held_retry.h"
 #include "store/number_text.h"
 #include "store/path_text.h"
 
@@ -33,6 +34,22 @@ std::string cut_off_detail(store::CutOffSituation situation, const fs::path& pat
             break;
     }
     return "A restore was cut off and left folders beside the data folder: " + utf8(path);
+}
+
+// Why a file or folder was held, once the program waited for it in vain.
+std::string held_note() {
+    return "Another program (a virus scanner, the search indexer or a sync client, say) held "
+           "it for over " +
+           std::to_string(store::held_wait_seconds) + " seconds.";
+}
+
+// The system's `code` for `path`, and, when another program held it, that note.
+std::string refusal(const std::error_code& code, const fs::path& path) {
+    std::string text = code.message() + ": " + display_path(path);
+    if (store::was_held_too_long(code)) {
+        text += "\n\n" + held_note();
+    }
+    return text;
 }
 
 std::string describe_error(const store::Error& error) {
@@ -89,6 +106,14 @@ std::string describe_error(const store::Error& error) {
                    skipped_lines(error.files, false);
         case Fault::cut_off_restore:
             return cut_off_detail(error.situation, error.path, error.other);
+        case Fault::root_not_writable:
+            return "The backup folder cannot be written to (" + error.code.message() +
+                   "): " + display_path(error.path) + "\n\nChoose a folder you can write to.";
+        case Fault::backup_partly_removed:
+            return "The backup " + utf8(error.other.filename()) +
+                   " was taken out of the list, but not all of it could be removed: " +
+                   refusal(error.code, error.path) +
+                   "\n\nWhat is left is removed with the next backup.";
     }
     return error.what();
 }
@@ -215,6 +240,10 @@ std::string describe(const std::exception& failure) {
         return describe_error(*error);
     }
     if (const auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&failure)) {
+        if (store::was_held_too_long(fs_error->code())) {
+            // The one that was held; where it was to be renamed to tells nothing more.
+            return refusal(fs_error->code(), fs_error->path1()) + " Try again in a moment.";
+        }
         std::string text = fs_error->code().message();
         if (!fs_error->path1().empty()) {
             text += ": " + display_path(fs_error->path1());

@@ -31,6 +31,8 @@ enum class Fault {
     data_folder_not_put_back,  // set aside (`path`) and not put back (`code`); the copy: `other`
     earlier_not_removed,       // the data folder from an earlier restore (`path`) stays
     files_not_copied,          // a restore could not copy `files`; nothing was changed
+    root_not_writable,         // the backup root (`path`) refuses to be written to (`code`)
+    backup_partly_removed,     // the backup (`other`), out of every list, kept `path` (`code`)
     cut_off_restore,           // an earlier restore could not be brought to an end: `situation`
 };
 

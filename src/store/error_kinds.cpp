@@ -63,4 +63,15 @@ bool says_unsupported(const std::error_code& error) {
            has_kind(error, native::unsupported);
 }
 
+bool says_held(const std::error_code& error) {
+    return has_kind(error, native::held);
+}
+
+bool says_not_writable(const std::error_code& error) {
+    using std::errc;
+    return is_one_of(error, {errc::permission_denied, errc::operation_not_permitted,
+                             errc::read_only_file_system}) ||
+           has_kind(error, native::refused);
+}
+
 }  // namespace larkspan::store

@@ -21,4 +21,13 @@ bool says_gone(const std::error_code& error);
 // The system or the file system does not offer the call at all.
 bool says_unsupported(const std::error_code& error);
 
+// Another program's open file may stand in the way, for a moment: on Windows access
+// denied, a sharing or a lock violation (store/held_retry.h tries such calls again). Never
+// on POSIX, where an open file can be renamed and removed.
+bool says_held(const std::error_code& error);
+
+// The place refuses to be written to: permission denied, a read-only file system, a
+// write-protected disk.
+bool says_not_writable(const std::error_code& error);
+
 }  // namespace larkspan::store

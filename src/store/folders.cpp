@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "store/error_kinds.h"
+#include "store/held_retry.h"
 #include "store/tree_walk.h"
 
 namespace larkspan::store {
@@ -70,45 +71,84 @@ class Removal final : public TreeVisitor {
 
     Next visit(const VisitedFolder& folder) override {
         for (const auto& entry : folder.listed->entries) {
-            if (entry.kind != EntryKind::folder) {
-                fs_.remove(*folder.listed->folder, entry);
+            if (entry.kind != EntryKind::folder &&
+                !removed(fs_.remove(*folder.listed->folder, entry),
+                         join_text(folder.path, entry.name))) {
+                return Next::stop;
             }
         }
         return Next::go_on;
     }
 
+    Next unlisted(const UnlistedFolder& folder) override {
+        if (!folder.gone) {
+            note(fs::path(folder.path), folder.error);
+        }
+        return Next::go_on;
+    }
+
     void left(const LeftFolder& folder) override {
-        if (folder.parent != nullptr) {
-            fs_.remove(*folder.parent, Entry{folder.name, EntryKind::folder, std::nullopt});
+        if (folder.parent != nullptr && !held_) {
+            removed(fs_.remove(*folder.parent, Entry{folder.name, EntryKind::folder, std::nullopt}),
+                    folder.path);
         }
     }
 
+    std::optional<Remains> remains;
+
   private:
+    // Whether the removal goes on after `error` in removing `path`.
+    bool removed(const std::error_code& error, const PathText& path) {
+        if (error && !says_gone(error)) {
+            note(fs::path(path), error);
+            held_ = held_ || was_held_too_long(error);
+        }
+        return !held_;
+    }
+
+    void note(const fs::path& path, const std::error_code& error) {
+        if (!remains) {
+            remains = Remains{path, error};
+        }
+    }
+
     FileSystem& fs_;
+    bool held_ = false;  // an entry was held for the whole wait: the removal goes no further
 };
 
 }  // namespace
 
-void remove_tree(FileSystem& fs, const fs::path& tree) noexcept {
+std::optional<Remains> remove_tree(FileSystem& fs, const fs::path& tree) noexcept {
     try {
         // A trailing separator would make a link at the end count as what it leads to.
         const fs::path path = tree.has_filename() ? tree : tree.parent_path();
         const auto info = fs.status(path, false);
         if (!info) {
-            return;
+            if (says_gone(info.error())) {
+                return std::nullopt;
+            }
+            return Remains{path, info.error()};
         }
         if (info->kind == EntryKind::folder) {
             Removal removal(fs);
             walk_tree(fs, path, removal, {.leave = true});
-            return;
+            return removal.remains;
         }
         const fs::path parent = path.parent_path();
         const auto folder = fs.open_folder(parent.empty() ? fs::path(".") : parent, true);
-        if (folder) {
-            fs.remove(**folder, Entry{path.filename(), info->kind, *info});
+        if (!folder) {
+            return Remains{path, folder.error()};
         }
+        if (const std::error_code error =
+                fs.remove(**folder, Entry{path.filename(), info->kind, *info})) {
+            if (!says_gone(error)) {
+                return Remains{path, error};
+            }
+        }
+        return std::nullopt;
     } catch (...) {
         // Removal is best effort by contract: what stays, stays.
+        return Remains{tree, std::make_error_code(std::errc::io_error)};
     }
 }
 

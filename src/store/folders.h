@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "store/file_system.h"
 
@@ -15,8 +17,17 @@ bool something_at(FileSystem& fs, const std::filesystem::path& path);
 // std::filesystem::filesystem_error otherwise.
 void make_folders(FileSystem& fs, const std::filesystem::path& folder);
 
-// Removes the tree at `path` as far as it can, ignoring every failure. A link (also at
-// `path` itself) is removed as a link: what it points to is never touched.
-void remove_tree(FileSystem& fs, const std::filesystem::path& path) noexcept;
+// What a removal left: the first entry that stayed, and why.
+struct Remains {
+    std::filesystem::path path;
+    std::error_code error;
+};
+
+// Removes the tree at `path` as far as it can, and returns the first entry that stayed, if
+// any; never throws. A link (also at `path` itself) is removed as a link: what it points to
+// is never touched. An entry that another program held for the whole wait
+// (store/held_retry.h) ends the removal there, so that a tree costs that wait once; the
+// rest stays for the next removal.
+std::optional<Remains> remove_tree(FileSystem& fs, const std::filesystem::path& path) noexcept;
 
 }  // namespace larkspan::store

@@ -6,6 +6,8 @@
 
 #include "platform/local_time.h"
 #include "store/backup_name.h"
+#include "store/error.h"
+#include "store/error_kinds.h"
 #include "store/folders.h"
 
 namespace larkspan::store {
@@ -36,12 +38,23 @@ bool is_work_folder_name(const fs::path& name) {
 
 UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root)
     : fs_(fs), root_(backup_root) {
+    // The first things a backup writes into the root: where they are refused, the root is.
+    const auto refused = [this](const fs::filesystem_error& failure) {
+        if (says_not_writable(failure.code())) {
+            throw Error(Fault::root_not_writable, root_, {}, failure.code());
+        }
+        throw failure;
+    };
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
         name_ = backup_folder_name(platform::local_time_now());
         folder_ = root_ / fs::path(unfinished_prefix + name_.native());
         if (!something_at(fs_, root_ / name_)) {
             // The claim comes first: whoever holds it owns the folder of that name.
-            claim_ = FileLock::try_take(fs_, lock_of(folder_));
+            try {
+                claim_ = FileLock::try_take(fs_, lock_of(folder_));
+            } catch (const fs::filesystem_error& failure) {
+                refused(failure);
+            }
             if (claim_) {
                 remove_tree(fs_, folder_);  // left by a program that ended mid-backup
                 const std::error_code error = fs_.make_folder(folder_);
@@ -49,7 +62,7 @@ UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root)
                     return;
                 }
                 if (error != std::errc::file_exists) {
-                    throw fs::filesystem_error("cannot create folder", folder_, error);
+                    refused(fs::filesystem_error("cannot create folder", folder_, error));
                 }
                 claim_.reset();
             }
@@ -161,7 +174,9 @@ void delete_backup(FileSystem& fs, const fs::path& folder) {
     if (const std::error_code error = fs.rename(folder, aside, false)) {
         throw fs::filesystem_error("cannot delete", folder, error);
     }
-    remove_tree(fs, aside);
+    if (const auto remains = remove_tree(fs, aside)) {
+        throw Error(Fault::backup_partly_removed, remains->path, folder, remains->error);
+    }
 }
 
 }  // namespace larkspan::store

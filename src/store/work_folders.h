@@ -21,8 +21,9 @@ class UnfinishedBackup {
   public:
     // Claims the unfinished folder for the backup named after the current local time
     // under `backup_root` (which must exist). When that name is taken, by a backup or by
-    // another program's unfinished one, waits for the next second. Throws
-    // std::filesystem::filesystem_error when the folder cannot be made.
+    // another program's unfinished one, waits for the next second. Throws Error
+    // (Fault::root_not_writable) when the backup root refuses to be written to,
+    // std::filesystem::filesystem_error when the folder cannot be made otherwise.
     UnfinishedBackup(FileSystem& fs, const std::filesystem::path& backup_root);
     ~UnfinishedBackup();
     UnfinishedBackup(const UnfinishedBackup&) = delete;
@@ -68,7 +69,9 @@ void remove_leftovers(FileSystem& fs, const std::filesystem::path& backup_root) 
 // Deletes the backup `folder`: first renamed out of the catalogue in one step, so that a
 // deletion cut off half way never leaves a part of a backup that could be restored, then
 // removed as far as it can be. A link is removed, never what it leads to. Throws
-// std::filesystem::filesystem_error, with nothing changed, when it cannot be renamed.
+// std::filesystem::filesystem_error, with nothing changed, when it cannot be renamed;
+// Error (Fault::backup_partly_removed) when a part of it stayed, out of every list, for
+// remove_leftovers to take.
 void delete_backup(FileSystem& fs, const std::filesystem::path& folder);
 
 }  // namespace larkspan::store

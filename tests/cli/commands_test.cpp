@@ -128,6 +128,35 @@ TEST_F(CommandsTest, ListShowsTheRowsOfTheWindowOrJson) {
     EXPECT_EQ(console.out_text, "[]\n");
 }
 
+TEST_F(CommandsTest, ABackupFolderPastTheOldPathLimitWorksLikeAnyOther) {
+    // Longer than the 260 characters Windows once allowed; its parents stand.
+    fs::path root = temp / "Long";
+    while (root.native().size() < 300) {
+        root /= std::string(50, 'L');
+    }
+    fs::create_directories(test::extended(root));
+    root /= "Chrome_Backups";
+    test::write_file(places.location_file, store::utf8(root));
+
+    ASSERT_EQ(run({"backup"}), 0) << console.err_text;
+    const std::string name = console.out_text.substr(0, console.out_text.find('\n'));
+    ASSERT_EQ(run({"list"}), 0) << console.err_text;
+    EXPECT_EQ(console.out_text, name + " [14.0 B]\n");
+    ASSERT_EQ(run({"list", "--json"}), 0) << console.err_text;
+    const auto list = test::parse_json(console.out_text);
+    ASSERT_TRUE(list) << console.out_text;
+    ASSERT_EQ(list->array().size(), 1u);
+    EXPECT_EQ(list->array()[0]["path"].string(), store::utf8(root / name));
+
+    test::write_file(data / "Local State", "changed since");
+    ASSERT_EQ(run({"restore", name, "--yes"}), 0) << console.err_text;
+    EXPECT_EQ(test::read_file(data / "Local State"), "state");
+    ASSERT_EQ(run({"delete", name, "--yes"}), 0) << console.err_text;
+    ASSERT_EQ(run({"list"}), 0) << console.err_text;
+    EXPECT_EQ(console.out_text, "");
+    EXPECT_TRUE(test::names_in(test::extended(root)).empty());
+}
+
 TEST_F(CommandsTest, RestoreAndDeleteAskOnATerminalAndRefuseWithoutOne) {
     make_backup("Chrome_2025-01-31_08-05-09", "from the backup");
     const auto before = test::files_below(data);

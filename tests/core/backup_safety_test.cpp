@@ -75,7 +75,22 @@ TEST_F(BackupSafetyTest, WhatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
 }
 
 TEST_F(BackupSafetyTest, FailuresAndStopsLeaveNothingThatLooksLikeABackup) {
+    // The first thing a backup writes into its root: the claim on its unfinished folder.
+    const Fault root_refuses{
+        .nth = 1,
+        .kind = Call::lock,
+        .on = [this](const fs::path& path) { return path.parent_path() == backup_root; },
+        .error = std::make_error_code(std::errc::permission_denied)};
     const FailingJob cases[] = {
+        {"the backup folder refuses to be written to",
+         root_refuses,
+         {},
+         {},
+         "Backup failed",
+         "The backup folder cannot be written to (" +
+             std::make_error_code(std::errc::permission_denied).message() +
+             "): " + backup_root.string(),
+         true},
         {"the disk fills at the 30th file",
          fail_from(Call::close, 30, std::errc::no_space_on_device),
          {},
@@ -120,6 +135,26 @@ TEST_F(BackupSafetyTest, FailuresAndStopsLeaveNothingThatLooksLikeABackup) {
         EXPECT_EQ(rows().size(), 1u);
         stop();
     }
+}
+
+TEST_F(BackupSafetyTest, ABackupFolderThatRefusesToBeWrittenToIsSaidAsSuch) {
+    if (!permission_bits_bind()) {
+        GTEST_SKIP() << "permission bits do not keep this process out";
+    }
+    fs::permissions(backup_root, fs::perms::owner_read | fs::perms::owner_exec);
+    start();
+    click(Button::backup);
+    ASSERT_TRUE(wait_idle());
+    settle();
+    EXPECT_EQ(view.status, "Backup failed");
+    const auto errors = dialogs.of_kind(Kind::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "An error occurred.\n\nThe backup folder cannot be written to (" +
+                                  std::make_error_code(std::errc::permission_denied).message() +
+                                  "): " + backup_root.string() +
+                                  "\n\nChoose a folder you can write to.");
+    fs::permissions(backup_root, fs::perms::owner_all);
+    EXPECT_EQ(names_in(backup_root), std::vector<std::string>{older});
 }
 
 TEST_F(BackupSafetyTest, TwoProgramsBackingUpIntoOneRootInOneSecondKeepBoth) {

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "store/catalogue.h"
+#include "store/error.h"
 #include "store/file_lock.h"
 #include "store/native_file_system.h"
 #include "store/staged_restore.h"
@@ -65,6 +67,17 @@ std::vector<std::string> listed_backups(const fs::path& root) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Whether a deletion threw that the backup is out of the list, with a part of it left.
+bool partly_removed(const std::exception_ptr& thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const Error& error) {
+        return error.fault == Fault::backup_partly_removed;
+    } catch (...) {
+        return false;
+    }
 }
 
 // The tree at `root`, or nothing when no folder stands there.
@@ -274,7 +287,11 @@ TEST_F(FaultSweep, Delete) {
         const auto listed = listed_backups(root);
         const bool still_listed = listed.size() == 2;
         if (!run.crash) {
-            EXPECT_EQ(still_listed, run.failed()) << "listed exactly when the deletion failed";
+            EXPECT_TRUE(!still_listed || run.failed()) << "listed only when the deletion failed";
+            if (run.failed() && !still_listed) {
+                EXPECT_TRUE(partly_removed(run.thrown))
+                    << "out of the list, and says that a part of it stayed";
+            }
         }
         if (still_listed) {
             EXPECT_EQ(exact_tree(deleted), deleted_before) << "a backup still listed is whole";

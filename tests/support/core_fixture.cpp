@@ -26,7 +26,7 @@ void CoreTest::start() {
     view = FakeView();
     view.may_close = [this] { return app->may_close(); };
     app.reset();
-    disk = std::make_unique<FaultFileSystem>(store::native_file_system(), fault);
+    disk = std::make_unique<FaultFileSystem>(*real_disk, fault);
     disk->before_call = before_call;
     disk->free_space_answer = free_space;
     app = std::make_unique<Larkspan>(view, dialogs, shell, queue, places(), *disk);

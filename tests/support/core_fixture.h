@@ -86,6 +86,8 @@ class CoreTest : public ::testing::Test {
     Fault fault;
     std::function<void(const CallRecord&)> before_call;
     std::function<std::uintmax_t(const std::filesystem::path&)> free_space;
+    // The file system beneath the fault: the native one, unless a test puts its own there.
+    store::FileSystem* real_disk = &store::native_file_system();
     std::unique_ptr<FaultFileSystem> disk;
     FakeView view;
     FakeDialogs dialogs;

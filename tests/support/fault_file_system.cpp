@@ -85,9 +85,9 @@ std::error_code FaultFileSystem::enter(Call kind, const fs::path& path) {
     const CallRecord record{++calls_, kind, path};
     log_.push_back(record);
     bool fails = false;
-    if (fault_.nth != 0 && (!hit_ || fault_.onwards) && (!fault_.kind || *fault_.kind == kind) &&
+    if (fault_.nth != 0 && (!fault_.kind || *fault_.kind == kind) &&
         (!fault_.path || *fault_.path == path) && (!fault_.on || fault_.on(path)) &&
-        ++matching_ >= fault_.nth) {
+        ++matching_ >= fault_.nth && (fault_.onwards || matching_ < fault_.nth + fault_.times)) {
         if (!hit_) {
             hit_ = record;
         }

@@ -61,7 +61,9 @@ struct Fault {
     // Or whichever path this accepts, where a test knows only a part of it.
     std::function<bool(const std::filesystem::path&)> on{};
     std::error_code error = std::make_error_code(std::errc::io_error);
-    // Every matching call from the `nth` on fails, not that one only.
+    // How many matching calls fail, from the `nth` on.
+    std::size_t times = 1;
+    // Every matching call from the `nth` on fails.
     bool onwards = false;
     bool crash = false;
 };

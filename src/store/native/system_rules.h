@@ -14,6 +14,8 @@ enum ErrorKind : unsigned {
     destination_only = 2,  // only_a_destination_reports
     gone = 4,              // says_gone
     unsupported = 8,       // says_unsupported
+    held = 16,             // says_held
+    refused = 32,          // says_not_writable
 };
 
 // One of this system's error codes and its kinds (a combination of ErrorKind).
@@ -30,6 +32,10 @@ struct SystemCodes {
 };
 
 const SystemCodes& system_codes();
+
+// Whether another program's open file can make a rename or a removal fail for a while on
+// this system (Windows), so that such calls are worth trying again.
+bool open_files_block_changes();
 
 // Whether two path components name the same entry on this system (case-insensitively on
 // Windows).

@@ -13,6 +13,10 @@ const SystemCodes& system_codes() {
     return table;
 }
 
+bool open_files_block_changes() {
+    return false;  // an open file is renamed and removed like any other
+}
+
 bool same_component(const std::filesystem::path& a, const std::filesystem::path& b) {
     return a.native() == b.native();
 }

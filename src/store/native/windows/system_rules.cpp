@@ -12,7 +12,7 @@ const SystemCodes& system_codes() {
         {ERROR_HANDLE_DISK_FULL, full},
         {disk_quota_exceeded, full},
         {ERROR_NOT_ENOUGH_QUOTA, full},
-        {ERROR_WRITE_PROTECT, full},
+        {ERROR_WRITE_PROTECT, full | refused},
         {ERROR_PATH_NOT_FOUND, repeats | gone},
         {ERROR_NOT_READY, repeats},
         {ERROR_DEV_NOT_EXIST, repeats},
@@ -25,11 +25,20 @@ const SystemCodes& system_codes() {
         {ERROR_DIRECTORY, gone},
         {ERROR_CANT_RESOLVE_FILENAME, gone},
         {ERROR_CANT_ACCESS_FILE, gone},
+        // What a scanner, the search indexer or a sync client causes while it holds a
+        // file just written (access denied also stands for a folder that refuses).
+        {ERROR_ACCESS_DENIED, held | refused},
+        {ERROR_SHARING_VIOLATION, held},
+        {ERROR_LOCK_VIOLATION, held},
         {ERROR_NOT_SUPPORTED, unsupported},
         {ERROR_INVALID_FUNCTION, unsupported},
     };
     static const SystemCodes table{std::system_category(), codes};
     return table;
+}
+
+bool open_files_block_changes() {
+    return true;
 }
 
 bool same_component(const std::filesystem::path& a, const std::filesystem::path& b) {
