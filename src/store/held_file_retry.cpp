@@ -144,4 +144,8 @@ std::error_code HeldFileRetry::close(File& file) {
     return inner_.close(file);
 }
 
+std::size_t HeldFileRetry::concurrency() const {
+    return inner_.concurrency();
+}
+
 }  // namespace larkspan::store

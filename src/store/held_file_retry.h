@@ -50,6 +50,7 @@ class HeldFileRetry final : public FileSystem {
     std::error_code set_bits(File& file, std::uint32_t bits) override;
     std::error_code flush(File& file, Flush how) override;
     std::error_code close(File& file) override;
+    std::size_t concurrency() const override;
 
   private:
     std::error_code retried(const std::function<std::error_code()>& attempt);

@@ -1,7 +1,12 @@
 #include "support/tree_contents.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "support/file_times.h"
 #include "support/temp_dir.h"
@@ -10,13 +15,53 @@ namespace larkspan::test {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+#ifdef _WIN32
+// The entries of `folder` and whether each is a folder, by the system's own listing: the
+// library's directory iterators cannot list a folder by its long (\\?\) name.
+std::vector<std::pair<fs::path, bool>> listed(const fs::path& folder) {
+    std::vector<std::pair<fs::path, bool>> entries;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error("cannot list " + folder.string());
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            entries.emplace_back(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+void add_files(const fs::path& folder, const fs::path& relative,
+               std::map<std::string, std::string>& result) {
+    for (const auto& [name, is_folder] : listed(folder)) {
+        if (is_folder) {
+            add_files(folder / name, relative / name, result);
+        } else {
+            result[(relative / name).generic_string()] = read_file(folder / name);
+        }
+    }
+}
+#endif
+
+}  // namespace
+
 std::map<std::string, std::string> files_below(const fs::path& root) {
     std::map<std::string, std::string> result;
+#ifdef _WIN32
+    add_files(root, {}, result);
+#else
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file()) {
             result[fs::relative(entry.path(), root).generic_string()] = read_file(entry.path());
         }
     }
+#endif
     return result;
 }
 
@@ -42,9 +87,15 @@ std::map<std::string, std::string> exact_tree(const fs::path& root) {
 
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
+#ifdef _WIN32
+    for (const auto& entry : listed(folder)) {
+        names.push_back(entry.first.string());
+    }
+#else
     for (const auto& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
     }
+#endif
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -8,7 +8,8 @@
 
 namespace larkspan::test {
 
-// Every file below `root`, by its path from there (with '/'), and its content.
+// Every file below `root`, by its path from there (with '/'), and its content. On Windows
+// `root` may be a long (\\?\) name, as may `folder` for names_in.
 std::map<std::string, std::string> files_below(const std::filesystem::path& root);
 
 // Every file and folder below `root`, by its path from there (with '/'): for a file its
