@@ -3,23 +3,15 @@
 #include <string>
 
 #include "platform/file_identity.h"
+#include "platform/long_name_windows.h"
 #include "platform/windows_handle.h"
 
 namespace larkspan::platform {
 
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path) noexcept {
     try {
-        std::error_code error;
-        std::wstring text = std::filesystem::absolute(path, error).lexically_normal().wstring();
-        if (error) {
-            return std::nullopt;
-        }
         // The long form, so a path of any length can be looked at.
-        if (text.rfind(L"\\\\", 0) == 0) {
-            text = text.rfind(L"\\\\?\\", 0) == 0 ? text : L"\\\\?\\UNC\\" + text.substr(2);
-        } else {
-            text = L"\\\\?\\" + text;
-        }
+        const std::wstring text = long_name(path);
         // Backup semantics open folders too; no access is needed to read the identity.
         const Handle handle(
             CreateFileW(text.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -4,12 +4,14 @@
 
 #include <system_error>
 
+#include "platform/long_name_windows.h"
 #include "platform/open_folder.h"
 
 namespace larkspan::platform {
 
 void open_folder(const std::filesystem::path& folder) {
-    const std::wstring target = folder.wstring();
+    // The shell opens no folder by a name past the old limit, nor by the long form.
+    const std::wstring target = shell_name(folder).wstring();
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
     // No error dialog of the shell's own: the caller shows the reason in its error box.
