@@ -160,6 +160,9 @@ TEST_F(FolderCommandsTest, SetLocationRefusals) {
         {"the data folder itself", chrome_dir},
         {"inside the data folder", chrome_dir / "Default"},
         {"inside it through ..", chrome_dir / "Default" / ".." / "Default"},
+        {"deep inside it, past the old path limit", chrome_dir / "Default" / std::string(100, 'L') /
+                                                        std::string(100, 'L') /
+                                                        std::string(100, 'L')},
         {"root cannot be created", temp / "plain file"},
         // A restore, or the next start after one was cut off, removes these with all inside.
         {"the copy a restore makes",
