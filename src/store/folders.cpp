@@ -66,9 +66,12 @@ namespace {
 // is gone. What cannot be listed or removed stays, and so do the folders above it.
 class Removal final : public TreeVisitor {
   public:
-    explicit Removal(FileSystem& fs) : fs_(fs) {}
+    Removal(FileSystem& fs, std::stop_token stop) : fs_(fs), stop_(std::move(stop)) {}
 
     Next visit(const VisitedFolder& folder) override {
+        if (stop_.stop_requested()) {
+            return Next::stop;
+        }
         for (const auto& entry : folder.listed->entries) {
             if (entry.kind != EntryKind::folder) {
                 fs_.remove(*folder.listed->folder, entry);
@@ -85,11 +88,16 @@ class Removal final : public TreeVisitor {
 
   private:
     FileSystem& fs_;
+    const std::stop_token stop_;
 };
 
 }  // namespace
 
 void remove_tree(FileSystem& fs, const fs::path& tree) noexcept {
+    remove_tree(fs, tree, std::stop_token());
+}
+
+void remove_tree(FileSystem& fs, const fs::path& tree, std::stop_token stop) noexcept {
     try {
         // A trailing separator would make a link at the end count as what it leads to.
         const fs::path path = tree.has_filename() ? tree : tree.parent_path();
@@ -98,7 +106,7 @@ void remove_tree(FileSystem& fs, const fs::path& tree) noexcept {
             return;
         }
         if (info->kind == EntryKind::folder) {
-            Removal removal(fs);
+            Removal removal(fs, std::move(stop));
             walk_tree(fs, path, removal, {.leave = true});
             return;
         }

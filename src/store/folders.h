@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stop_token>
 
 #include "store/file_system.h"
 
@@ -18,5 +19,7 @@ void make_folders(FileSystem& fs, const std::filesystem::path& folder);
 // Removes the tree at `path` as far as it can, ignoring every failure. A link (also at
 // `path` itself) is removed as a link: what it points to is never touched.
 void remove_tree(FileSystem& fs, const std::filesystem::path& path) noexcept;
+// The same, ending early (what is left stays) once `stop` is requested.
+void remove_tree(FileSystem& fs, const std::filesystem::path& path, std::stop_token stop) noexcept;
 
 }  // namespace larkspan::store
