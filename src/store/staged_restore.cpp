@@ -302,10 +302,11 @@ Recovery recover_restore(FileSystem& fs, const fs::path& data_folder) {
     const fs::path folder = without_trailing_separator(data_folder);
     const RestoreNames names(folder);
     // A claim's file alone is also a leftover: of a restore cut off just after it claimed
-    // the folder.
+    // the folder, or of a backup cut off while it read it.
     if (!something_at(fs, names.restoring) && !something_at(fs, names.restored) &&
         !something_at(fs, names.previous) && !something_at(fs, names.lock) &&
-        !something_at(fs, restore_journal_path(folder))) {
+        !something_at(fs, restore_journal_path(folder)) &&
+        !something_at(fs, data_folder_use_path(folder))) {
         return Recovery{};
     }
     const auto claim = FileLock::try_take(fs, names.lock);
