@@ -72,8 +72,7 @@ StagedRestore::StagedRestore(FileSystem& fs, const fs::path& data_folder,
     if (!claim_) {
         throw Error(Fault::restore_running, data_folder_);
     }
-    use_ = std::make_unique<DataFolderUse>(fs_, data_folder_, DataFolderUse::Kind::replacing,
-                                           wait);
+    use_ = std::make_unique<DataFolderUse>(fs_, data_folder_, DataFolderUse::Kind::replacing, wait);
     // Ours now: what an earlier restore left under these names is brought to its end
     // first, as a start of the program would.
     const Recovery earlier = recover_claimed(fs_, data_folder_);
@@ -114,7 +113,10 @@ void StagedRestore::abandon() noexcept {
     remove_tree(fs_, restoring_);
     remove_tree(fs_, restored_);
     journal_.reset();
-    remove_restore_journal(fs_, data_folder_);
+    // What could not be removed stays known for the program's, for the next start.
+    if (!maybe_at(fs_, restoring_) && !maybe_at(fs_, restored_)) {
+        remove_restore_journal(fs_, data_folder_);
+    }
 }
 
 std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
@@ -208,14 +210,21 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
     const std::optional<JournalFacts> journal = read_restore_journal(fs, folder);
     const JournalFacts facts = journal && journal->ours ? *journal : JournalFacts{};
     Recovery outcome;
+    // The journal goes only once all it names that is to go is gone: a folder removed in
+    // part must still be known for the program's at the next start.
+    bool removed_all = true;
+    const auto remove_ours = [&](const fs::path& path) {
+        remove_tree(fs, path);
+        removed_all = removed_all && !maybe_at(fs, path);
+    };
     // The copy being made: ours when the journal names it, or when it was made just before
     // the journal could (then it is still empty).
     const Standing copying = standing_at(fs, restoring);
-    const bool copying_ours = copying.is(facts.copy) ||
-                              (copying.folder && facts.ours && !facts.copy &&
-                               is_empty_folder(fs, restoring));
+    const bool copying_ours =
+        copying.is(facts.copy) ||
+        (copying.folder && facts.ours && !facts.copy && is_empty_folder(fs, restoring));
     if (copying_ours) {
-        remove_tree(fs, restoring);
+        remove_ours(restoring);
     } else if (copying.there) {
         outcome.strangers.push_back(restoring);
     }
@@ -235,7 +244,7 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
     const Standing current = standing_at(fs, folder);
     const auto settled = [&](Recovery::Kind kind) {
         outcome.kind = kind;
-        if (journal && journal->ours) {
+        if (journal && journal->ours && removed_all) {
             remove_restore_journal(fs, folder);
         }
         return outcome;
@@ -253,7 +262,7 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
 
     if (copy_ours && (!facts.swap_begun || current.is(facts.previous))) {
         // Cut off before the data folder was set aside: it is as it was.
-        remove_tree(fs, restored);
+        remove_ours(restored);
         return settled(Recovery::Kind::undone);
     }
     if (copy_ours && !current.there) {
@@ -263,7 +272,7 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
         }
         fs.flush_entries(folder.parent_path());
         if (old_ours) {
-            remove_tree(fs, previous);
+            remove_ours(previous);
         }
         return settled(Recovery::Kind::finished);
     }
@@ -275,7 +284,7 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
     }
     if (old_ours && current.is(facts.copy)) {
         // After the swap: only the old folder was left to remove.
-        remove_tree(fs, previous);
+        remove_ours(previous);
         return settled(Recovery::Kind::tidied);
     }
     if (old_ours && !current.there) {

@@ -151,9 +151,7 @@ TEST_F(FaultSweep, RecoveryAtStart) {
     };
     const fs::path parent = profile.parent_path();
     const fs::path scratch = temp / "scratch";
-    const auto identity = [](const fs::path& path) {
-        return *native_file_system().identity(path);
-    };
+    const auto identity = [](const fs::path& path) { return *native_file_system().identity(path); };
     for (const auto& c : cases) {
         Tree old_data;
         Tree new_data;

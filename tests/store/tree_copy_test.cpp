@@ -67,7 +67,8 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     std::map<std::string, std::string> result;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
-        const std::string rel = fs::relative(it->path(), root).generic_string();
+        // Lexically: fs::relative would follow a link to where it leads.
+        const std::string rel = it->path().lexically_relative(root).generic_string();
         if (it->is_symlink()) {
             result[rel] = "<link>";
         } else if (it->is_directory()) {
