@@ -150,7 +150,9 @@ TEST_F(ProgramTest, ABackupAndARestoreInTwoProgramsWaitForEachOther) {
         for (int i = 0; i < many; ++i) {
             write_file(large / "Cache" / std::to_string(i % 20) / std::to_string(i), "large");
         }
-        write_file(large / "Local State", "large");
+        // Of different sizes: written in the same instant, files of one size would pass
+        // for unchanged and be linked from the backup to restore.
+        write_file(large / "Local State", "large state");
         write_file(small / "Local State", "small");
         write_file(small / "Default" / "Bookmarks", "small");
         const auto old_data = files_below(data);
