@@ -390,6 +390,35 @@ TEST_F(TreeCopy, FileLinksAreFollowedFolderLinksStayLinks) {
     EXPECT_EQ(test::read_file(absolute / "must not be copied"), "x") << "the target is only read";
 }
 
+#ifdef _WIN32
+// A junction, as folders are moved to another disk on Windows without the right to make
+// symbolic links: it comes back as a junction to the same place, which needs no such right.
+TEST_F(TreeCopy, AJunctionStaysAJunction) {
+    const fs::path moved = temp / "outside" / "Cache";
+    test::write_file(moved / "data_0", "not copied");
+    fs::create_directories(src);
+    FileSystem& disk = native_file_system();
+    const FolderLink junction{moved, FolderLink::Kind::junction};
+    {
+        const auto folder = disk.open_folder(src, false);
+        ASSERT_TRUE(folder);
+        if (disk.make_link(**folder, "Cache", junction)) {
+            GTEST_SKIP() << "this system makes no junctions";
+        }
+    }
+    const auto skipped = copy_with_progress(disk, src, dst, [](const CopyProgress&) {});
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_TRUE(skipped[0].kept_link());
+    EXPECT_EQ(skipped[0].path, "Cache");
+    const auto folder = disk.open_folder(dst, false);
+    ASSERT_TRUE(folder);
+    const auto copied = disk.read_link(**folder, "Cache");
+    ASSERT_TRUE(copied) << copied.error().message();
+    EXPECT_EQ(*copied, junction);
+    EXPECT_EQ(test::read_file(moved / "data_0"), "not copied") << "the target is only read";
+}
+#endif
+
 // A link that cannot be read or made is left out and said with the system's reason; a
 // destination that will fail every entry stops the copy.
 TEST_F(TreeCopy, ALinkThatCannotBeKeptIsReported) {

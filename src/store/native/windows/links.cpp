@@ -1,3 +1,6 @@
+// winioctl.h needs the types windows.h declares.
+#include <windows.h>
+
 #include <winioctl.h>
 
 #include <cstddef>
@@ -41,10 +44,9 @@ std::wstring name_at(const std::vector<char>& data, std::size_t names_at, USHORT
 
 // The link at `path` (long form), opened as itself.
 Handle open_link(const std::wstring& path, DWORD access) {
-    return Handle(CreateFileW(path.c_str(), access,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return Handle(CreateFileW(
+        path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 // Turns the empty folder at `path` into a junction to the absolute `target`.
