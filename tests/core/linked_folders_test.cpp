@@ -47,10 +47,12 @@ TEST_F(CoreTest, ALinkedFolderIsBackedUpAndRestoredAsALink) {
         << warnings[0].text;
     ASSERT_TRUE(fs::is_symlink(chrome_dir / "Default"));
     EXPECT_EQ(fs::read_symlink(chrome_dir / "Default"), moved);
-    stop();  // the data folder from before is removed, its link as a link
-    EXPECT_EQ(files_below(moved), (std::map<std::string, std::string>{
-                                      {"Bookmarks", "on the other disk"}}));
-    EXPECT_EQ(names_in(chrome_dir.parent_path()), std::vector<std::string>{"User Data"});
+    // The data folder from before goes after the restore, its link as a link.
+    EXPECT_TRUE(wait_for([&] {
+        return names_in(chrome_dir.parent_path()) == std::vector<std::string>{"User Data"};
+    }));
+    EXPECT_EQ(files_below(moved),
+              (std::map<std::string, std::string>{{"Bookmarks", "on the other disk"}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "store/native_file_system.h"
@@ -20,21 +21,31 @@ class RestoreJournalTest : public ::testing::Test {
     const fs::path path = temp / "User Data.larkspan-journal";
 };
 
-TEST_F(RestoreJournalTest, SaysWhatWasRecordedEachStepOnTheDiskAtOnce) {
+// Each journal replaces the one before: the longest is written first.
+TEST_F(RestoreJournalTest, SaysWhatWasRecordedAsFarAsItGot) {
     EXPECT_EQ(read_restore_journal(native_file_system(), data), std::nullopt);
-    RestoreJournal journal(native_file_system(), data);
-    auto facts = read_restore_journal(native_file_system(), data);
-    ASSERT_TRUE(facts);
-    EXPECT_TRUE(facts->ours);
-    EXPECT_FALSE(facts->copy);
-    journal.record_copy({7, 123456789012});
-    facts = read_restore_journal(native_file_system(), data);
-    EXPECT_EQ(facts->copy, (platform::FileIdentity{7, 123456789012}));
-    EXPECT_FALSE(facts->swap_begun);
-    journal.record_swap(platform::FileIdentity{7, 42});
-    facts = read_restore_journal(native_file_system(), data);
-    EXPECT_TRUE(facts->swap_begun);
-    EXPECT_EQ(facts->previous, (platform::FileIdentity{7, 42}));
+    const platform::FileIdentity copy{7, 123456789012};
+    const platform::FileIdentity previous{7, 42};
+    for (const int steps : {2, 1, 0}) {
+        SCOPED_TRACE(steps);
+        {
+            // Closed before it is read, as when the program that wrote it ended: Windows
+            // lets no one read a file while it is open for writing.
+            RestoreJournal journal(native_file_system(), data);
+            if (steps >= 1) {
+                journal.record_copy(copy);
+            }
+            if (steps >= 2) {
+                journal.record_swap(previous);
+            }
+        }
+        const auto facts = read_restore_journal(native_file_system(), data);
+        ASSERT_TRUE(facts);
+        EXPECT_TRUE(facts->ours);
+        EXPECT_EQ(facts->copy, steps >= 1 ? std::optional(copy) : std::nullopt);
+        EXPECT_EQ(facts->swap_begun, steps >= 2);
+        EXPECT_EQ(facts->previous, steps >= 2 ? std::optional(previous) : std::nullopt);
+    }
     remove_restore_journal(native_file_system(), data);
     EXPECT_FALSE(fs::exists(path));
 }
@@ -78,7 +89,8 @@ TEST_F(RestoreJournalTest, ReadsWholeLinesOnlyAndKnowsItsOwn) {
 
 TEST_F(RestoreJournalTest, AJournalThatCannotBeWrittenOrReadIsAFailure) {
     test::FaultFileSystem full(native_file_system(),
-                               {.nth = 1, .kind = test::Call::write,
+                               {.nth = 1,
+                                .kind = test::Call::write,
                                 .error = std::make_error_code(std::errc::no_space_on_device)});
     EXPECT_THROW(RestoreJournal(full, data), fs::filesystem_error);
     test::write_file(path, "larkspan restore journal 1\n");
