@@ -33,8 +33,8 @@ enum class Stage {
                           // data folder
     waiting_for_backup,   // a restore waits while backups in other programs read it
     closing_browser,      // a backup: before its checks and ending the browser
-    backing_up,       // a backup's copy begins
-    restoring,        // a restore's copy begins, once the browser is ended
+    backing_up,           // a backup's copy begins
+    restoring,            // a restore's copy begins, once the browser is ended
 };
 
 // Told how an operation goes, on the thread that runs it.

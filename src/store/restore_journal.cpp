@@ -42,8 +42,7 @@ std::optional<platform::FileIdentity> parse_identity(std::string_view text) {
 // (a line cut off by a crash is never whole).
 JournalFacts parse(std::string_view text) {
     std::vector<std::string_view> lines;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
-         end = text.find('\n')) {
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
         lines.push_back(text.substr(0, end));
         text.remove_prefix(end + 1);
     }

@@ -67,10 +67,11 @@ TEST_F(DataFolderUseTest, WaitsWhileHeldTheOtherWayOrRefusesWithoutAWait) {
 // A data folder in a place that cannot be written to cannot be restored either: a backup
 // reads it unclaimed, a restore says why it cannot claim it.
 TEST_F(DataFolderUseTest, AClaimThatCannotBeMadeStopsARestoreNotABackup) {
-    test::FaultFileSystem denied(
-        native_file_system(),
-        {.nth = 1, .kind = test::Call::lock, .error = std::make_error_code(std::errc::read_only_file_system),
-         .onwards = true});
+    test::FaultFileSystem denied(native_file_system(),
+                                 {.nth = 1,
+                                  .kind = test::Call::lock,
+                                  .error = std::make_error_code(std::errc::read_only_file_system),
+                                  .onwards = true});
     EXPECT_NO_THROW(DataFolderUse(denied, data, Kind::reading));
     EXPECT_THROW(DataFolderUse(denied, data, Kind::replacing), fs::filesystem_error);
 }

@@ -312,7 +312,8 @@ TEST_F(StagedRestoreTest, RecoveryLeavesFoldersItDidNotMakeAloneAndSaysSo) {
             EXPECT_EQ(recovery.strangers, (std::vector<fs::path>{restoring, restored, previous}))
                 << "said at every start";
             EXPECT_EQ(files_below(previous), profile);
-            EXPECT_EQ(files_below(restored), (std::map<std::string, std::string>{{"junk", "junk"}}));
+            EXPECT_EQ(files_below(restored),
+                      (std::map<std::string, std::string>{{"junk", "junk"}}));
             EXPECT_TRUE(fs::exists(restoring / "more junk"));
             EXPECT_EQ(fs::exists(data), c.data_folder) << "no junk swapped in";
         }

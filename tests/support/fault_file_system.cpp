@@ -56,12 +56,12 @@ Result<std::unique_ptr<Handle>> wrapped(Result<std::unique_ptr<Handle>> opened,
 
 const char* name_of(Call call) {
     static const char* const names[] = {
-        "open_folder", "open_parent",   "list",          "status",
-        "make_folder", "remove",        "link",          "read_link",
-        "make_link",   "rename",        "flush_entries", "flush_file_system",
-        "free_space",  "identity",      "lock",          "unlock",
-        "open_file",   "create_file",   "read",          "write",
-        "copy_range",  "set_times",     "set_bits",      "flush",
+        "open_folder", "open_parent", "list",          "status",
+        "make_folder", "remove",      "link",          "read_link",
+        "make_link",   "rename",      "flush_entries", "flush_file_system",
+        "free_space",  "identity",    "lock",          "unlock",
+        "open_file",   "create_file", "read",          "write",
+        "copy_range",  "set_times",   "set_bits",      "flush",
         "close"};
     return names[static_cast<std::size_t>(call)];
 }

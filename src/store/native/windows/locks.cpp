@@ -25,9 +25,8 @@ struct WindowsLock final : Lock {
         if (kind == LockKind::shared) {
             // The last shared holder removes the file: it opens it alone, to be removed at
             // once; while another holds it, that fails and the file stays.
-            const HANDLE alone = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                             nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE,
-                                             nullptr);
+            const HANDLE alone = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
             if (alone != INVALID_HANDLE_VALUE) {
                 CloseHandle(alone);
             }
@@ -44,10 +43,10 @@ struct WindowsLock final : Lock {
 Result<std::unique_ptr<Lock>> NativeFileSystem::lock(const fs::path& path, LockKind kind) {
     std::wstring where = long_form(path);
     const bool alone = kind == LockKind::exclusive;
-    const HANDLE file = CreateFileW(
-        where.c_str(), alone ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-        alone ? 0 : FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-        FILE_ATTRIBUTE_HIDDEN | (alone ? FILE_FLAG_DELETE_ON_CLOSE : 0), nullptr);
+    const HANDLE file =
+        CreateFileW(where.c_str(), alone ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                    alone ? 0 : FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | (alone ? FILE_FLAG_DELETE_ON_CLOSE : 0), nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_SHARING_VIOLATION) {
             return std::unique_ptr<Lock>();
