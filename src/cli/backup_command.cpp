@@ -133,10 +133,10 @@ int backup_command(const Invocation& invocation, CommandContext& context) {
     display.clear();
     context.console.out(store::utf8(result.backup.name) + "\n");
     if (!invocation.quiet || !result.skipped.empty()) {
-        context.console.err(text::backup_complete_status(result.skipped.size()) + "\n");
+        context.console.err(text::backup_complete_status(result.skipped) + "\n");
     }
     for (const auto& file : result.skipped) {
-        context.console.err("  " + store::utf8(file.path) + ": " + file.reason + "\n");
+        context.console.err("  " + text::skipped_line(file) + "\n");
     }
     log.record().backup = store::utf8(result.backup.name);
     log.record().files_skipped = result.skipped.size();

@@ -57,6 +57,9 @@ void recover(CommandContext& context, bool quiet) {
             case store::Recovery::Kind::undone:
                 break;
         }
+        if (!recovery.strangers.empty()) {
+            context.console.err(text::strangers_left(recovery.strangers) + "\n");
+        }
     } catch (...) {
         context.console.err(text::cut_off_restore_failed(text::describe_current_failure()) + "\n");
     }

@@ -16,16 +16,21 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
             return exit_code::usage;
         }
         recover(context, invocation.quiet);
-        const RestoreResult result =
+        RestoreResult result =
             restore_backup(backup.path, context.places.chrome_dir,
                            Job{display, context.stop, context.browser, context.fs});
         display.clear();
         context.console.out(store::utf8(backup.name) + "\n");
         if (!invocation.quiet) {
-            context.console.err(std::string(text::restore_complete) + "\n");
+            context.console.err(text::restore_complete_status(result.links) + "\n");
         }
-        if (!result.leftover.empty()) {
-            context.console.err(text::leftover_warning(result.leftover) + "\n");
+        if (!result.links.empty()) {
+            context.console.err(text::links_restored_warning(result.links) + "\n");
+        }
+        // Done, and said so: the old data folder is only removed now.
+        const fs::path leftover = result.previous->remove();
+        if (!leftover.empty()) {
+            context.console.err(text::leftover_warning(leftover) + "\n");
         }
         return exit_code::done;
     } catch (...) {

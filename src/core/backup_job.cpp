@@ -23,7 +23,7 @@ void Larkspan::_backup(const fs::path& source, const fs::path& root_folder, cons
         set_busy(true);
         set_progress(0);
         const BackupResult result = back_up(source, root_folder, job);
-        set_status(text::backup_complete_status(result.skipped.size()));
+        set_status(text::backup_complete_status(result.skipped));
         // The new backup is listed before the buttons come back: the redraw is posted
         // ahead of the flag's own update.
         post_list_refresh();

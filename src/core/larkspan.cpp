@@ -117,6 +117,11 @@ void Larkspan::recover_cut_off_restore() {
         case store::Recovery::Kind::undone:
             break;  // the data folder is as the user left it
     }
+    if (!recovery.strangers.empty()) {
+        post([this, message = text::strangers_left(recovery.strangers)] {
+            dialogs_.show_warning(text::strangers_title, message);
+        });
+    }
 }
 
 Larkspan::~Larkspan() {
@@ -124,6 +129,10 @@ Larkspan::~Larkspan() {
     if (worker_.joinable()) {
         stop_->request_stop();
         worker_.join();
+    }
+    if (tidier_.joinable()) {
+        tidier_.request_stop();  // what is left of the old data folder, the next start removes
+        tidier_.join();
     }
     *alive_ = false;
 }

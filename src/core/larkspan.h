@@ -126,6 +126,9 @@ class Larkspan {
     void _restore(const std::filesystem::path& path, const std::filesystem::path& profile,
                   const Job& job);
     void start_restore(const std::filesystem::path& backup);
+    // Removes the data folder from before a restore on a thread of its own, once the restore
+    // was reported complete; a leftover is said in a box.
+    void tidy_away(std::unique_ptr<store::SetAsideDataFolder> previous);
     void _delete(const std::filesystem::path& path, const std::filesystem::path& profile);
     // Runs a command's backup look-up: a failure shows an error box, finding nothing the
     // warning `none`; both return nothing.
@@ -158,6 +161,9 @@ class Larkspan {
     std::size_t shown_rows_ = 0;
     std::uint64_t list_generation_ = 0;
     std::unique_ptr<store::SizeSummer> size_summer_;
+    // Removes the data folder from before the last restore; stopped when this object goes
+    // (the next start removes the rest). Touched by jobs only, which run one at a time.
+    std::jthread tidier_;
     std::jthread worker_;  // last: a running job uses everything above
 };
 

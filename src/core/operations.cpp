@@ -1,5 +1,9 @@
 #include "core/operations.h"
 
+#include <chrono>
+#include <thread>
+
+#include "store/data_folder_use.h"
 #include "store/disk_space.h"
 #include "store/error.h"
 #include "store/folder_size.h"
@@ -77,6 +81,20 @@ void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
     }
 }
 
+// Between tries while another program holds the data folder the other way: says so once,
+// then waits a moment; throws store::Stopped once a stop is asked for.
+store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {
+    return [&job, stage, said = false]() mutable {
+        if (!said) {
+            job.progress.stage(stage);
+            said = true;
+        }
+        throw_if_stopped(job);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        throw_if_stopped(job);
+    };
+}
+
 }  // namespace
 
 void check_backup_root(const fs::path& root, const fs::path& data_folder) {
@@ -91,6 +109,9 @@ void check_backup_root(const fs::path& root, const fs::path& data_folder) {
 }
 
 BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, const Job& job) {
+    // Never a data folder half replaced: read only while no restore replaces it.
+    const store::DataFolderUse reading(job.fs, data_folder, store::DataFolderUse::Kind::reading,
+                                       waiting(job, Stage::waiting_for_restore));
     job.progress.stage(Stage::closing_browser);
     // Refused before the browser is ended, when it could only fail.
     if (!store::something_at(job.fs, data_folder)) {
@@ -123,7 +144,13 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
     // Refused before the browser is ended, when it could only fail.
     check_backup_to_restore(job.fs, backup, data_folder);
     require_room(backup, data_folder.parent_path(), job);
-    // A stop asked for while the backup was sized leaves the browser running.
+    throw_if_stopped(job);
+    // Claimed before the browser is ended, so it is not ended while backups in other
+    // programs still read the data folder. The backup is copied beside the data folder,
+    // which is only swapped for the copy once the copy is complete and on the disk; until
+    // then it is not touched.
+    store::StagedRestore staged(job.fs, data_folder, waiting(job, Stage::waiting_for_backup));
+    // A stop asked for while the backup was sized or others read leaves the browser running.
     throw_if_stopped(job);
     job.browser.end_browser();
     throw_if_stopped(job);
@@ -132,18 +159,20 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
     const store::ReadingClaim reading(job.fs, backup);
     // It may have gone while the browser ended.
     check_backup_to_restore(job.fs, backup, data_folder);
-    // The backup is copied beside the data folder, which is only swapped for the copy
-    // once the copy is complete and on the disk; until then it is not touched.
-    store::StagedRestore staged(job.fs, data_folder);
-    auto skipped = copy_tree(backup, staged.folder(), job);
-    if (!skipped.empty()) {
+    RestoreResult result;
+    std::vector<store::SkippedFile> failed;
+    for (auto& skipped : copy_tree(backup, staged.folder(), job)) {
+        (skipped.kept_link() ? result.links : failed).push_back(std::move(skipped));
+    }
+    if (!failed.empty()) {
         store::Error refused(store::Fault::files_not_copied, backup);
-        refused.files = std::move(skipped);
+        refused.files = std::move(failed);
         throw refused;
     }
     check_backup_to_restore(job.fs, backup, data_folder);  // it did not go while it was copied
     job.stop.pass_point_of_no_return();
-    return {staged.swap_in()};
+    result.previous = staged.swap_in();
+    return result;
 }
 
 void check_deletable(const fs::path& backup, const fs::path& data_folder) {

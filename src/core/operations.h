@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,9 +29,12 @@ class BrowserEnder {
 
 // The steps an operation announces, in this order where they come.
 enum class Stage {
-    closing_browser,  // a backup: before its checks and ending the browser
-    backing_up,       // a backup's copy begins
-    restoring,        // a restore's copy begins, once the browser is ended
+    waiting_for_restore,  // a backup waits while a restore in another program replaces the
+                          // data folder
+    waiting_for_backup,   // a restore waits while backups in other programs read it
+    closing_browser,      // a backup: before its checks and ending the browser
+    backing_up,           // a backup's copy begins
+    restoring,            // a restore's copy begins, once the browser is ended
 };
 
 // Told how an operation goes, on the thread that runs it.
@@ -51,27 +55,35 @@ struct Job {
 };
 
 struct BackupResult {
-    store::Backup backup;                     // the new backup, complete and on the disk
-    std::vector<store::SkippedFile> skipped;  // files and folders it could not copy
+    store::Backup backup;  // the new backup, complete and on the disk
+    // Files and folders it could not copy, and linked folders it holds as links only.
+    std::vector<store::SkippedFile> skipped;
 };
 
-// Backs up `data_folder` into a new backup under `backup_root` (made where missing): checks
-// that backups may be kept there and that the copy fits, ends the browser, copies under a
-// name no list shows, unchanged files linked to the newest backup, and names the copy as a
-// backup once it is complete and on the disk. Stoppable until then.
+// Backs up `data_folder` into a new backup under `backup_root` (made where missing): waits
+// while a restore in another program replaces the data folder, and keeps any from starting
+// until the copy is done; checks that backups may be kept there and that the copy fits,
+// ends the browser, copies under a name no list shows, unchanged files linked to the
+// newest backup, and names the copy as a backup once it is complete and on the disk.
+// Stoppable until then.
 BackupResult back_up(const std::filesystem::path& data_folder,
                      const std::filesystem::path& backup_root, const Job& job);
 
 struct RestoreResult {
-    // The data folder from before the restore where it could not be removed entirely (it
-    // is removed at the next start); otherwise empty.
-    std::filesystem::path leftover;
+    // The data folder from before the restore, set aside: the front end reports the restore
+    // complete, then removes it (previous->remove(), on a thread of its own if need be), or
+    // drops it and leaves it to the next start.
+    std::unique_ptr<store::SetAsideDataFolder> previous;
+    // The linked folders put back as links: what they lead to was not in the backup.
+    std::vector<store::SkippedFile> links;
 };
 
 // Puts the backup at `backup` in place of `data_folder`: refuses a backup that is gone,
-// empty or overlaps the data folder, checks the room, ends the browser, copies the backup
+// empty or overlaps the data folder, checks the room, claims the restore (waiting while
+// backups in other programs read the data folder), ends the browser, copies the backup
 // beside the data folder and swaps the copy in once it is complete and on the disk; every
-// file must be copied, or nothing is changed. Stoppable until the swap.
+// file must be copied, or nothing is changed (a linked folder comes back as the link it
+// was). Stoppable until the swap.
 RestoreResult restore_backup(const std::filesystem::path& backup,
                              const std::filesystem::path& data_folder, const Job& job);
 

@@ -40,14 +40,33 @@ void Larkspan::_restore(const fs::path& path, const fs::path& profile, const Job
     run_job(text::restore_job, [&] {
         set_busy(true);
         set_progress(0);
-        const RestoreResult result = restore_backup(path, profile, job);
-        set_status(text::restore_complete);
-        if (!result.leftover.empty()) {
-            post([this, warning = text::leftover_warning(result.leftover)] {
+        if (tidier_.joinable()) {
+            tidier_.join();  // the last restore's old data folder is still on its way out
+        }
+        RestoreResult result = restore_backup(path, profile, job);
+        set_status(text::restore_complete_status(result.links));
+        if (!result.links.empty()) {
+            post([this, warning = text::links_restored_warning(result.links)] {
                 dialogs_.show_warning(text::restore_complete_title, warning);
             });
         }
+        tidy_away(std::move(result.previous));
     });
+}
+
+void Larkspan::tidy_away(std::unique_ptr<store::SetAsideDataFolder> previous) {
+    try {
+        tidier_ = std::jthread([this, previous = std::move(previous)](std::stop_token stop) {
+            const fs::path leftover = previous->remove(stop);
+            if (!leftover.empty() && !stop.stop_requested()) {
+                post([this, warning = text::leftover_warning(leftover)] {
+                    dialogs_.show_warning(text::restore_complete_title, warning);
+                });
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the old data folder stays for the next start to remove.
+    }
 }
 
 }  // namespace larkspan

@@ -1,5 +1,7 @@
 #include "core/texts.h"
 
+#include <algorithm>
+
 #include "store/error.h"
 #include "store/folder_size.h"
 #include "store/held_retry.h"
@@ -30,6 +32,11 @@ std::string cut_off_detail(store::CutOffSituation situation, const fs::path& pat
                    utf8(path) + "; the restored copy: " + utf8(other);
         case store::CutOffSituation::data_folder_not_put_back:
             return "The data folder could not be put back: " + utf8(path);
+        case store::CutOffSituation::not_left_by_a_restore:
+            return "This folder carries a name a restore works under, but no restore of this "
+                   "program left it there, so it was left as it is. Move it elsewhere before "
+                   "restoring: " +
+                   utf8(path);
         case store::CutOffSituation::none:
             break;
     }
@@ -92,6 +99,9 @@ std::string describe_error(const store::Error& error) {
                    store::format_size(error.available) + " free.";
         case Fault::restore_running:
             return "Another program is restoring this folder right now: " + utf8(error.path);
+        case Fault::data_folder_in_use:
+            return "Another program is backing up or restoring this folder right now: " +
+                   utf8(error.path);
         case Fault::data_folder_not_put_back:
             return "The data folder was set aside and could not be put back (" +
                    error.code.message() +
@@ -122,6 +132,10 @@ std::string describe_error(const store::Error& error) {
 
 std::string stage(Stage stage) {
     switch (stage) {
+        case Stage::waiting_for_restore:
+            return "Waiting for the restore in another program to finish...";
+        case Stage::waiting_for_backup:
+            return "Waiting for the backup in another program to finish...";
         case Stage::closing_browser:
             return "Closing Chrome...";
         case Stage::backing_up:
@@ -153,9 +167,24 @@ int percent(const store::CopyProgress& progress) {
     return static_cast<int>(fraction * 100.0);
 }
 
-std::string backup_complete_status(std::size_t skipped) {
-    return skipped == 0 ? backup_complete
-                        : std::string(backup_complete) + ", " + files(skipped) + " skipped";
+std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped) {
+    const auto links = static_cast<std::size_t>(
+        std::count_if(skipped.begin(), skipped.end(),
+                      [](const store::SkippedFile& file) { return file.kept_link(); }));
+    std::string status = backup_complete;
+    if (skipped.size() > links) {
+        status += ", " + files(skipped.size() - links) + " skipped";
+    }
+    if (links > 0) {
+        status += ", contents of " + linked_folders(links) + " not included";
+    }
+    return status;
+}
+
+std::string restore_complete_status(const std::vector<store::SkippedFile>& links) {
+    return links.empty() ? restore_complete
+                         : std::string(restore_complete) + ", contents of " +
+                               linked_folders(links.size()) + " not restored";
 }
 
 std::string location_changed(const fs::path& root) {
@@ -166,10 +195,19 @@ std::string files(std::size_t count) {
     return store::group_thousands(count) + (count == 1 ? " file" : " files");
 }
 
+std::string linked_folders(std::size_t count) {
+    return store::group_thousands(count) + (count == 1 ? " linked folder" : " linked folders");
+}
+
+std::string skipped_line(const store::SkippedFile& file) {
+    return display_path(file.path, 120) + ": " +
+           (file.kept_link() ? "a link to " + display_path(*file.link_target, 120) : file.reason);
+}
+
 std::string skipped_lines(const std::vector<store::SkippedFile>& skipped, bool count_rest) {
     std::string text;
     for (std::size_t i = 0; i < skipped.size() && i < skipped_files_named; ++i) {
-        text += "\n" + display_path(skipped[i].path, 120) + ": " + skipped[i].reason;
+        text += "\n" + skipped_line(skipped[i]);
     }
     if (count_rest && skipped.size() > skipped_files_named) {
         text += "\n... and " + files(skipped.size() - skipped_files_named) + " more.";
@@ -178,8 +216,31 @@ std::string skipped_lines(const std::vector<store::SkippedFile>& skipped, bool c
 }
 
 std::string skipped_warning(const std::vector<store::SkippedFile>& skipped) {
-    return "The backup is complete, but " + files(skipped.size()) + " could not be copied:\n" +
-           skipped_lines(skipped, true);
+    std::vector<store::SkippedFile> failed;
+    std::vector<store::SkippedFile> links;
+    for (const auto& file : skipped) {
+        (file.kept_link() ? links : failed).push_back(file);
+    }
+    std::string text;
+    if (!failed.empty()) {
+        text = "The backup is complete, but " + files(failed.size()) + " could not be copied:\n" +
+               skipped_lines(failed, true);
+    }
+    if (!links.empty()) {
+        text += (text.empty() ? "The backup is complete, but " : "\n\nAnd ") +
+                linked_folders(links.size()) + " " + (links.size() == 1 ? "is" : "are") +
+                " kept as a link only: what is in the folder it leads to is not in the backup:\n" +
+                skipped_lines(links, true);
+    }
+    return text;
+}
+
+std::string links_restored_warning(const std::vector<store::SkippedFile>& links) {
+    return "The restore is complete. " + linked_folders(links.size()) + " " +
+           (links.size() == 1 ? "was" : "were") +
+           " put back as a link only: what is in the folder it leads to was not in the backup, "
+           "and is as it is now:\n" +
+           skipped_lines(links, true);
 }
 
 std::string leftover_warning(const fs::path& leftover) {
@@ -270,6 +331,17 @@ std::string cut_off_restore(const store::Recovery& recovery) {
     return "A restore was cut off and could not be brought to an end.\n\n" +
            store::shortened(cut_off_detail(recovery.situation, recovery.path, recovery.other),
                             1000);
+}
+
+std::string strangers_left(const std::vector<fs::path>& strangers) {
+    std::string text =
+        "Beside the Chrome User Data folder, the names a restore works under are taken, but no "
+        "restore of this program left these there. They were left as they are; look at them "
+        "and move them elsewhere:\n";
+    for (const auto& path : strangers) {
+        text += "\n" + display_path(path);
+    }
+    return text;
 }
 
 std::string cut_off_restore_failed(const std::string& description) {

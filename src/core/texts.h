@@ -37,18 +37,31 @@ std::string copied(std::uintmax_t files_done, std::uintmax_t files_total);
 bool copied_changes(const store::CopyProgress& progress);
 // The copy's percentage: files done of the total, truncated; 100 once finished.
 int percent(const store::CopyProgress& progress);
-// "Backup complete", or "Backup complete, 3 files skipped".
-std::string backup_complete_status(std::size_t skipped);
+// "Backup complete", or "Backup complete, 3 files skipped", or with linked folders kept as
+// links "Backup complete, contents of 1 linked folder not included".
+std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped);
+// "Restore complete", or with linked folders put back as links "Restore complete,
+// contents of 1 linked folder not restored".
+std::string restore_complete_status(const std::vector<store::SkippedFile>& links);
 // "Backup location changed to: " and the folder.
 std::string location_changed(const std::filesystem::path& root);
 
 // "1 file", "1,234 files".
 std::string files(std::size_t count);
+// "1 linked folder", "2 linked folders".
+std::string linked_folders(std::size_t count);
 // The first 20 files left out, each on a line of its own after a line break, as
 // "path: reason"; with `count_rest`, a last line counts the others.
 std::string skipped_lines(const std::vector<store::SkippedFile>& skipped, bool count_rest);
-// "The backup is complete, but 3 files could not be copied:" and the files.
+// One left-out entry on a line of its own: "path: reason", or for a linked folder
+// "path: a link to TARGET".
+std::string skipped_line(const store::SkippedFile& file);
+// "The backup is complete, but 3 files could not be copied:" and the files; and the
+// linked folders it holds as links only.
 std::string skipped_warning(const std::vector<store::SkippedFile>& skipped);
+// The restore put linked folders back as links: what is in the folders they lead to was
+// not in the backup.
+std::string links_restored_warning(const std::vector<store::SkippedFile>& links);
 // The restore is complete, but the data folder from before could not be removed entirely.
 std::string leftover_warning(const std::filesystem::path& leftover);
 
@@ -129,6 +142,9 @@ std::string describe_current_failure();
 
 // How a restore that was cut off could not be brought to an end.
 std::string cut_off_restore(const store::Recovery& recovery);
+// Folders under a restore's names that no restore of this program left: not touched.
+inline constexpr const char* strangers_title = "Folders Left Alone";
+std::string strangers_left(const std::vector<std::filesystem::path>& strangers);
 // The same when the recovery itself failed, as `description` says.
 std::string cut_off_restore_failed(const std::string& description);
 

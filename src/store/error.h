@@ -28,6 +28,7 @@ enum class Fault {
     copy_clears_source,        // ... the source lies inside the destination
     not_enough_space,          // `needed` bytes do not fit in `available` on `path`'s disk
     restore_running,           // another program restores the data folder (`path`) now
+    data_folder_in_use,        // another program backs up or restores it (`path`) now
     data_folder_not_put_back,  // set aside (`path`) and not put back (`code`); the copy: `other`
     earlier_not_removed,       // the data folder from an earlier restore (`path`) stays
     files_not_copied,          // a restore could not copy `files`; nothing was changed
@@ -43,6 +44,8 @@ enum class CutOffSituation {
     new_data_folder_since,     // the data folder was set aside (`path`), a new one made since;
                                // the restored copy: `other`
     data_folder_not_put_back,  // the set-aside data folder (`path`) could not be put back
+    not_left_by_a_restore,     // a folder under a restore's name (`path`) that no journal of
+                               // this program's names: left as it is
 };
 
 class Error final : public std::exception {

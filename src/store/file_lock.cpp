@@ -4,8 +4,8 @@ namespace larkspan::store {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<FileLock> FileLock::try_take(FileSystem& fs, const fs::path& path) {
-    auto lock = fs.lock(path);
+std::unique_ptr<FileLock> FileLock::try_take(FileSystem& fs, const fs::path& path, LockKind kind) {
+    auto lock = fs.lock(path, kind);
     if (!lock) {
         throw fs::filesystem_error("cannot lock file", path, lock.error());
     }

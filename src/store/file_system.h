@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/file_identity.h"
+
 // The one way the store reaches the disk. Every call it makes (the copy, the walks, the
 // removal, the backups' work folders, the staged restore and its recovery) goes through a
 // FileSystem: the program passes the native one (store/native_file_system.h), tests one
@@ -101,6 +103,23 @@ class Lock {
     virtual ~Lock() = default;
 };
 
+// Whether a lock's holder may share it.
+enum class LockKind {
+    exclusive,  // one holder, and no other of either kind
+    shared,     // any number of holders together, while no one holds it exclusively
+};
+
+// What a link to a folder holds.
+struct FolderLink {
+    enum class Kind {
+        symbolic,  // a symbolic link: its target may be relative to the link's folder
+        junction,  // a Windows junction: its target is absolute (a symbolic link elsewhere)
+    };
+    std::filesystem::path target;  // as written in the link
+    Kind kind = Kind::symbolic;
+    bool operator==(const FolderLink&) const = default;
+};
+
 // A new file and whether it already carries the bits asked for.
 struct NewFile {
     std::unique_ptr<File> file;
@@ -148,6 +167,13 @@ class FileSystem {
     virtual std::error_code make_folder(const std::filesystem::path& path) = 0;
     // Removes the entry of `folder` (an empty folder, a link as a link, or a file).
     virtual std::error_code remove(const Folder& folder, const Entry& entry) = 0;
+    // What the link to a folder `name` in `folder` holds.
+    virtual Result<FolderLink> read_link(const Folder& folder,
+                                         const std::filesystem::path& name) = 0;
+    // Makes `name` in `folder` a link to a folder, as `link` says. Where the system will not
+    // make a symbolic link (Windows without the right), an absolute target gets a junction.
+    virtual std::error_code make_link(const Folder& folder, const std::filesystem::path& name,
+                                      const FolderLink& link) = 0;
     // Makes `name` in `to` a hard link to the file `name` in `from`.
     virtual std::error_code link(const Folder& from, const Folder& to,
                                  const std::filesystem::path& name) = 0;
@@ -160,10 +186,14 @@ class FileSystem {
     virtual std::error_code flush_file_system(const std::filesystem::path& folder) = 0;
     // The bytes this user may still write on the disk that holds `folder`.
     virtual Result<std::uintmax_t> free_space(const std::filesystem::path& folder) = 0;
-    // An exclusive claim on the file `path` (made when missing); null when another holder
-    // has it.
-    virtual Result<std::unique_ptr<Lock>> lock(const std::filesystem::path& path) = 0;
-    // Lets the claim go and removes its file.
+    // What makes the entry at `path` itself (a link is not followed): the same for every
+    // name that reaches it, and kept through a rename.
+    virtual Result<platform::FileIdentity> identity(const std::filesystem::path& path) = 0;
+    // A claim of `kind` on the file `path` (made when missing); null when another holder
+    // has it in a way that excludes this one.
+    virtual Result<std::unique_ptr<Lock>> lock(const std::filesystem::path& path,
+                                               LockKind kind) = 0;
+    // Lets the claim go, and removes its file when no one else holds it.
     virtual std::error_code unlock(Lock& lock) = 0;
 
     // Files.

@@ -67,9 +67,12 @@ namespace {
 // is gone. What cannot be listed or removed stays, and so do the folders above it.
 class Removal final : public TreeVisitor {
   public:
-    explicit Removal(FileSystem& fs) : fs_(fs) {}
+    Removal(FileSystem& fs, std::stop_token stop) : fs_(fs), stop_(std::move(stop)) {}
 
     Next visit(const VisitedFolder& folder) override {
+        if (stop_.stop_requested()) {
+            return Next::stop;
+        }
         for (const auto& entry : folder.listed->entries) {
             if (entry.kind != EntryKind::folder &&
                 !removed(fs_.remove(*folder.listed->folder, entry),
@@ -113,12 +116,18 @@ class Removal final : public TreeVisitor {
     }
 
     FileSystem& fs_;
+    const std::stop_token stop_;
     bool held_ = false;  // an entry was held for the whole wait: the removal goes no further
 };
 
 }  // namespace
 
 std::optional<Remains> remove_tree(FileSystem& fs, const fs::path& tree) noexcept {
+    return remove_tree(fs, tree, std::stop_token());
+}
+
+std::optional<Remains> remove_tree(FileSystem& fs, const fs::path& tree,
+                                   std::stop_token stop) noexcept {
     try {
         // A trailing separator would make a link at the end count as what it leads to.
         const fs::path path = tree.has_filename() ? tree : tree.parent_path();
@@ -130,7 +139,7 @@ std::optional<Remains> remove_tree(FileSystem& fs, const fs::path& tree) noexcep
             return Remains{path, info.error()};
         }
         if (info->kind == EntryKind::folder) {
-            Removal removal(fs);
+            Removal removal(fs, std::move(stop));
             walk_tree(fs, path, removal, {.leave = true});
             return removal.remains;
         }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <system_error>
 
 #include "store/file_system.h"
@@ -29,5 +30,8 @@ struct Remains {
 // (store/held_retry.h) ends the removal there, so that a tree costs that wait once; the
 // rest stays for the next removal.
 std::optional<Remains> remove_tree(FileSystem& fs, const std::filesystem::path& path) noexcept;
+// The same, ending early (what is left stays, and is not reported) once `stop` is requested.
+std::optional<Remains> remove_tree(FileSystem& fs, const std::filesystem::path& path,
+                                   std::stop_token stop) noexcept;
 
 }  // namespace larkspan::store

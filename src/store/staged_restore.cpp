@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "store/error.h"
+#include "store/error_kinds.h"
 #include "store/folders.h"
 
 namespace larkspan::store {
@@ -38,6 +39,14 @@ fs::path without_trailing_separator(const fs::path& path) {
     return path.has_filename() ? path : path.parent_path();
 }
 
+platform::FileIdentity identity_or_throw(FileSystem& fs, const fs::path& path) {
+    auto identity = fs.identity(path);
+    if (!identity) {
+        throw fs::filesystem_error("cannot read", path, identity.error());
+    }
+    return *identity;
+}
+
 Recovery recover_claimed(FileSystem& fs, const fs::path& folder);
 
 // Whether `path` may still hold something: also when the system cannot tell.
@@ -51,7 +60,8 @@ bool maybe_at(FileSystem& fs, const fs::path& path) noexcept {
 
 }  // namespace
 
-StagedRestore::StagedRestore(FileSystem& fs, const fs::path& data_folder)
+StagedRestore::StagedRestore(FileSystem& fs, const fs::path& data_folder,
+                             const DataFolderUse::Wait& wait)
     : fs_(fs), data_folder_(without_trailing_separator(data_folder)) {
     const RestoreNames names(data_folder_);
     restoring_ = names.restoring;
@@ -62,35 +72,60 @@ StagedRestore::StagedRestore(FileSystem& fs, const fs::path& data_folder)
     if (!claim_) {
         throw Error(Fault::restore_running, data_folder_);
     }
-    // Ours now: whatever stands under these names was left by a restore cut off earlier.
-    // It is brought to its end first, as a start of the program would.
+    use_ = std::make_unique<DataFolderUse>(fs_, data_folder_, DataFolderUse::Kind::replacing, wait);
+    // Ours now: what an earlier restore left under these names is brought to its end
+    // first, as a start of the program would.
     const Recovery earlier = recover_claimed(fs_, data_folder_);
     if (earlier.kind == Recovery::Kind::unclear) {
         Error error(Fault::cut_off_restore, earlier.path, earlier.other);
         error.situation = earlier.situation;
         throw error;
     }
-    make_folders(fs_, restoring_);
+    if (!earlier.strangers.empty()) {
+        Error error(Fault::cut_off_restore, earlier.strangers.front());
+        error.situation = CutOffSituation::not_left_by_a_restore;
+        throw error;
+    }
+    for (const fs::path& name : {restoring_, restored_, previous_}) {
+        if (something_at(fs_, name)) {
+            throw Error(Fault::earlier_not_removed, name);
+        }
+    }
+    try {
+        journal_.emplace(fs_, data_folder_);
+        make_folders(fs_, restoring_);
+        journal_->record_copy(identity_or_throw(fs_, restoring_));
+    } catch (...) {
+        abandon();
+        throw;
+    }
 }
 
 StagedRestore::~StagedRestore() {
-    remove_tree(fs_, restoring_);
-    // While the data folder is set aside, the copy may be all the user has in its place.
+    // While the data folder is set aside, the copy may be all the user has in its place:
+    // then everything stays, the journal too, for the next start.
     if (!swapped_ && !set_aside_) {
-        remove_tree(fs_, restored_);
+        abandon();
     }
 }
 
-fs::path StagedRestore::swap_in() {
-    const fs::path parent = data_folder_.parent_path();
-    // A previous folder still there belongs to an earlier, finished restore.
-    remove_tree(fs_, previous_);
-    if (something_at(fs_, previous_)) {
-        throw Error(Fault::earlier_not_removed, previous_);
+void StagedRestore::abandon() noexcept {
+    remove_tree(fs_, restoring_);
+    remove_tree(fs_, restored_);
+    journal_.reset();
+    // What could not be removed stays known for the program's, for the next start.
+    if (!maybe_at(fs_, restoring_) && !maybe_at(fs_, restored_)) {
+        remove_restore_journal(fs_, data_folder_);
     }
+}
+
+std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
+    const fs::path parent = data_folder_.parent_path();
     rename_or_throw(fs_, restoring_, restored_);
     fs_.flush_entries(parent);
     const bool had_data_folder = something_at(fs_, data_folder_);
+    journal_->record_swap(had_data_folder ? std::optional(identity_or_throw(fs_, data_folder_))
+                                          : std::nullopt);
     if (had_data_folder) {
         rename_or_throw(fs_, data_folder_, previous_);
         set_aside_ = true;
@@ -110,56 +145,159 @@ fs::path StagedRestore::swap_in() {
     }
     swapped_ = true;
     fs_.flush_entries(parent);
-    remove_tree(fs_, previous_);
-    return maybe_at(fs_, previous_) ? previous_ : fs::path();
+    journal_.reset();
+    use_.reset();  // backups may read the new data folder now
+    return std::unique_ptr<SetAsideDataFolder>(
+        new SetAsideDataFolder(fs_, data_folder_, previous_, std::move(claim_)));
+}
+
+SetAsideDataFolder::SetAsideDataFolder(FileSystem& fs, fs::path data_folder, fs::path previous,
+                                       std::unique_ptr<FileLock> claim)
+    : fs_(fs),
+      data_folder_(std::move(data_folder)),
+      previous_(std::move(previous)),
+      claim_(std::move(claim)) {}
+
+SetAsideDataFolder::~SetAsideDataFolder() = default;
+
+fs::path SetAsideDataFolder::remove(std::stop_token stop) {
+    remove_tree(fs_, previous_, stop);
+    if (maybe_at(fs_, previous_)) {
+        return previous_;  // the journal stays, so the next start knows it for ours
+    }
+    remove_restore_journal(fs_, data_folder_);
+    return {};
 }
 
 namespace {
 
-// recover_restore's work, once the restore of `folder` is claimed.
+// What stands under a name: nothing, a folder (with its identity), or something else.
+struct Standing {
+    bool there = false;
+    std::optional<platform::FileIdentity> folder;
+
+    bool is(const std::optional<platform::FileIdentity>& identity) const {
+        return identity && folder == identity;
+    }
+};
+
+Standing standing_at(FileSystem& fs, const fs::path& path) {
+    const auto info = fs.status(path, false);
+    if (!info) {
+        if (says_gone(info.error())) {
+            return {};
+        }
+        throw fs::filesystem_error("cannot read", path, info.error());
+    }
+    if (info->kind != EntryKind::folder) {
+        return {true, std::nullopt};
+    }
+    return {true, identity_or_throw(fs, path)};
+}
+
+bool is_empty_folder(FileSystem& fs, const fs::path& path) {
+    const auto folder = fs.open_folder(path, false);
+    if (!folder) {
+        return false;
+    }
+    const auto entries = fs.list(**folder);
+    return entries && entries->empty();
+}
+
+// recover_restore's work, once the restore of `folder` is claimed and no one reads it.
 Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
     const auto [restoring, restored, previous, lock] = RestoreNames(folder);
-    const bool copying = something_at(fs, restoring);
-    remove_tree(fs, restoring);
-    const bool copy = something_at(fs, restored);
-    const bool old = something_at(fs, previous);
-    const bool current = something_at(fs, folder);
-    if (!copy && !old) {
-        // Cut off while copying, or nothing at all: the data folder is as it was.
-        return Recovery{copying ? Recovery::Kind::undone : Recovery::Kind::none};
+    const std::optional<JournalFacts> journal = read_restore_journal(fs, folder);
+    const JournalFacts facts = journal && journal->ours ? *journal : JournalFacts{};
+    Recovery outcome;
+    // The journal goes only once all it names that is to go is gone: a folder removed in
+    // part must still be known for the program's at the next start.
+    bool removed_all = true;
+    const auto remove_ours = [&](const fs::path& path) {
+        remove_tree(fs, path);
+        removed_all = removed_all && !maybe_at(fs, path);
+    };
+    // The copy being made: ours when the journal names it, or when it was made just before
+    // the journal could (then it is still empty).
+    const Standing copying = standing_at(fs, restoring);
+    const bool copying_ours =
+        copying.is(facts.copy) ||
+        (copying.folder && facts.ours && !facts.copy && is_empty_folder(fs, restoring));
+    if (copying_ours) {
+        remove_ours(restoring);
+    } else if (copying.there) {
+        outcome.strangers.push_back(restoring);
     }
-    if (copy && !old) {
+    const Standing copy = standing_at(fs, restored);
+    const bool copy_ours = copy.is(facts.copy);
+    if (copy.there && !copy_ours) {
+        outcome.strangers.push_back(restored);
+    }
+    const Standing old = standing_at(fs, previous);
+    const bool old_ours = old.is(facts.previous);
+    if (old.there && !old_ours) {
+        outcome.strangers.push_back(previous);
+    }
+    if (journal && !journal->ours) {
+        outcome.strangers.push_back(restore_journal_path(folder));
+    }
+    const Standing current = standing_at(fs, folder);
+    const auto settled = [&](Recovery::Kind kind) {
+        outcome.kind = kind;
+        if (journal && journal->ours && removed_all) {
+            remove_restore_journal(fs, folder);
+        }
+        return outcome;
+    };
+    const auto unclear = [&](CutOffSituation situation, const fs::path& path,
+                             const fs::path& other = {}) {
+        // The journal stays: once the user has moved what is in the way, the next start
+        // can still tell what is the program's.
+        outcome.kind = Recovery::Kind::unclear;
+        outcome.situation = situation;
+        outcome.path = path;
+        outcome.other = other;
+        return outcome;
+    };
+
+    if (copy_ours && (!facts.swap_begun || current.is(facts.previous))) {
         // Cut off before the data folder was set aside: it is as it was.
-        remove_tree(fs, restored);
-        return Recovery{Recovery::Kind::undone};
+        remove_ours(restored);
+        return settled(Recovery::Kind::undone);
     }
-    if (copy && !current) {
-        // Cut off between the two renames: the copy is complete, so finish.
+    if (copy_ours && !current.there) {
+        // Cut off between the renames: the copy is complete, so finish.
         if (fs.rename(restored, folder, false)) {
-            return Recovery{Recovery::Kind::unclear, CutOffSituation::copy_not_put_in_place,
-                            restored};
+            return unclear(CutOffSituation::copy_not_put_in_place, restored);
         }
         fs.flush_entries(folder.parent_path());
-        remove_tree(fs, previous);
-        return Recovery{Recovery::Kind::finished};
+        if (old_ours) {
+            remove_ours(previous);
+        }
+        return settled(Recovery::Kind::finished);
     }
-    if (copy) {
+    if (copy_ours) {
         // Something made a new data folder in between (the browser, started before this
         // program): which one the user wants cannot be told, so nothing is removed.
-        return Recovery{Recovery::Kind::unclear, CutOffSituation::new_data_folder_since, previous,
-                        restored};
+        return old_ours ? unclear(CutOffSituation::new_data_folder_since, previous, restored)
+                        : unclear(CutOffSituation::copy_not_put_in_place, restored);
     }
-    if (current) {
+    if (old_ours && current.is(facts.copy)) {
         // After the swap: only the old folder was left to remove.
-        remove_tree(fs, previous);
-        return Recovery{Recovery::Kind::tidied};
+        remove_ours(previous);
+        return settled(Recovery::Kind::tidied);
     }
-    // The data folder was set aside and nothing took its place: put it back.
-    if (fs.rename(previous, folder, false)) {
-        return Recovery{Recovery::Kind::unclear, CutOffSituation::data_folder_not_put_back,
-                        previous};
+    if (old_ours && !current.there) {
+        // The data folder was set aside and nothing took its place: put it back.
+        if (fs.rename(previous, folder, false)) {
+            return unclear(CutOffSituation::data_folder_not_put_back, previous);
+        }
+        return settled(Recovery::Kind::undone);
     }
-    return Recovery{Recovery::Kind::undone};
+    if (old_ours) {
+        return unclear(CutOffSituation::data_folder_not_put_back, previous);
+    }
+    return settled(copying_ours ? Recovery::Kind::undone : Recovery::Kind::none);
 }
 
 }  // namespace
@@ -173,14 +311,20 @@ Recovery recover_restore(FileSystem& fs, const fs::path& data_folder) {
     const fs::path folder = without_trailing_separator(data_folder);
     const RestoreNames names(folder);
     // A claim's file alone is also a leftover: of a restore cut off just after it claimed
-    // the folder.
+    // the folder, or of a backup cut off while it read it.
     if (!something_at(fs, names.restoring) && !something_at(fs, names.restored) &&
-        !something_at(fs, names.previous) && !something_at(fs, names.lock)) {
+        !something_at(fs, names.previous) && !something_at(fs, names.lock) &&
+        !something_at(fs, restore_journal_path(folder)) &&
+        !something_at(fs, data_folder_use_path(folder))) {
         return Recovery{};
     }
     const auto claim = FileLock::try_take(fs, names.lock);
     if (!claim) {
         return Recovery{};  // a restore is running in another program
+    }
+    const auto use = DataFolderUse::try_take(fs, folder, DataFolderUse::Kind::replacing);
+    if (!use) {
+        return Recovery{};  // backups read the data folder now; the next start sees to it
     }
     return recover_claimed(fs, folder);
 }

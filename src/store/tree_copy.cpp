@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/copy_crew.h"
+#include "store/error_kinds.h"
 #include "store/folders.h"
 #include "store/overlap.h"
 #include "store/peer_link.h"
@@ -162,8 +163,10 @@ class CopyWalk final : public TreeVisitor {
         std::shared_ptr<const Folder> target = std::move(*opened);
         const auto& entries = folder.listed->entries;
         for (const auto& entry : entries) {
-            if (!entry.is_file()) {
+            if (entry.kind == EntryKind::folder) {
                 make_subfolder(*target, target_path, entry.name);
+            } else if (entry.kind == EntryKind::folder_link) {
+                copy_link(*folder.listed->folder, *target, folder.rel_path, entry.name);
             }
         }
         const auto rel_folder = std::make_shared<const fs::path>(folder.rel_path);
@@ -205,6 +208,28 @@ class CopyWalk final : public TreeVisitor {
     }
 
   private:
+    // Makes `name` in `target` a link to where the link `name` in `source` leads, as that
+    // one is written; the folder it leads to is not copied, and is said as left out.
+    void copy_link(const Folder& source, const Folder& target, const PathText& rel_folder,
+                   const fs::path& name) {
+        const fs::path rel = rel_folder.empty() ? name : fs::path(rel_folder) / name;
+        const auto link = fs_.read_link(source, name);
+        if (!link) {
+            if (!says_gone(link.error())) {
+                skipped_.push_back({rel, link.error().message()});
+            }
+            return;
+        }
+        if (const std::error_code error = fs_.make_link(target, name, *link)) {
+            if (repeats_for_every_file(error)) {
+                throw fs::filesystem_error("cannot make link", fs::path(dst_) / rel, error);
+            }
+            skipped_.push_back({rel, error.message()});
+            return;
+        }
+        skipped_.push_back({rel, {}, link->target});
+    }
+
     // Makes the subfolder `name` of `target`; an existing folder is fine.
     void make_subfolder(const Folder& target, const fs::path& target_path, const fs::path& name) {
         std::error_code error = fs_.make_folder(target, name);

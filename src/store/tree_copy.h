@@ -61,7 +61,8 @@ struct CopyOptions {
 //  - counts the source, creates `dst`, then walks `src` top-down making its folders while
 //    a few worker threads copy the files, each with its times and permission bits
 //    (falling back to content and permission bits); a link to a file is followed, a link
-//    to a folder arrives as an empty folder;
+//    to a folder is made again as a link to the same place (as written in it), and
+//    returned as left out, with where it leads: the folder it leads to is not copied;
 //  - with link_from, makes each file unchanged there a hard link to it instead;
 //  - after every finished file calls progress, always on the calling thread, in count
 //    order; ends with a report marked finished.

@@ -124,6 +124,65 @@ TEST_F(ProgramTest, WithTheBrowserOpenAnAutomaticBackupTakesNoneAndEndsNothing) 
     EXPECT_TRUE(platform::browser_running()) << "nothing was ended";
 }
 
+// Two programs at once, a backup and a restore of the same data folder: the backup never
+// reads a data folder that the restore is replacing, and the restore never replaces one
+// the backup reads. Whichever comes second waits for the first, and says so.
+TEST_F(ProgramTest, ABackupAndARestoreInTwoProgramsWaitForEachOther) {
+    // Enough files that the first is surely still copying when the second starts.
+#ifdef _WIN32
+    constexpr int many = 3000;
+#else
+    constexpr int many = 20000;
+#endif
+    const fs::path backup = root / "Chrome_2025-01-01_00-00-00";
+    struct Case {
+        const char* what;
+        bool restore_first;
+    };
+    for (const Case c : {Case{"a backup while a restore copies", true},
+                         Case{"a restore while a backup copies", false}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::remove_all(data);
+        // The first one has the many files to copy, the second few.
+        const fs::path large = c.restore_first ? backup : data;
+        const fs::path small = c.restore_first ? data : backup;
+        for (int i = 0; i < many; ++i) {
+            write_file(large / "Cache" / std::to_string(i % 20) / std::to_string(i), "large");
+        }
+        // Of different sizes: written in the same instant, files of one size would pass
+        // for unchanged and be linked from the backup to restore.
+        write_file(large / "Local State", "large state");
+        write_file(small / "Local State", "small");
+        write_file(small / "Default" / "Bookmarks", "small");
+        const auto old_data = files_below(data);
+        const auto restored = files_below(backup);
+
+        const ProgramCall restore_call = call({"restore", backup.filename().string(), "--yes"});
+        const ProgramCall backup_call = call({"backup"});
+        RunningProgram first(c.restore_first ? restore_call : backup_call);
+        // Its copy has begun, with its claim on the data folder held.
+        ASSERT_TRUE(first.wait_for_err(c.restore_first ? "Restoring..." : "Backing up...",
+                                       std::chrono::seconds(60)));
+        RunningProgram second(c.restore_first ? backup_call : restore_call);
+        EXPECT_TRUE(second.wait_for_err(
+            c.restore_first ? "Waiting for the restore in another program to finish..."
+                            : "Waiting for the backup in another program to finish...",
+            std::chrono::seconds(60)));
+        const ProgramEnd first_end = first.wait();
+        const ProgramEnd second_end = second.wait();
+        const ProgramEnd& backup_end = c.restore_first ? second_end : first_end;
+        ASSERT_EQ(first_end.exit_code, 0) << first_end.err;
+        ASSERT_EQ(second_end.exit_code, 0) << second_end.err;
+        EXPECT_EQ(files_below(data), restored) << "the restore is done";
+        const std::string made = backup_end.out.substr(0, backup_end.out.find('\n'));
+        ASSERT_FALSE(made.empty());
+        // The backup is the data folder before the restore or after it, whole, never a mix:
+        // after it when it waited for the restore, before it when the restore waited.
+        EXPECT_EQ(files_below(root / made), c.restore_first ? restored : old_data);
+    }
+}
+
 #ifndef _WIN32
 TEST_F(ProgramTest, ASecondNameForTheDataFolderCannotPassItOffAsABackup) {
     // The browser's folder bind-mounted elsewhere, and that place given as the backup

@@ -163,7 +163,12 @@ TEST_F(OperationsSweep, Restore) {
         backup_before = exact_tree(backup);
     };
     plan.operation = [&](store::FileSystem& fs) {
-        run(fs, [&](const Job& job) { return restore_backup(backup, profile, job); });
+        // As the front ends do: the data folder from before goes once the restore is done.
+        const RestoreResult result =
+            run(fs, [&](const Job& job) { return restore_backup(backup, profile, job); });
+        if (result.previous) {
+            result.previous->remove();
+        }
     };
     plan.recover = [&](store::FileSystem& fs) { recover_cut_off_restore(fs, profile); };
     plan.check = [&](const SweepRun& run) {

@@ -6,6 +6,7 @@
 
 #include "store/stopped.h"
 #include "support/core_fixture.h"
+#include "support/hold_point.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -111,8 +112,9 @@ TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItW
 }
 
 TEST_F(RestoreSafetyTest, AFailureOnceSwappedStillCompletesTheRestore) {
-    // The swap's flush, once the copy is the data folder.
-    fault = {.nth = 2, .kind = Call::flush_entries};
+    // The swap's flush, once the copy is the data folder (the journal's name was the
+    // first).
+    fault = {.nth = 3, .kind = Call::flush_entries};
     start();
     click(Button::restore_latest);
     ASSERT_TRUE(wait_idle());
@@ -120,7 +122,38 @@ TEST_F(RestoreSafetyTest, AFailureOnceSwappedStillCompletesTheRestore) {
     EXPECT_EQ(view.status, "Restore complete");
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(files_below(chrome_dir), files_below(backup));
-    EXPECT_EQ(names_in(chrome_dir.parent_path()), std::vector<std::string>{"User Data"});
+    // The data folder from before goes after the restore was said complete.
+    EXPECT_TRUE(wait_for([&] {
+        return names_in(chrome_dir.parent_path()) == std::vector<std::string>{"User Data"};
+    }));
+}
+
+// "Restore complete" is said once the swap is on the disk; the data folder from before is
+// removed after that, on a thread of its own, and the window stays usable meanwhile.
+TEST_F(RestoreSafetyTest, TheOldDataFolderIsRemovedAfterTheRestoreIsComplete) {
+    HoldPoint removal;
+    const fs::path previous = chrome_dir.parent_path() / "User Data.larkspan-previous";
+    before_call = [&](const CallRecord& call) {
+        if (call.kind == Call::remove && call.path.native().starts_with(previous.native())) {
+            removal.pass();
+        }
+    };
+    removal.hold();
+    start();
+    click(Button::restore_latest);
+    ASSERT_TRUE(wait_idle()) << "complete while the old folder still waits to be removed";
+    EXPECT_EQ(view.status, "Restore complete");
+    EXPECT_EQ(files_below(chrome_dir), files_below(backup));
+    ASSERT_TRUE(wait_for([&] { return removal.waiting(); }));
+    EXPECT_EQ(files_below(previous), before) << "nothing removed yet";
+    click(Button::backup);  // the window is usable meanwhile
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(view.status, "Backup complete");
+    removal.release();
+    EXPECT_TRUE(wait_for([&] {
+        return names_in(chrome_dir.parent_path()) == std::vector<std::string>{"User Data"};
+    }));
+    EXPECT_TRUE(dialogs.calls.empty());
 }
 
 TEST_F(RestoreSafetyTest, ABackupHoldingNoFileIsRefusedBeforeTheBrowserIsEnded) {

@@ -14,6 +14,7 @@
 #include "store/catalogue.h"
 #include "store/file_lock.h"
 #include "store/native_file_system.h"
+#include "store/restore_journal.h"
 #include "store/staged_restore.h"
 #include "store/tree_copy.h"
 #include "store/work_folders.h"
@@ -130,13 +131,15 @@ TEST_F(FaultSweep, RemoveLeftovers) {
     holder.reset();
 }
 
-// The states a restore cut off at any moment leaves, each recovered at the next start
-// with every call of that recovery failed in turn.
+// The states a restore cut off at any moment leaves, with its journal as far as it got,
+// each recovered at the next start with every call of that recovery failed in turn; and
+// folders under a restore's names that no journal names, which every recovery leaves whole.
 TEST_F(FaultSweep, RecoveryAtStart) {
     struct Case {
         const char* when;
         bool restoring, restored, data_folder, previous;
         bool new_data;  // what the data folder holds in the end: the backup, or the old one
+        bool journal = true;
     };
     const Case cases[] = {
         {"cut off while copying", true, false, true, false, false},
@@ -144,9 +147,11 @@ TEST_F(FaultSweep, RecoveryAtStart) {
         {"cut off once set aside", false, true, false, true, true},
         {"cut off once swapped", false, false, true, true, true},
         {"set aside, nothing in place", false, false, false, true, false},
+        {"folders no journal names", false, true, false, true, false, false},
     };
     const fs::path parent = profile.parent_path();
     const fs::path scratch = temp / "scratch";
+    const auto identity = [](const fs::path& path) { return *native_file_system().identity(path); };
     for (const auto& c : cases) {
         Tree old_data;
         Tree new_data;
@@ -164,17 +169,30 @@ TEST_F(FaultSweep, RecoveryAtStart) {
             };
             // The old data sits in the data folder until set aside; the new in the copy
             // until swapped in.
+            fs::path old_at = profile;
+            fs::path copy_at = scratch;  // a folder elsewhere: the copy is under no name
             if (c.previous) {
-                place("old", parent / "User Data.larkspan-previous");
+                old_at = parent / "User Data.larkspan-previous";
+                place("old", old_at);
             }
             if (c.data_folder) {
                 place(c.previous ? "new" : "old", profile);
+                copy_at = c.previous ? profile : copy_at;
             }
             if (c.restored) {
-                place("new", parent / "User Data.larkspan-restored");
+                copy_at = parent / "User Data.larkspan-restored";
+                place("new", copy_at);
             }
             if (c.restoring) {
-                test::write_file(parent / "User Data.larkspan-restoring" / "Local State", "half");
+                copy_at = parent / "User Data.larkspan-restoring";
+                test::write_file(copy_at / "Local State", "half");
+            }
+            if (c.journal) {
+                RestoreJournal journal(native_file_system(), profile);
+                journal.record_copy(identity(copy_at));
+                if (c.previous) {
+                    journal.record_swap(identity(old_at));
+                }
             }
         };
         plan.operation = [&](FileSystem& fs) { recover_restore(fs, profile); };
@@ -182,6 +200,12 @@ TEST_F(FaultSweep, RecoveryAtStart) {
         plan.check = [&](const SweepRun& run) {
             if (!run.crash) {
                 recover_restore(native_file_system(), profile);  // the start after that one
+            }
+            if (!c.journal) {
+                EXPECT_FALSE(fs::exists(profile)) << "nothing swapped in";
+                EXPECT_EQ(exact_tree(parent / "User Data.larkspan-previous"), old_data);
+                EXPECT_EQ(exact_tree(parent / "User Data.larkspan-restored"), new_data);
+                return;
             }
             EXPECT_EQ(test::tree_or_nothing(profile), c.new_data ? new_data : old_data);
             EXPECT_EQ(names_in(parent), std::vector<std::string>{"User Data"});

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "store/restore_journal.h"
 #include "support/fault_file_system.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
@@ -33,7 +35,7 @@ class StagedRestoreTest : public ::testing::Test {
     fs::path restore(FileSystem& fs = native_file_system()) {
         StagedRestore staged(fs, data);
         test::write_file(staged.folder() / "Local State", "new state");
-        return staged.swap_in();
+        return staged.swap_in()->remove();
     }
 
     const std::map<std::string, std::string> old_files{{"Default/Cookies", "old cookies"},
@@ -61,7 +63,7 @@ TEST_F(StagedRestoreTest, AFailureAtAnyStepOfTheSwapLeavesTheDataFolderAsItWas) 
     }
     // Once swapped, the restore has happened whatever follows: the flush of the swap, the
     // removal of the data folder from before.
-    FaultFileSystem flush_fails(native_file_system(), {.nth = 2, .kind = Call::flush_entries});
+    FaultFileSystem flush_fails(native_file_system(), {.nth = 3, .kind = Call::flush_entries});
     EXPECT_EQ(restore(flush_fails), fs::path());
     EXPECT_EQ(files_below(data), new_files);
     test::write_file(data / "Local State", "old state");
@@ -123,6 +125,28 @@ TEST_F(StagedRestoreTest, ADataFolderThatCannotBePutBackIsKeptWithTheCopy) {
     }
 }
 
+// The restore is done once the swap is on the disk; the data folder from before is removed
+// after, and what a stopped removal leaves is the next start's to finish. Until it is
+// gone, the restore stays claimed.
+TEST_F(StagedRestoreTest, TheDataFolderFromBeforeGoesAfterTheSwapOrAtTheNextStart) {
+    const fs::path previous = data.parent_path() / "User Data.larkspan-previous";
+    StagedRestore staged(native_file_system(), data);
+    test::write_file(staged.folder() / "Local State", "new state");
+    auto set_aside = staged.swap_in();
+    EXPECT_EQ(files_below(data), new_files) << "in place before anything is removed";
+    EXPECT_EQ(files_below(previous), old_files);
+    EXPECT_THROW(StagedRestore(native_file_system(), data), Error) << "still claimed";
+    EXPECT_EQ(recover_restore(native_file_system(), data).kind, Recovery::Kind::none);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(set_aside->remove(stop.get_token()), previous);
+    set_aside.reset();
+    EXPECT_EQ(files_below(previous), old_files);
+    EXPECT_EQ(recover_restore(native_file_system(), data).kind, Recovery::Kind::tidied);
+    EXPECT_EQ(names_in(data.parent_path()), std::vector<std::string>{"User Data"});
+    EXPECT_EQ(files_below(data), new_files);
+}
+
 TEST_F(StagedRestoreTest, AMissingDataFolderAndItsParentAreMade) {
     fs::remove_all(temp / "Chrome");
     EXPECT_EQ(restore(), fs::path());
@@ -143,6 +167,21 @@ TEST_F(StagedRestoreTest, OneRestoreAtATime) {
     EXPECT_TRUE(fs::exists(first.folder()));
 }
 
+platform::FileIdentity identity_of(const fs::path& path) {
+    return *native_file_system().identity(path);
+}
+
+// The journal a restore of `data` keeps, as far as it got: the copy it made and, once the
+// swap began, the data folder it set aside (or none).
+void write_journal(const fs::path& data, const fs::path& copy,
+                   std::optional<std::optional<fs::path>> swap = std::nullopt) {
+    RestoreJournal journal(native_file_system(), data);
+    journal.record_copy(identity_of(copy));
+    if (swap) {
+        journal.record_swap(*swap ? std::optional(identity_of(**swap)) : std::nullopt);
+    }
+}
+
 // The states a restore cut off at any moment leaves, and what the next start makes of
 // them: the old or the new data folder in place, complete, and nothing else beside it.
 TEST_F(StagedRestoreTest, RecoveryBringsEveryCutOffStateToAnEnd) {
@@ -150,41 +189,57 @@ TEST_F(StagedRestoreTest, RecoveryBringsEveryCutOffStateToAnEnd) {
     struct Case {
         const char* when;
         bool restoring, restored, data_folder, previous;
+        bool swap_begun;
         Recovery::Kind kind;
         Result result;
     };
     const Case cases[] = {
-        {"while copying", true, false, true, false, Recovery::Kind::undone, Result::old_data},
-        {"copied", false, true, true, false, Recovery::Kind::undone, Result::old_data},
-        {"set aside", false, true, false, true, Recovery::Kind::finished, Result::new_data},
-        {"swapped", false, false, true, true, Recovery::Kind::tidied, Result::new_data},
-        {"set aside, nothing in place", false, false, false, true, Recovery::Kind::undone,
+        {"while copying", true, false, true, false, false, Recovery::Kind::undone,
+         Result::old_data},
+        {"copied", false, true, true, false, false, Recovery::Kind::undone, Result::old_data},
+        {"about to set aside", false, true, true, false, true, Recovery::Kind::undone,
+         Result::old_data},
+        {"set aside", false, true, false, true, true, Recovery::Kind::finished, Result::new_data},
+        {"swapped", false, false, true, true, true, Recovery::Kind::tidied, Result::new_data},
+        {"set aside, nothing in place", false, false, false, true, true, Recovery::Kind::undone,
          Result::old_data},
     };
     const fs::path parent = data.parent_path();
+    const fs::path previous = parent / "User Data.larkspan-previous";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
         fs::remove_all(parent);
         // Old data sits in the data folder until set aside; the new in the copy until
         // swapped in.
         const bool new_in_place = c.data_folder && c.previous;
-        const fs::path old_at = c.previous ? parent / "User Data.larkspan-previous" : data;
+        const fs::path old_at = c.previous ? previous : data;
         for (const auto& [name, content] : old_files) {
             if (c.data_folder || c.previous) {
                 test::write_file(old_at / name, content);
             }
         }
+        fs::path copy = parent;  // no copy stands anywhere: the journal names one gone
         if (new_in_place) {
             fs::remove_all(data);
             test::write_file(data / "Local State", "new state");
+            copy = data;
         }
         if (c.restored) {
-            test::write_file(parent / "User Data.larkspan-restored" / "Local State", "new state");
+            copy = parent / "User Data.larkspan-restored";
+            test::write_file(copy / "Local State", "new state");
         }
         if (c.restoring) {
-            test::write_file(parent / "User Data.larkspan-restoring" / "Local", "half");
+            copy = parent / "User Data.larkspan-restoring";
+            test::write_file(copy / "Local", "half");
         }
-        EXPECT_EQ(recover_restore(native_file_system(), data).kind, c.kind);
+        if (c.swap_begun) {
+            write_journal(data, copy, std::optional(std::optional(old_at)));
+        } else {
+            write_journal(data, copy);
+        }
+        const Recovery recovery = recover_restore(native_file_system(), data);
+        EXPECT_EQ(recovery.kind, c.kind);
+        EXPECT_TRUE(recovery.strangers.empty());
         EXPECT_EQ(files_below(data), c.result == Result::old_data ? old_files : new_files);
         EXPECT_EQ(names_in(parent), std::vector<std::string>{"User Data"});
         EXPECT_EQ(recover_restore(native_file_system(), data).kind, Recovery::Kind::none)
@@ -194,21 +249,107 @@ TEST_F(StagedRestoreTest, RecoveryBringsEveryCutOffStateToAnEnd) {
 
 TEST_F(StagedRestoreTest, RecoveryRemovesNothingWhenItCannotTellWhatTheUserWants) {
     const fs::path parent = data.parent_path();
-    test::write_file(parent / "User Data.larkspan-previous" / "Local State", "old state");
-    test::write_file(parent / "User Data.larkspan-restored" / "Local State", "new state");
+    const fs::path previous = parent / "User Data.larkspan-previous";
+    const fs::path restored = parent / "User Data.larkspan-restored";
+    test::write_file(previous / "Local State", "old state");
+    test::write_file(restored / "Local State", "new state");
+    write_journal(data, restored, std::optional(std::optional(previous)));
     // `data` holds a folder made since, by the browser say.
     const Recovery recovery = recover_restore(native_file_system(), data);
     EXPECT_EQ(recovery.kind, Recovery::Kind::unclear);
     EXPECT_EQ(recovery.situation, CutOffSituation::new_data_folder_since);
-    EXPECT_EQ(recovery.path, parent / "User Data.larkspan-previous");
-    EXPECT_EQ(recovery.other, parent / "User Data.larkspan-restored");
-    EXPECT_EQ(names_in(parent).size(), 3u);
+    EXPECT_EQ(recovery.path, previous);
+    EXPECT_EQ(recovery.other, restored);
+    EXPECT_EQ(names_in(parent).size(), 4u) << "the two, the data folder, and the journal";
     try {
         StagedRestore refused(native_file_system(), data);
         ADD_FAILURE() << "a restore on top of it was let in";
     } catch (const Error& refusal) {
         EXPECT_EQ(refusal.fault, Fault::cut_off_restore);
         EXPECT_EQ(refusal.situation, CutOffSituation::new_data_folder_since);
+    }
+}
+
+// Folders under a restore's names that the journal does not name (there is none, or it
+// names others) were not left by a restore of this program: a real profile kept by hand
+// as "-previous", junk as "-restored". Nothing of them is touched, and they are said.
+TEST_F(StagedRestoreTest, RecoveryLeavesFoldersItDidNotMakeAloneAndSaysSo) {
+    const fs::path parent = data.parent_path();
+    const fs::path previous = parent / "User Data.larkspan-previous";
+    const fs::path restored = parent / "User Data.larkspan-restored";
+    const fs::path restoring = parent / "User Data.larkspan-restoring";
+    struct Case {
+        const char* what;
+        bool data_folder;
+        bool journal;  // one of a restore whose folders are gone since
+    };
+    const Case cases[] = {
+        {"no journal, no data folder", false, false},
+        {"no journal, beside the data folder", true, false},
+        {"a journal naming other folders", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(parent);
+        test::write_file(previous / "Local State", "the real profile");
+        test::write_file(previous / "Default" / "Bookmarks", "precious");
+        test::write_file(restored / "junk", "junk");
+        test::write_file(restoring / "more junk", "junk");
+        if (c.data_folder) {
+            test::write_file(data / "Local State", "current");
+        }
+        if (c.journal) {
+            test::write_file(parent / "elsewhere" / "x", "x");
+            write_journal(data, parent / "elsewhere",
+                          std::optional(std::optional(parent / "elsewhere")));
+        }
+        const auto before = names_in(parent);
+        const std::map<std::string, std::string> profile{{"Default/Bookmarks", "precious"},
+                                                         {"Local State", "the real profile"}};
+        for (int start = 0; start < 2; ++start) {
+            const Recovery recovery = recover_restore(native_file_system(), data);
+            EXPECT_NE(recovery.kind, Recovery::Kind::finished);
+            EXPECT_EQ(recovery.strangers, (std::vector<fs::path>{restoring, restored, previous}))
+                << "said at every start";
+            EXPECT_EQ(files_below(previous), profile);
+            EXPECT_EQ(files_below(restored),
+                      (std::map<std::string, std::string>{{"junk", "junk"}}));
+            EXPECT_TRUE(fs::exists(restoring / "more junk"));
+            EXPECT_EQ(fs::exists(data), c.data_folder) << "no junk swapped in";
+        }
+        try {
+            StagedRestore refused(native_file_system(), data);
+            ADD_FAILURE() << "a restore on top of them was let in";
+        } catch (const Error& refusal) {
+            EXPECT_EQ(refusal.fault, Fault::cut_off_restore);
+            EXPECT_EQ(refusal.situation, CutOffSituation::not_left_by_a_restore);
+        }
+        EXPECT_EQ(files_below(previous), profile);
+        auto after = names_in(parent);
+        std::erase(after, "User Data.larkspan-journal");  // the refused restore's is gone too
+        auto expected = before;
+        std::erase(expected, "User Data.larkspan-journal");
+        EXPECT_EQ(after, expected);
+    }
+}
+
+// The copy's folder is made just before the journal can name it: cut off in between, it
+// stands empty, and only an empty one is taken for the restore's.
+TEST_F(StagedRestoreTest, AnEmptyCopyFolderBesideAJournalNamingNoneIsTheRestoresOwn) {
+    const fs::path parent = data.parent_path();
+    const fs::path restoring = parent / "User Data.larkspan-restoring";
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty" : "holding a file");
+        fs::remove_all(restoring);
+        fs::create_directories(restoring);
+        if (!empty) {
+            test::write_file(restoring / "file", "not ours");
+        }
+        { const RestoreJournal journal(native_file_system(), data); }
+        const Recovery recovery = recover_restore(native_file_system(), data);
+        EXPECT_EQ(recovery.strangers.empty(), empty);
+        EXPECT_EQ(fs::exists(restoring), !empty);
+        EXPECT_EQ(files_below(data), old_files);
     }
 }
 

@@ -67,7 +67,8 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     std::map<std::string, std::string> result;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
-        const std::string rel = fs::relative(it->path(), root).generic_string();
+        // Lexically: fs::relative would follow a link to where it leads.
+        const std::string rel = it->path().lexically_relative(root).generic_string();
         if (it->is_symlink()) {
             result[rel] = "<link>";
         } else if (it->is_directory()) {
@@ -356,20 +357,100 @@ TEST_F(TreeCopy, ADestinationThatWillFailEveryFileStopsTheCopyAtOnce) {
     }
 }
 
-TEST_F(TreeCopy, FileLinksAreFollowedFolderLinksArriveEmpty) {
+// A folder moved to another disk and linked back, as users move data: the copy keeps the
+// link as a link, written as it was (relative or absolute), and says that what it leads to
+// is not in the copy; a link to a file is followed.
+TEST_F(TreeCopy, FileLinksAreFollowedFolderLinksStayLinks) {
     test::write_file(temp / "outside" / "target file", "target content");
     test::write_file(temp / "outside" / "inner" / "must not be copied", "x");
-    fs::create_directories(src);
+    fs::create_directories(src / "Default");
+    const fs::path absolute = temp / "outside" / "inner";
+    const fs::path relative = fs::path("..") / ".." / "outside" / "inner";
     if (!test::try_create_file_link(temp / "outside" / "target file", src / "file link") ||
-        !test::try_create_directory_link(temp / "outside" / "inner", src / "folder link")) {
+        !test::try_create_directory_link(absolute, src / "Cache") ||
+        !test::try_create_directory_link(relative, src / "Default" / "Media")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
-    copy();
+    const auto skipped = copy_with_progress(native_file_system(), src, dst, record.on_progress());
     EXPECT_EQ(snapshot(dst), (std::map<std::string, std::string>{{"file link", "target content"},
-                                                                 {"folder link", "<dir>"}}));
+                                                                 {"Cache", "<link>"},
+                                                                 {"Default", "<dir>"},
+                                                                 {"Default/Media", "<link>"}}));
     EXPECT_FALSE(fs::is_symlink(dst / "file link"));
-    EXPECT_FALSE(fs::is_symlink(dst / "folder link"));
-    EXPECT_EQ(record.done, (std::vector<std::uintmax_t>{1, 1})) << "the folder link holds no files";
+    EXPECT_EQ(fs::read_symlink(dst / "Cache"), absolute);
+    EXPECT_EQ(fs::read_symlink(dst / "Default" / "Media"), relative);
+    std::map<std::string, std::string> said;
+    for (const auto& file : skipped) {
+        ASSERT_TRUE(file.kept_link()) << file.path << ": " << file.reason;
+        said[file.path.generic_string()] = file.link_target->string();
+    }
+    EXPECT_EQ(said, (std::map<std::string, std::string>{{"Cache", absolute.string()},
+                                                        {"Default/Media", relative.string()}}));
+    EXPECT_EQ(record.done, (std::vector<std::uintmax_t>{1, 1})) << "a link counts as no file";
+    EXPECT_EQ(test::read_file(absolute / "must not be copied"), "x") << "the target is only read";
+}
+
+#ifdef _WIN32
+// A junction, as folders are moved to another disk on Windows without the right to make
+// symbolic links: it comes back as a junction to the same place, which needs no such right.
+TEST_F(TreeCopy, AJunctionStaysAJunction) {
+    const fs::path moved = temp / "outside" / "Cache";
+    test::write_file(moved / "data_0", "not copied");
+    fs::create_directories(src);
+    FileSystem& disk = native_file_system();
+    const FolderLink junction{moved, FolderLink::Kind::junction};
+    {
+        const auto folder = disk.open_folder(src, false);
+        ASSERT_TRUE(folder);
+        if (disk.make_link(**folder, "Cache", junction)) {
+            GTEST_SKIP() << "this system makes no junctions";
+        }
+    }
+    const auto skipped = copy_with_progress(disk, src, dst, [](const CopyProgress&) {});
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_TRUE(skipped[0].kept_link());
+    EXPECT_EQ(skipped[0].path, "Cache");
+    const auto folder = disk.open_folder(dst, false);
+    ASSERT_TRUE(folder);
+    const auto copied = disk.read_link(**folder, "Cache");
+    ASSERT_TRUE(copied) << copied.error().message();
+    EXPECT_EQ(*copied, junction);
+    EXPECT_EQ(test::read_file(moved / "data_0"), "not copied") << "the target is only read";
+}
+#endif
+
+// A link that cannot be read or made is left out and said with the system's reason; a
+// destination that will fail every entry stops the copy.
+TEST_F(TreeCopy, ALinkThatCannotBeKeptIsReported) {
+    fs::create_directories(src);
+    test::write_file(src / "Local State", "state");
+    if (!test::try_create_directory_link(temp.path(), src / "Cache")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    struct Case {
+        Call call;
+        std::errc error;
+        bool stops;
+    };
+    for (const Case c : {Case{Call::read_link, std::errc::permission_denied, false},
+                         Case{Call::make_link, std::errc::permission_denied, false},
+                         Case{Call::make_link, std::errc::no_space_on_device, true}}) {
+        SCOPED_TRACE(test::name_of(c.call));
+        FaultFileSystem fs(native_file_system(),
+                           {.nth = 1, .kind = c.call, .error = std::make_error_code(c.error)});
+        if (c.stops) {
+            EXPECT_THROW(copy_with_progress(fs, src, dst, [](const CopyProgress&) {}),
+                         fs::filesystem_error);
+            continue;
+        }
+        const auto skipped = copy_with_progress(fs, src, dst, [](const CopyProgress&) {});
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_FALSE(skipped[0].kept_link());
+        EXPECT_EQ(skipped[0].path, "Cache");
+        EXPECT_EQ(skipped[0].reason, std::make_error_code(c.error).message());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dst / "Cache")));
+        EXPECT_EQ(test::read_file(dst / "Local State"), "state");
+    }
 }
 
 TEST_F(TreeCopy, KeepsTimesAndPermissionBits) {

@@ -56,11 +56,13 @@ Result<std::unique_ptr<Handle>> wrapped(Result<std::unique_ptr<Handle>> opened,
 
 const char* name_of(Call call) {
     static const char* const names[] = {
-        "open_folder", "open_parent", "list",       "status",        "make_folder",
-        "remove",      "link",        "rename",     "flush_entries", "flush_file_system",
-        "free_space",  "lock",        "unlock",     "open_file",     "create_file",
-        "read",        "write",       "copy_range", "set_times",     "set_bits",
-        "flush",       "close"};
+        "open_folder", "open_parent", "list",          "status",
+        "make_folder", "remove",      "link",          "read_link",
+        "make_link",   "rename",      "flush_entries", "flush_file_system",
+        "free_space",  "identity",    "lock",          "unlock",
+        "open_file",   "create_file", "read",          "write",
+        "copy_range",  "set_times",   "set_bits",      "flush",
+        "close"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -169,6 +171,21 @@ std::error_code FaultFileSystem::remove(const Folder& folder, const Entry& entry
     return real_.remove(*ours(folder).inner, entry);
 }
 
+Result<FolderLink> FaultFileSystem::read_link(const Folder& folder, const fs::path& name) {
+    if (const auto error = enter(Call::read_link, ours(folder).path / name)) {
+        return error;
+    }
+    return real_.read_link(*ours(folder).inner, name);
+}
+
+std::error_code FaultFileSystem::make_link(const Folder& folder, const fs::path& name,
+                                           const FolderLink& link) {
+    if (const auto error = enter(Call::make_link, ours(folder).path / name)) {
+        return error;
+    }
+    return real_.make_link(*ours(folder).inner, name, link);
+}
+
 std::error_code FaultFileSystem::link(const Folder& from, const Folder& to, const fs::path& name) {
     if (const auto error = enter(Call::link, ours(to).path / name)) {
         return error;
@@ -207,11 +224,18 @@ Result<std::uintmax_t> FaultFileSystem::free_space(const fs::path& folder) {
     return real_.free_space(folder);
 }
 
-Result<std::unique_ptr<Lock>> FaultFileSystem::lock(const fs::path& path) {
+Result<platform::FileIdentity> FaultFileSystem::identity(const fs::path& path) {
+    if (const auto error = enter(Call::identity, path)) {
+        return error;
+    }
+    return real_.identity(path);
+}
+
+Result<std::unique_ptr<Lock>> FaultFileSystem::lock(const fs::path& path, LockKind kind) {
     if (const auto error = enter(Call::lock, path)) {
         return error;
     }
-    return wrapped<FaultLock>(real_.lock(path), path);
+    return wrapped<FaultLock>(real_.lock(path, kind), path);
 }
 
 std::error_code FaultFileSystem::unlock(Lock& lock) {

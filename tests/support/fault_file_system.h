@@ -26,10 +26,13 @@ enum class Call {
     make_folder,
     remove,
     link,
+    read_link,
+    make_link,
     rename,
     flush_entries,
     flush_file_system,
     free_space,
+    identity,
     lock,
     unlock,
     open_file,
@@ -104,6 +107,10 @@ class FaultFileSystem final : public store::FileSystem {
                                 const std::filesystem::path& name) override;
     std::error_code make_folder(const std::filesystem::path& path) override;
     std::error_code remove(const store::Folder& folder, const store::Entry& entry) override;
+    store::Result<store::FolderLink> read_link(const store::Folder& folder,
+                                               const std::filesystem::path& name) override;
+    std::error_code make_link(const store::Folder& folder, const std::filesystem::path& name,
+                              const store::FolderLink& link) override;
     std::error_code link(const store::Folder& from, const store::Folder& to,
                          const std::filesystem::path& name) override;
     std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -111,7 +118,9 @@ class FaultFileSystem final : public store::FileSystem {
     std::error_code flush_entries(const std::filesystem::path& folder) override;
     std::error_code flush_file_system(const std::filesystem::path& folder) override;
     store::Result<std::uintmax_t> free_space(const std::filesystem::path& folder) override;
-    store::Result<std::unique_ptr<store::Lock>> lock(const std::filesystem::path& path) override;
+    store::Result<platform::FileIdentity> identity(const std::filesystem::path& path) override;
+    store::Result<std::unique_ptr<store::Lock>> lock(const std::filesystem::path& path,
+                                                     store::LockKind kind) override;
     std::error_code unlock(store::Lock& lock) override;
     store::Result<std::unique_ptr<store::File>> open_file(
         const store::Folder& folder, const std::filesystem::path& name) override;

@@ -39,6 +39,7 @@ std::vector<std::error_code> common_errors(Call kind) {
         case Call::create_file:
         case Call::make_folder:
         case Call::link:
+        case Call::make_link:
         case Call::lock:
         case Call::write:
         case Call::copy_range:
@@ -59,6 +60,8 @@ std::vector<std::error_code> common_errors(Call kind) {
         case Call::make_folder:
         case Call::remove:
         case Call::link:
+        case Call::read_link:
+        case Call::make_link:
         case Call::rename:
         case Call::lock:
         case Call::set_times:

@@ -22,6 +22,9 @@ class NativeFileSystem final : public FileSystem {
     std::error_code make_folder(const Folder& parent, const std::filesystem::path& name) override;
     std::error_code make_folder(const std::filesystem::path& path) override;
     std::error_code remove(const Folder& folder, const Entry& entry) override;
+    Result<FolderLink> read_link(const Folder& folder, const std::filesystem::path& name) override;
+    std::error_code make_link(const Folder& folder, const std::filesystem::path& name,
+                              const FolderLink& link) override;
     std::error_code link(const Folder& from, const Folder& to,
                          const std::filesystem::path& name) override;
     std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -29,7 +32,8 @@ class NativeFileSystem final : public FileSystem {
     std::error_code flush_entries(const std::filesystem::path& folder) override;
     std::error_code flush_file_system(const std::filesystem::path& folder) override;
     Result<std::uintmax_t> free_space(const std::filesystem::path& folder) override;
-    Result<std::unique_ptr<Lock>> lock(const std::filesystem::path& path) override;
+    Result<platform::FileIdentity> identity(const std::filesystem::path& path) override;
+    Result<std::unique_ptr<Lock>> lock(const std::filesystem::path& path, LockKind kind) override;
     std::error_code unlock(Lock& lock) override;
     Result<std::unique_ptr<File>> open_file(const Folder& folder,
                                             const std::filesystem::path& name) override;

@@ -15,21 +15,24 @@ namespace {
 
 struct PosixLock final : Lock {
     fs::path path;
+    LockKind kind = LockKind::exclusive;
     platform::FileDescriptor fd;  // the system lets the claim go when it is closed
 };
 
 }  // namespace
 
-Result<std::unique_ptr<Lock>> NativeFileSystem::lock(const fs::path& path) {
+Result<std::unique_ptr<Lock>> NativeFileSystem::lock(const fs::path& path, LockKind kind) {
     for (;;) {
         auto held = std::make_unique<PosixLock>();
         held->path = path;
+        held->kind = kind;
         held->fd = platform::FileDescriptor(
             open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!held->fd.valid()) {
             return last_error();
         }
-        if (flock(held->fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        const int how = kind == LockKind::exclusive ? LOCK_EX : LOCK_SH;
+        if (flock(held->fd.get(), how | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK) {
                 return std::unique_ptr<Lock>();
             }
@@ -55,7 +58,12 @@ Result<std::unique_ptr<Lock>> NativeFileSystem::lock(const fs::path& path) {
 
 std::error_code NativeFileSystem::unlock(Lock& lock) {
     auto& held = static_cast<PosixLock&>(lock);
-    // Removed while still held, so no one takes a file about to go.
+    // Removed only while held alone, so no one takes a file about to go. A shared holder
+    // asks to hold it alone first; where others share it, it leaves the file to the last.
+    if (held.kind == LockKind::shared && flock(held.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        held.fd.reset();
+        return {};
+    }
     const int status = unlink(held.path.c_str());
     const std::error_code error = status == 0 ? std::error_code() : last_error();
     held.fd.reset();
