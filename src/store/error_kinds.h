@@ -21,4 +21,7 @@ bool says_gone(const std::error_code& error);
 // The system or the file system does not offer the call at all.
 bool says_unsupported(const std::error_code& error);
 
+// The system refused for want of permission (a read-only folder, say).
+bool says_denied(const std::error_code& error);
+
 }  // namespace larkspan::store

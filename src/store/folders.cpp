@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "store/error_kinds.h"
+#include "store/read_only.h"
 #include "store/tree_walk.h"
 
 namespace larkspan::store {
@@ -63,15 +64,18 @@ void make_folders(FileSystem& fs, const fs::path& folder) {
 namespace {
 
 // Removes every entry of each folder, and each folder itself once everything below it
-// is gone. What cannot be listed or removed stays, and so do the folders above it.
+// is gone. What cannot be listed or removed stays, and so do the folders above it. A
+// folder without write permission (a completed backup's) is given it once a removal from
+// it is refused.
 class Removal final : public TreeVisitor {
   public:
     explicit Removal(FileSystem& fs) : fs_(fs) {}
 
     Next visit(const VisitedFolder& folder) override {
+        bool opened = false;
         for (const auto& entry : folder.listed->entries) {
             if (entry.kind != EntryKind::folder) {
-                fs_.remove(*folder.listed->folder, entry);
+                remove(*folder.listed->folder, fs::path(folder.path), entry, opened);
             }
         }
         return Next::go_on;
@@ -79,11 +83,23 @@ class Removal final : public TreeVisitor {
 
     void left(const LeftFolder& folder) override {
         if (folder.parent != nullptr) {
-            fs_.remove(*folder.parent, Entry{folder.name, EntryKind::folder, std::nullopt});
+            bool opened = false;
+            remove(*folder.parent, fs::path(folder.path).parent_path(),
+                   Entry{folder.name, EntryKind::folder, std::nullopt}, opened);
         }
     }
 
   private:
+    void remove(const Folder& in, const fs::path& in_path, const Entry& entry, bool& opened) {
+        const std::error_code error = fs_.remove(in, entry);
+        if (error && !opened && says_denied(error)) {
+            opened = true;
+            if (let_owner_write(fs_, in, in_path)) {
+                fs_.remove(in, entry);
+            }
+        }
+    }
+
     FileSystem& fs_;
 };
 

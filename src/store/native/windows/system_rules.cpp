@@ -27,6 +27,7 @@ const SystemCodes& system_codes() {
         {ERROR_CANT_ACCESS_FILE, gone},
         {ERROR_NOT_SUPPORTED, unsupported},
         {ERROR_INVALID_FUNCTION, unsupported},
+        {ERROR_ACCESS_DENIED, denied},
     };
     static const SystemCodes table{std::system_category(), codes};
     return table;
@@ -37,6 +38,23 @@ bool same_component(const std::filesystem::path& a, const std::filesystem::path&
     const std::wstring& y = b.native();
     return CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(),
                                 static_cast<int>(y.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The read-only attribute is Windows' one permission bit.
+std::uint32_t without_write(std::uint32_t bits) {
+    return bits | FILE_ATTRIBUTE_READONLY;
+}
+
+std::uint32_t with_owner_write(std::uint32_t bits) {
+    return bits & ~std::uint32_t{FILE_ATTRIBUTE_READONLY};
+}
+
+bool lets_write(std::uint32_t bits) {
+    return (bits & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+std::uint32_t plain_file_bits() {
+    return 0;  // no attributes
 }
 
 }  // namespace larkspan::store::native
