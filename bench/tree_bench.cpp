@@ -172,7 +172,7 @@ bool incremental_rows(const fs::path& source, const fs::path& dir, std::size_t w
 int main(int argc, char* argv[]) {
     int rounds = 7;
     double scale = 1.0;
-    std::size_t workers = larkspan::store::worker_count();
+    std::size_t workers = larkspan::store::worker_count(disk());
     fs::path dir = fs::temp_directory_path() / "larkspan-bench";
     bool keep = false;
     bool cold = false;
@@ -223,7 +223,8 @@ int main(int argc, char* argv[]) {
     const auto size_theirs = [&] { run({"du", "-sb", source.string()}); };
     std::uintmax_t counted = 0;
     const auto count_ours = [&] {
-        counted = larkspan::store::count_files(disk(), source, larkspan::store::worker_count());
+        counted =
+            larkspan::store::count_files(disk(), source, larkspan::store::worker_count(disk()));
     };
     const auto count_theirs = [&] { run({"find", source.string(), "-type", "f"}); };
 

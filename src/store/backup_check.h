@@ -17,8 +17,9 @@ namespace larkspan::store {
 struct CheckOptions {
     // Checked between files: once requested, the check throws Stopped (store/stopped.h).
     std::stop_token stop{};
-    // How many threads read at once.
-    std::size_t threads = worker_count();
+    // How many threads read at once; 0 for as many as the file system takes
+    // (worker_count).
+    std::size_t threads = 0;
     // After every file read, with the files and bytes read so far (of the manifest's
     // totals); called from one thread at a time, though not always the same one.
     std::function<void(const CopyProgress& progress)> progress{};

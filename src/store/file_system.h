@@ -124,6 +124,10 @@ class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
+    // How many calls at once this file system takes to good effect: walks and copies share
+    // their work among no more threads than that (1: every call made in one set order).
+    virtual std::size_t concurrency() const { return 4; }
+
     // Folders, and what is in them.
 
     // The folder at `path`, of any length; a link standing at `path` is followed only

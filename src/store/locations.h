@@ -58,5 +58,4 @@ std::filesystem::path get_systemd_user_folder(const EnvironmentReader& environme
 // otherwise HOME / ".config", HOME / ".local" / "share" and HOME / ".local" / "state". An
 // empty HOME or none leaves those relative (".config", ...).
 
-
 }  // namespace larkspan::store

@@ -253,9 +253,12 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
     if (options.clear_destination) {
         remove_tree(fs, dst);
     }
-    const std::size_t workers = options.workers.value_or(worker_count());
+    // One call at a time where the file system asks for it: then even the copy's order of
+    // calls is one and the same, run after run.
+    const std::size_t workers =
+        options.workers.value_or(fs.concurrency() > 1 ? worker_count(fs) : 0);
     CopyProgress progress;
-    progress.files_total = count_files(fs, src, workers == 0 ? 1 : worker_count());
+    progress.files_total = count_files(fs, src, workers == 0 ? 1 : worker_count(fs));
     if (options.leave_out) {
         const fs::path left_out = src / *options.leave_out;
         if (const auto info = fs.status(left_out, false)) {

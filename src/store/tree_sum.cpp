@@ -34,7 +34,7 @@ std::optional<std::uintmax_t> sum_tree(FileSystem& fs, const std::filesystem::pa
                                        const FolderSum& per_folder, std::stop_token stop,
                                        std::size_t threads) {
     Sum sum(fs, per_folder, stop);
-    walk_tree(fs, top, sum, {.threads = threads});
+    walk_tree(fs, top, sum, {.threads = threads == 0 ? worker_count(fs) : threads});
     if (stop.stop_requested()) {
         return std::nullopt;
     }

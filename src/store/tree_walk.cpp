@@ -13,11 +13,11 @@ namespace larkspan::store {
 
 namespace fs = std::filesystem;
 
-std::size_t worker_count() {
+std::size_t worker_count(const FileSystem& fs) {
     // Fixed, not per core: the threads mostly wait on the disk, and with a cold cache
     // four requests in flight copy twice as fast as two, even on two cores; more only
     // crowd the disk.
-    return 4;
+    return std::max<std::size_t>(1, std::min<std::size_t>(4, fs.concurrency()));
 }
 
 PathText join_text(const PathText& folder, const fs::path& name) {

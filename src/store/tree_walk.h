@@ -90,7 +90,8 @@ struct WalkOptions {
 void walk_tree(FileSystem& fs, const std::filesystem::path& top, TreeVisitor& visitor,
                const WalkOptions& options = {});
 
-// How many threads share a walk or a copy: a few, whatever the machine.
-std::size_t worker_count();
+// How many threads share a walk or a copy on `fs`: a few, whatever the machine, as many as
+// the file system takes.
+std::size_t worker_count(const FileSystem& fs);
 
 }  // namespace larkspan::store

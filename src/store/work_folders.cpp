@@ -141,8 +141,11 @@ void remove_leftovers(FileSystem& fs, const fs::path& backup_root) noexcept {
                     // No claim to be had here: leave it.
                 }
             } else if (name.ends_with(lock_suffix) &&
-                       !something_at(fs, path.parent_path() /
-                                             name.substr(0, name.size() - lock_suffix.size()))) {
+                       (name.starts_with(reading_prefix) ||
+                        !something_at(fs, path.parent_path() /
+                                              name.substr(0, name.size() - lock_suffix.size())))) {
+                // A claim whose folder is gone, or a reading claim its restore left on a
+                // crash: free ones go, held ones stay.
                 try {
                     FileLock::try_take(fs, path);  // taken and dropped: the file goes
                 } catch (const fs::filesystem_error&) {

@@ -1,6 +1,7 @@
-// Every call the store's operations make, failed in turn and cut off in turn: whatever
-// call fails, nothing the user had is lost, no partial copy is listed as a backup, the
-// earlier backups stay as they were, and what says "complete" is exact.
+// The fault file system itself, and every call of what the program does with the backup
+// folder and beside the data folder at its start, failed in turn and cut off in turn: the
+// removal of leftovers and the recovery of a restore that was cut off. (The operations
+// themselves are swept in tests/core/operations_sweep_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "store/work_folders.h"
 #include "support/fault_sweep.h"
 #include "support/file_times.h"
+#include "support/sweep_trees.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
 
@@ -29,59 +31,7 @@ using test::exact_tree;
 using test::names_in;
 using test::SweepPlan;
 using test::SweepRun;
-using Tree = std::map<std::string, std::string>;
-
-// A small profile: six files in three folders, each with times of its own, one read-only,
-// one empty; `tag` sets it apart from another.
-void make_profile(const fs::path& at, const std::string& tag) {
-    const std::pair<const char*, std::string> files[] = {
-        {"Local State", "state " + tag},
-        {"Default/Cookies", "cookies " + tag},
-        {"Default/History", std::string(20'000, tag[0])},
-        {"Default/Cache/a", "a"},
-        {"Default/Cache/b", "b " + tag},
-        {"Default/empty", ""},
-    };
-    int seed = tag[0];
-    for (const auto& [name, content] : files) {
-        test::write_file(at / name, content);
-        test::set_file_times(at / name, test::odd_times(seed++));
-    }
-    fs::permissions(at / "Default" / "Cookies", fs::perms::owner_read | fs::perms::group_read);
-}
-
-// Copies with the jobs' options, one worker, so every run makes its calls in one order.
-std::vector<SkippedFile> copy_as_a_job(FileSystem& fs, const fs::path& from, const fs::path& to,
-                                       const std::optional<fs::path>& link_from = {}) {
-    return copy_with_progress(
-        fs, from, to, [](const CopyProgress&) {},
-        {.workers = 0, .flush = true, .clear_destination = false, .link_from = link_from});
-}
-
-std::vector<std::string> listed_backups(const fs::path& root) {
-    std::vector<std::string> names;
-    for (const auto& folder : list_backups(native_file_system(), root)) {
-        names.push_back(folder.name.string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The tree at `root`, or nothing when no folder stands there.
-Tree tree_or_nothing(const fs::path& root) {
-    return fs::is_directory(root) ? exact_tree(root) : Tree{};
-}
-
-// Everyone may write what a test made read-only, so it can be laid out afresh.
-void clear(const fs::path& folder) {
-    std::error_code error;
-    if (fs::exists(folder, error)) {
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        }
-    }
-    fs::remove_all(folder);
-}
+using test::Tree;
 
 // What the sweep's runs rest on: a fault hits the call it names and no other, and a
 // crash leaves every later call without effect while what is open gets closed.
@@ -140,153 +90,6 @@ class FaultSweep : public ::testing::Test {
     const fs::path root = temp / "Backups";
 };
 
-TEST_F(FaultSweep, Backup) {
-    const fs::path earlier = root / "Chrome_2000-01-01_00-00-00";
-    struct Case {
-        const char* what;
-        bool incremental;
-    };
-    for (const Case c : {Case{"first backup", false}, Case{"incremental backup", true}}) {
-        Tree source_before;
-        Tree earlier_before;
-        std::vector<SkippedFile> skipped;
-        SweepPlan plan;
-        plan.prepare = [&] {
-            clear(temp / "Local");
-            clear(root);
-            make_profile(profile, "live");
-            fs::create_directories(root);
-            if (c.incremental) {
-                fs::create_directories(earlier);
-                copy_as_a_job(native_file_system(), profile, earlier);
-                test::write_file(profile / "Default" / "Cache" / "b", "changed since");
-            }
-            source_before = exact_tree(profile);
-            earlier_before = tree_or_nothing(earlier);
-        };
-        plan.operation = [&](FileSystem& fs) {
-            skipped.clear();
-            const auto link_from = newest_made_backup(native_file_system(), root);
-            remove_leftovers(fs, root);
-            UnfinishedBackup unfinished(fs, root);
-            skipped = copy_as_a_job(fs, profile, unfinished.folder(), link_from);
-            unfinished.complete();
-        };
-        plan.recover = [&](FileSystem& fs) { remove_leftovers(fs, root); };
-        plan.check = [&](const SweepRun& run) {
-            EXPECT_EQ(exact_tree(profile), source_before) << "the profile is only read";
-            EXPECT_EQ(tree_or_nothing(earlier), earlier_before) << "the earlier backup as it was";
-            auto listed = listed_backups(root);
-            listed.erase(std::remove(listed.begin(), listed.end(), earlier.filename().string()),
-                         listed.end());
-            if (!run.crash && run.failed()) {
-                EXPECT_TRUE(listed.empty()) << "a backup that failed is not listed";
-            }
-            ASSERT_LE(listed.size(), 1u);
-            if (listed.size() == 1) {
-                // What it left out is not there, not even in part: a folder it could not
-                // read stands empty.
-                Tree expected = source_before;
-                for (const auto& file : skipped) {
-                    const std::string left_out = file.path.generic_string();
-                    std::erase_if(expected, [&](const auto& entry) {
-                        return entry.first.rfind(left_out + "/", 0) == 0 ||
-                               (entry.first == left_out && entry.second != "<folder>");
-                    });
-                }
-                EXPECT_EQ(exact_tree(root / listed[0]), expected)
-                    << "a listed backup holds every file it did not report, exactly";
-            }
-            if (!run.crash) {
-                remove_leftovers(native_file_system(), root);
-            }
-            if (c.incremental) {
-                listed.push_back(earlier.filename().string());
-            }
-            std::sort(listed.begin(), listed.end());
-            EXPECT_EQ(names_in(root), listed) << "nothing else left once the leftovers are gone";
-        };
-        run_sweep(c.what, plan);
-    }
-}
-
-TEST_F(FaultSweep, Restore) {
-    const fs::path backup = root / "Chrome_2025-01-01_00-00-00";
-    Tree old_data;
-    Tree backup_before;
-    SweepPlan plan;
-    plan.prepare = [&] {
-        clear(temp / "Local");
-        clear(root);
-        make_profile(profile, "old");
-        make_profile(backup, "new");
-        old_data = exact_tree(profile);
-        backup_before = exact_tree(backup);
-    };
-    plan.operation = [&](FileSystem& fs) {
-        StagedRestore staged(fs, profile);
-        if (!copy_as_a_job(fs, backup, staged.folder()).empty()) {
-            throw std::runtime_error("files of the backup could not be copied");
-        }
-        staged.swap_in();
-    };
-    plan.recover = [&](FileSystem& fs) { recover_restore(fs, profile); };
-    plan.check = [&](const SweepRun& run) {
-        EXPECT_EQ(exact_tree(backup), backup_before) << "the backup is only read";
-        const Tree now = tree_or_nothing(profile);
-        if (run.crash) {
-            EXPECT_TRUE(now == old_data || now == backup_before)
-                << "after a crash and a start: the old data folder or the backup, whole";
-        } else if (run.failed()) {
-            EXPECT_EQ(now, old_data) << "a restore that failed leaves the data folder as it was";
-        } else {
-            EXPECT_EQ(now, backup_before) << "a restore that succeeded is the backup, exactly";
-        }
-        if (!run.crash) {
-            recover_restore(native_file_system(), profile);
-        }
-        EXPECT_EQ(tree_or_nothing(profile), now) << "the next start keeps what is in place";
-        EXPECT_EQ(names_in(profile.parent_path()), std::vector<std::string>{"User Data"})
-            << "and leaves nothing beside it";
-    };
-    run_sweep("restore", plan);
-}
-
-TEST_F(FaultSweep, Delete) {
-    const fs::path kept = root / "Chrome_2000-01-01_00-00-00";
-    const fs::path deleted = root / "Chrome_2001-01-01_00-00-00";
-    Tree kept_before;
-    Tree deleted_before;
-    SweepPlan plan;
-    plan.prepare = [&] {
-        clear(root);
-        make_profile(kept, "kept");
-        // Linked to the kept backup throughout, as a repeat backup makes it.
-        fs::create_directories(deleted);
-        copy_as_a_job(native_file_system(), kept, deleted, kept);
-        kept_before = exact_tree(kept);
-        deleted_before = exact_tree(deleted);
-    };
-    plan.operation = [&](FileSystem& fs) { delete_backup(fs, deleted); };
-    plan.recover = [&](FileSystem& fs) { remove_leftovers(fs, root); };
-    plan.check = [&](const SweepRun& run) {
-        EXPECT_EQ(exact_tree(kept), kept_before) << "the backup it shares files with is kept whole";
-        const auto listed = listed_backups(root);
-        const bool still_listed = listed.size() == 2;
-        if (!run.crash) {
-            EXPECT_EQ(still_listed, run.failed()) << "listed exactly when the deletion failed";
-        }
-        if (still_listed) {
-            EXPECT_EQ(exact_tree(deleted), deleted_before) << "a backup still listed is whole";
-        }
-        if (!run.crash) {
-            remove_leftovers(native_file_system(), root);
-        }
-        EXPECT_EQ(names_in(root), listed) << "nothing else left once the leftovers are gone";
-    };
-    run_sweep("delete", plan);
-}
-
 TEST_F(FaultSweep, RemoveLeftovers) {
     const fs::path backup = root / "Chrome_2020-01-01_00-00-00";
     const fs::path held = root / ".larkspan-unfinished-Chrome_2030-01-01_00-00-00";
@@ -297,12 +100,14 @@ TEST_F(FaultSweep, RemoveLeftovers) {
     SweepPlan plan;
     plan.prepare = [&] {
         holder.reset();
-        clear(root);
-        make_profile(backup, "backup");
-        make_profile(root / ".larkspan-unfinished-Chrome_2021-01-01_00-00-00", "cut off");
-        make_profile(root / ".larkspan-deleting-Chrome_2019-01-01_00-00-00", "half gone");
+        test::clear(root);
+        test::make_sweep_profile(backup, "backup");
+        test::make_sweep_profile(root / ".larkspan-unfinished-Chrome_2021-01-01_00-00-00",
+                                 "cut off");
+        test::make_sweep_profile(root / ".larkspan-deleting-Chrome_2019-01-01_00-00-00",
+                                 "half gone");
         test::write_file(root / ".larkspan-unfinished-Chrome_2022-01-01_00-00-00.lock", "");
-        make_profile(held, "at work");
+        test::make_sweep_profile(held, "at work");
         holder = FileLock::try_take(native_file_system(), held_lock);  // a running backup
         backup_before = exact_tree(backup);
         held_before = exact_tree(held);
@@ -347,10 +152,10 @@ TEST_F(FaultSweep, RecoveryAtStart) {
         Tree new_data;
         SweepPlan plan;
         plan.prepare = [&] {
-            clear(parent);
-            clear(scratch);
-            make_profile(scratch / "old", "old");
-            make_profile(scratch / "new", "new");
+            test::clear(parent);
+            test::clear(scratch);
+            test::make_sweep_profile(scratch / "old", "old");
+            test::make_sweep_profile(scratch / "new", "new");
             old_data = exact_tree(scratch / "old");
             new_data = exact_tree(scratch / "new");
             fs::create_directories(parent);
@@ -378,7 +183,7 @@ TEST_F(FaultSweep, RecoveryAtStart) {
             if (!run.crash) {
                 recover_restore(native_file_system(), profile);  // the start after that one
             }
-            EXPECT_EQ(tree_or_nothing(profile), c.new_data ? new_data : old_data);
+            EXPECT_EQ(test::tree_or_nothing(profile), c.new_data ? new_data : old_data);
             EXPECT_EQ(names_in(parent), std::vector<std::string>{"User Data"});
         };
         run_sweep(c.when, plan);

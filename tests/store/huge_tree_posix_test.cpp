@@ -103,14 +103,14 @@ TEST(HugeTrees, DeepAndWideTreesAreCopiedSizedAndRemovedWithFewDescriptors) {
         const std::size_t handles = test::open_handle_count();
         {
             const DescriptorLimit limit(handles + 48);
-            EXPECT_EQ(count_files(native_file_system(), src, worker_count()),
+            EXPECT_EQ(count_files(native_file_system(), src, worker_count(native_file_system())),
                       static_cast<std::uintmax_t>(levels));
             EXPECT_EQ(folder_size_bytes(native_file_system(), src), c.bytes);
             std::size_t progress_calls = 0;
             copy_with_progress(native_file_system(), src, dst,
                                [&](const CopyProgress&) { ++progress_calls; });
             EXPECT_EQ(progress_calls, static_cast<std::size_t>(levels) + 1);
-            EXPECT_EQ(count_files(native_file_system(), dst, worker_count()),
+            EXPECT_EQ(count_files(native_file_system(), dst, worker_count(native_file_system())),
                       static_cast<std::uintmax_t>(levels));
             EXPECT_EQ(folder_size_bytes(native_file_system(), dst), c.bytes);
             remove_tree(native_file_system(), src);

@@ -97,7 +97,7 @@ TEST_F(IncrementalCopy, LinksWhatIsUnchangedAndCopiesTheRest) {
     for (const auto& c : cases) {
         changed += c.linked ? 0 : fs::file_size(src / "Default" / c.name);
     }
-    EXPECT_EQ(size_to_copy(native_file_system(), src, earlier), changed);
+    EXPECT_EQ(size_to_copy(native_file_system(), src, earlier, nullptr), changed);
 }
 
 TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {

@@ -487,7 +487,7 @@ TEST_F(TreeCopy, CopiesIntoPathsLongerThan260Characters) {
     copy_with_progress(native_file_system(), src, long_dst, record.on_progress());
 
     EXPECT_EQ(record.done, (std::vector<std::uintmax_t>{1, 2, 2}));
-    EXPECT_EQ(count_files(native_file_system(), long_dst, worker_count()), 2u);
+    EXPECT_EQ(count_files(native_file_system(), long_dst, worker_count(native_file_system())), 2u);
     EXPECT_EQ(folder_size_bytes(native_file_system(), long_dst), 12u);
     const fs::path cookies = test::extended(long_dst / "Default" / "Cookies");
     EXPECT_EQ(test::file_times(cookies), test::odd_times(3));
@@ -497,10 +497,12 @@ TEST_F(TreeCopy, CopiesIntoPathsLongerThan260Characters) {
 }
 
 TEST_F(TreeCopy, CountFilesMatchesTheWalk) {
-    EXPECT_EQ(count_files(native_file_system(), temp / "missing", worker_count()), 0u);
+    EXPECT_EQ(
+        count_files(native_file_system(), temp / "missing", worker_count(native_file_system())),
+        0u);
     make_files(src, 77);
     fs::create_directories(src / "empty" / "folders");
-    EXPECT_EQ(count_files(native_file_system(), src, worker_count()), 77u);
+    EXPECT_EQ(count_files(native_file_system(), src, worker_count(native_file_system())), 77u);
 }
 
 TEST_F(TreeCopy, SeveralWorkersReportLikeOne) {

@@ -65,7 +65,7 @@ const char* name_of(Call call) {
 }
 
 FaultFileSystem::FaultFileSystem(FileSystem& real, Fault fault)
-    : real_(real), fault_(std::move(fault)) {}
+    : calls_at_once(real.concurrency()), real_(real), fault_(std::move(fault)) {}
 
 std::vector<CallRecord> FaultFileSystem::log() const {
     const std::lock_guard lock(mutex_);

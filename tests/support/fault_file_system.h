@@ -81,6 +81,11 @@ class FaultFileSystem final : public store::FileSystem {
     std::function<void(const CallRecord&)> before_call;
     // Stands in for the disk's free space, where set.
     std::function<std::uintmax_t(const std::filesystem::path& folder)> free_space_answer;
+    // How many calls at once it takes, as FileSystem::concurrency says; 1 makes every
+    // operation call it in one set order, run after run.
+    std::size_t calls_at_once;
+
+    std::size_t concurrency() const override { return calls_at_once; }
 
     store::Result<std::unique_ptr<store::Folder>> open_folder(const std::filesystem::path& path,
                                                               bool follow_link) override;

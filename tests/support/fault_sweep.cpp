@@ -91,6 +91,7 @@ SweepSummary sweep(store::FileSystem& real, const SweepPlan& plan) {
     std::vector<CallRecord> calls;
     {
         FaultFileSystem counting(real);
+        counting.calls_at_once = 1;
         try {
             plan.operation(counting);
         } catch (...) {
@@ -106,6 +107,7 @@ SweepSummary sweep(store::FileSystem& real, const SweepPlan& plan) {
         SweepRun run{call, fault.crash ? std::error_code() : fault.error, fault.crash, nullptr};
         {
             FaultFileSystem faulty(real, fault);
+            faulty.calls_at_once = 1;
             try {
                 plan.operation(faulty);
             } catch (...) {

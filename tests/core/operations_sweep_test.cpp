@@ -1,0 +1,225 @@
+// Every call the operations make, failed in turn and cut off in turn, as the window and the
+// command line run them: whatever call fails, nothing the user had is lost, no partial copy
+// is listed as a backup, the earlier backups stay as they were, and what says "complete"
+// is exact. The sweep's file system takes one call at a time, so every run makes the same
+// calls in the same order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/operations.h"
+#include "store/native_file_system.h"
+#include "store/staged_restore.h"
+#include "store/tree_copy.h"
+#include "store/work_folders.h"
+#include "support/fault_sweep.h"
+#include "support/sweep_trees.h"
+#include "support/temp_dir.h"
+#include "support/tree_contents.h"
+
+namespace larkspan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::exact_tree;
+using test::names_in;
+using test::SweepPlan;
+using test::SweepRun;
+using test::Tree;
+
+// What an operation reports, ignored: the sweep looks at the disk.
+class NoProgress final : public ProgressSink {
+  public:
+    void stage(Stage) override {}
+    void copied(const store::CopyProgress&) override {}
+};
+
+// No browser runs in these tests.
+class NoBrowser final : public BrowserEnder {
+  public:
+    void end_browser() override {}
+};
+
+class OperationsSweep : public ::testing::Test {
+  protected:
+    void run_sweep(const char* what, const SweepPlan& plan) {
+        SCOPED_TRACE(what);
+        const auto summary = test::sweep(store::native_file_system(), plan);
+        std::printf("[  sweep   ] %s: %zu calls, %zu runs, %.2f s\n", what, summary.calls,
+                    summary.runs, summary.took.count());
+    }
+
+    // Runs an operation as a job does, on `fs`.
+    template <class Operation>
+    auto run(store::FileSystem& fs, const Operation& operation) {
+        NoProgress progress;
+        StopSwitch stop;
+        NoBrowser browser;
+        return operation(Job{progress, stop, browser, fs});
+    }
+
+    test::TempDir temp;
+    const fs::path profile = temp / "Local" / "User Data";
+    const fs::path root = temp / "Backups";
+};
+
+TEST_F(OperationsSweep, Backup) {
+    const fs::path earlier = root / "Chrome_2000-01-01_00-00-00";
+    struct Case {
+        const char* what;
+        bool incremental;
+    };
+    for (const Case c : {Case{"first backup", false}, Case{"incremental backup", true}}) {
+        Tree source_before;
+        Tree earlier_before;
+        std::vector<store::SkippedFile> skipped;
+        SweepPlan plan;
+        plan.prepare = [&] {
+            test::clear(temp / "Local");
+            test::clear(root);
+            test::make_sweep_profile(profile, "live");
+            fs::create_directories(root);
+            if (c.incremental) {
+                run(store::native_file_system(), [&](const Job& job) {
+                    fs::rename(back_up(profile, root, job).backup.path, earlier);
+                    return 0;
+                });
+                test::write_file(profile / "Default" / "Cache" / "b", "changed since");
+            }
+            source_before = exact_tree(profile);
+            earlier_before = test::tree_or_nothing(earlier);
+        };
+        plan.operation = [&](store::FileSystem& fs) {
+            skipped.clear();
+            skipped = run(fs, [&](const Job& job) { return back_up(profile, root, job); }).skipped;
+        };
+        plan.recover = [&](store::FileSystem& fs) { store::remove_leftovers(fs, root); };
+        plan.check = [&](const SweepRun& run) {
+            EXPECT_EQ(exact_tree(profile), source_before) << "the profile is only read";
+            EXPECT_EQ(test::tree_or_nothing(earlier), earlier_before)
+                << "the earlier backup as it was";
+            auto listed = test::listed_backups(root);
+            listed.erase(std::remove(listed.begin(), listed.end(), earlier.filename().string()),
+                         listed.end());
+            if (!run.crash && run.failed()) {
+                EXPECT_TRUE(listed.empty()) << "a backup that failed is not listed";
+            }
+            ASSERT_LE(listed.size(), 1u);
+            if (listed.size() == 1) {
+                // What it left out is not there, not even in part: a folder it could not
+                // read stands empty.
+                Tree expected = source_before;
+                for (const auto& file : skipped) {
+                    const std::string left_out = file.path.generic_string();
+                    std::erase_if(expected, [&](const auto& entry) {
+                        return entry.first.rfind(left_out + "/", 0) == 0 ||
+                               (entry.first == left_out && entry.second != "<folder>");
+                    });
+                }
+                EXPECT_EQ(exact_tree(root / listed[0]), expected)
+                    << "a listed backup holds every file it did not report, exactly";
+            }
+            if (!run.crash) {
+                store::remove_leftovers(store::native_file_system(), root);
+            }
+            if (c.incremental) {
+                listed.push_back(earlier.filename().string());
+            }
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(names_in(root), listed) << "nothing else left once the leftovers are gone";
+        };
+        run_sweep(c.what, plan);
+    }
+}
+
+TEST_F(OperationsSweep, Restore) {
+    const fs::path backup = root / "Chrome_2025-01-01_00-00-00";
+    Tree old_data;
+    Tree backup_before;
+    SweepPlan plan;
+    plan.prepare = [&] {
+        test::clear(temp / "Local");
+        test::clear(root);
+        test::make_sweep_profile(profile, "old");
+        test::make_sweep_profile(backup, "new");
+        old_data = exact_tree(profile);
+        backup_before = exact_tree(backup);
+    };
+    plan.operation = [&](store::FileSystem& fs) {
+        run(fs, [&](const Job& job) { return restore_backup(backup, profile, job); });
+    };
+    plan.recover = [&](store::FileSystem& fs) { recover_cut_off_restore(fs, profile); };
+    plan.check = [&](const SweepRun& run) {
+        EXPECT_EQ(exact_tree(backup), backup_before) << "the backup is only read";
+        const Tree now = test::tree_or_nothing(profile);
+        if (run.crash) {
+            EXPECT_TRUE(now == old_data || now == backup_before)
+                << "after a crash and a start: the old data folder or the backup, whole";
+        } else if (run.failed()) {
+            EXPECT_EQ(now, old_data) << "a restore that failed leaves the data folder as it was";
+        } else {
+            EXPECT_EQ(now, backup_before) << "a restore that succeeded is the backup, exactly";
+        }
+        if (!run.crash) {
+            recover_cut_off_restore(store::native_file_system(), profile);
+        }
+        EXPECT_EQ(test::tree_or_nothing(profile), now) << "the next start keeps what is in place";
+        EXPECT_EQ(names_in(profile.parent_path()), std::vector<std::string>{"User Data"})
+            << "and leaves nothing beside it";
+        // A claim its restore could not remove (cut off, or its removal failed) is free, and
+        // the next backup's tidying takes it away.
+        EXPECT_FALSE(store::being_read(store::native_file_system(), backup));
+        store::remove_leftovers(store::native_file_system(), root);
+        std::vector<std::string> backups_left = names_in(root);
+        EXPECT_EQ(backups_left, std::vector<std::string>{backup.filename().string()})
+            << "no claim on the backup left behind";
+    };
+    run_sweep("restore", plan);
+}
+
+TEST_F(OperationsSweep, Delete) {
+    const fs::path kept = root / "Chrome_2000-01-01_00-00-00";
+    const fs::path deleted = root / "Chrome_2001-01-01_00-00-00";
+    Tree kept_before;
+    Tree deleted_before;
+    SweepPlan plan;
+    plan.prepare = [&] {
+        test::clear(root);
+        test::clear(temp / "Local");
+        test::make_sweep_profile(profile, "live");
+        // The deleted backup is linked to the kept one throughout, as repeat backups are.
+        fs::create_directories(root);
+        run(store::native_file_system(), [&](const Job& job) {
+            fs::rename(back_up(profile, root, job).backup.path, kept);
+            fs::rename(back_up(profile, root, job).backup.path, deleted);
+            return 0;
+        });
+        kept_before = exact_tree(kept);
+        deleted_before = exact_tree(deleted);
+    };
+    plan.operation = [&](store::FileSystem& fs) { delete_backup(fs, deleted, profile); };
+    plan.recover = [&](store::FileSystem& fs) { store::remove_leftovers(fs, root); };
+    plan.check = [&](const SweepRun& run) {
+        EXPECT_EQ(exact_tree(kept), kept_before) << "the backup it shares files with is kept whole";
+        const auto listed = test::listed_backups(root);
+        const bool still_listed = listed.size() == 2;
+        if (!run.crash) {
+            EXPECT_EQ(still_listed, run.failed()) << "listed exactly when the deletion failed";
+        }
+        if (still_listed) {
+            EXPECT_EQ(exact_tree(deleted), deleted_before) << "a backup still listed is whole";
+        }
+        if (!run.crash) {
+            store::remove_leftovers(store::native_file_system(), root);
+        }
+        EXPECT_EQ(names_in(root), listed) << "nothing else left once the leftovers are gone";
+    };
+    run_sweep("delete", plan);
+}
+
+}  // namespace
+}  // namespace larkspan

@@ -1,0 +1,56 @@
+#include "support/sweep_trees.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "store/catalogue.h"
+#include "store/native_file_system.h"
+#include "support/file_times.h"
+#include "support/temp_dir.h"
+#include "support/tree_contents.h"
+
+namespace larkspan::test {
+
+namespace fs = std::filesystem;
+
+void make_sweep_profile(const fs::path& at, const std::string& tag) {
+    const std::pair<const char*, std::string> files[] = {
+        {"Local State", "state " + tag},
+        {"Default/Cookies", "cookies " + tag},
+        {"Default/History", std::string(20'000, tag[0])},
+        {"Default/Cache/a", "a"},
+        {"Default/Cache/b", "b " + tag},
+        {"Default/empty", ""},
+    };
+    int seed = tag[0];
+    for (const auto& [name, content] : files) {
+        write_file(at / name, content);
+        set_file_times(at / name, odd_times(seed++));
+    }
+    fs::permissions(at / "Default" / "Cookies", fs::perms::owner_read | fs::perms::group_read);
+}
+
+Tree tree_or_nothing(const fs::path& root) {
+    return fs::is_directory(root) ? exact_tree(root) : Tree{};
+}
+
+void clear(const fs::path& folder) {
+    std::error_code error;
+    if (fs::exists(folder, error)) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+        }
+    }
+    fs::remove_all(folder);
+}
+
+std::vector<std::string> listed_backups(const fs::path& root) {
+    std::vector<std::string> names;
+    for (const auto& backup : store::list_backups(store::native_file_system(), root)) {
+        names.push_back(backup.name.string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace larkspan::test
