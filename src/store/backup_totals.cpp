@@ -1,5 +1,7 @@
 #include "store/backup_totals.h"
 
+#include <algorithm>
+
 #include "store/folder_size.h"
 #include "store/tree_sum.h"
 
@@ -17,7 +19,16 @@ std::optional<BackupTotals> backup_totals(FileSystem& fs, const fs::path& backup
     if (!walked) {
         return std::nullopt;
     }
-    return BackupTotals{walked->files, walked->bytes, read.state};
+    BackupTotals totals{walked->files, walked->bytes, read.state};
+    // A manifest that cannot be trusted is still no file of the backup.
+    if (read.state.kind == ManifestState::Kind::damaged) {
+        const auto info = fs.status(backup / manifest_name(), false);
+        if (info && info->regular && totals.files > 0) {
+            totals.files -= 1;
+            totals.bytes -= std::min<std::uintmax_t>(totals.bytes, info->size);
+        }
+    }
+    return totals;
 }
 
 std::optional<std::uintmax_t> unique_bytes(FileSystem& fs, const fs::path& backup,
