@@ -141,7 +141,8 @@ int main(int argc, char* argv[]) {
             checked.hash = true;
             checked.source_manifest = &*manifest;
             checked.file_copied = [&](const fs::path& rel_path, const store::FileOutcome& outcome) {
-                check.read(rel_path.native(), outcome.bytes, outcome.hash.value_or({}));
+                check.read(rel_path.native(), outcome.bytes,
+                           outcome.hash.value_or(store::ContentHash{}));
             };
             store::copy_with_progress(disk(), hashed, restored, no_progress, checked);
             if (!check.problems().empty()) {
