@@ -193,6 +193,21 @@ TEST_F(CommandsTest, ListJsonSaysWhatDeletingABackupFreesAndWhetherItCanBeChecke
     EXPECT_FALSE(by_hand["verified"].boolean());
     EXPECT_EQ(by_hand["size_bytes"].number(), 1536);
     EXPECT_EQ(by_hand["unique_bytes"].number(), 1536);
+
+    // A manifest cut short: said on standard error, and the backup listed as one without
+    // a manifest, its size counted from its files.
+    const fs::path manifest = saved_root / names[1] / ".larkspan-manifest";
+    fs::permissions(manifest, fs::perms::owner_write, fs::perm_options::add);
+    test::write_file(manifest, test::read_file(manifest).substr(0, 30));
+    ASSERT_EQ(run({"list", "--json"}), 0);
+    EXPECT_NE(console.err_text.find("The manifest of " + names[1] + " cannot be trusted"),
+              std::string::npos)
+        << console.err_text;
+    const auto relisted = test::parse_json(console.out_text);
+    ASSERT_TRUE(relisted) << console.out_text;
+    EXPECT_FALSE(relisted->array()[1]["verified"].boolean());
+    EXPECT_EQ(relisted->array()[1]["size_bytes"].number(), 5 + 9);
+    EXPECT_EQ(relisted->array()[1]["files"].number(), 2);
 }
 
 TEST_F(CommandsTest, RestoreAndDeleteAskOnATerminalAndRefuseWithoutOne) {
