@@ -147,13 +147,12 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
         options.link_from = earlier->path;
         options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
     }
-    options.file_copied = [&manifest](const fs::path& rel_path,
-                                      const store::FileOutcome& outcome) {
+    options.file_copied = [&manifest](const fs::path& rel_path, const store::FileOutcome& outcome) {
         if (!outcome.hash) {
             throw std::logic_error("a file of the backup was not hashed");
         }
-        manifest.add({rel_path.native(), outcome.bytes, outcome.modified, outcome.bits,
-                      *outcome.hash});
+        manifest.add(
+            {rel_path.native(), outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
     };
     auto skipped = copy_tree(data_folder, unfinished.folder(), job, options);
     result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());

@@ -75,7 +75,7 @@ struct RestoreResult {
 
 // What a restore does with a backup whose manifest cannot be trusted.
 enum class DamagedManifest {
-    refuse,           // throws store::Error (Fault::manifest_damaged), before anything is done
+    refuse,             // throws store::Error (Fault::manifest_damaged), before anything is done
     restore_unchecked,  // restores it as a backup without a manifest
 };
 
@@ -92,7 +92,7 @@ RestoreResult restore_backup(const std::filesystem::path& backup,
                              DamagedManifest damaged_manifest = DamagedManifest::refuse);
 
 struct VerifyResult {
-    store::ManifestState manifest;            // only a whole one is checked against
+    store::ManifestState manifest;             // only a whole one is checked against
     std::vector<store::FileProblem> problems;  // by path
     std::uintmax_t files = 0;                  // in the manifest
     std::uintmax_t bytes = 0;

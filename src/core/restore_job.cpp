@@ -54,8 +54,8 @@ void Larkspan::_restore(const fs::path& path, const fs::path& profile, const Job
             // call, asked once this job has ended.
             set_status(text::restore_not_started);
             post([this, path,
-                  question = text::restore_unchecked_question(path, error.manifest_problem,
-                                                              error.code)] {
+                  question =
+                      text::restore_unchecked_question(path, error.manifest_problem, error.code)] {
                 if (!dialogs_.ask_yes_no(text::damaged_manifest_title, question)) {
                     return;
                 }

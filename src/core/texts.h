@@ -105,8 +105,8 @@ inline constexpr JobTexts restore_job{"Restore failed", "Restore Failed", "An er
                                       "Restore stopped, data folder unchanged"};
 inline constexpr JobTexts delete_job{"Delete failed", "Delete Failed", "Could not delete backup.",
                                      "Delete failed"};
-inline constexpr JobTexts verify_job{"Verify failed", "Verify Failed", "Could not check the backup.",
-                                     "Verify stopped"};
+inline constexpr JobTexts verify_job{"Verify failed", "Verify Failed",
+                                     "Could not check the backup.", "Verify stopped"};
 inline constexpr JobTexts prune_job{"Prune failed", "Prune Failed", "Could not remove old backups.",
                                     "Prune stopped; every backup left is whole"};
 

@@ -84,7 +84,8 @@ std::vector<FileProblem> check_backup(FileSystem& fs, const fs::path& backup,
                                       const Manifest& manifest, const CheckOptions& options) {
     ManifestCheck check(manifest);
     Reader reader(fs, backup, manifest, options, check);
-    walk_tree(fs, backup, reader, {.threads = options.threads == 0 ? worker_count(fs) : options.threads});
+    walk_tree(fs, backup, reader,
+              {.threads = options.threads == 0 ? worker_count(fs) : options.threads});
     return check.problems();
 }
 

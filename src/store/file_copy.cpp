@@ -85,8 +85,8 @@ std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, co
         hasher.emplace();
     }
     std::uint64_t done = 0;
-    if (auto failure = copy_content(fs, in, *out.file, info.size, hasher ? &*hasher : nullptr,
-                                    done)) {
+    if (auto failure =
+            copy_content(fs, in, *out.file, info.size, hasher ? &*hasher : nullptr, done)) {
         return failure;
     }
     outcome.bytes = done;

@@ -135,8 +135,7 @@ std::optional<ManifestEntry> parse_line(std::string_view line) {
     if (!parsed_hash || !parsed_size || !parsed_time || !parsed_bits || !path) {
         return std::nullopt;
     }
-    return ManifestEntry{std::move(*path), *parsed_size, *parsed_time, *parsed_bits,
-                         *parsed_hash};
+    return ManifestEntry{std::move(*path), *parsed_size, *parsed_time, *parsed_bits, *parsed_hash};
 }
 
 }  // namespace
@@ -171,10 +170,9 @@ std::string manifest_text(const Manifest& manifest) {
                 time_field(entry.modified) + "\t0" + std::string(bits, written.ptr) + '\t' +
                 path_field(entry.path) + '\n';
     }
-    return std::string(magic) + std::to_string(version) +
-           "\nfiles " + std::to_string(manifest.totals().files) +
-           "\nbytes " + std::to_string(manifest.totals().bytes) +
-           "\nlist-bytes " + std::to_string(list.size()) +
+    return std::string(magic) + std::to_string(version) + "\nfiles " +
+           std::to_string(manifest.totals().files) + "\nbytes " +
+           std::to_string(manifest.totals().bytes) + "\nlist-bytes " + std::to_string(list.size()) +
            "\nlist-xxh3-128 " + hash_text(hash_of(list)) + "\n\n" + list;
 }
 

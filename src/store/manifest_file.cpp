@@ -144,8 +144,8 @@ void write_manifest(FileSystem& fs, const fs::path& folder, const Manifest& mani
     if (!opened) {
         throw fs::filesystem_error("cannot write the manifest", path, opened.error());
     }
-    auto made = fs.create_file(**opened, manifest_name(), Creation::exclusive,
-                               read_only_file_bits());
+    auto made =
+        fs.create_file(**opened, manifest_name(), Creation::exclusive, read_only_file_bits());
     if (!made) {
         throw fs::filesystem_error("cannot write the manifest", path, made.error());
     }

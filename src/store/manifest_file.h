@@ -51,7 +51,6 @@ TotalsRead read_manifest_totals(FileSystem& fs, const std::filesystem::path& bac
 // Writes `manifest` into the folder at `folder` (a new file, without write permission),
 // and makes sure it and its name are on the disk. Throws std::filesystem::filesystem_error;
 // then no part of it stays.
-void write_manifest(FileSystem& fs, const std::filesystem::path& folder,
-                    const Manifest& manifest);
+void write_manifest(FileSystem& fs, const std::filesystem::path& folder, const Manifest& manifest);
 
 }  // namespace larkspan::store

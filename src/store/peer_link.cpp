@@ -34,8 +34,7 @@ std::optional<FileOutcome> unchanged_as(FileSystem& fs, const FileInfo& source, 
     const ManifestEntry* recorded = nullptr;
     if (earlier.manifest != nullptr) {
         recorded = earlier.manifest->find(rel_path);
-        if (recorded == nullptr || recorded->size != source.size ||
-            recorded->bits != source.bits ||
+        if (recorded == nullptr || recorded->size != source.size || recorded->bits != source.bits ||
             !same_time(recorded->modified, source.times.modified)) {
             return std::nullopt;
         }
@@ -69,17 +68,15 @@ std::optional<FileOutcome> unchanged_in(FileSystem& fs, const Folder& from, cons
 std::uintmax_t bytes_to_copy(FileSystem& fs, const Folder& from, const Entry& entry,
                              const PathText& rel_path, const EarlierFolder* earlier) {
     const auto source = source_info(fs, from, entry);
-    if (!source ||
-        (earlier != nullptr && unchanged_as(fs, *source, entry, rel_path, *earlier))) {
+    if (!source || (earlier != nullptr && unchanged_as(fs, *source, entry, rel_path, *earlier))) {
         return 0;
     }
     return source->size;
 }
 
-std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from,
-                                             const Entry& entry, const PathText& rel_path,
-                                             const EarlierFolder& earlier, const Folder& to,
-                                             bool hash) {
+std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from, const Entry& entry,
+                                             const PathText& rel_path, const EarlierFolder& earlier,
+                                             const Folder& to, bool hash) {
     auto outcome = unchanged_in(fs, from, entry, rel_path, earlier);
     if (!outcome) {
         return std::nullopt;

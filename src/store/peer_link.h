@@ -44,9 +44,8 @@ std::uintmax_t bytes_to_copy(FileSystem& fs, const Folder& from, const Entry& en
 // does not stand unchanged, or when the link cannot be made (a file system without hard
 // links, the limit of links to one file, no permission) or the file not read: the caller
 // then copies the file.
-std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from,
-                                             const Entry& entry, const PathText& rel_path,
-                                             const EarlierFolder& earlier, const Folder& to,
-                                             bool hash);
+std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from, const Entry& entry,
+                                             const PathText& rel_path, const EarlierFolder& earlier,
+                                             const Folder& to, bool hash);
 
 }  // namespace larkspan::store

@@ -22,8 +22,8 @@ namespace larkspan::store {
 class SizeSummer {
   public:
     // Measures one backup; nothing when stopped.
-    using Measure = std::function<std::optional<BackupTotals>(const std::filesystem::path&,
-                                                              std::stop_token)>;
+    using Measure =
+        std::function<std::optional<BackupTotals>(const std::filesystem::path&, std::stop_token)>;
     // Called on the summer's thread with the request's generation, the backup's index in
     // the request and its totals, in index order.
     using Deliver = std::function<void(std::uint64_t generation, std::size_t index,

@@ -96,8 +96,7 @@ std::uintmax_t size_to_copy(FileSystem& fs, const fs::path& src, const fs::path&
             }
             const auto peer = peers_.visit(folder);
             const std::optional<EarlierFolder> earlier =
-                peer ? std::optional<EarlierFolder>(EarlierFolder{*peer, manifest_})
-                     : std::nullopt;
+                peer ? std::optional<EarlierFolder>(EarlierFolder{*peer, manifest_}) : std::nullopt;
             for (const auto& entry : folder.listed->entries) {
                 if (entry.is_file()) {
                     const PathText rel_path =
@@ -170,7 +169,8 @@ class CopyWalk final : public TreeVisitor {
         std::shared_ptr<const Folder> target = std::move(*opened);
         const auto& entries = folder.listed->entries;
         const auto left_out = [&](const Entry& entry) {
-            return options_.leave_out && folder.rel_path.empty() && entry.name == *options_.leave_out;
+            return options_.leave_out && folder.rel_path.empty() &&
+                   entry.name == *options_.leave_out;
         };
         for (const auto& entry : entries) {
             if (!entry.is_file() && !left_out(entry)) {

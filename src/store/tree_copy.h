@@ -35,8 +35,8 @@ std::uintmax_t count_files(FileSystem& fs, const std::filesystem::path& folder,
 // `earlier_manifest`, or null) writes: the sizes of the files that do not stand unchanged
 // in `earlier`. Throws Stopped once `stop` is requested.
 std::uintmax_t size_to_copy(FileSystem& fs, const std::filesystem::path& src,
-                            const std::filesystem::path& earlier,
-                            const Manifest* earlier_manifest, std::stop_token stop = {});
+                            const std::filesystem::path& earlier, const Manifest* earlier_manifest,
+                            std::stop_token stop = {});
 
 // Whether the tree below `folder` holds at least one entry that is not a folder; stops
 // looking at the first.
