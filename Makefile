@@ -7,12 +7,13 @@ JOBS ?= $(shell nproc)
 # fonts-dejavu-core: the stand-in sans-serif and monospace faces where Segoe UI and
 # Consolas are missing.
 PACKAGES := cmake make g++ qt6-base-dev libgtest-dev libgmock-dev googletest locales \
-	fonts-dejavu-core
-WINDOWS_BUILD_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
+	fonts-dejavu-core libxxhash-dev
+# libxxhash-dev: the one header of xxHash, compiled into the program.
+WINDOWS_BUILD_PACKAGES := cmake make g++-mingw-w64-x86-64-posix libxxhash-dev
 # xvfb: a display for the window's tests under Wine.
 WINDOWS_PACKAGES := $(WINDOWS_BUILD_PACKAGES) wine64 wine xvfb
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: how CPack finds the programs.
-PACKAGE_BUILD_PACKAGES := cmake make g++ qt6-base-dev dpkg-dev file
+PACKAGE_BUILD_PACKAGES := cmake make g++ qt6-base-dev dpkg-dev file libxxhash-dev
 PACKAGE_CHECK_PACKAGES := desktop-file-utils appstream lintian
 # A comma-decimal locale, so the tests can prove the numbers shown ignore the locale.
 TEST_LOCALE := de_DE.UTF-8
@@ -82,6 +83,7 @@ bench: build
 	@scripts/install-packages rsync
 	$(BUILD_DIR)/bench/tree_bench --rounds 9
 	$(BUILD_DIR)/bench/tree_bench --rounds 5 --cold
+	$(BUILD_DIR)/bench/manifest_bench --rounds 5
 	$(BUILD_DIR)/bench/list_bench --rounds 5
 	$(BUILD_DIR)/bench/front_end_bench $(BUILD_DIR)/src/qt/larkspan --rounds 7
 

@@ -18,13 +18,14 @@ struct CommandName {
     Command command;
     std::string_view name;
 };
-constexpr std::array<CommandName, 6> commands{{
+constexpr std::array<CommandName, 7> commands{{
     {Command::backup, "backup"},
     {Command::list, "list"},
     {Command::restore, "restore"},
     {Command::remove, "delete"},
     {Command::prune, "prune"},
     {Command::schedule, "schedule"},
+    {Command::verify, "verify"},
 }};
 
 std::optional<Command> command_named(std::string_view name) {
@@ -56,6 +57,7 @@ const OptionRule option_rules[] = {
     {"--version", Takes::nothing, {}},
     {"--json", Takes::nothing, {Command::list}},
     {"--latest", Takes::nothing, {Command::restore}},
+    {"--all", Takes::nothing, {Command::verify}},
     {"--if-browser-closed", Takes::nothing, {Command::backup}},
     {"--if-older-than", Takes::value, {Command::backup}, "a duration, such as 20h, 1d or 7d"},
     {"--scheduled", Takes::nothing, {Command::backup}},
@@ -105,6 +107,8 @@ void apply(Invocation& invocation, std::string_view name, const std::string& val
         invocation.json = true;
     } else if (name == "--latest") {
         invocation.latest = true;
+    } else if (name == "--all") {
+        invocation.all = true;
     } else if (name == "--if-browser-closed") {
         invocation.if_browser_closed = true;
     } else if (name == "--if-older-than") {
@@ -118,7 +122,8 @@ void apply(Invocation& invocation, std::string_view name, const std::string& val
     }
 }
 
-// The operands a command takes: restore and delete a backup's name, schedule a word.
+// The operands a command takes: restore, delete and verify a backup's name, schedule a
+// word.
 std::optional<UsageError> take_operands(Invocation& invocation, Command command,
                                         const std::vector<std::string>& operands) {
     switch (command) {
@@ -135,6 +140,17 @@ std::optional<UsageError> take_operands(Invocation& invocation, Command command,
             }
             if (!operands.empty() && invocation.latest) {
                 return error("give a backup's name or --latest, not both", command);
+            }
+            if (!operands.empty()) {
+                invocation.name = platform::path_from_argument(operands.front());
+            }
+            return std::nullopt;
+        case Command::verify:
+            if (operands.size() > 1) {
+                return error("one backup, or --all: unexpected '" + operands[1] + "'", command);
+            }
+            if (!operands.empty() && invocation.all) {
+                return error("give a backup's name or --all, not both", command);
             }
             if (!operands.empty()) {
                 invocation.name = platform::path_from_argument(operands.front());

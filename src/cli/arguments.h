@@ -12,7 +12,18 @@
 // What the command line asks for, read from the program's arguments alone.
 namespace larkspan::cli {
 
-enum class Command { window, help, version, backup, list, restore, remove, prune, schedule };
+enum class Command {
+    window,
+    help,
+    version,
+    backup,
+    list,
+    restore,
+    remove,
+    prune,
+    schedule,
+    verify
+};
 
 struct Invocation {
     Command command = Command::window;
@@ -22,8 +33,9 @@ struct Invocation {
     bool yes = false;                                  // no question
     bool json = false;                                 // list: as JSON
     bool latest = false;                               // restore: the newest backup
+    bool all = false;                                  // verify: every backup
     std::optional<std::filesystem::path> backup_root;  // for this run only
-    std::optional<std::filesystem::path> name;         // restore, delete: the backup
+    std::optional<std::filesystem::path> name;         // restore, delete, verify: the backup
     // backup: take none, end nothing, when the browser runs.
     bool if_browser_closed = false;
     // backup: take none while the newest backup the program made is younger than this.

@@ -26,7 +26,9 @@ int run(const std::vector<std::string>& arguments, Console& console, const Place
         return exit_code::usage;
     }
     const Invocation& invocation = std::get<Invocation>(parsed);
-    if (invocation.scheduled && watch_interrupts) {
+    // An automatic run, and a check that reads every file of a backup, give way to the
+    // user's own work.
+    if ((invocation.scheduled || invocation.command == Command::verify) && watch_interrupts) {
         // First, before any thread starts: on Linux the priority is each thread's own, and
         // threads started later take the one they start with.
         try {
@@ -39,7 +41,8 @@ int run(const std::vector<std::string>& arguments, Console& console, const Place
     std::optional<platform::InterruptWatch> watch;
     const bool runs_a_job =
         invocation.command == Command::backup || invocation.command == Command::restore ||
-        invocation.command == Command::remove || invocation.command == Command::prune;
+        invocation.command == Command::remove || invocation.command == Command::prune ||
+        invocation.command == Command::verify;
     if (watch_interrupts && runs_a_job) {
         watch.emplace([&stop] { stop.request_stop(); });
     }

@@ -113,6 +113,13 @@ bool confirmed(CommandContext& context, const Invocation& invocation, const std:
             refused + ": no one can answer here. Add --yes to go ahead without a question.\n");
         return false;
     }
+    return asked(context, question, refused);
+}
+
+bool asked(CommandContext& context, const std::string& question, const std::string& refused) {
+    if (!context.console.in_is_terminal()) {
+        return false;
+    }
     context.console.err(question + " [y/N] ");
     const auto answer = context.console.read_line();
     std::string word = answer.value_or("");
@@ -149,6 +156,8 @@ int run_command(const Invocation& invocation, CommandContext& context) {
             return prune_command(invocation, context);
         case Command::schedule:
             return schedule_command(invocation, context);
+        case Command::verify:
+            return verify_command(invocation, context);
         case Command::window:
             break;
     }

@@ -32,4 +32,8 @@ store::Backup chosen_backup(CommandContext& context, const Invocation& invocatio
 bool confirmed(CommandContext& context, const Invocation& invocation, const std::string& question,
                const std::string& refused);
 
+// Asks `question` of the person at the terminal, whatever --yes says; true for yes. No
+// one to ask is a no, unsaid.
+bool asked(CommandContext& context, const std::string& question, const std::string& refused);
+
 }  // namespace larkspan::cli

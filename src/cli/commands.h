@@ -15,7 +15,7 @@ namespace larkspan::cli {
 
 namespace exit_code {
 inline constexpr int done = 0;
-inline constexpr int failed = 1;        // nothing the user had was changed
+inline constexpr int failed = 1;        // nothing the user had was changed; verify: a mismatch
 inline constexpr int usage = 2;         // a wrong command line, or a question refused
 inline constexpr int browser_open = 3;  // --if-browser-closed, and the browser runs
 inline constexpr int skipped = 4;       // a backup complete, but some files were left out
@@ -58,5 +58,6 @@ int restore_command(const Invocation& invocation, CommandContext& context);
 int delete_command(const Invocation& invocation, CommandContext& context);
 int prune_command(const Invocation& invocation, CommandContext& context);
 int schedule_command(const Invocation& invocation, CommandContext& context);
+int verify_command(const Invocation& invocation, CommandContext& context);
 
 }  // namespace larkspan::cli

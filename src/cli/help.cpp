@@ -9,7 +9,7 @@ namespace {
 std::string exit_codes() {
     return "Exit codes:\n"
            "  0    done\n"
-           "  1    failed; nothing you had was changed\n"
+           "  1    failed; nothing you had was changed (verify: a backup does not match)\n"
            "  2    wrong command line, or a question refused (or not asked: no terminal and\n"
            "       no --yes)\n"
            "  3    backup --if-browser-closed: the browser runs, so no backup was taken\n"
@@ -54,6 +54,8 @@ std::string help_text(std::optional<Command> command) {
                "  delete NAME         delete the backup NAME\n"
                "  prune               delete old backups by a keep policy\n"
                "  schedule            turn automatic backups on or off, or say how they stand\n"
+               "  verify [NAME|--all] check the newest backup (or NAME, or all) against its\n"
+               "                      manifest\n"
                "\n" +
                std::string(common_options) +
                "      --version      show the version\n"
@@ -85,10 +87,14 @@ std::string help_text(std::optional<Command> command) {
         case Command::list:
             return "Usage: larkspan list [--json] [OPTIONS]\n"
                    "\n"
-                   "Lists the backups, newest first, as the window does: the name and the size.\n"
-                   "With --json: an array of objects with \"name\", \"path\", \"size_bytes\",\n"
-                   "\"files\" and \"made_at\" (the local time in the backup's name, ISO 8601 with\n"
-                   "the offset from UTC, or null for a folder the program did not make).\n"
+                   "Lists the backups, newest first, as the window does: the name and the size\n"
+                   "(what a restore brings back), read from each backup's manifest. With --json:\n"
+                   "an array of objects with \"name\", \"path\", \"size_bytes\", \"unique_bytes\"\n"
+                   "(what this backup alone holds, shared with no other: what deleting it\n"
+                   "frees; counting it reads every file's entry), \"files\", \"made_at\" (the\n"
+                   "local time in the backup's name, ISO 8601 with the offset from UTC, or null\n"
+                   "for a folder the program did not make) and \"verified\" (whether it has a\n"
+                   "manifest to be checked against).\n"
                    "\n" +
                    std::string(common_options) + "  --json             print JSON\n\n" +
                    exit_codes();
@@ -100,6 +106,10 @@ std::string help_text(std::optional<Command> command) {
                    "of Chrome's data folder, as the window's Restore buttons do: the backup is\n"
                    "copied beside the data folder, and the two are swapped only once the copy is\n"
                    "complete and on the disk. Asks first on a terminal; elsewhere it needs --yes.\n"
+                   "Every file is checked against the backup's manifest as it is copied; a\n"
+                   "damaged, missing or unreadable file leaves the data folder as it was. A\n"
+                   "backup whose manifest is damaged is restored unchecked only when you say so\n"
+                   "on a terminal (--yes does not answer that question).\n"
                    "\n" +
                    std::string(common_options) +
                    "  --latest           restore the newest backup\n\n" + exit_codes();
@@ -134,6 +144,20 @@ std::string help_text(std::optional<Command> command) {
                    "add); Windows: a task of the user's own Task Scheduler.\n"
                    "\n" +
                    std::string(keep_options) + common_options + "\n" + exit_codes();
+        case Command::verify:
+            return "Usage: larkspan verify [NAME | --all] [OPTIONS]\n"
+                   "\n"
+                   "Reads every file of the newest backup (or of the backup NAME, or of every\n"
+                   "backup with --all) and holds it against the backup's manifest: prints each\n"
+                   "file that is damaged (its content changed, even where its size and time did\n"
+                   "not), missing, unexpected (not in the manifest) or unreadable. Works at\n"
+                   "background priority. Exit 0 when every backup checked matches its manifest;\n"
+                   "1 when one does not, or has no manifest to be checked against.\n"
+                   "A damaged backup cannot be repaired: delete it; the newest backup that\n"
+                   "matches restores your data.\n"
+                   "\n" +
+                   std::string(common_options) + "  --all              check every backup\n\n" +
+                   exit_codes();
         case Command::window:
         case Command::help:
         case Command::version:

@@ -1,6 +1,6 @@
 #include "cli/command_support.h"
 #include "cli/json.h"
-#include "store/folder_size.h"
+#include "store/backup_totals.h"
 #include "store/path_text.h"
 
 namespace larkspan::cli {
@@ -13,19 +13,28 @@ int list_command(const Invocation& invocation, CommandContext& context) {
         std::string output = invocation.json ? "[" : "";
         for (std::size_t i = 0; i < backups.size(); ++i) {
             const store::Backup& backup = backups[i];
-            const store::TreeTotals totals =
-                store::tree_totals(context.fs, backup.path).value_or(store::TreeTotals{});
+            const store::BackupTotals totals =
+                store::backup_totals(context.fs, backup.path).value_or(store::BackupTotals{});
+            if (totals.manifest.kind == store::ManifestState::Kind::damaged) {
+                context.console.err(text::untrusted_manifest_note(backup.name, totals.manifest) +
+                                    "\n");
+            }
             if (!invocation.json) {
                 output += store::list_entry(backup.name, totals.bytes) + "\n";
                 continue;
             }
             const auto made_at = backup.made_at ? json::local_time(*backup.made_at) : std::nullopt;
+            const bool verified = totals.manifest.kind == store::ManifestState::Kind::whole;
+            // Asks after every file's other names: the one figure a manifest cannot give.
+            const std::uintmax_t unique = store::unique_bytes(context.fs, backup.path).value_or(0);
             output += std::string(i == 0 ? "\n" : ",\n") +
                       "  {\"name\": " + json::string(store::utf8(backup.name)) +
                       ", \"path\": " + json::string(store::utf8(backup.path)) +
                       ", \"size_bytes\": " + std::to_string(totals.bytes) +
+                      ", \"unique_bytes\": " + std::to_string(unique) +
                       ", \"files\": " + std::to_string(totals.files) +
-                      ", \"made_at\": " + (made_at ? json::string(*made_at) : "null") + "}";
+                      ", \"made_at\": " + (made_at ? json::string(*made_at) : "null") +
+                      ", \"verified\": " + (verified ? "true" : "false") + "}";
         }
         if (invocation.json) {
             output += backups.empty() ? "]\n" : "\n]\n";

@@ -1,4 +1,5 @@
 #include "cli/command_support.h"
+#include "store/error.h"
 #include "store/path_text.h"
 
 namespace larkspan::cli {
@@ -16,9 +17,27 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
             return exit_code::usage;
         }
         recover(context, invocation.quiet);
-        RestoreResult result =
-            restore_backup(backup.path, context.places.chrome_dir,
-                           Job{display, context.stop, context.browser, context.fs});
+        const Job job{display, context.stop, context.browser, context.fs};
+        RestoreResult result;
+        try {
+            result = restore_backup(backup.path, context.places.chrome_dir, job);
+        } catch (const store::Error& error) {
+            // A backup whose manifest cannot be trusted is restored unchecked only when a
+            // person says so, --yes or not; nothing was done yet.
+            if (error.fault != store::Fault::manifest_damaged ||
+                !context.console.in_is_terminal()) {
+                throw;
+            }
+            display.clear();
+            if (!asked(context,
+                       text::restore_unchecked_question(backup.name, error.manifest_problem,
+                                                        error.code),
+                       "Not restored")) {
+                return exit_code::usage;
+            }
+            result = restore_backup(backup.path, context.places.chrome_dir, job,
+                                    DamagedManifest::restore_unchecked);
+        }
         display.clear();
         context.console.out(store::utf8(backup.name) + "\n");
         if (!invocation.quiet) {

@@ -44,12 +44,13 @@ bool Larkspan::list_complete() const {
     return shown_rows_ == listed_names_.size();
 }
 
-void Larkspan::add_row(std::uint64_t generation, std::size_t index, std::uintmax_t size) {
+void Larkspan::add_row(std::uint64_t generation, std::size_t index,
+                       const store::BackupTotals& totals) {
     // Sizes come in catalogue order; anything from a superseded redraw is dropped.
     if (generation != list_generation_ || index != shown_rows_ || index >= listed_names_.size()) {
         return;
     }
-    view_.append_row(store::list_entry(listed_names_[index], size));
+    view_.append_row(text::list_row(listed_names_[index], totals));
     ++shown_rows_;
 }
 

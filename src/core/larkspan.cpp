@@ -5,7 +5,7 @@
 #include "core/startup_warning.h"
 #include "core/ui_queue.h"
 #include "core/view.h"
-#include "store/folder_size.h"
+#include "store/backup_totals.h"
 #include "store/location_file.h"
 #include "store/path_text.h"
 #include "store/run_log.h"
@@ -28,10 +28,10 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
       default_backup_root_(places.default_backup_root),
       size_summer_(std::make_unique<store::SizeSummer>(
           [&fs](const fs::path& folder, std::stop_token stop) {
-              return store::folder_size_bytes(fs, folder, std::move(stop));
+              return store::backup_totals(fs, folder, std::move(stop));
           },
-          [this](std::uint64_t generation, std::size_t index, std::uintmax_t size) {
-              post([this, generation, index, size] { add_row(generation, index, size); });
+          [this](std::uint64_t generation, std::size_t index, const store::BackupTotals& totals) {
+              post([this, generation, index, totals] { add_row(generation, index, totals); });
           })) {
     recover_cut_off_restore();  // before anything else reads the data folder
     warn_of_stopped_automatic_backups(places);

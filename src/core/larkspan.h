@@ -114,7 +114,7 @@ class Larkspan {
     // Posts a redraw of the list after a job changed the backups; a failure says so in a box.
     void post_list_refresh();
     // Appends the row for entry `index` of redraw `generation`, once its size is known.
-    void add_row(std::uint64_t generation, std::size_t index, std::uintmax_t size);
+    void add_row(std::uint64_t generation, std::size_t index, const store::BackupTotals& totals);
 
     // Job frame internals: `body` runs on the worker with what an operation is given.
     void start_job(JobKind kind, std::function<void(const Job& job)> body);
@@ -124,8 +124,10 @@ class Larkspan {
     void _backup(const std::filesystem::path& source, const std::filesystem::path& root_folder,
                  const Job& job);
     void _restore(const std::filesystem::path& path, const std::filesystem::path& profile,
-                  const Job& job);
-    void start_restore(const std::filesystem::path& backup);
+                  const Job& job, DamagedManifest damaged_manifest);
+    // A backup whose manifest cannot be trusted is only restored once the user agrees.
+    void start_restore(const std::filesystem::path& backup,
+                       DamagedManifest damaged_manifest = DamagedManifest::refuse);
     // Removes the data folder from before a restore on a thread of its own, once the restore
     // was reported complete; a leftover is said in a box.
     void tidy_away(std::unique_ptr<store::SetAsideDataFolder> previous);

@@ -1,15 +1,19 @@
 #include "core/operations.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
+#include "store/backup_check.h"
 #include "store/data_folder_use.h"
 #include "store/disk_space.h"
 #include "store/error.h"
 #include "store/folder_size.h"
 #include "store/folders.h"
+#include "store/manifest_check.h"
 #include "store/overlap.h"
 #include "store/path_text.h"
+#include "store/read_only.h"
 #include "store/stopped.h"
 #include "store/work_folders.h"
 
@@ -30,26 +34,37 @@ bool is_folder(store::FileSystem& fs, const fs::path& path) {
     return info && info->kind != store::EntryKind::file;
 }
 
-// Copies into the empty folder `dst`, reporting every file to the sink; the files that
-// could not be copied come back. The copy has reached the disk when this returns. With
-// `link_from`, files unchanged there are linked instead (never for a restore).
-std::vector<store::SkippedFile> copy_tree(const fs::path& src, const fs::path& dst, const Job& job,
-                                          const std::optional<fs::path>& link_from = {}) {
+// The options of a job's copy: stoppable, on the disk when it returns, into the empty
+// folder made for it, never with the manifest of the source's top.
+store::CopyOptions job_copy(const Job& job) {
     store::CopyOptions options;
     options.stop = job.stop.token();
     options.flush = true;
     options.clear_destination = false;
-    options.link_from = link_from;
+    options.leave_out = store::manifest_name();
+    return options;
+}
+
+// Copies into the empty folder `dst`, reporting every file to the sink; the files that
+// could not be copied come back.
+std::vector<store::SkippedFile> copy_tree(const fs::path& src, const fs::path& dst, const Job& job,
+                                          const store::CopyOptions& options) {
     return store::copy_with_progress(
         job.fs, src, dst,
         [&job](const store::CopyProgress& progress) { job.progress.copied(progress); }, options);
 }
 
+// The earlier backup a backup links to, and its manifest where it has one to be trusted.
+struct Earlier {
+    fs::path path;
+    std::optional<store::Manifest> manifest;
+};
+
 // Throws unless copying `source` (less what will be linked to `link_from`) fits into the
 // free space of the disk that holds `destination` (or the nearest folder above it that
 // exists); throws store::Stopped once a stop is asked for.
 void require_room(const fs::path& source, const fs::path& destination, const Job& job,
-                  const std::optional<fs::path>& link_from = {}) {
+                  const std::optional<Earlier>& link_from = {}) {
     fs::path existing = destination;
     while (!is_folder(job.fs, existing) && existing.has_relative_path()) {
         existing = existing.parent_path();
@@ -64,7 +79,9 @@ void require_room(const fs::path& source, const fs::path& destination, const Job
     // second look at every file.
     const std::uintmax_t needed =
         link_from && *whole > available
-            ? store::size_to_copy(job.fs, source, *link_from, job.stop.token())
+            ? store::size_to_copy(job.fs, source, link_from->path,
+                                  link_from->manifest ? &*link_from->manifest : nullptr,
+                                  job.stop.token())
             : *whole;
     store::require_room(needed, available, destination);
 }
@@ -120,8 +137,12 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
     check_backup_root(backup_root, data_folder);
     store::make_folders(job.fs, backup_root);
     // Files unchanged since the newest backup become links to it: only the rest is
-    // copied, and only that needs room.
-    const std::optional<fs::path> earlier = store::newest_made_backup(job.fs, backup_root);
+    // copied, and only that needs room. Its manifest says what its files were; one that
+    // cannot be trusted counts as none.
+    std::optional<Earlier> earlier;
+    if (const auto newest = store::newest_made_backup(job.fs, backup_root)) {
+        earlier = Earlier{*newest, store::read_manifest(job.fs, *newest).manifest};
+    }
     require_room(data_folder, backup_root, job, earlier);
     // A stop asked for while the profile was sized leaves the browser running.
     throw_if_stopped(job);
@@ -133,16 +154,47 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
     store::UnfinishedBackup unfinished(job.fs, backup_root);
     job.progress.stage(Stage::backing_up);
     BackupResult result;
-    result.skipped = copy_tree(data_folder, unfinished.folder(), job, earlier);
+    if (store::something_at(job.fs, data_folder / store::manifest_name())) {
+        // The backup's own manifest takes that name.
+        result.skipped.push_back(
+            {store::manifest_name(), std::make_error_code(std::errc::file_exists).message()});
+    }
+    store::Manifest manifest;
+    store::CopyOptions options = job_copy(job);
+    options.hash = true;
+    options.read_only = true;
+    if (earlier) {
+        options.link_from = earlier->path;
+        options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
+    }
+    options.file_copied = [&manifest](const fs::path& rel_path, const store::FileOutcome& outcome) {
+        if (!outcome.hash) {
+            throw std::logic_error("a file of the backup was not hashed");
+        }
+        manifest.add(
+            {rel_path.native(), outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
+    };
+    auto skipped = copy_tree(data_folder, unfinished.folder(), job, options);
+    result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
+    store::write_manifest(job.fs, unfinished.folder(), manifest);
+    store::make_folders_read_only(job.fs, unfinished.folder());
     job.stop.pass_point_of_no_return();
     const fs::path made = unfinished.complete();
     result.backup = store::backup_at(job.fs, made);
     return result;
 }
 
-RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder, const Job& job) {
+RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder, const Job& job,
+                             DamagedManifest damaged_manifest) {
     // Refused before the browser is ended, when it could only fail.
     check_backup_to_restore(job.fs, backup, data_folder);
+    const store::ManifestRead manifest = store::read_manifest(job.fs, backup);
+    if (manifest.state.kind == store::ManifestState::Kind::damaged &&
+        damaged_manifest == DamagedManifest::refuse) {
+        store::Error refused(store::Fault::manifest_damaged, backup, {}, manifest.state.error);
+        refused.manifest_problem = manifest.state.problem;
+        throw refused;
+    }
     require_room(backup, data_folder.parent_path(), job);
     throw_if_stopped(job);
     // Claimed before the browser is ended, so it is not ended while backups in other
@@ -159,10 +211,37 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
     const store::ReadingClaim reading(job.fs, backup);
     // It may have gone while the browser ended.
     check_backup_to_restore(job.fs, backup, data_folder);
+    store::CopyOptions options = job_copy(job);
+    // Checked against the manifest as it is copied: the bytes are read anyway.
+    std::optional<store::ManifestCheck> check;
+    if (manifest.manifest) {
+        check.emplace(*manifest.manifest);
+        options.hash = true;
+        options.source_manifest = &*manifest.manifest;
+        options.file_copied = [&check](const fs::path& rel_path,
+                                       const store::FileOutcome& outcome) {
+            check->read(rel_path.native(), outcome.bytes,
+                        outcome.hash.value_or(store::ContentHash{}));
+        };
+    } else if (manifest.state.kind == store::ManifestState::Kind::damaged) {
+        // Made read-only as a backup, with its true bits in the manifest that is lost: the
+        // owner at least gets to write again, as the browser must.
+        options.owner_writable = true;
+    }
     RestoreResult result;
     std::vector<store::SkippedFile> failed;
-    for (auto& skipped : copy_tree(backup, staged.folder(), job)) {
+    for (auto& skipped : copy_tree(backup, staged.folder(), job, options)) {
         (skipped.kept_link() ? result.links : failed).push_back(std::move(skipped));
+    }
+    if (check) {
+        for (const auto& file : failed) {
+            check->unreadable(file.path, file.reason);
+        }
+        if (auto problems = check->problems(); !problems.empty()) {
+            store::Error refused(store::Fault::files_damaged, backup);
+            refused.problems = std::move(problems);
+            throw refused;
+        }
     }
     if (!failed.empty()) {
         store::Error refused(store::Fault::files_not_copied, backup);
@@ -185,6 +264,23 @@ void check_deletable(const fs::path& backup, const fs::path& data_folder) {
 void delete_backup(store::FileSystem& fs, const fs::path& backup, const fs::path& data_folder) {
     check_deletable(backup, data_folder);
     store::delete_backup(fs, backup);  // a link to a folder goes as a link
+}
+
+VerifyResult verify_backup(store::FileSystem& fs, const fs::path& backup, ProgressSink& progress,
+                           std::stop_token stop) {
+    VerifyResult result;
+    const store::ManifestRead manifest = store::read_manifest(fs, backup);
+    result.manifest = manifest.state;
+    if (!manifest.manifest) {
+        return result;
+    }
+    result.files = manifest.manifest->totals().files;
+    result.bytes = manifest.manifest->totals().bytes;
+    store::CheckOptions options;
+    options.stop = std::move(stop);
+    options.progress = [&progress](const store::CopyProgress& done) { progress.copied(done); };
+    result.problems = store::check_backup(fs, backup, *manifest.manifest, options);
+    return result;
 }
 
 store::Recovery recover_cut_off_restore(store::FileSystem& fs, const fs::path& data_folder) {

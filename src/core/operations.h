@@ -7,7 +7,9 @@
 
 #include "core/stop_switch.h"
 #include "store/catalogue.h"
+#include "store/file_problem.h"
 #include "store/file_system.h"
+#include "store/manifest_file.h"
 #include "store/skipped_file.h"
 #include "store/staged_restore.h"
 #include "store/tree_copy.h"
@@ -64,8 +66,10 @@ struct BackupResult {
 // while a restore in another program replaces the data folder, and keeps any from starting
 // until the copy is done; checks that backups may be kept there and that the copy fits,
 // ends the browser, copies under a name no list shows, unchanged files linked to the
-// newest backup, and names the copy as a backup once it is complete and on the disk.
-// Stoppable until then.
+// newest backup (store/peer_link.h), hashing what it copies, writes the manifest, takes the
+// write permission from the copy (store/read_only.h) and names it as a backup once it is
+// complete and on the disk. Stoppable until then. A file at the top of the data folder
+// with the manifest's name is left out, as skipped.
 BackupResult back_up(const std::filesystem::path& data_folder,
                      const std::filesystem::path& backup_root, const Job& job);
 
@@ -78,14 +82,42 @@ struct RestoreResult {
     std::vector<store::SkippedFile> links;
 };
 
+// What a restore does with a backup whose manifest cannot be trusted.
+enum class DamagedManifest {
+    refuse,             // throws store::Error (Fault::manifest_damaged), before anything is done
+    restore_unchecked,  // restores it as a backup without a manifest
+};
+
 // Puts the backup at `backup` in place of `data_folder`: refuses a backup that is gone,
 // empty or overlaps the data folder, checks the room, claims the restore (waiting while
 // backups in other programs read the data folder), ends the browser, copies the backup
 // beside the data folder and swaps the copy in once it is complete and on the disk; every
 // file must be copied, or nothing is changed (a linked folder comes back as the link it
-// was). Stoppable until the swap.
+// was). A backup with a manifest is checked against it while it is copied, each file given
+// back the bits and time the manifest recorded: a file damaged, missing or unreadable, or
+// one the manifest does not have, refuses the swap (store::Error, Fault::files_damaged);
+// the manifest itself is never copied. Stoppable until the swap.
 RestoreResult restore_backup(const std::filesystem::path& backup,
-                             const std::filesystem::path& data_folder, const Job& job);
+                             const std::filesystem::path& data_folder, const Job& job,
+                             DamagedManifest damaged_manifest = DamagedManifest::refuse);
+
+struct VerifyResult {
+    store::ManifestState manifest;             // only a whole one is checked against
+    std::vector<store::FileProblem> problems;  // by path
+    std::uintmax_t files = 0;                  // in the manifest
+    std::uintmax_t bytes = 0;
+
+    bool matches() const {
+        return manifest.kind == store::ManifestState::Kind::whole && problems.empty();
+    }
+};
+
+// Reads every file of the backup at `backup` and holds it against the backup's manifest,
+// reporting each file read to `progress` (from one thread at a time). Throws
+// store::Stopped once `stop` is requested, std::filesystem::filesystem_error when the
+// backup cannot be read at all.
+VerifyResult verify_backup(store::FileSystem& fs, const std::filesystem::path& backup,
+                           ProgressSink& progress, std::stop_token stop);
 
 // Throws store::Error (Fault::backup_overlaps_data) when `backup` is, holds or lies inside
 // `data_folder`, whatever names lead there.

@@ -1,5 +1,6 @@
 #include "core/dialogs.h"
 #include "core/larkspan.h"
+#include "store/error.h"
 
 namespace larkspan {
 
@@ -30,20 +31,44 @@ void Larkspan::restore_latest() {
     }
 }
 
-void Larkspan::start_restore(const fs::path& backup) {
-    start_job(JobKind::restore, [this, backup, profile = chrome_dir](const Job& job) {
-        _restore(backup, profile, job);
-    });
+void Larkspan::start_restore(const fs::path& backup, DamagedManifest damaged_manifest) {
+    start_job(JobKind::restore,
+              [this, backup, profile = chrome_dir, damaged_manifest](const Job& job) {
+                  _restore(backup, profile, job, damaged_manifest);
+              });
 }
 
-void Larkspan::_restore(const fs::path& path, const fs::path& profile, const Job& job) {
+void Larkspan::_restore(const fs::path& path, const fs::path& profile, const Job& job,
+                        DamagedManifest damaged_manifest) {
     run_job(text::restore_job, [&] {
         set_busy(true);
         set_progress(0);
         if (tidier_.joinable()) {
             tidier_.join();  // the last restore's old data folder is still on its way out
         }
-        RestoreResult result = restore_backup(path, profile, job);
+        RestoreResult result;
+        try {
+            result = restore_backup(path, profile, job, damaged_manifest);
+        } catch (const store::Error& error) {
+            if (error.fault != store::Fault::manifest_damaged) {
+                throw;
+            }
+            // Refused before anything was done: whether to go on unchecked is the user's
+            // call, asked once this job has ended.
+            set_status(text::restore_not_started);
+            post([this, path,
+                  question =
+                      text::restore_unchecked_question(path, error.manifest_problem, error.code)] {
+                if (!dialogs_.ask_yes_no(text::damaged_manifest_title, question)) {
+                    return;
+                }
+                if (worker_.joinable()) {
+                    worker_.join();  // ends in moments: its last updates come before ours
+                }
+                start_restore(path, DamagedManifest::restore_unchecked);
+            });
+            return;
+        }
         set_status(text::restore_complete_status(result.links));
         if (!result.links.empty()) {
             post([this, warning = text::links_restored_warning(result.links)] {

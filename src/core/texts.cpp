@@ -114,6 +114,15 @@ std::string describe_error(const store::Error& error) {
             return files(error.files.size()) +
                    " of the backup could not be copied, so the data folder was not changed:\n" +
                    skipped_lines(error.files, false);
+        case Fault::files_damaged:
+            return files(error.problems.size()) + " of the backup " +
+                   (error.problems.size() == 1 ? "is" : "are") +
+                   " damaged, so the data folder was not changed:\n" +
+                   problem_lines(error.problems, false);
+        case Fault::manifest_damaged:
+            return "The manifest of the backup " + display_path(error.path) +
+                   " cannot be trusted: " + manifest_problem(error.manifest_problem, error.code) +
+                   ". Its files cannot be checked, so nothing was changed.";
         case Fault::cut_off_restore:
             return cut_off_detail(error.situation, error.path, error.other);
         case Fault::root_not_writable:
@@ -247,6 +256,117 @@ std::string leftover_warning(const fs::path& leftover) {
     return "The restore is complete, but the previous data folder could not be removed "
            "entirely:\n\n" +
            display_path(leftover) + "\n\nIt is removed at the next start.";
+}
+
+std::string problem_lines(const std::vector<store::FileProblem>& problems, bool count_rest) {
+    std::string text;
+    for (std::size_t i = 0; i < problems.size() && i < skipped_files_named; ++i) {
+        const store::FileProblem& problem = problems[i];
+        text += "\n" + display_path(problem.path, 120) + ": ";
+        switch (problem.kind) {
+            case store::FileProblem::Kind::damaged:
+                text += "its content is not what was backed up";
+                break;
+            case store::FileProblem::Kind::missing:
+                text += "missing";
+                break;
+            case store::FileProblem::Kind::unexpected:
+                text += "not in the manifest";
+                break;
+            case store::FileProblem::Kind::unreadable:
+                text += "cannot be read: " + problem.reason;
+                break;
+        }
+    }
+    if (count_rest && problems.size() > skipped_files_named) {
+        text += "\n... and " + files(problems.size() - skipped_files_named) + " more.";
+    }
+    return text;
+}
+
+std::string manifest_problem(store::ManifestProblem problem, const std::error_code& error) {
+    switch (problem) {
+        case store::ManifestProblem::unreadable:
+            return "it cannot be read (" + error.message() + ")";
+        case store::ManifestProblem::not_manifest:
+            return "it is not a manifest";
+        case store::ManifestProblem::newer_version:
+            return "it was written by a newer version of Larkspan";
+        case store::ManifestProblem::truncated:
+            return "it is cut short";
+        case store::ManifestProblem::damaged:
+            break;
+    }
+    return "it is damaged";
+}
+
+std::string untrusted_manifest_note(const fs::path& backup, const store::ManifestState& manifest) {
+    return "The manifest of " + utf8(backup) +
+           " cannot be trusted: " + manifest_problem(manifest.problem, manifest.error) +
+           ". Its size was counted from its files, and it cannot be checked.";
+}
+
+std::string list_row(const fs::path& name, const store::BackupTotals& totals) {
+    std::string row = store::list_entry(name, totals.bytes);
+    if (totals.manifest.kind == store::ManifestState::Kind::damaged) {
+        row += " (manifest damaged)";
+    }
+    return row;
+}
+
+std::string checking(const fs::path& backup) {
+    return "Checking " + utf8(backup) + "...";
+}
+
+std::string verify_report(const fs::path& backup, const VerifyResult& result) {
+    const std::string name = utf8(backup) + ": ";
+    switch (result.manifest.kind) {
+        case store::ManifestState::Kind::missing:
+            return name + "no manifest, so it cannot be checked\n";
+        case store::ManifestState::Kind::damaged:
+            return name + "its manifest cannot be trusted: " +
+                   manifest_problem(result.manifest.problem, result.manifest.error) + "\n";
+        case store::ManifestState::Kind::whole:
+            break;
+    }
+    if (result.problems.empty()) {
+        return name + (result.files == 1 ? "its 1 file matches\n"
+                                         : "all " + files(result.files) + " match\n");
+    }
+    std::string text = name + store::group_thousands(result.problems.size()) + " of " +
+                       files(result.files) + (result.problems.size() == 1 ? " does" : " do") +
+                       " not match\n";
+    for (const auto& problem : result.problems) {
+        std::string kind;
+        switch (problem.kind) {
+            case store::FileProblem::Kind::damaged:
+                kind = "damaged   ";
+                break;
+            case store::FileProblem::Kind::missing:
+                kind = "missing   ";
+                break;
+            case store::FileProblem::Kind::unexpected:
+                kind = "unexpected";
+                break;
+            case store::FileProblem::Kind::unreadable:
+                kind = "unreadable";
+                break;
+        }
+        text += "  " + kind + "  " + utf8(problem.path);
+        if (!problem.reason.empty()) {
+            text += " (" + problem.reason + ")";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string restore_unchecked_question(const fs::path& backup, store::ManifestProblem problem,
+                                       const std::error_code& error) {
+    return "The manifest of the backup " + display_path(backup) +
+           " cannot be trusted: " + manifest_problem(problem, error) +
+           ".\n\nIts files cannot be checked for damage. Restore it anyway, unchecked, in "
+           "place of the Chrome User Data folder?";
 }
 
 std::string chrome_not_found(const fs::path& data_folder) {

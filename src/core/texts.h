@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/operations.h"
+#include "store/backup_totals.h"
 #include "store/catalogue.h"
+#include "store/file_problem.h"
 #include "store/location_file.h"
 #include "store/skipped_file.h"
 #include "store/staged_restore.h"
@@ -21,6 +23,7 @@ namespace larkspan::text {
 inline constexpr const char* ready = "Ready.";
 inline constexpr const char* backup_complete = "Backup complete";
 inline constexpr const char* restore_complete = "Restore complete";
+inline constexpr const char* restore_not_started = "Restore not started, data folder unchanged";
 inline constexpr const char* deleting = "Deleting...";
 inline constexpr const char* backup_deleted = "Backup deleted";
 inline constexpr const char* stopping = "Stopping...";
@@ -65,6 +68,35 @@ std::string links_restored_warning(const std::vector<store::SkippedFile>& links)
 // The restore is complete, but the data folder from before could not be removed entirely.
 std::string leftover_warning(const std::filesystem::path& leftover);
 
+// The first 20 files that differ from a backup's manifest, each on a line of its own after
+// a line break, as "path: what is wrong"; with `count_rest`, a last line counts the others.
+std::string problem_lines(const std::vector<store::FileProblem>& problems, bool count_rest);
+// Why a manifest cannot be trusted: "it is cut short", "it cannot be read (...)".
+std::string manifest_problem(store::ManifestProblem problem, const std::error_code& error);
+// Said of a backup in the list whose manifest cannot be trusted.
+std::string untrusted_manifest_note(const std::filesystem::path& backup,
+                                    const store::ManifestState& manifest);
+// The list's row of a backup: its name and size, and a word when its manifest cannot be
+// trusted (its size was then counted on the disk).
+std::string list_row(const std::filesystem::path& name, const store::BackupTotals& totals);
+
+// Checking a backup against its manifest: "Checking Chrome_2025-01-31_08-05-09...".
+std::string checking(const std::filesystem::path& backup);
+// How the check of `backup` went, one line, then a line for each file that differs:
+// "Chrome_...: all 1,234 files match", "Chrome_...: 2 of 1,234 files do not match" and
+// "  damaged     Default/History".
+std::string verify_report(const std::filesystem::path& backup, const VerifyResult& result);
+// What to do about a damaged backup.
+inline constexpr const char* damaged_backup_advice =
+    "A damaged backup cannot be repaired: delete it. The newest backup that matches restores "
+    "your data.";
+
+// A restore of a backup whose manifest cannot be trusted, asked before anything is done.
+inline constexpr const char* damaged_manifest_title = "Damaged Manifest";
+std::string restore_unchecked_question(const std::filesystem::path& backup,
+                                       store::ManifestProblem problem,
+                                       const std::error_code& error);
+
 // A backup as a question names it: its name, and when the program made it or that it
 // was put there by hand.
 std::string backup_and_time(const store::Backup& backup);
@@ -86,6 +118,8 @@ inline constexpr JobTexts restore_job{"Restore failed", "Restore Failed", "An er
                                       "Restore stopped, data folder unchanged"};
 inline constexpr JobTexts delete_job{"Delete failed", "Delete Failed", "Could not delete backup.",
                                      "Delete failed"};
+inline constexpr JobTexts verify_job{"Verify failed", "Verify Failed",
+                                     "Could not check the backup.", "Verify stopped"};
 inline constexpr JobTexts prune_job{"Prune failed", "Prune Failed", "Could not remove old backups.",
                                     "Prune stopped; every backup left is whole"};
 

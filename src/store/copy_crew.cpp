@@ -9,13 +9,20 @@ namespace larkspan::store {
 FileOutcome CopyCrew::copy_one(const CopyBatch& batch, std::size_t file) const noexcept {
     try {
         const Entry& entry = batch.entry(file);
+        // The key to the manifests, made only where there is one.
+        const PathText rel_path = rules_.earlier != nullptr || rules_.recorded != nullptr
+                                      ? join_text(batch.rel_folder->native(), entry.name)
+                                      : PathText();
         if (batch.peer) {
-            if (const auto bytes =
-                    link_if_unchanged(fs_, *batch.from->folder, entry, *batch.peer, *batch.to)) {
-                return {FileOutcome::Kind::linked, {}, false, *bytes};
+            if (auto linked = link_if_unchanged(fs_, *batch.from->folder, entry, rel_path,
+                                                {*batch.peer, rules_.earlier}, *batch.to,
+                                                rules_.files.hash)) {
+                return *linked;
             }
         }
-        return copy_file(fs_, *batch.from->folder, entry.name, *batch.to, flush_);
+        const ManifestEntry* recorded =
+            rules_.recorded != nullptr ? rules_.recorded->find(rel_path) : nullptr;
+        return copy_file(fs_, *batch.from->folder, entry.name, *batch.to, rules_.files, recorded);
     } catch (...) {
         // Out of memory, say: like any file that cannot be copied, it is skipped.
         FileOutcome outcome;
@@ -25,8 +32,8 @@ FileOutcome CopyCrew::copy_one(const CopyBatch& batch, std::size_t file) const n
     }
 }
 
-CopyCrew::CopyCrew(FileSystem& fs, std::size_t workers, bool flush)
-    : capacity_(2 * workers), fs_(fs), flush_(flush) {
+CopyCrew::CopyCrew(FileSystem& fs, std::size_t workers, const CrewRules& rules)
+    : capacity_(2 * workers), fs_(fs), rules_(rules) {
     for (std::size_t i = 0; i < workers; ++i) {
         try {
             workers_.emplace_back([this] { work(); });

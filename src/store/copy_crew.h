@@ -12,6 +12,7 @@
 
 #include "store/file_copy.h"
 #include "store/file_system.h"
+#include "store/manifest.h"
 #include "store/tree_walk.h"
 
 namespace larkspan::store {
@@ -32,6 +33,15 @@ struct CopyBatch {
     }
 };
 
+// How the crew makes every file, and the manifests that speak of them.
+struct CrewRules {
+    FileRules files;
+    // The manifest of the earlier copy that unchanged files are linked to (peer_link.h).
+    const Manifest* earlier = nullptr;
+    // The source's own manifest: each copy gets the bits and time recorded there.
+    const Manifest* recorded = nullptr;
+};
+
 // A few threads copying files while the calling thread walks the tree. The calling thread
 // hands batches in and is told of every finished file, one by one, on its own thread, so
 // it can report progress in order. Every member is called from that one thread.
@@ -43,8 +53,8 @@ class CopyCrew {
         std::function<void(const FileOutcome& outcome, const CopyBatch& batch, std::size_t file)>;
 
     // With `workers` == 0, or when no thread can be started, batches are copied inline.
-    // With `flush`, each file's data is sent on its way to the disk as it is written.
-    CopyCrew(FileSystem& fs, std::size_t workers, bool flush);
+    // The manifests `rules` names must outlive the crew.
+    CopyCrew(FileSystem& fs, std::size_t workers, const CrewRules& rules);
     // Stops the workers after their current file and joins them.
     ~CopyCrew();
     CopyCrew(const CopyCrew&) = delete;
@@ -75,7 +85,7 @@ class CopyCrew {
 
     const std::size_t capacity_;
     FileSystem& fs_;
-    const bool flush_;
+    const CrewRules rules_;
     std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable file_done_;

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "store/file_problem.h"
+#include "store/manifest_problem.h"
 #include "store/skipped_file.h"
 
 // What the program refuses or cannot do, as a value: the front ends put it into words and
@@ -34,6 +36,9 @@ enum class Fault {
     files_not_copied,          // a restore could not copy `files`; nothing was changed
     root_not_writable,         // the backup root (`path`) refuses to be written to (`code`)
     backup_partly_removed,     // the backup (`other`), out of every list, kept `path` (`code`)
+    files_damaged,             // a restore found `problems` against the manifest; nothing changed
+    manifest_damaged,          // the manifest of `path` cannot be trusted (`manifest_problem`,
+                               // `code`), so its files cannot be checked
     cut_off_restore,           // an earlier restore could not be brought to an end: `situation`
 };
 
@@ -63,6 +68,8 @@ class Error final : public std::exception {
     std::uintmax_t needed = 0;
     std::uintmax_t available = 0;
     std::vector<SkippedFile> files;
+    std::vector<FileProblem> problems;
+    ManifestProblem manifest_problem = ManifestProblem::damaged;
     CutOffSituation situation = CutOffSituation::none;
 
   private:

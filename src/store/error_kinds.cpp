@@ -74,4 +74,10 @@ bool says_not_writable(const std::error_code& error) {
            has_kind(error, native::refused);
 }
 
+bool says_denied(const std::error_code& error) {
+    using std::errc;
+    return is_one_of(error, {errc::permission_denied, errc::operation_not_permitted}) ||
+           has_kind(error, native::denied);
+}
+
 }  // namespace larkspan::store

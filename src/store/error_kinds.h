@@ -30,4 +30,7 @@ bool says_held(const std::error_code& error);
 // write-protected disk.
 bool says_not_writable(const std::error_code& error);
 
+// The system refused for want of permission (a read-only folder, say).
+bool says_denied(const std::error_code& error);
+
 }  // namespace larkspan::store

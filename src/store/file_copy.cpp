@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/error_kinds.h"
+#include "store/read_only.h"
 
 namespace larkspan::store {
 
@@ -11,13 +12,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Read and written at a time where the system cannot copy by itself.
+// Read and written at a time where the system does not copy by itself.
 constexpr std::size_t buffer_size = 1024 * 1024;
 
-// Copies the content of `in` to `out` (`size` bytes, as measured); a failure, if any.
-std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std::uint64_t size) {
-    std::uint64_t done = 0;
-    while (done < size) {
+std::vector<char>& buffer() {
+    thread_local std::vector<char> bytes(buffer_size);
+    return bytes;
+}
+
+// Writes all of `bytes` to `out`; a failure, if any.
+std::optional<FileOutcome> write_all(FileSystem& fs, File& out, std::span<const char> bytes) {
+    for (std::size_t written = 0; written < bytes.size();) {
+        const auto w = fs.write(out, bytes.subspan(written));
+        if (!w) {
+            return failed(w.error(), true);
+        }
+        written += *w;
+    }
+    return std::nullopt;
+}
+
+// Copies the content of `in` to `out` (`size` bytes, as measured), adding it to `hasher`
+// where given; the bytes copied come in `done`. A failure, if any.
+std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std::uint64_t size,
+                                        ContentHasher* hasher, std::uint64_t& done) {
+    done = 0;
+    // Inside the system where it can, unless the bytes are to be seen on their way.
+    while (hasher == nullptr && done < size) {
         const auto n = fs.copy_range(in, out, static_cast<std::size_t>(size - done));
         if (!n) {
             if (says_unsupported(n.error())) {
@@ -32,34 +53,45 @@ std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std
         }
         done += *n;
     }
-    if (done >= size) {
+    if (hasher == nullptr && done >= size) {
         return std::nullopt;
     }
-    thread_local std::vector<char> buffer(buffer_size);
+    std::vector<char>& bytes = buffer();
     for (;;) {
-        const auto n = fs.read(in, buffer);
+        const auto n = fs.read(in, bytes);
         if (!n) {
             return failed(n.error(), false);
         }
         if (*n == 0) {
             return std::nullopt;
         }
-        for (std::size_t written = 0; written < *n;) {
-            const auto w =
-                fs.write(out, std::span<const char>(buffer.data() + written, *n - written));
-            if (!w) {
-                return failed(w.error(), true);
-            }
-            written += *w;
+        const std::span<const char> piece(bytes.data(), *n);
+        if (hasher != nullptr) {
+            hasher->add(piece);
         }
+        if (auto failure = write_all(fs, out, piece)) {
+            return failure;
+        }
+        done += *n;
     }
 }
 
 // Writes the copy through `out`: content, flush, times, bits, close; a failure, if any.
 std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, const FileInfo& info,
-                                      bool flush) {
-    if (auto failure = copy_content(fs, in, *out.file, info.size)) {
+                                      std::uint32_t bits, const FileRules& rules,
+                                      FileOutcome& outcome) {
+    std::optional<ContentHasher> hasher;
+    if (rules.hash) {
+        hasher.emplace();
+    }
+    std::uint64_t done = 0;
+    if (auto failure =
+            copy_content(fs, in, *out.file, info.size, hasher ? &*hasher : nullptr, done)) {
         return failure;
+    }
+    outcome.bytes = done;
+    if (hasher) {
+        outcome.hash = hasher->hash();
     }
     const auto destination = [](const std::error_code& error) -> std::optional<FileOutcome> {
         if (error) {
@@ -67,7 +99,7 @@ std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, co
         }
         return std::nullopt;
     };
-    if (flush) {
+    if (rules.flush) {
         if (auto failure = destination(fs.flush(*out.file, Flush::begin))) {
             return failure;
         }
@@ -80,7 +112,7 @@ std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, co
         return failed(error, true);
     }
     if (!out.has_bits) {
-        if (auto failure = destination(fs.set_bits(*out.file, info.bits))) {
+        if (auto failure = destination(fs.set_bits(*out.file, bits))) {
             return failure;
         }
     }
@@ -95,7 +127,7 @@ FileOutcome failed(const std::error_code& error, bool destination) {
 }
 
 FileOutcome copy_file(FileSystem& fs, const Folder& from, const fs::path& name, const Folder& to,
-                      bool flush) {
+                      const FileRules& rules, const ManifestEntry* recorded) {
     auto in = fs.open_file(from, name);
     if (!in) {
         if (says_gone(in.error())) {
@@ -104,27 +136,54 @@ FileOutcome copy_file(FileSystem& fs, const Folder& from, const fs::path& name, 
         return failed(in.error(), false);
     }
     // The times are taken before any reading moves the access time.
-    const auto info = fs.status(**in);
+    auto info = fs.status(**in);
     if (!info) {
         return failed(info.error(), false);
     }
     if (!info->regular) {
         return {FileOutcome::Kind::gone, {}, false};  // a pipe, socket or device: no content
     }
-    auto made = fs.create_file(to, name, Creation::exclusive, info->bits);
+    if (recorded != nullptr) {
+        info->bits = recorded->bits;
+        info->times.modified = recorded->modified;
+    }
+    const std::uint32_t bits = rules.read_only        ? read_only_bits(info->bits)
+                               : rules.owner_writable ? owner_writable_bits(info->bits)
+                                                      : info->bits;
+    auto made = fs.create_file(to, name, Creation::exclusive, bits);
     if (!made && made.error() == std::errc::file_exists) {
-        made = fs.create_file(to, name, Creation::replace, info->bits);
+        made = fs.create_file(to, name, Creation::replace, bits);
     }
     if (!made) {
         return failed(made.error(), true);
     }
-    if (const auto failure = write_copy(fs, **in, *made, *info, flush)) {
+    FileOutcome outcome{FileOutcome::Kind::copied, {}, false};
+    if (const auto failure = write_copy(fs, **in, *made, *info, bits, rules, outcome)) {
         // Closed first: no part of the file stays under its name.
         made->file.reset();
         fs.remove(to, Entry{name, EntryKind::file, std::nullopt});
         return *failure;
     }
-    return {FileOutcome::Kind::copied, {}, false, info->size};
+    outcome.modified = info->times.modified;
+    outcome.bits = info->bits;
+    return outcome;
+}
+
+Result<ContentHash> hash_rest(FileSystem& fs, File& file, std::uint64_t& bytes) {
+    ContentHasher hasher;
+    std::vector<char>& buffer_bytes = buffer();
+    bytes = 0;
+    for (;;) {
+        const auto n = fs.read(file, buffer_bytes);
+        if (!n) {
+            return n.error();
+        }
+        if (*n == 0) {
+            return hasher.hash();
+        }
+        hasher.add(std::span<const char>(buffer_bytes.data(), *n));
+        bytes += *n;
+    }
 }
 
 }  // namespace larkspan::store

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include "store/content_hash.h"
 #include "store/file_system.h"
+#include "store/manifest.h"
 
 // How one file is copied, on every system: the rules, their order and what a failure
 // leaves behind.
@@ -24,18 +27,42 @@ struct FileOutcome {
     // full, over its quota, read-only or gone.
     bool fatal = false;
     std::uintmax_t bytes = 0;  // the file's size, when copied or linked
+    // When copied or linked: the source's modification time and bits, and, where asked
+    // for, the hash of its content.
+    FileTime modified{};
+    std::uint32_t bits = 0;
+    std::optional<ContentHash> hash{};
 };
 
 // A copy that failed with `error`, on the destination's side or the source's.
 FileOutcome failed(const std::error_code& error, bool destination);
 
+// How the files of a copy are made.
+struct FileRules {
+    // Whether each file's data is sent on its way to the disk as it is written
+    // (FileSystem::flush_file_system makes sure it arrived).
+    bool flush = false;
+    // Whether the content is hashed as it is copied: then it passes through memory, read
+    // once, rather than being copied inside the system.
+    bool hash = false;
+    // Whether the copy is made without write permission (its true bits are in the outcome).
+    bool read_only = false;
+    // Whether the copy gets write permission for its owner: for a copy of a backup whose
+    // files carry none, and whose true bits are not known.
+    bool owner_writable = false;
+};
+
 // Copies the file `name` of `from` into `to` under the same name: content, modification
 // and access times and the bits FileInfo::bits names; a file of that name in `to` is
-// replaced. Where the file system cannot keep times at all, the copy goes without them;
-// any other failure fails the file, once, without a second try. With `flush`, the file's
-// data is sent on its way to the disk (FileSystem::flush_file_system makes sure it
-// arrived).
+// replaced. With `recorded` (what a backup's manifest says of the file), the copy gets the
+// bits and modification time recorded instead of the source's. Where the file system
+// cannot keep times at all, the copy goes without them; any other failure fails the file,
+// once, without a second try.
 FileOutcome copy_file(FileSystem& fs, const Folder& from, const std::filesystem::path& name,
-                      const Folder& to, bool flush);
+                      const Folder& to, const FileRules& rules,
+                      const ManifestEntry* recorded = nullptr);
+
+// Reads the rest of `file` and hashes it; the number of bytes read comes in `bytes`.
+Result<ContentHash> hash_rest(FileSystem& fs, File& file, std::uint64_t& bytes);
 
 }  // namespace larkspan::store

@@ -70,6 +70,9 @@ struct FileInfo {
     // What a copy carries over besides content and times: the permission bits on POSIX;
     // the read-only, hidden, system, archive and not-indexed attributes on Windows.
     std::uint32_t bits = 0;
+    // How many names the file has (hard links); 0 where the call did not find out (a
+    // Windows listing, or a look at a name without following it there).
+    std::uint32_t links = 0;
 };
 
 struct Entry {
@@ -215,6 +218,8 @@ class FileSystem {
     virtual Result<std::size_t> copy_range(File& from, File& to, std::size_t length) = 0;
     virtual std::error_code set_times(File& file, const FileTimes& times) = 0;
     virtual std::error_code set_bits(File& file, std::uint32_t bits) = 0;
+    // Sets the bits of the open folder itself (FileInfo::bits).
+    virtual std::error_code set_bits(const Folder& folder, std::uint32_t bits) = 0;
     virtual std::error_code flush(File& file, Flush how) = 0;
     // Closes a file written to: a write the system held back may fail only now.
     virtual std::error_code close(File& file) = 0;

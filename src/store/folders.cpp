@@ -4,6 +4,7 @@
 
 #include "store/error_kinds.h"
 #include "store/held_retry.h"
+#include "store/read_only.h"
 #include "store/tree_walk.h"
 
 namespace larkspan::store {
@@ -64,7 +65,9 @@ void make_folders(FileSystem& fs, const fs::path& folder) {
 namespace {
 
 // Removes every entry of each folder, and each folder itself once everything below it
-// is gone. What cannot be listed or removed stays, and so do the folders above it.
+// is gone. What cannot be listed or removed stays, and so do the folders above it. A
+// folder without write permission (a completed backup's) is given it once a removal from
+// it is refused.
 class Removal final : public TreeVisitor {
   public:
     Removal(FileSystem& fs, std::stop_token stop) : fs_(fs), stop_(std::move(stop)) {}
@@ -73,10 +76,10 @@ class Removal final : public TreeVisitor {
         if (stop_.stop_requested()) {
             return Next::stop;
         }
+        bool opened = false;
         for (const auto& entry : folder.listed->entries) {
             if (entry.kind != EntryKind::folder &&
-                !removed(fs_.remove(*folder.listed->folder, entry),
-                         join_text(folder.path, entry.name))) {
+                !remove(*folder.listed->folder, fs::path(folder.path), entry, opened)) {
                 return Next::stop;
             }
         }
@@ -92,18 +95,26 @@ class Removal final : public TreeVisitor {
 
     void left(const LeftFolder& folder) override {
         if (folder.parent != nullptr && !held_) {
-            removed(fs_.remove(*folder.parent, Entry{folder.name, EntryKind::folder, std::nullopt}),
-                    folder.path);
+            bool opened = false;
+            remove(*folder.parent, fs::path(folder.path).parent_path(),
+                   Entry{folder.name, EntryKind::folder, std::nullopt}, opened);
         }
     }
 
     std::optional<Remains> remains;
 
   private:
-    // Whether the removal goes on after `error` in removing `path`.
-    bool removed(const std::error_code& error, const PathText& path) {
+    // Removes `entry` of `in` (at `in_path`); whether the removal goes on.
+    bool remove(const Folder& in, const fs::path& in_path, const Entry& entry, bool& opened) {
+        std::error_code error = fs_.remove(in, entry);
+        if (error && !opened && says_denied(error) && !was_held_too_long(error)) {
+            opened = true;
+            if (let_owner_write(fs_, in, in_path)) {
+                error = fs_.remove(in, entry);
+            }
+        }
         if (error && !says_gone(error)) {
-            note(fs::path(path), error);
+            note(in_path / entry.name, error);
             held_ = held_ || was_held_too_long(error);
         }
         return !held_;

@@ -1,6 +1,6 @@
 #include "store/peer_link.h"
 
-#include <optional>
+#include "store/read_only.h"
 
 namespace larkspan::store {
 
@@ -25,40 +25,80 @@ bool same_time(const FileTime& earlier, const FileTime& source) {
            (earlier.nanoseconds == source.nanoseconds || earlier.nanoseconds == 0);
 }
 
-bool unchanged_as(FileSystem& fs, const FileInfo& source, const Entry& entry, const Folder& peer) {
+std::optional<FileOutcome> unchanged_as(FileSystem& fs, const FileInfo& source, const Entry& entry,
+                                        const PathText& rel_path, const EarlierFolder& earlier) {
     if (!source.regular) {
-        return false;
+        return std::nullopt;
     }
-    const auto earlier = fs.status(peer, entry.name, false);
-    return earlier && earlier->regular && earlier->size == source.size &&
-           earlier->bits == source.bits &&
-           same_time(earlier->times.modified, source.times.modified);
+    // What the earlier file was when it was copied: its manifest's word, or itself.
+    const ManifestEntry* recorded = nullptr;
+    if (earlier.manifest != nullptr) {
+        recorded = earlier.manifest->find(rel_path);
+        if (recorded == nullptr || recorded->size != source.size || recorded->bits != source.bits ||
+            !same_time(recorded->modified, source.times.modified)) {
+            return std::nullopt;
+        }
+    }
+    const auto now = fs.status(earlier.folder, entry.name, false);
+    if (!now || !now->regular || lets_anyone_write(now->bits) || now->size != source.size ||
+        !same_time(now->times.modified, source.times.modified) ||
+        (recorded == nullptr && now->bits != source.bits)) {
+        return std::nullopt;
+    }
+    FileOutcome outcome{FileOutcome::Kind::linked, {}, false, source.size};
+    outcome.modified = source.times.modified;
+    outcome.bits = source.bits;
+    if (recorded != nullptr) {
+        outcome.hash = recorded->hash;
+    }
+    return outcome;
 }
 
 }  // namespace
 
-bool unchanged_in(FileSystem& fs, const Folder& from, const Entry& entry, const Folder& peer) {
+std::optional<FileOutcome> unchanged_in(FileSystem& fs, const Folder& from, const Entry& entry,
+                                        const PathText& rel_path, const EarlierFolder& earlier) {
     const auto source = source_info(fs, from, entry);
-    return source && unchanged_as(fs, *source, entry, peer);
+    if (!source) {
+        return std::nullopt;
+    }
+    return unchanged_as(fs, *source, entry, rel_path, earlier);
 }
 
 std::uintmax_t bytes_to_copy(FileSystem& fs, const Folder& from, const Entry& entry,
-                             const Folder* peer) {
+                             const PathText& rel_path, const EarlierFolder* earlier) {
     const auto source = source_info(fs, from, entry);
-    if (!source || (peer != nullptr && unchanged_as(fs, *source, entry, *peer))) {
+    if (!source || (earlier != nullptr && unchanged_as(fs, *source, entry, rel_path, *earlier))) {
         return 0;
     }
     return source->size;
 }
 
-std::optional<std::uint64_t> link_if_unchanged(FileSystem& fs, const Folder& from,
-                                               const Entry& entry, const Folder& peer,
-                                               const Folder& to) {
-    const auto source = source_info(fs, from, entry);
-    if (!source || !unchanged_as(fs, *source, entry, peer) || fs.link(peer, to, entry.name)) {
+std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from, const Entry& entry,
+                                             const PathText& rel_path, const EarlierFolder& earlier,
+                                             const Folder& to, bool hash) {
+    auto outcome = unchanged_in(fs, from, entry, rel_path, earlier);
+    if (!outcome) {
         return std::nullopt;
     }
-    return source->size;
+    if (hash && !outcome->hash) {
+        // No manifest to take it from: the earlier file is read once, and what it holds
+        // is what the new backup records.
+        auto file = fs.open_file(earlier.folder, entry.name);
+        if (!file) {
+            return std::nullopt;
+        }
+        std::uint64_t bytes = 0;
+        const auto hashed = hash_rest(fs, **file, bytes);
+        if (!hashed || bytes != outcome->bytes) {
+            return std::nullopt;
+        }
+        outcome->hash = *hashed;
+    }
+    if (fs.link(earlier.folder, to, entry.name)) {
+        return std::nullopt;
+    }
+    return outcome;
 }
 
 }  // namespace larkspan::store

@@ -3,29 +3,49 @@
 #include <cstdint>
 #include <optional>
 
+#include "store/file_copy.h"
 #include "store/file_system.h"
+#include "store/manifest.h"
+#include "store/tree_walk.h"
 
 // When a file of a copy counts as unchanged since an earlier copy, which then lends it
 // by a hard link instead of a second copy. The same rule on every system.
 namespace larkspan::store {
 
-// Whether `entry` of `from`, read as a copy reads it (through a link), stands unchanged
-// in `peer` under the same name: a plain file there (not a link) of the same size,
-// modification time (to the file system's precision) and bits.
-bool unchanged_in(FileSystem& fs, const Folder& from, const Entry& entry, const Folder& peer);
+// The folder of an earlier copy that matches a folder being copied, and the earlier
+// copy's manifest (null when it has none, or none to be trusted).
+struct EarlierFolder {
+    const Folder& folder;
+    const Manifest* manifest;
+};
 
-// What copying `entry` of `from` writes beside `peer` (which may be null: no earlier
+// Whether `entry` of `from` (at `rel_path` within the copy), read as a copy reads it
+// (through a link), stands unchanged in `earlier` under the same name: a plain file there
+// (not a link) that no one may write to, so linking it changes nothing of the earlier
+// copy, and
+//  - where the earlier copy has a manifest: its entry for the file has the source's size,
+//    modification time (to the file system's precision) and bits, and the earlier file
+//    still has that size and time, so a file changed inside the earlier copy is not
+//    spread to the next;
+//  - where it has none: the earlier file has the source's size, time and bits.
+// The size, time and bits of the source come back, with the hash the manifest gives.
+std::optional<FileOutcome> unchanged_in(FileSystem& fs, const Folder& from, const Entry& entry,
+                                        const PathText& rel_path, const EarlierFolder& earlier);
+
+// What copying `entry` of `from` writes beside `earlier` (which may be null: no earlier
 // copy): nothing when it stands unchanged there, otherwise its size (0 when that cannot
 // be read).
 std::uintmax_t bytes_to_copy(FileSystem& fs, const Folder& from, const Entry& entry,
-                             const Folder* peer);
+                             const PathText& rel_path, const EarlierFolder* earlier);
 
-// Makes `entry` of `from` in `to` a hard link to the file of that name in `peer`, when it
-// stands unchanged there, and gives the file's size. Nothing when it does not, or when the
-// link cannot be made (a file system without hard links, the limit of links to one file,
-// no permission): the caller then copies the file.
-std::optional<std::uint64_t> link_if_unchanged(FileSystem& fs, const Folder& from,
-                                               const Entry& entry, const Folder& peer,
-                                               const Folder& to);
+// Makes `entry` of `from` in `to` a hard link to the file of that name in `earlier`, when
+// it stands unchanged there, and tells how (FileOutcome::Kind::linked). With `hash`, a
+// file the earlier copy's manifest gives no hash for is read once for it. Nothing when it
+// does not stand unchanged, or when the link cannot be made (a file system without hard
+// links, the limit of links to one file, no permission) or the file not read: the caller
+// then copies the file.
+std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from, const Entry& entry,
+                                             const PathText& rel_path, const EarlierFolder& earlier,
+                                             const Folder& to, bool hash);
 
 }  // namespace larkspan::store

@@ -40,11 +40,11 @@ void SizeSummer::run() {
             stop = current_.get_token();
         }
         for (std::size_t i = 0; i < request.folders.size() && !stop.stop_requested(); ++i) {
-            std::optional<std::uintmax_t> size;
+            std::optional<BackupTotals> size;
             try {
                 size = measure_(request.folders[i], stop);
             } catch (...) {
-                size = 0;  // as for a folder that cannot be read
+                size = BackupTotals{};  // as for a folder that cannot be read
             }
             if (!size || stop.stop_requested()) {
                 break;

@@ -10,22 +10,24 @@
 #include <thread>
 #include <vector>
 
+#include "store/backup_totals.h"
+
 namespace larkspan::store {
 
-// Sums the sizes of the folders of a list on a thread of its own, one folder after the
-// other in list order, so the window never waits on the disk for them. A new request
-// supersedes the one in progress, which stops at its next folder (or sooner, where the
-// measure honours the stop token) and delivers nothing more. A measure that throws
-// counts as size 0, as an unreadable folder does: nothing escapes the thread.
+// Measures the backups of a list on a thread of its own, one after the other in list
+// order, so the window never waits on the disk for them. A new request supersedes the one
+// in progress, which stops at its next backup (or sooner, where the measure honours the
+// stop token) and delivers nothing more. A measure that throws counts as empty, as an
+// unreadable folder does: nothing escapes the thread.
 class SizeSummer {
   public:
-    // Measures one folder; nothing when stopped.
+    // Measures one backup; nothing when stopped.
     using Measure =
-        std::function<std::optional<std::uintmax_t>(const std::filesystem::path&, std::stop_token)>;
-    // Called on the summer's thread with the request's generation, the folder's index in
-    // the request and its size, in index order.
-    using Deliver =
-        std::function<void(std::uint64_t generation, std::size_t index, std::uintmax_t size)>;
+        std::function<std::optional<BackupTotals>(const std::filesystem::path&, std::stop_token)>;
+    // Called on the summer's thread with the request's generation, the backup's index in
+    // the request and its totals, in index order.
+    using Deliver = std::function<void(std::uint64_t generation, std::size_t index,
+                                       const BackupTotals& totals)>;
 
     SizeSummer(Measure measure, Deliver deliver);
     // Stops the request in progress and joins the thread.

@@ -85,19 +85,25 @@ std::uintmax_t count_files(FileSystem& fs, const fs::path& folder, std::size_t t
 }
 
 std::uintmax_t size_to_copy(FileSystem& fs, const fs::path& src, const fs::path& earlier,
-                            std::stop_token stop) {
+                            const Manifest* earlier_manifest, std::stop_token stop) {
     class Sizes final : public TreeVisitor {
       public:
-        Sizes(FileSystem& fs, const fs::path& earlier, std::stop_token stop)
-            : fs_(fs), peers_(fs, earlier), stop_(std::move(stop)) {}
+        Sizes(FileSystem& fs, const fs::path& earlier, const Manifest* manifest,
+              std::stop_token stop)
+            : fs_(fs), peers_(fs, earlier), manifest_(manifest), stop_(std::move(stop)) {}
         Next visit(const VisitedFolder& folder) override {
             if (stop_.stop_requested()) {
                 throw Stopped();
             }
             const auto peer = peers_.visit(folder);
+            const std::optional<EarlierFolder> earlier =
+                peer ? std::optional<EarlierFolder>(EarlierFolder{*peer, manifest_}) : std::nullopt;
             for (const auto& entry : folder.listed->entries) {
                 if (entry.is_file()) {
-                    total += bytes_to_copy(fs_, *folder.listed->folder, entry, peer.get());
+                    const PathText rel_path =
+                        manifest_ != nullptr ? join_text(folder.rel_path, entry.name) : PathText();
+                    total += bytes_to_copy(fs_, *folder.listed->folder, entry, rel_path,
+                                           earlier ? &*earlier : nullptr);
                 }
             }
             return Next::go_on;
@@ -107,9 +113,10 @@ std::uintmax_t size_to_copy(FileSystem& fs, const fs::path& src, const fs::path&
       private:
         FileSystem& fs_;
         PeerWalk peers_;
+        const Manifest* manifest_;
         const std::stop_token stop_;
     };
-    Sizes sizes(fs, earlier, std::move(stop));
+    Sizes sizes(fs, earlier, earlier_manifest, std::move(stop));
     walk_tree(fs, src, sizes);
     return sizes.total;
 }
@@ -162,7 +169,14 @@ class CopyWalk final : public TreeVisitor {
         }
         std::shared_ptr<const Folder> target = std::move(*opened);
         const auto& entries = folder.listed->entries;
+        const auto left_out = [&](const Entry& entry) {
+            return options_.leave_out && folder.rel_path.empty() &&
+                   entry.name == *options_.leave_out;
+        };
         for (const auto& entry : entries) {
+            if (left_out(entry)) {
+                continue;
+            }
             if (entry.kind == EntryKind::folder) {
                 make_subfolder(*target, target_path, entry.name);
             } else if (entry.kind == EntryKind::folder_link) {
@@ -173,7 +187,7 @@ class CopyWalk final : public TreeVisitor {
         const std::size_t batch_size = peer ? files_per_link_batch : files_per_batch;
         auto batch = std::make_shared<CopyBatch>();
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (!entries[i].is_file()) {
+            if (!entries[i].is_file() || left_out(entries[i])) {
                 continue;
             }
             if (batch->files.empty()) {
@@ -273,6 +287,14 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
         options.workers.value_or(fs.concurrency() > 1 ? worker_count(fs) : 0);
     CopyProgress progress;
     progress.files_total = count_files(fs, src, workers == 0 ? 1 : worker_count(fs));
+    if (options.leave_out) {
+        const fs::path left_out = src / *options.leave_out;
+        if (const auto info = fs.status(left_out, false)) {
+            progress.files_total -= std::min(
+                progress.files_total,
+                info->kind == EntryKind::folder ? count_files(fs, left_out, 1) : std::uintmax_t{1});
+        }
+    }
     std::vector<SkippedFile> skipped;
     if (options.clear_destination) {
         make_folders(fs, dst);
@@ -286,6 +308,9 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
         }
         if (outcome.kind == FileOutcome::Kind::failed) {
             skipped.push_back({batch.rel_path(file), outcome.error.message()});
+        } else if (options.file_copied && (outcome.kind == FileOutcome::Kind::copied ||
+                                           outcome.kind == FileOutcome::Kind::linked)) {
+            options.file_copied(batch.rel_path(file), outcome);
         }
         ++progress.files_done;
         progress.bytes_done += outcome.bytes;
@@ -296,7 +321,10 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
         }
     };
 
-    CopyCrew crew(fs, workers, options.flush);
+    CopyCrew crew(fs, workers,
+                  {{options.flush, options.hash, options.read_only, options.owner_writable},
+                   options.link_manifest,
+                   options.source_manifest});
     try {
         CopyWalk walk(fs, src, dst, crew, file_done, skipped, options);
         walk_tree(fs, src, walk);

@@ -9,7 +9,9 @@
 #include <system_error>
 #include <vector>
 
+#include "store/file_copy.h"
 #include "store/file_system.h"
+#include "store/manifest.h"
 #include "store/skipped_file.h"
 
 namespace larkspan::store {
@@ -29,10 +31,12 @@ using ProgressCallback = std::function<void(const CopyProgress& progress)>;
 std::uintmax_t count_files(FileSystem& fs, const std::filesystem::path& folder,
                            std::size_t threads);
 
-// The bytes a copy of `src` with link_from `earlier` writes: the sizes of the files that
-// do not stand unchanged in `earlier`. Throws Stopped once `stop` is requested.
+// The bytes a copy of `src` with link_from `earlier` (whose manifest is
+// `earlier_manifest`, or null) writes: the sizes of the files that do not stand unchanged
+// in `earlier`. Throws Stopped once `stop` is requested.
 std::uintmax_t size_to_copy(FileSystem& fs, const std::filesystem::path& src,
-                            const std::filesystem::path& earlier, std::stop_token stop = {});
+                            const std::filesystem::path& earlier, const Manifest* earlier_manifest,
+                            std::stop_token stop = {});
 
 // Whether the tree below `folder` holds at least one entry that is not a folder; stops
 // looking at the first.
@@ -50,9 +54,27 @@ struct CopyOptions {
     // caller made, which is then never removed, not even for a moment.
     bool clear_destination = true;
     // An earlier copy of the same tree: each file that stands unchanged in it (same size,
-    // modification time and permission bits) becomes a hard link to that file instead of
-    // a copy; where a link cannot be made, the file is copied.
+    // modification time and permission bits, by the rule of peer_link.h) becomes a hard
+    // link to that file instead of a copy; where a link cannot be made, the file is copied.
     std::optional<std::filesystem::path> link_from{};
+    // The manifest of link_from, where it has one to be trusted.
+    const Manifest* link_manifest = nullptr;
+    // Whether each file's content is hashed as it is copied (FileOutcome::hash); a file
+    // linked takes its hash from link_manifest, or is read once for it.
+    bool hash = false;
+    // Whether the files are made without write permission (FileRules::read_only), or with
+    // write permission for their owner (FileRules::owner_writable).
+    bool read_only = false;
+    bool owner_writable = false;
+    // The source's own manifest: each file copied gets the bits and modification time
+    // recorded there.
+    const Manifest* source_manifest = nullptr;
+    // An entry at the top of `src` that is neither copied nor counted.
+    std::optional<std::filesystem::path> leave_out{};
+    // Told of every file copied or linked, on the calling thread, in the order reported:
+    // its path within the copy and how it went. What it throws ends the copy.
+    std::function<void(const std::filesystem::path& rel_path, const FileOutcome& outcome)>
+        file_copied{};
 };
 
 // Replaces `dst` with a copy of the tree at `src`:

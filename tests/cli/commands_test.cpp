@@ -8,7 +8,9 @@
 #include "store/path_text.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
+#include "support/file_times.h"
 #include "support/json_reader.h"
+#include "support/sweep_trees.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
 
@@ -63,7 +65,7 @@ TEST_F(CommandsTest, BackupPrintsTheNewBackupsNameAndEndsTheBrowser) {
               "Closing Chrome...\nBacking up...\nCopied 1 of 2 files...\nCopied 2 of 2 files...\n"
               "Backup complete\n");
     EXPECT_EQ(browser.ends, 1);
-    EXPECT_EQ(test::files_below(saved_root / backups[0]), test::files_below(data));
+    EXPECT_EQ(test::backup_files(saved_root / backups[0]), test::files_below(data));
 
     ASSERT_EQ(run({"backup", "--quiet"}), 0);
     EXPECT_EQ(console.err_text, "") << "quiet: errors only";
@@ -155,6 +157,86 @@ TEST_F(CommandsTest, ABackupFolderPastTheOldPathLimitWorksLikeAnyOther) {
     ASSERT_EQ(run({"list"}), 0) << console.err_text;
     EXPECT_EQ(console.out_text, "");
     EXPECT_TRUE(test::names_in(test::extended(root)).empty());
+}
+
+TEST_F(CommandsTest, VerifyFindsDamageThatKeepsSizeAndTimeAndRestoreRefusesIt) {
+    ASSERT_EQ(run({"backup", "--quiet"}), 0);
+    const std::string name = test::names_in(saved_root)[0];
+    make_backup("Chrome_2000-01-01_00-00-00", "by hand");
+    ASSERT_EQ(run({"verify"}), 0) << console.err_text;
+    EXPECT_EQ(console.out_text, name + ": all 2 files match\n");
+    ASSERT_EQ(run({"verify", "--all"}), 1) << "one has no manifest to be checked against";
+    EXPECT_NE(console.out_text.find("Chrome_2000-01-01_00-00-00: no manifest"), std::string::npos)
+        << console.out_text;
+
+    // A flipped byte, the size and time kept, as a failing disk would leave it.
+    const fs::path file = saved_root / name / "Default" / "Bookmarks";
+    const auto times = test::file_times(file);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    test::write_file(file, "Bookmarks");
+    test::set_file_times(file, times);
+    const auto before = test::exact_tree(data);
+
+    ASSERT_EQ(run({"verify", name}), 1);
+    const std::string shown = store::utf8(fs::path("Default") / "Bookmarks");
+    EXPECT_EQ(console.out_text,
+              name + ": 1 of 2 files does not match\n  damaged     " + shown + "\n");
+    EXPECT_NE(console.err_text.find("delete it"), std::string::npos) << console.err_text;
+
+    ASSERT_EQ(run({"restore", name, "--yes"}), 1);
+    EXPECT_NE(console.err_text.find("1 file of the backup is damaged, so the data folder was not "
+                                    "changed:"),
+              std::string::npos)
+        << console.err_text;
+    EXPECT_NE(console.err_text.find(shown), std::string::npos) << console.err_text;
+    EXPECT_EQ(test::exact_tree(data), before);
+}
+
+TEST_F(CommandsTest, ListJsonSaysWhatDeletingABackupFreesAndWhetherItCanBeChecked) {
+    ASSERT_EQ(run({"backup", "--quiet"}), 0);
+    test::write_file(data / "Local State", "state, changed");
+    ASSERT_EQ(run({"backup", "--quiet"}), 0);
+    make_backup("Chrome_2000-01-01_00-00-00", std::string(1536, 'x'));
+    const auto names = test::names_in(saved_root);  // oldest first
+    ASSERT_EQ(names.size(), 3u);
+
+    ASSERT_EQ(run({"list", "--json"}), 0);
+    const auto list = test::parse_json(console.out_text);
+    ASSERT_TRUE(list) << console.out_text;
+    ASSERT_EQ(list->array().size(), 3u);
+    const auto manifest_size = [&](const std::string& name) {
+        return static_cast<double>(fs::file_size(saved_root / name / ".larkspan-manifest"));
+    };
+    // Newest first: each made backup holds its own Local State and manifest alone; the
+    // bookmarks are shared.
+    const auto& newest = list->array()[0];
+    EXPECT_EQ(newest["name"].string(), names[2]);
+    EXPECT_TRUE(newest["verified"].boolean());
+    EXPECT_EQ(newest["size_bytes"].number(), 14 + 9);
+    EXPECT_EQ(newest["unique_bytes"].number(), 14 + manifest_size(names[2]));
+    const auto& older = list->array()[1];
+    EXPECT_TRUE(older["verified"].boolean());
+    EXPECT_EQ(older["size_bytes"].number(), 5 + 9);
+    EXPECT_EQ(older["unique_bytes"].number(), 5 + manifest_size(names[1]));
+    const auto& by_hand = list->array()[2];
+    EXPECT_FALSE(by_hand["verified"].boolean());
+    EXPECT_EQ(by_hand["size_bytes"].number(), 1536);
+    EXPECT_EQ(by_hand["unique_bytes"].number(), 1536);
+
+    // A manifest cut short: said on standard error, and the backup listed as one without
+    // a manifest, its size counted from its files.
+    const fs::path manifest = saved_root / names[1] / ".larkspan-manifest";
+    fs::permissions(manifest, fs::perms::owner_write, fs::perm_options::add);
+    test::write_file(manifest, test::read_file(manifest).substr(0, 30));
+    ASSERT_EQ(run({"list", "--json"}), 0);
+    EXPECT_NE(console.err_text.find("The manifest of " + names[1] + " cannot be trusted"),
+              std::string::npos)
+        << console.err_text;
+    const auto relisted = test::parse_json(console.out_text);
+    ASSERT_TRUE(relisted) << console.out_text;
+    EXPECT_FALSE(relisted->array()[1]["verified"].boolean());
+    EXPECT_EQ(relisted->array()[1]["size_bytes"].number(), 5 + 9);
+    EXPECT_EQ(relisted->array()[1]["files"].number(), 2);
 }
 
 TEST_F(CommandsTest, RestoreAndDeleteAskOnATerminalAndRefuseWithoutOne) {

@@ -12,6 +12,7 @@
 #include "platform/environment.h"
 #include "support/child_process.h"
 #include "support/core_fixture.h"
+#include "support/sweep_trees.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -102,7 +103,7 @@ TEST_F(CrashTest, ABackupCutOffAnywhereNeverPassesForABackup) {
         EXPECT_EQ(view.status, "Backup complete");
         const auto names = names_in(backup_root);
         ASSERT_EQ(names.size(), 2u) << "what was cut off is gone with the next backup";
-        EXPECT_EQ(files_below(backup_root / names[1]), files_below(chrome_dir));
+        EXPECT_EQ(test::backup_files(backup_root / names[1]), files_below(chrome_dir));
         stop();
         fs::remove_all(backup_root / names[1]);
     }

@@ -9,6 +9,7 @@
 #include "store/native_file_system.h"
 #include "store/tree_copy.h"
 #include "support/core_fixture.h"
+#include "support/sweep_trees.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -56,7 +57,7 @@ TEST_F(IncrementalBackupTest, ARepeatBackupLinksWhatIsUnchangedAndIsWholeByItsel
     EXPECT_TRUE(same_file(backups[0] / "Default" / "Cookies", backups[1] / "Default" / "Cookies"));
     EXPECT_FALSE(
         same_file(backups[0] / "Default" / "Preferences", backups[1] / "Default" / "Preferences"));
-    EXPECT_EQ(files_below(backups[1]), files_below(chrome_dir));
+    EXPECT_EQ(test::backup_files(backups[1]), files_below(chrome_dir));
     // Each row shows what a restore of it would copy.
     const auto shown = rows();
     ASSERT_EQ(shown.size(), 2u);
@@ -70,13 +71,18 @@ TEST_F(IncrementalBackupTest, ARepeatBackupLinksWhatIsUnchangedAndIsWholeByItsel
     click(Button::delete_selected);
     ASSERT_TRUE(wait_idle());
     EXPECT_FALSE(fs::exists(backups[0]));
-    EXPECT_EQ(files_below(backups[1]), files_below(chrome_dir));
+    EXPECT_EQ(test::backup_files(backups[1]), files_below(chrome_dir));
     EXPECT_EQ(fs::status(backups[1] / read_only).permissions(), bits);
 }
 
 TEST_F(IncrementalBackupTest, OnlyANewestCompleteBackupOfThisProgramIsLinkedTo) {
     make_profile();
     // Folders holding the very same files, each but the last not one to link to.
+    // Made by hand, with no manifest: a file is linked only where it is read-only there
+    // and has the profile's bits, so the link changes nothing of that backup.
+    fs::permissions(chrome_dir / "Default" / "Cookies",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     const char* others[] = {"zzz by hand", ".larkspan-unfinished-Chrome_2030-01-01_00-00-00",
                             "Chrome_2029-01-01_00-00-00"};
     for (const char* name : others) {

@@ -133,8 +133,9 @@ TEST_F(OperationsSweep, Backup) {
                                (entry.first == left_out && entry.second != "<folder>");
                     });
                 }
-                EXPECT_EQ(exact_tree(root / listed[0]), expected)
-                    << "a listed backup holds every file it did not report, exactly";
+                EXPECT_EQ(test::backup_tree(root / listed[0]), test::without_write(expected))
+                    << "a listed backup holds every file it did not report, exactly, and a "
+                       "manifest they match";
             }
             if (!run.crash) {
                 store::remove_leftovers(store::native_file_system(), root);
@@ -151,52 +152,72 @@ TEST_F(OperationsSweep, Backup) {
 
 TEST_F(OperationsSweep, Restore) {
     const fs::path backup = root / "Chrome_2025-01-01_00-00-00";
-    Tree old_data;
-    Tree backup_before;
-    SweepPlan plan;
-    plan.prepare = [&] {
-        test::clear(temp / "Local");
-        test::clear(root);
-        test::make_sweep_profile(profile, "old");
-        test::make_sweep_profile(backup, "new");
-        old_data = exact_tree(profile);
-        backup_before = exact_tree(backup);
+    struct Case {
+        const char* what;
+        bool made;  // by a backup, with a manifest checked as it is copied
     };
-    plan.operation = [&](store::FileSystem& fs) {
-        // As the front ends do: the data folder from before goes once the restore is done.
-        const RestoreResult result =
-            run(fs, [&](const Job& job) { return restore_backup(backup, profile, job); });
-        if (result.previous) {
-            result.previous->remove();
-        }
-    };
-    plan.recover = [&](store::FileSystem& fs) { recover_cut_off_restore(fs, profile); };
-    plan.check = [&](const SweepRun& run) {
-        EXPECT_EQ(exact_tree(backup), backup_before) << "the backup is only read";
-        const Tree now = test::tree_or_nothing(profile);
-        if (run.crash) {
-            EXPECT_TRUE(now == old_data || now == backup_before)
-                << "after a crash and a start: the old data folder or the backup, whole";
-        } else if (run.failed()) {
-            EXPECT_EQ(now, old_data) << "a restore that failed leaves the data folder as it was";
-        } else {
-            EXPECT_EQ(now, backup_before) << "a restore that succeeded is the backup, exactly";
-        }
-        if (!run.crash) {
-            recover_cut_off_restore(store::native_file_system(), profile);
-        }
-        EXPECT_EQ(test::tree_or_nothing(profile), now) << "the next start keeps what is in place";
-        EXPECT_EQ(names_in(profile.parent_path()), std::vector<std::string>{"User Data"})
-            << "and leaves nothing beside it";
-        // A claim its restore could not remove (cut off, or its removal failed) is free, and
-        // the next backup's tidying takes it away.
-        EXPECT_FALSE(store::being_read(store::native_file_system(), backup));
-        store::remove_leftovers(store::native_file_system(), root);
-        std::vector<std::string> backups_left = names_in(root);
-        EXPECT_EQ(backups_left, std::vector<std::string>{backup.filename().string()})
-            << "no claim on the backup left behind";
-    };
-    run_sweep("restore", plan);
+    for (const Case c : {Case{"restore", false}, Case{"restore checked", true}}) {
+        Tree old_data;
+        Tree backup_before;
+        Tree restored;  // what a restore that succeeded puts in place
+        SweepPlan plan;
+        plan.prepare = [&] {
+            test::clear(temp / "Local");
+            test::clear(root);
+            test::make_sweep_profile(profile, "new");
+            restored = exact_tree(profile);
+            if (c.made) {
+                fs::create_directories(root);
+                run(store::native_file_system(), [&](const Job& job) {
+                    fs::rename(back_up(profile, root, job).backup.path, backup);
+                    return 0;
+                });
+            } else {
+                test::make_sweep_profile(backup, "new");
+            }
+            test::clear(profile);
+            test::make_sweep_profile(profile, "old");
+            old_data = exact_tree(profile);
+            backup_before = exact_tree(backup);
+        };
+        plan.operation = [&](store::FileSystem& fs) {
+            // As the front ends do: the data folder from before goes once the restore is done.
+            const RestoreResult result =
+                run(fs, [&](const Job& job) { return restore_backup(backup, profile, job); });
+            if (result.previous) {
+                result.previous->remove();
+            }
+        };
+        plan.recover = [&](store::FileSystem& fs) { recover_cut_off_restore(fs, profile); };
+        plan.check = [&](const SweepRun& run) {
+            EXPECT_EQ(exact_tree(backup), backup_before) << "the backup is only read";
+            const Tree now = test::tree_or_nothing(profile);
+            if (run.crash) {
+                EXPECT_TRUE(now == old_data || now == restored)
+                    << "after a crash and a start: the old data folder or the backup, whole";
+            } else if (run.failed()) {
+                EXPECT_EQ(now, old_data)
+                    << "a restore that failed leaves the data folder as it was";
+            } else {
+                EXPECT_EQ(now, restored) << "a restore that succeeded is the backup, exactly";
+            }
+            if (!run.crash) {
+                recover_cut_off_restore(store::native_file_system(), profile);
+            }
+            EXPECT_EQ(test::tree_or_nothing(profile), now)
+                << "the next start keeps what is in place";
+            EXPECT_EQ(names_in(profile.parent_path()), std::vector<std::string>{"User Data"})
+                << "and leaves nothing beside it";
+            // A claim its restore could not remove (cut off, or its removal failed) is free, and
+            // the next backup's tidying takes it away.
+            EXPECT_FALSE(store::being_read(store::native_file_system(), backup));
+            store::remove_leftovers(store::native_file_system(), root);
+            std::vector<std::string> backups_left = names_in(root);
+            EXPECT_EQ(backups_left, std::vector<std::string>{backup.filename().string()})
+                << "no claim on the backup left behind";
+        };
+        run_sweep(c.what, plan);
+    }
 }
 
 TEST_F(OperationsSweep, Delete) {

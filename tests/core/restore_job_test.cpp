@@ -1,6 +1,7 @@
 #include <map>
 
 #include "support/core_fixture.h"
+#include "support/file_times.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -141,6 +142,64 @@ TEST_F(RestoreJobTest, AVanishedBackupLeavesTheDataFolderUntouched) {
     EXPECT_NE(errors[0].text.find(newer), std::string::npos) << "names the missing folder";
     EXPECT_EQ(read_file(chrome_dir / "Default" / "Extra since the backup"), "gone after a restore");
     EXPECT_TRUE(view.all_enabled(true));
+}
+
+TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAgrees) {
+    start();
+    click(Button::backup);
+    ASSERT_TRUE(wait_idle());
+    ASSERT_EQ(view.status, "Backup complete");
+    const fs::path made = backup_root / names_in(backup_root).back();  // sorts last: today
+    const auto before = files_below(chrome_dir);
+    // Writes into the backup as someone with a file manager would, keeping the file's time.
+    const auto write_inside = [](const fs::path& file, const std::string& content) {
+        const auto times = file_times(file);
+        fs::permissions(file.parent_path(), fs::perms::owner_write, fs::perm_options::add);
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        write_file(file, content);
+        set_file_times(file, times);
+    };
+    std::string cookies = read_file(made / "Default" / "Cookies");
+    cookies[0] ^= 0x01;
+    write_inside(made / "Default" / "Cookies", cookies);
+    write_file(chrome_dir / "Local State", "changed since");
+    const auto changed = files_below(chrome_dir);
+
+    ASSERT_EQ(rows().size(), 3u) << "the redraw after the backup is done";
+    select_row(0);
+    click(Button::restore_selected);
+    ASSERT_TRUE(wait_idle());
+    const auto errors = wait_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Restore Failed");
+    EXPECT_NE(errors[0].text.find("1 file of the backup is damaged, so the data folder was not "
+                                  "changed:"),
+              std::string::npos)
+        << errors[0].text;
+    EXPECT_NE(errors[0].text.find("Cookies"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(files_below(chrome_dir), changed);
+
+    // The manifest cut short: the user is asked, and No changes nothing.
+    const fs::path manifest = made / ".larkspan-manifest";
+    write_inside(manifest, read_file(manifest).substr(0, 40));
+    write_inside(made / "Default" / "Cookies", before.at("Default/Cookies"));
+    dialogs.calls.clear();
+    dialogs.answers = {false};
+    click(Button::restore_selected);
+    ASSERT_TRUE(wait_idle());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, Kind::question);
+    EXPECT_EQ(dialogs.calls[0].title, "Damaged Manifest");
+    EXPECT_NE(dialogs.calls[0].text.find(made.filename().string()), std::string::npos);
+    EXPECT_EQ(files_below(chrome_dir), changed);
+    EXPECT_EQ(shell.browser_ends, 2) << "the backup and the first restore: none for a No";
+
+    dialogs.calls.clear();
+    dialogs.answers = {true};
+    click(Button::restore_selected);
+    ASSERT_TRUE(wait_for([this] { return view.status == "Restore complete"; }));
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(files_below(chrome_dir), before) << "restored unchecked, without the manifest";
 }
 
 TEST_F(RestoreJobTest, ABackupRootInsideTheDataFolderIsNotUsed) {

@@ -28,7 +28,16 @@ class IncrementalCopy : public ::testing::Test {
             test::set_file_times(src / "Default" / name,
                                  test::odd_times(static_cast<int>(name[0])));
         }
-        copy_with_progress(native_file_system(), src, earlier, [](const CopyProgress&) {});
+        // Made as a backup is: read-only, with a manifest of what it holds.
+        CopyOptions options;
+        options.hash = true;
+        options.read_only = true;
+        options.file_copied = [this](const fs::path& rel_path, const FileOutcome& outcome) {
+            earlier_manifest.add(
+                {rel_path.native(), outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
+        };
+        copy_with_progress(
+            native_file_system(), src, earlier, [](const CopyProgress&) {}, options);
     }
 
     std::vector<SkippedFile> copy_again(const CopyOptions& options,
@@ -41,6 +50,7 @@ class IncrementalCopy : public ::testing::Test {
     const fs::path src = temp / "src";
     const fs::path earlier = temp / "earlier";
     const fs::path dst = temp / "dst";
+    Manifest earlier_manifest;
 };
 
 TEST_F(IncrementalCopy, LinksWhatIsUnchangedAndCopiesTheRest) {
@@ -80,7 +90,7 @@ TEST_F(IncrementalCopy, LinksWhatIsUnchangedAndCopiesTheRest) {
             c.change(src / "Default" / c.name);
         }
     }
-    const auto skipped = copy_again({.link_from = earlier});
+    const auto skipped = copy_again({.link_from = earlier, .link_manifest = &earlier_manifest});
     EXPECT_TRUE(skipped.empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,8 +98,10 @@ TEST_F(IncrementalCopy, LinksWhatIsUnchangedAndCopiesTheRest) {
         EXPECT_EQ(same_file(made, earlier / "Default" / c.name), c.linked);
         EXPECT_EQ(test::read_file(made), test::read_file(src / "Default" / c.name));
         EXPECT_EQ(test::file_times(made).modify, test::file_times(src / "Default" / c.name).modify);
-        EXPECT_EQ(fs::status(made).permissions(),
-                  fs::status(src / "Default" / c.name).permissions());
+        if (!c.linked) {  // a link carries the earlier copy's read-only bits
+            EXPECT_EQ(fs::status(made).permissions(),
+                      fs::status(src / "Default" / c.name).permissions());
+        }
     }
     // Only what was copied needs room.
     remove_tree(native_file_system(), dst);  // read-only files included
@@ -97,7 +109,7 @@ TEST_F(IncrementalCopy, LinksWhatIsUnchangedAndCopiesTheRest) {
     for (const auto& c : cases) {
         changed += c.linked ? 0 : fs::file_size(src / "Default" / c.name);
     }
-    EXPECT_EQ(size_to_copy(native_file_system(), src, earlier), changed);
+    EXPECT_EQ(size_to_copy(native_file_system(), src, earlier, &earlier_manifest), changed);
 }
 
 TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
@@ -131,7 +143,8 @@ TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
                                         .kind = test::Call::link,
                                         .error = std::make_error_code(std::errc::too_many_links),
                                         .onwards = true});
-        const auto skipped = copy_again({.link_from = c.earlier}, refusing);
+        const auto skipped =
+            copy_again({.link_from = c.earlier, .link_manifest = &earlier_manifest}, refusing);
         EXPECT_TRUE(skipped.empty());
         for (const char* name : {"unchanged", "resized", "touched", "re-permitted"}) {
             SCOPED_TRACE(name);
@@ -152,7 +165,7 @@ TEST_F(IncrementalCopy, NoEarlierCopyOrAMissingFolderInItMeansCopies) {
     for (const fs::path& from : {temp / "no such copy", earlier}) {
         SCOPED_TRACE(from.string());
         remove_tree(native_file_system(), dst);
-        copy_again({.link_from = from});
+        copy_again({.link_from = from, .link_manifest = &earlier_manifest});
         EXPECT_EQ(test::read_file(dst / "Extensions" / "abc" / "manifest.json"), "{}");
         EXPECT_EQ(same_file(dst / "Default" / "unchanged", earlier / "Default" / "unchanged"),
                   from == earlier);

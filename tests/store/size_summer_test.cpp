@@ -20,27 +20,28 @@ using namespace std::chrono_literals;
 class HeldMeasure {
   public:
     SizeSummer::Measure measure() {
-        return
-            [this](const fs::path& folder, std::stop_token stop) -> std::optional<std::uintmax_t> {
-                // Woken by a stop: the flag is set before the callback takes the lock.
-                const std::stop_callback wake(stop, [this] {
-                    { const std::lock_guard lock(mutex_); }
-                    changed_.notify_all();
-                });
-                std::unique_lock lock(mutex_);
-                entered_.push_back(folder);
+        return [this](const fs::path& folder, std::stop_token stop) -> std::optional<BackupTotals> {
+            // Woken by a stop: the flag is set before the callback takes the lock.
+            const std::stop_callback wake(stop, [this] {
+                { const std::lock_guard lock(mutex_); }
                 changed_.notify_all();
-                changed_.wait(lock, [&] { return stop.stop_requested() || folder != hold_; });
-                if (stop.stop_requested()) {
-                    return std::nullopt;
-                }
-                return folder.native().size();
-            };
+            });
+            std::unique_lock lock(mutex_);
+            entered_.push_back(folder);
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return stop.stop_requested() || folder != hold_; });
+            if (stop.stop_requested()) {
+                return std::nullopt;
+            }
+            BackupTotals totals;
+            totals.bytes = folder.native().size();
+            return totals;
+        };
     }
     SizeSummer::Deliver deliver() {
-        return [this](std::uint64_t generation, std::size_t index, std::uintmax_t size) {
+        return [this](std::uint64_t generation, std::size_t index, const BackupTotals& totals) {
             const std::lock_guard lock(mutex_);
-            delivered_.push_back({generation, index, size});
+            delivered_.push_back({generation, index, totals.bytes});
             changed_.notify_all();
         };
     }
@@ -106,11 +107,13 @@ TEST(SizeSummer, ANewRequestStopsTheOldOne) {
 TEST(SizeSummer, AMeasureThatThrowsCountsAsUnreadable) {
     HeldMeasure held;
     const SizeSummer::Measure throwing = [](const fs::path& folder,
-                                            std::stop_token) -> std::optional<std::uintmax_t> {
+                                            std::stop_token) -> std::optional<BackupTotals> {
         if (folder == "bad") {
             throw std::runtime_error("cannot sum");
         }
-        return 7;
+        BackupTotals totals;
+        totals.bytes = 7;
+        return totals;
     };
     SizeSummer summer(throwing, held.deliver());
     summer.request(1, {"bad", "good"});

@@ -311,6 +311,13 @@ std::error_code FaultFileSystem::set_bits(File& file, std::uint32_t bits) {
     return real_.set_bits(*ours(file).inner, bits);
 }
 
+std::error_code FaultFileSystem::set_bits(const Folder& folder, std::uint32_t bits) {
+    if (const auto error = enter(Call::set_bits, ours(folder).path)) {
+        return error;
+    }
+    return real_.set_bits(*ours(folder).inner, bits);
+}
+
 std::error_code FaultFileSystem::flush(File& file, Flush how) {
     if (const auto error = enter(Call::flush, ours(file).path)) {
         return error;

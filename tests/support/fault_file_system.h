@@ -135,6 +135,7 @@ class FaultFileSystem final : public store::FileSystem {
                                           std::size_t length) override;
     std::error_code set_times(store::File& file, const store::FileTimes& times) override;
     std::error_code set_bits(store::File& file, std::uint32_t bits) override;
+    std::error_code set_bits(const store::Folder& folder, std::uint32_t bits) override;
     std::error_code flush(store::File& file, store::Flush how) override;
     std::error_code close(store::File& file) override;
 

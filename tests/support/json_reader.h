@@ -16,6 +16,7 @@ struct JsonValue {
     std::variant<std::nullptr_t, bool, double, std::string, Array, Object> value;
 
     bool is_null() const { return std::holds_alternative<std::nullptr_t>(value); }
+    bool boolean() const { return std::get<bool>(value); }
     const std::string& string() const { return std::get<std::string>(value); }
     double number() const { return std::get<double>(value); }
     const Array& array() const { return std::get<Array>(value); }

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include <gtest/gtest.h>
+
+#include "store/backup_check.h"
 #include "store/catalogue.h"
+#include "store/manifest_file.h"
 #include "store/native_file_system.h"
 #include "support/file_times.h"
 #include "support/temp_dir.h"
@@ -32,6 +36,39 @@ void make_sweep_profile(const fs::path& at, const std::string& tag) {
 
 Tree tree_or_nothing(const fs::path& root) {
     return fs::is_directory(root) ? exact_tree(root) : Tree{};
+}
+
+Tree without_write(Tree tree) {
+    constexpr auto write = static_cast<unsigned>(fs::perms::owner_write | fs::perms::group_write |
+                                                 fs::perms::others_write);
+    for (auto& [path, entry] : tree) {
+        const auto at = entry.rfind(" | bits ");
+        if (at != std::string::npos) {
+            const auto bits = static_cast<unsigned>(std::stoul(entry.substr(at + 8)));
+            entry = entry.substr(0, at + 8) + std::to_string(bits & ~write);
+        }
+    }
+    return tree;
+}
+
+Tree backup_tree(const fs::path& backup) {
+    const auto manifest = store::read_manifest(store::native_file_system(), backup);
+    if (!manifest.manifest) {
+        ADD_FAILURE() << "no whole manifest in " << backup;
+    } else {
+        EXPECT_TRUE(
+            store::check_backup(store::native_file_system(), backup, *manifest.manifest).empty())
+            << "a file of " << backup << " does not match its manifest";
+    }
+    Tree tree = exact_tree(backup);
+    tree.erase(store::manifest_name().generic_string());
+    return tree;
+}
+
+std::map<std::string, std::string> backup_files(const fs::path& backup) {
+    auto files = files_below(backup);
+    files.erase(store::manifest_name().generic_string());
+    return files;
 }
 
 void clear(const fs::path& folder) {

@@ -18,6 +18,17 @@ void make_sweep_profile(const std::filesystem::path& at, const std::string& tag)
 // stands there.
 Tree tree_or_nothing(const std::filesystem::path& root);
 
+// `tree` (as exact_tree gives it) with no write permission on its files, as a completed
+// backup of it carries them.
+Tree without_write(Tree tree);
+
+// The tree of the backup at `backup` as exact_tree gives it, less its manifest; a failure
+// of the test unless the manifest is whole and every file matches it.
+Tree backup_tree(const std::filesystem::path& backup);
+
+// Every file of the backup at `backup` as files_below gives them, less its manifest.
+std::map<std::string, std::string> backup_files(const std::filesystem::path& backup);
+
 // Removes `folder`, made writable first where a test made parts of it read-only.
 void clear(const std::filesystem::path& folder);
 

@@ -45,6 +45,7 @@ class NativeFileSystem final : public FileSystem {
     Result<std::size_t> copy_range(File& from, File& to, std::size_t length) override;
     std::error_code set_times(File& file, const FileTimes& times) override;
     std::error_code set_bits(File& file, std::uint32_t bits) override;
+    std::error_code set_bits(const Folder& folder, std::uint32_t bits) override;
     std::error_code flush(File& file, Flush how) override;
     std::error_code close(File& file) override;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <system_error>
@@ -16,6 +17,7 @@ enum ErrorKind : unsigned {
     unsupported = 8,       // says_unsupported
     held = 16,             // says_held
     refused = 32,          // says_not_writable
+    denied = 64,           // says_denied
 };
 
 // One of this system's error codes and its kinds (a combination of ErrorKind).
@@ -40,5 +42,12 @@ bool open_files_block_changes();
 // Whether two path components name the same entry on this system (case-insensitively on
 // Windows).
 bool same_component(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Permission bits (FileInfo::bits) by this system's rules (store/read_only.h).
+std::uint32_t without_write(std::uint32_t bits);
+std::uint32_t with_owner_write(std::uint32_t bits);
+bool lets_write(std::uint32_t bits);
+// The bits of a plain new file: read and write for its owner, read for everyone else.
+std::uint32_t plain_file_bits();
 
 }  // namespace larkspan::store::native

@@ -123,6 +123,10 @@ std::error_code NativeFileSystem::set_bits(File& file, std::uint32_t bits) {
     return result_of(fchmod(fd_of(file), static_cast<mode_t>(bits)));
 }
 
+std::error_code NativeFileSystem::set_bits(const Folder& folder, std::uint32_t bits) {
+    return result_of(fchmod(fd_of(folder), static_cast<mode_t>(bits)));
+}
+
 std::error_code NativeFileSystem::flush(File& file, Flush how) {
     if (how == Flush::begin) {
         // Starts the file's way to the disk now, while the next files are copied; the

@@ -33,6 +33,7 @@ FileInfo info_of(const struct stat& info) {
     result.times.accessed = {info.st_atim.tv_sec, static_cast<std::uint32_t>(info.st_atim.tv_nsec)};
     result.times.modified = {info.st_mtim.tv_sec, static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
     result.bits = info.st_mode & 07777;
+    result.links = static_cast<std::uint32_t>(info.st_nlink);
     return result;
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "store/native/system_rules.h"
@@ -19,6 +21,22 @@ bool open_files_block_changes() {
 
 bool same_component(const std::filesystem::path& a, const std::filesystem::path& b) {
     return a.native() == b.native();
+}
+
+std::uint32_t without_write(std::uint32_t bits) {
+    return bits & ~std::uint32_t{S_IWUSR | S_IWGRP | S_IWOTH};
+}
+
+std::uint32_t with_owner_write(std::uint32_t bits) {
+    return bits | S_IWUSR;
+}
+
+bool lets_write(std::uint32_t bits) {
+    return (bits & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::uint32_t plain_file_bits() {
+    return S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
 }
 
 }  // namespace larkspan::store::native

@@ -90,6 +90,11 @@ std::error_code NativeFileSystem::set_bits(File& file, std::uint32_t bits) {
         SetFileInformationByHandle(handle_of(file), FileBasicInfo, &basic, sizeof basic));
 }
 
+std::error_code NativeFileSystem::set_bits(const Folder& folder, std::uint32_t bits) {
+    return done_or_error(
+        SetFileAttributesW(path_of(folder).c_str(), bits != 0 ? bits : FILE_ATTRIBUTE_NORMAL));
+}
+
 std::error_code NativeFileSystem::flush(File& file, Flush) {
     // No cheaper way to start the writing only: each file is on the disk when this returns,
     // and flush_file_system has nothing left to do.

@@ -62,6 +62,7 @@ Result<FileInfo> info_through(HANDLE file) {
     FileInfo info = info_of(data);
     info.regular = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                    GetFileType(file) == FILE_TYPE_DISK;
+    info.links = data.nNumberOfLinks;
     return info;
 }
 

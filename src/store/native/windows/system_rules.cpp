@@ -26,8 +26,9 @@ const SystemCodes& system_codes() {
         {ERROR_CANT_RESOLVE_FILENAME, gone},
         {ERROR_CANT_ACCESS_FILE, gone},
         // What a scanner, the search indexer or a sync client causes while it holds a
-        // file just written (access denied also stands for a folder that refuses).
-        {ERROR_ACCESS_DENIED, held | refused},
+        // file just written (access denied also stands for a folder that refuses, and for
+        // a read-only file).
+        {ERROR_ACCESS_DENIED, held | refused | denied},
         {ERROR_SHARING_VIOLATION, held},
         {ERROR_LOCK_VIOLATION, held},
         {ERROR_NOT_SUPPORTED, unsupported},
@@ -46,6 +47,23 @@ bool same_component(const std::filesystem::path& a, const std::filesystem::path&
     const std::wstring& y = b.native();
     return CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(),
                                 static_cast<int>(y.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The read-only attribute is Windows' one permission bit.
+std::uint32_t without_write(std::uint32_t bits) {
+    return bits | FILE_ATTRIBUTE_READONLY;
+}
+
+std::uint32_t with_owner_write(std::uint32_t bits) {
+    return bits & ~std::uint32_t{FILE_ATTRIBUTE_READONLY};
+}
+
+bool lets_write(std::uint32_t bits) {
+    return (bits & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+std::uint32_t plain_file_bits() {
+    return 0;  // no attributes
 }
 
 }  // namespace larkspan::store::native

@@ -1,0 +1,242 @@
+// What manifests cost and save, in the same run, as ratios: a backup that hashes its files
+// and writes a manifest against the same copy without; a restore checked against the
+// manifest against one that is not; the check of a warm backup against `cat` reading the
+// same files; and the list's totals of many backups from their manifests against a walk
+// of each, warm and cold.
+//
+//   manifest_bench [--rounds N] [--dir FOLDER] [--scale F] [--backups N]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_tools.h"
+#include "profile_tree.h"
+#include "store/backup_check.h"
+#include "store/backup_totals.h"
+#include "store/folder_size.h"
+#include "store/folders.h"
+#include "store/manifest_check.h"
+#include "store/manifest_file.h"
+#include "store/native_file_system.h"
+#include "store/read_only.h"
+#include "store/tree_copy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace larkspan::bench;
+namespace store = larkspan::store;
+
+store::FileSystem& disk() {
+    return store::native_file_system();
+}
+
+void no_progress(const store::CopyProgress&) {}
+
+// A backup as the backup job makes it, but for its name: hashed as copied, read-only, its
+// manifest written and flushed.
+void hashed_backup(const fs::path& source, const fs::path& backup) {
+    store::Manifest manifest;
+    store::CopyOptions options;
+    options.flush = true;
+    options.hash = true;
+    options.read_only = true;
+    options.file_copied = [&](const fs::path& rel_path, const store::FileOutcome& outcome) {
+        manifest.add(
+            {rel_path.native(), outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
+    };
+    store::copy_with_progress(disk(), source, backup, no_progress, options);
+    store::write_manifest(disk(), backup, manifest);
+    store::make_folders_read_only(disk(), backup);
+}
+
+// Drops every file's data and the folders from the page cache (run as root).
+bool evict() {
+    run({"sync"});
+    if (std::FILE* drop = std::fopen("/proc/sys/vm/drop_caches", "w")) {
+        const bool dropped = std::fputs("3", drop) >= 0;
+        return std::fclose(drop) == 0 && dropped;
+    }
+    return false;
+}
+
+void row(const char* what, const char* ours_name, const std::vector<double>& ours,
+         const char* theirs_name, const std::vector<double>& theirs, const char* goal) {
+    const double a = median(ours);
+    const double b = median(theirs);
+    std::printf("%-44s %-10s %8.3f s  %-10s %8.3f s  ratio %5.2f  goal %s\n", what, ours_name, a,
+                theirs_name, b, a / b, goal);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    int rounds = 5;
+    double scale = 1.0;
+    int backups = 100;
+    fs::path dir = fs::temp_directory_path() / "larkspan-manifest-bench";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        const char* value = argv[i + 1];
+        if (flag == "--rounds") {
+            rounds = std::max(1, std::atoi(value));
+        } else if (flag == "--dir") {
+            dir = value;
+        } else if (flag == "--scale") {
+            scale = std::atof(value);
+        } else if (flag == "--backups") {
+            backups = std::max(1, std::atoi(value));
+        }
+    }
+    const fs::path source = dir / "User Data";
+    store::remove_tree(disk(), dir);
+    fs::create_directories(source);
+    const TreeShape shape = build_tree(source, scale);
+    std::printf("%zu files, %zu folders, %.1f MB; %d rounds after one uncounted\n", shape.files,
+                shape.folders, static_cast<double>(shape.bytes) / (1024.0 * 1024.0), rounds);
+
+    // Backups, alternating: the plain copy of today and the hashed one.
+    const fs::path plain = dir / "plain";
+    const fs::path hashed = dir / "hashed";
+    std::vector<double> plain_times;
+    std::vector<double> hashed_times;
+    for (int round = 0; round <= rounds; ++round) {
+        store::remove_tree(disk(), plain);
+        store::remove_tree(disk(), hashed);
+        const double p = seconds([&] {
+            store::copy_with_progress(disk(), source, plain, no_progress, {.flush = true});
+        });
+        const double h = seconds([&] { hashed_backup(source, hashed); });
+        if (round > 0) {
+            plain_times.push_back(p);
+            hashed_times.push_back(h);
+        }
+    }
+    row("backup, flushed: hashed + manifest vs plain", "hashed", hashed_times, "plain", plain_times,
+        "<= 1.05");
+
+    // Restores of that backup, alternating: checked against its manifest, and not.
+    const auto manifest = store::read_manifest(disk(), hashed).manifest;
+    if (!manifest) {
+        std::fprintf(stderr, "the backup has no manifest\n");
+        return 1;
+    }
+    const fs::path restored = dir / "restored";
+    std::vector<double> unchecked_times;
+    std::vector<double> checked_times;
+    for (int round = 0; round <= rounds; ++round) {
+        store::remove_tree(disk(), restored);
+        store::CopyOptions unchecked;
+        unchecked.flush = true;
+        unchecked.leave_out = store::manifest_name();
+        const double u = seconds(
+            [&] { store::copy_with_progress(disk(), hashed, restored, no_progress, unchecked); });
+        store::remove_tree(disk(), restored);
+        const double c = seconds([&] {
+            store::ManifestCheck check(*manifest);
+            store::CopyOptions checked = unchecked;
+            checked.hash = true;
+            checked.source_manifest = &*manifest;
+            checked.file_copied = [&](const fs::path& rel_path, const store::FileOutcome& outcome) {
+                check.read(rel_path.native(), outcome.bytes,
+                           outcome.hash.value_or(store::ContentHash{}));
+            };
+            store::copy_with_progress(disk(), hashed, restored, no_progress, checked);
+            if (!check.problems().empty()) {
+                std::fprintf(stderr, "the check found damage\n");
+                std::exit(1);
+            }
+        });
+        if (round > 0) {
+            unchecked_times.push_back(u);
+            checked_times.push_back(c);
+        }
+    }
+    row("restore, flushed: checked vs unchecked", "checked", checked_times, "unchecked",
+        unchecked_times, "<= 1.05");
+
+    // The check of a warm backup, on one thread and on all, against `cat` of its files.
+    std::vector<double> one_thread;
+    std::vector<double> all_threads;
+    std::vector<double> cat_times;
+    const std::string find_cat = "find '" + hashed.string() + "' -type f -exec cat {} +";
+    for (int round = 0; round <= rounds; ++round) {
+        const double one = seconds([&] {
+            if (!store::check_backup(disk(), hashed, *manifest, {.threads = 1}).empty()) {
+                std::exit(1);
+            }
+        });
+        const double all = seconds([&] { store::check_backup(disk(), hashed, *manifest); });
+        const double c = seconds([&] { run({"sh", "-c", find_cat}); });
+        if (round > 0) {
+            one_thread.push_back(one);
+            all_threads.push_back(all);
+            cat_times.push_back(c);
+        }
+    }
+    row("verify, warm, one thread vs cat", "verify", one_thread, "cat", cat_times, "");
+    row("verify, warm, all threads vs cat", "verify", all_threads, "cat", cat_times, "disk-bound");
+    const double gigabytes = static_cast<double>(shape.bytes) / 1e9;
+    std::printf("verify, warm, one thread: %.2f GB/s (goal >= 1 GB/s per core)\n",
+                gigabytes / median(one_thread));
+
+    // The list's totals of many backups: each a linked copy of the hashed one, as repeat
+    // backups of an unchanged profile are.
+    store::remove_tree(disk(), plain);
+    store::remove_tree(disk(), restored);
+    const fs::path root = dir / "backups";
+    fs::create_directories(root);
+    std::vector<fs::path> listed;
+    for (int i = 0; i < backups; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Chrome_2000-01-01_00-%02d-%02d", i / 60, i % 60);
+        listed.push_back(root / name);
+        run({"cp", "-al", hashed.string(), listed.back().string()});
+    }
+    const auto from_manifests = [&] {
+        for (const auto& backup : listed) {
+            if (!store::backup_totals(disk(), backup)) {
+                std::exit(1);
+            }
+        }
+    };
+    const auto walked = [&] {
+        for (const auto& backup : listed) {
+            if (!store::tree_totals(disk(), backup, {})) {
+                std::exit(1);
+            }
+        }
+    };
+    std::vector<double> manifest_warm;
+    std::vector<double> walk_warm;
+    std::vector<double> manifest_cold;
+    std::vector<double> walk_cold;
+    for (int round = 0; round <= rounds; ++round) {
+        const double m = seconds(from_manifests);
+        const double w = seconds(walked);
+        if (round > 0) {
+            manifest_warm.push_back(m);
+            walk_warm.push_back(w);
+        }
+    }
+    bool cold = true;
+    for (int round = 0; round < std::min(rounds, 3) && cold; ++round) {
+        cold = evict();
+        manifest_cold.push_back(seconds(from_manifests));
+        cold = cold && evict();
+        walk_cold.push_back(seconds(walked));
+    }
+    std::printf("list of %d backups of %zu files:\n", backups, shape.files);
+    row("  totals, warm: manifests vs walk", "manifests", manifest_warm, "walk", walk_warm, "");
+    if (cold) {
+        row("  totals, cold: manifests vs walk", "manifests", manifest_cold, "walk", walk_cold,
+            "manifests <= 0.3 s");
+    } else {
+        std::printf("  cold: not measured (the page cache can only be dropped as root)\n");
+    }
+    store::remove_tree(disk(), dir);
+    return 0;
+}

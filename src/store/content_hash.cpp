@@ -1,0 +1,75 @@
+#include "store/content_hash.h"
+
+// Compiled into this file: the program needs no library of it, on any system.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace larkspan::store {
+
+namespace {
+
+ContentHash from(const XXH128_hash_t& hash) {
+    return {hash.high64, hash.low64};
+}
+
+int digit_value(char digit) {
+    if (digit >= '0' && digit <= '9') {
+        return digit - '0';
+    }
+    if (digit >= 'a' && digit <= 'f') {
+        return digit - 'a' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string hash_text(const ContentHash& hash) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        text[static_cast<std::size_t>(15 - i)] = digits[(hash.high >> (4 * i)) & 0xf];
+        text[static_cast<std::size_t>(31 - i)] = digits[(hash.low >> (4 * i)) & 0xf];
+    }
+    return text;
+}
+
+std::optional<ContentHash> parse_hash(std::string_view text) {
+    if (text.size() != 32) {
+        return std::nullopt;
+    }
+    ContentHash hash;
+    for (std::size_t i = 0; i < 32; ++i) {
+        const int value = digit_value(text[i]);
+        if (value < 0) {
+            return std::nullopt;
+        }
+        std::uint64_t& half = i < 16 ? hash.high : hash.low;
+        half = (half << 4) | static_cast<std::uint64_t>(value);
+    }
+    return hash;
+}
+
+struct ContentHasher::State {
+    XXH3_state_t xxh;
+};
+
+ContentHasher::ContentHasher() : state_(std::make_unique<State>()) {
+    XXH3_128bits_reset(&state_->xxh);
+}
+
+ContentHasher::~ContentHasher() = default;
+
+void ContentHasher::add(std::span<const char> bytes) {
+    XXH3_128bits_update(&state_->xxh, bytes.data(), bytes.size());
+}
+
+ContentHash ContentHasher::hash() const {
+    return from(XXH3_128bits_digest(&state_->xxh));
+}
+
+ContentHash hash_of(std::span<const char> bytes) {
+    return from(XXH3_128bits(bytes.data(), bytes.size()));
+}
+
+}  // namespace larkspan::store

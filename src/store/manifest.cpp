@@ -1,0 +1,250 @@
+#include "store/manifest.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace larkspan::store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view magic = "larkspan-manifest ";
+constexpr std::uint64_t version = 1;
+
+// The path as the file writes it: '/' between names, the few characters a line cannot
+// hold escaped.
+std::string path_field(const PathText& path) {
+    const std::u8string generic = fs::path(path).generic_u8string();
+    std::string text;
+    text.reserve(generic.size());
+    for (const char8_t unit : generic) {
+        const char c = static_cast<char>(unit);
+        switch (c) {
+            case '\\':
+                text += "\\\\";
+                break;
+            case '\t':
+                text += "\\t";
+                break;
+            case '\n':
+                text += "\\n";
+                break;
+            case '\r':
+                text += "\\r";
+                break;
+            default:
+                text += c;
+        }
+    }
+    return text;
+}
+
+std::optional<PathText> parse_path(std::string_view field) {
+    std::u8string generic;
+    generic.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        char c = field[i];
+        if (c == '\\') {
+            if (++i == field.size()) {
+                return std::nullopt;
+            }
+            switch (field[i]) {
+                case '\\':
+                    c = '\\';
+                    break;
+                case 't':
+                    c = '\t';
+                    break;
+                case 'n':
+                    c = '\n';
+                    break;
+                case 'r':
+                    c = '\r';
+                    break;
+                default:
+                    return std::nullopt;
+            }
+        }
+        generic += static_cast<char8_t>(c);
+    }
+    if (generic.empty()) {
+        return std::nullopt;
+    }
+    try {
+        return fs::path(generic).make_preferred().native();
+    } catch (const std::exception&) {
+        return std::nullopt;  // not UTF-8, where names must be
+    }
+}
+
+template <class Number>
+std::optional<Number> parse_number(std::string_view text, int base = 10) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Splits off the text up to `separator` from `rest`; nothing when there is no separator.
+std::optional<std::string_view> take_until(std::string_view& rest, char separator) {
+    const auto at = rest.find(separator);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view field = rest.substr(0, at);
+    rest.remove_prefix(at + 1);
+    return field;
+}
+
+std::string time_field(const FileTime& time) {
+    std::string nanoseconds = std::to_string(time.nanoseconds);
+    nanoseconds.insert(0, 9 - std::min<std::size_t>(9, nanoseconds.size()), '0');
+    return std::to_string(time.seconds) + "." + nanoseconds;
+}
+
+std::optional<FileTime> parse_time(std::string_view text) {
+    const auto dot = text.find('.');
+    if (dot == std::string_view::npos || text.size() - dot - 1 != 9) {
+        return std::nullopt;
+    }
+    const auto seconds = parse_number<std::int64_t>(text.substr(0, dot));
+    const auto nanoseconds = parse_number<std::uint32_t>(text.substr(dot + 1));
+    if (!seconds || !nanoseconds || *nanoseconds >= 1'000'000'000) {
+        return std::nullopt;
+    }
+    return FileTime{*seconds, *nanoseconds};
+}
+
+std::optional<ManifestEntry> parse_line(std::string_view line) {
+    ManifestEntry entry;
+    const auto hash = take_until(line, '\t');
+    const auto size = take_until(line, '\t');
+    const auto time = take_until(line, '\t');
+    const auto bits = take_until(line, '\t');
+    if (!hash || !size || !time || !bits) {
+        return std::nullopt;
+    }
+    const auto parsed_hash = parse_hash(*hash);
+    const auto parsed_size = parse_number<std::uint64_t>(*size);
+    const auto parsed_time = parse_time(*time);
+    const auto parsed_bits = parse_number<std::uint32_t>(*bits, 8);
+    auto path = parse_path(line);
+    if (!parsed_hash || !parsed_size || !parsed_time || !parsed_bits || !path) {
+        return std::nullopt;
+    }
+    return ManifestEntry{std::move(*path), *parsed_size, *parsed_time, *parsed_bits, *parsed_hash};
+}
+
+}  // namespace
+
+bool Manifest::add(ManifestEntry entry) {
+    if (!index_.emplace(entry.path, entries_.size()).second) {
+        return false;
+    }
+    ++totals_.files;
+    totals_.bytes += entry.size;
+    entries_.push_back(std::move(entry));
+    return true;
+}
+
+const ManifestEntry* Manifest::find(const PathText& path) const {
+    const auto at = index_.find(path);
+    return at == index_.end() ? nullptr : &entries_[at->second];
+}
+
+std::optional<std::size_t> Manifest::index_of(const PathText& path) const {
+    const auto at = index_.find(path);
+    return at == index_.end() ? std::nullopt : std::optional<std::size_t>(at->second);
+}
+
+std::string manifest_text(const Manifest& manifest) {
+    std::string list;
+    list.reserve(manifest.entries().size() * 96);
+    for (const ManifestEntry& entry : manifest.entries()) {
+        char bits[16];
+        const auto written = std::to_chars(bits, bits + sizeof bits, entry.bits, 8);
+        list += hash_text(entry.hash) + '\t' + std::to_string(entry.size) + '\t' +
+                time_field(entry.modified) + "\t0" + std::string(bits, written.ptr) + '\t' +
+                path_field(entry.path) + '\n';
+    }
+    return std::string(magic) + std::to_string(version) + "\nfiles " +
+           std::to_string(manifest.totals().files) + "\nbytes " +
+           std::to_string(manifest.totals().bytes) + "\nlist-bytes " + std::to_string(list.size()) +
+           "\nlist-xxh3-128 " + hash_text(hash_of(list)) + "\n\n" + list;
+}
+
+HeaderRead parse_manifest_header(std::string_view text) {
+    std::string_view rest = text;
+    const auto line = [&rest]() { return take_until(rest, '\n'); };
+    // "name value" with the name expected; the value, or nothing.
+    const auto field = [&line](std::string_view name) -> std::optional<std::string_view> {
+        const auto read = line();
+        if (!read || read->substr(0, name.size()) != name || read->size() <= name.size() ||
+            (*read)[name.size()] != ' ') {
+            return std::nullopt;
+        }
+        return read->substr(name.size() + 1);
+    };
+    const auto first = field(magic.substr(0, magic.size() - 1));
+    const auto version_read = first ? parse_number<std::uint64_t>(*first) : std::nullopt;
+    if (!version_read) {
+        return {std::nullopt, ManifestProblem::not_manifest};
+    }
+    if (*version_read != version) {
+        return {std::nullopt, *version_read > version ? ManifestProblem::newer_version
+                                                      : ManifestProblem::not_manifest};
+    }
+    const auto files = field("files");
+    const auto bytes = field("bytes");
+    const auto list_bytes = field("list-bytes");
+    const auto list_hash = field("list-xxh3-128");
+    const auto blank = line();
+    ManifestHeader header;
+    const auto parsed_files = files ? parse_number<std::uint64_t>(*files) : std::nullopt;
+    const auto parsed_bytes = bytes ? parse_number<std::uint64_t>(*bytes) : std::nullopt;
+    const auto parsed_list = list_bytes ? parse_number<std::uint64_t>(*list_bytes) : std::nullopt;
+    const auto parsed_hash = list_hash ? parse_hash(*list_hash) : std::nullopt;
+    if (!parsed_files || !parsed_bytes || !parsed_list || !parsed_hash || !blank ||
+        !blank->empty()) {
+        // A header cut short within the text read is a file cut short.
+        return {std::nullopt,
+                rest.empty() ? ManifestProblem::truncated : ManifestProblem::not_manifest};
+    }
+    header.totals = {*parsed_files, *parsed_bytes};
+    header.header_bytes = text.size() - rest.size();
+    header.list_bytes = *parsed_list;
+    header.list_hash = *parsed_hash;
+    return {header, ManifestProblem::not_manifest};
+}
+
+ManifestParse parse_manifest(std::string_view text) {
+    const HeaderRead read = parse_manifest_header(text);
+    if (!read.header) {
+        return {std::nullopt, read.problem};
+    }
+    const ManifestHeader& header = *read.header;
+    std::string_view list = text.substr(header.header_bytes);
+    if (list.size() != header.list_bytes) {
+        return {std::nullopt, ManifestProblem::truncated};
+    }
+    if (hash_of(list) != header.list_hash) {
+        return {std::nullopt, ManifestProblem::damaged};
+    }
+    Manifest manifest;
+    while (!list.empty()) {
+        const auto line = take_until(list, '\n');
+        const auto entry = line ? parse_line(*line) : std::nullopt;
+        if (!entry || !manifest.add(*entry)) {
+            return {std::nullopt, ManifestProblem::damaged};
+        }
+    }
+    if (manifest.totals() != header.totals) {
+        return {std::nullopt, ManifestProblem::damaged};
+    }
+    return {std::move(manifest), ManifestProblem::damaged};
+}
+
+}  // namespace larkspan::store

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/content_hash.h"
+#include "store/file_system.h"
+#include "store/manifest_problem.h"
+#include "store/tree_walk.h"
+
+// What a backup held when it was made: for each file its path, size, modification time,
+// true permission bits and content hash, and the totals. Its text (version 1), a header
+// then one line per file:
+//
+//   larkspan-manifest 1
+//   files 2
+//   bytes 5
+//   list-bytes 118
+//   list-xxh3-128 <32 hex digits: the hash of every byte after the blank line>
+//
+//   <hash>\t<size>\t<seconds>.<nanoseconds>\t<bits, octal>\t<path>
+//
+// Paths are relative to the backup, with '/' between names, in UTF-8 on Windows (the
+// bytes of the names elsewhere); a backslash, tab, line feed or carriage return in a name
+// is written \\, \t, \n or \r. The totals come first so that a list reads them alone.
+namespace larkspan::store {
+
+struct ManifestEntry {
+    PathText path;  // within the backup, in the system's form
+    std::uint64_t size = 0;
+    FileTime modified;
+    std::uint32_t bits = 0;  // as in the data folder (FileInfo::bits)
+    ContentHash hash;
+};
+
+struct ManifestTotals {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    bool operator==(const ManifestTotals&) const = default;
+};
+
+class Manifest {
+  public:
+    // Adds the entry of a file; false (and nothing added) when its path is there already.
+    bool add(ManifestEntry entry);
+    // The entry of the file at `path` (within the backup, in the system's form).
+    const ManifestEntry* find(const PathText& path) const;
+    // Its position in entries(), for marks kept beside the manifest.
+    std::optional<std::size_t> index_of(const PathText& path) const;
+    const std::vector<ManifestEntry>& entries() const { return entries_; }
+    const ManifestTotals& totals() const { return totals_; }
+
+  private:
+    std::vector<ManifestEntry> entries_;
+    std::unordered_map<PathText, std::size_t> index_;
+    ManifestTotals totals_;
+};
+
+// The header of a manifest: the totals, and how long the whole file must be.
+struct ManifestHeader {
+    ManifestTotals totals;
+    std::size_t header_bytes = 0;  // up to and with the blank line
+    std::uint64_t list_bytes = 0;
+    ContentHash list_hash;
+};
+
+// The text of `manifest`, to be written as the file.
+std::string manifest_text(const Manifest& manifest);
+
+// The header at the start of `text` (which may hold only the start of the file); the
+// problem when there is none.
+struct HeaderRead {
+    std::optional<ManifestHeader> header;
+    ManifestProblem problem = ManifestProblem::not_manifest;
+};
+HeaderRead parse_manifest_header(std::string_view text);
+
+// The manifest whose whole text is `text`; the problem when it does not read as one.
+struct ManifestParse {
+    std::optional<Manifest> manifest;
+    ManifestProblem problem = ManifestProblem::damaged;
+};
+ManifestParse parse_manifest(std::string_view text);
+
+}  // namespace larkspan::store

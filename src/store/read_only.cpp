@@ -1,0 +1,61 @@
+#include "store/read_only.h"
+
+#include "store/native/system_rules.h"
+#include "store/tree_walk.h"
+
+namespace larkspan::store {
+
+namespace fs = std::filesystem;
+
+std::uint32_t read_only_bits(std::uint32_t bits) {
+    return native::without_write(bits);
+}
+
+std::uint32_t owner_writable_bits(std::uint32_t bits) {
+    return native::with_owner_write(bits);
+}
+
+bool lets_anyone_write(std::uint32_t bits) {
+    return native::lets_write(bits);
+}
+
+std::uint32_t read_only_file_bits() {
+    return native::without_write(native::plain_file_bits());
+}
+
+void make_folders_read_only(FileSystem& fs, const fs::path& top) {
+    class ReadOnly final : public TreeVisitor {
+      public:
+        explicit ReadOnly(FileSystem& fs) : fs_(fs) {}
+        Next visit(const VisitedFolder& folder) override {
+            const fs::path path(folder.path);
+            const auto info = fs_.status(path, false);
+            if (!info) {
+                throw fs::filesystem_error("cannot read", path, info.error());
+            }
+            if (const std::error_code error =
+                    fs_.set_bits(*folder.listed->folder, read_only_bits(info->bits))) {
+                throw fs::filesystem_error("cannot make read-only", path, error);
+            }
+            return Next::go_on;
+        }
+        Next unlisted(const UnlistedFolder& folder) override {
+            throw fs::filesystem_error("cannot read folder", fs::path(folder.path), folder.error);
+        }
+
+      private:
+        FileSystem& fs_;
+    };
+    ReadOnly visitor(fs);
+    walk_tree(fs, top, visitor);
+}
+
+bool let_owner_write(FileSystem& fs, const Folder& folder, const fs::path& path) {
+    const auto info = fs.status(path, false);
+    if (!info || owner_writable_bits(info->bits) == info->bits) {
+        return false;
+    }
+    return !fs.set_bits(folder, owner_writable_bits(info->bits));
+}
+
+}  // namespace larkspan::store

@@ -1,0 +1,292 @@
+// A backup's manifest: what it records, how a restore and a check hold the backup against
+// it, and what happens when the backup or the manifest itself is damaged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/operations.h"
+#include "store/backup_totals.h"
+#include "store/error.h"
+#include "store/manifest_file.h"
+#include "store/native_file_system.h"
+#include "store/tree_sum.h"
+#include "support/file_times.h"
+#include "support/temp_dir.h"
+#include "support/tree_contents.h"
+
+namespace larkspan {
+namespace {
+
+namespace fs = std::filesystem;
+using store::FileProblem;
+
+class NoProgress final : public ProgressSink {
+  public:
+    void stage(Stage) override {}
+    void copied(const store::CopyProgress&) override {}
+};
+
+class NoBrowser final : public BrowserEnder {
+  public:
+    void end_browser() override {}
+};
+
+constexpr fs::perms write_bits =
+    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+// Lets the owner write to `path` for a moment, as someone editing a backup would, and
+// puts its time back afterwards when asked.
+void edit_inside_backup(const fs::path& path, const std::function<void()>& edit, bool keep_time) {
+    const auto times = fs::exists(path) ? test::file_times(path) : test::FileTimes{};
+    const fs::path folder = path.parent_path();
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    if (fs::exists(path)) {
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    }
+    edit();
+    if (keep_time && fs::exists(path)) {
+        test::set_file_times(path, times);
+    }
+}
+
+void flip_byte(const fs::path& file) {
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    char byte = 0;
+    stream.seekg(1);
+    stream.get(byte);
+    stream.seekp(1);
+    stream.put(static_cast<char>(byte ^ 0x20));
+}
+
+class BackupManifest : public ::testing::Test {
+  protected:
+    BackupManifest() {
+        test::write_file(profile / "Local State", "state");
+        test::write_file(profile / "Default" / "Bookmarks", "bookmarks of the user");
+        test::write_file(profile / "Default" / "Cache" / "data_0", std::string(70000, 'c'));
+        test::write_file(profile / "Default" / "Cookies", "cookies");
+        // Bits a restore must give back, though the backup carries none of them.
+        fs::permissions(profile / "Default" / "Cookies", fs::perms::owner_read,
+                        fs::perm_options::replace);
+        fs::permissions(profile / "Default" / "Bookmarks",
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                        fs::perm_options::replace);
+    }
+
+    template <class Operation>
+    auto run(const Operation& operation) {
+        NoProgress progress;
+        StopSwitch stop;
+        NoBrowser browser;
+        return operation(Job{progress, stop, browser, store::native_file_system()});
+    }
+
+    fs::path back_up() {
+        return run([&](const Job& job) { return larkspan::back_up(profile, root, job); })
+            .backup.path;
+    }
+    RestoreResult restore(const fs::path& backup,
+                          DamagedManifest damaged = DamagedManifest::refuse) {
+        return run([&](const Job& job) { return restore_backup(backup, profile, job, damaged); });
+    }
+    VerifyResult verify(const fs::path& backup) {
+        NoProgress progress;
+        return verify_backup(store::native_file_system(), backup, progress, {});
+    }
+    // The fault a restore of `backup` is refused with, having changed nothing.
+    store::Error refused_restore(const fs::path& backup) {
+        const auto before = test::exact_tree(profile);
+        try {
+            restore(backup);
+        } catch (const store::Error& error) {
+            EXPECT_EQ(test::exact_tree(profile), before) << "the data folder was changed";
+            EXPECT_EQ(test::names_in(profile.parent_path()),
+                      std::vector<std::string>{profile.filename().string()})
+                << "the staged copy was left behind";
+            return error;
+        }
+        ADD_FAILURE() << "the restore went ahead";
+        return store::Error(store::Fault::no_backups, backup);
+    }
+
+    test::TempDir temp;
+    const fs::path profile = temp / "Local" / "User Data";
+    const fs::path root = temp / "Backups";
+};
+
+TEST_F(BackupManifest, ABackupIsReadOnlyAndARestoreGivesTheTrueBitsBack) {
+    const auto original = test::exact_tree(profile);
+    const fs::path backup = back_up();
+    ASSERT_TRUE(fs::is_regular_file(backup / store::manifest_name()));
+    for (const auto& entry : fs::recursive_directory_iterator(backup)) {
+        EXPECT_EQ(fs::status(entry.path()).permissions() & write_bits, fs::perms::none)
+            << entry.path() << " can be written to";
+    }
+    EXPECT_EQ(fs::status(backup).permissions() & write_bits, fs::perms::none);
+    EXPECT_TRUE(verify(backup).matches());
+
+    test::write_file(profile / "Local State", "changed since");
+    restore(backup);
+    EXPECT_EQ(test::exact_tree(profile), original) << "content, times and the true bits";
+    EXPECT_FALSE(fs::exists(profile / store::manifest_name()));
+
+    // A backup of a data folder that holds a file of the manifest's name leaves it out,
+    // and the backup's own manifest stays its own.
+    test::write_file(profile / store::manifest_name(), "not ours");
+    const auto made = run([&](const Job& job) { return larkspan::back_up(profile, root, job); });
+    ASSERT_EQ(made.skipped.size(), 1u);
+    EXPECT_EQ(made.skipped[0].path, store::manifest_name());
+    EXPECT_TRUE(verify(made.backup.path).matches());
+}
+
+TEST_F(BackupManifest, DamageToTheBackupIsFoundAndRefusesTheRestore) {
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::function<void(const fs::path& file)> damage;
+        bool keep_time;
+        FileProblem::Kind kind;
+    };
+    const Case cases[] = {
+        {"a flipped byte, same size and time", fs::path("Default") / "Bookmarks", flip_byte, true,
+         FileProblem::Kind::damaged},
+        {"a flipped byte deep in a large file", fs::path("Default") / "Cache" / "data_0",
+         [](const fs::path& file) {
+             std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+             stream.seekp(65537);
+             stream.put('d');
+         },
+         true, FileProblem::Kind::damaged},
+        {"a missing file", "Local State", [](const fs::path& file) { fs::remove(file); }, false,
+         FileProblem::Kind::missing},
+        {"an extra file", fs::path("Default") / "Extra",
+         [](const fs::path& file) { test::write_file(file, "put there later"); }, false,
+         FileProblem::Kind::unexpected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        const fs::path backup = back_up();
+        const fs::path target = backup / c.file;
+        edit_inside_backup(
+            target, [&] { c.damage(target); }, c.keep_time);
+
+        const VerifyResult checked = verify(backup);
+        EXPECT_FALSE(checked.matches());
+        ASSERT_EQ(checked.problems.size(), 1u);
+        EXPECT_EQ(checked.problems[0].path, c.file);
+        EXPECT_EQ(checked.problems[0].kind, c.kind);
+
+        const store::Error error = refused_restore(backup);
+        EXPECT_EQ(error.fault, store::Fault::files_damaged);
+        ASSERT_EQ(error.problems.size(), 1u);
+        EXPECT_EQ(error.problems[0].path, c.file);
+        EXPECT_EQ(error.problems[0].kind, c.kind);
+    }
+}
+
+TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& text)> damage;
+        store::ManifestProblem problem;
+        bool header_whole;  // the list reads the header alone, and trusts it
+    };
+    const Case cases[] = {
+        {"cut short", [](const std::string& text) { return text.substr(0, text.size() / 2); },
+         store::ManifestProblem::truncated, false},
+        {"a flipped byte in the list",
+         [](std::string text) {
+             text[text.size() - 3] ^= 0x01;
+             return text;
+         },
+         store::ManifestProblem::damaged, true},
+        {"empty", [](const std::string&) { return std::string(); },
+         store::ManifestProblem::not_manifest, false},
+        {"from a newer version",
+         [](std::string text) { return text.replace(text.find(" 1\n"), 3, " 9\n"); },
+         store::ManifestProblem::newer_version, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        const fs::path backup = back_up();
+        const fs::path manifest = backup / store::manifest_name();
+        std::string text;
+        {
+            std::ifstream in(manifest, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        edit_inside_backup(
+            manifest, [&] { test::write_file(manifest, c.damage(text)); }, false);
+
+        const auto read = store::read_manifest(store::native_file_system(), backup);
+        EXPECT_EQ(read.state.kind, store::ManifestState::Kind::damaged);
+        EXPECT_EQ(read.state.problem, c.problem);
+
+        // Listed as a backup without one, its size walked, the manifest not counted; or,
+        // where the header is whole, by the header's totals, which are the same.
+        const auto totals = store::backup_totals(store::native_file_system(), backup);
+        ASSERT_TRUE(totals);
+        EXPECT_EQ(totals->manifest.kind, c.header_whole ? store::ManifestState::Kind::whole
+                                                        : store::ManifestState::Kind::damaged);
+        EXPECT_EQ(totals->files, 4u);
+        EXPECT_EQ(totals->bytes, 5u + 21u + 70000u + 7u);
+
+        const VerifyResult checked = verify(backup);
+        EXPECT_FALSE(checked.matches());
+        EXPECT_EQ(checked.manifest.problem, c.problem);
+
+        const store::Error error = refused_restore(backup);
+        EXPECT_EQ(error.fault, store::Fault::manifest_damaged);
+        EXPECT_EQ(error.manifest_problem, c.problem);
+
+        // Once the user agrees, it restores as a backup without one, and the browser can
+        // write to what it gets back.
+        restore(backup, DamagedManifest::restore_unchecked);
+        auto expected = test::files_below(backup);
+        expected.erase(store::manifest_name().string());
+        EXPECT_EQ(test::files_below(profile), expected);
+        EXPECT_NE(
+            fs::status(profile / "Default" / "Cookies").permissions() & fs::perms::owner_write,
+            fs::perms::none);
+    }
+}
+
+TEST_F(BackupManifest, AFileChangedInsideAnEarlierBackupIsCopiedNotLinked) {
+    struct Case {
+        const char* what;
+        const char* content;  // written over the earlier backup's file
+        bool keep_time;
+    };
+    // Both keep the file read-only afterwards, as a backup's files are.
+    for (const Case c : {Case{"another size", "written over", true},
+                         Case{"the same size, another time", "BOOKMARKS OF THE USER", false}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        const fs::path earlier = back_up();
+        const fs::path bookmarks = earlier / "Default" / "Bookmarks";
+        edit_inside_backup(
+            bookmarks, [&] { test::write_file(bookmarks, c.content); }, c.keep_time);
+        if (!c.keep_time) {
+            auto times = test::file_times(bookmarks);
+            times.modify += 50000000000;  // well apart in either unit
+            test::set_file_times(bookmarks, times);
+        }
+        fs::permissions(bookmarks, write_bits, fs::perm_options::remove);
+
+        const fs::path next = back_up();
+        EXPECT_FALSE(test::same_file(bookmarks, next / "Default" / "Bookmarks"));
+        EXPECT_EQ(test::files_below(next).at("Default/Bookmarks"), "bookmarks of the user");
+        EXPECT_TRUE(verify(next).matches());
+        EXPECT_TRUE(test::same_file(earlier / "Local State", next / "Local State"))
+            << "what still matches is linked as before";
+    }
+}
+
+}  // namespace
+}  // namespace larkspan
