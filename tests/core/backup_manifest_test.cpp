@@ -15,6 +15,7 @@
 #include "store/native_file_system.h"
 #include "store/tree_sum.h"
 #include "support/file_times.h"
+#include "support/sweep_trees.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
 
@@ -123,10 +124,18 @@ TEST_F(BackupManifest, ABackupIsReadOnlyAndARestoreGivesTheTrueBitsBack) {
     const fs::path backup = back_up();
     ASSERT_TRUE(fs::is_regular_file(backup / store::manifest_name()));
     for (const auto& entry : fs::recursive_directory_iterator(backup)) {
+#ifdef _WIN32
+        // A folder's read-only attribute is not among the bits Windows reports for it.
+        if (entry.is_directory()) {
+            continue;
+        }
+#endif
         EXPECT_EQ(fs::status(entry.path()).permissions() & write_bits, fs::perms::none)
             << entry.path() << " can be written to";
     }
+#ifndef _WIN32
     EXPECT_EQ(fs::status(backup).permissions() & write_bits, fs::perms::none);
+#endif
     EXPECT_TRUE(verify(backup).matches());
 
     test::write_file(profile / "Local State", "changed since");
@@ -169,7 +178,7 @@ TEST_F(BackupManifest, DamageToTheBackupIsFoundAndRefusesTheRestore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(root);
+        test::clear(root);
         const fs::path backup = back_up();
         const fs::path target = backup / c.file;
         edit_inside_backup(
@@ -213,7 +222,7 @@ TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(root);
+        test::clear(root);
         const fs::path backup = back_up();
         const fs::path manifest = backup / store::manifest_name();
         std::string text;
@@ -267,7 +276,7 @@ TEST_F(BackupManifest, AFileChangedInsideAnEarlierBackupIsCopiedNotLinked) {
     for (const Case c : {Case{"another size", "written over", true},
                          Case{"the same size, another time", "BOOKMARKS OF THE USER", false}}) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(root);
+        test::clear(root);
         const fs::path earlier = back_up();
         const fs::path bookmarks = earlier / "Default" / "Bookmarks";
         edit_inside_backup(

@@ -5,6 +5,7 @@
 
 #include "store/stopped.h"
 #include "support/core_fixture.h"
+#include "support/sweep_trees.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -70,7 +71,7 @@ TEST_F(BackupSafetyTest, WhatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
         EXPECT_EQ(read_file(made / "Local State"), "{\"profile\": {}}");
         EXPECT_EQ(rows().size(), 2u);
         stop();
-        fs::remove_all(made);
+        clear(made);
     }
 }
 

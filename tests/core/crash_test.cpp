@@ -105,7 +105,7 @@ TEST_F(CrashTest, ABackupCutOffAnywhereNeverPassesForABackup) {
         ASSERT_EQ(names.size(), 2u) << "what was cut off is gone with the next backup";
         EXPECT_EQ(test::backup_files(backup_root / names[1]), files_below(chrome_dir));
         stop();
-        fs::remove_all(backup_root / names[1]);
+        clear(backup_root / names[1]);
     }
 }
 

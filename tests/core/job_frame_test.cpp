@@ -5,6 +5,7 @@
 
 #include "support/core_fixture.h"
 #include "support/hold_point.h"
+#include "support/sweep_trees.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -200,7 +201,7 @@ TEST_F(JobFrameTest, ClosingWhileTheJobSizesItsCopyLeavesTheBrowserRunning) {
     for (const Case c : {Case{Button::backup, "Backup stopped"},
                          Case{Button::restore_latest, "Restore stopped, data folder unchanged"}}) {
         SCOPED_TRACE(c.status);
-        fs::remove_all(backup_root);
+        clear(backup_root);  // read-only backups included
         write_file(backup_root / "Chrome_2025-01-01_00-00-00" / "Local State", "from the backup");
         make_profile();
         HoldPoint sizing;
@@ -248,7 +249,7 @@ TEST_F(JobFrameTest, ClosingOnceAJobCannotBeStoppedLetsItFinish) {
     const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(backup_root);
+        clear(backup_root);  // read-only backups included
         write_file(backup / "Local State", "from the backup");
         make_profile();
         HoldPoint before;
