@@ -38,11 +38,11 @@ std::error_code HeldFileRetry::rename(const fs::path& from, const fs::path& to, 
     return retried([&] { return inner_.rename(from, to, replace); });
 }
 
-Result<std::unique_ptr<Lock>> HeldFileRetry::lock(const fs::path& path) {
+Result<std::unique_ptr<Lock>> HeldFileRetry::lock(const fs::path& path, LockKind kind) {
     // Another holder's claim is no error but an answer (null), given at once.
     std::optional<Result<std::unique_ptr<Lock>>> taken;
     const std::error_code error = retried_making(path, [&] {
-        taken.emplace(inner_.lock(path));
+        taken.emplace(inner_.lock(path, kind));
         return taken->error();
     });
     if (error) {
@@ -83,8 +83,21 @@ std::error_code HeldFileRetry::make_folder(const Folder& parent, const fs::path&
     return inner_.make_folder(parent, name);
 }
 
+Result<FolderLink> HeldFileRetry::read_link(const Folder& folder, const fs::path& name) {
+    return inner_.read_link(folder, name);
+}
+
+std::error_code HeldFileRetry::make_link(const Folder& folder, const fs::path& name,
+                                         const FolderLink& link) {
+    return inner_.make_link(folder, name, link);
+}
+
 std::error_code HeldFileRetry::link(const Folder& from, const Folder& to, const fs::path& name) {
     return inner_.link(from, to, name);
+}
+
+Result<platform::FileIdentity> HeldFileRetry::identity(const fs::path& path) {
+    return inner_.identity(path);
 }
 
 std::error_code HeldFileRetry::flush_entries(const fs::path& folder) {
@@ -134,6 +147,10 @@ std::error_code HeldFileRetry::set_times(File& file, const FileTimes& times) {
 
 std::error_code HeldFileRetry::set_bits(File& file, std::uint32_t bits) {
     return inner_.set_bits(file, bits);
+}
+
+std::error_code HeldFileRetry::set_bits(const Folder& folder, std::uint32_t bits) {
+    return inner_.set_bits(folder, bits);
 }
 
 std::error_code HeldFileRetry::flush(File& file, Flush how) {

@@ -29,14 +29,18 @@ class HeldFileRetry final : public FileSystem {
     std::error_code make_folder(const Folder& parent, const std::filesystem::path& name) override;
     std::error_code make_folder(const std::filesystem::path& path) override;
     std::error_code remove(const Folder& folder, const Entry& entry) override;
+    Result<FolderLink> read_link(const Folder& folder, const std::filesystem::path& name) override;
+    std::error_code make_link(const Folder& folder, const std::filesystem::path& name,
+                              const FolderLink& link) override;
     std::error_code link(const Folder& from, const Folder& to,
                          const std::filesystem::path& name) override;
+    Result<platform::FileIdentity> identity(const std::filesystem::path& path) override;
     std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to,
                            bool replace) override;
     std::error_code flush_entries(const std::filesystem::path& folder) override;
     std::error_code flush_file_system(const std::filesystem::path& folder) override;
     Result<std::uintmax_t> free_space(const std::filesystem::path& folder) override;
-    Result<std::unique_ptr<Lock>> lock(const std::filesystem::path& path) override;
+    Result<std::unique_ptr<Lock>> lock(const std::filesystem::path& path, LockKind kind) override;
     std::error_code unlock(Lock& lock) override;
     Result<std::unique_ptr<File>> open_file(const Folder& folder,
                                             const std::filesystem::path& name) override;
@@ -48,6 +52,7 @@ class HeldFileRetry final : public FileSystem {
     Result<std::size_t> copy_range(File& from, File& to, std::size_t length) override;
     std::error_code set_times(File& file, const FileTimes& times) override;
     std::error_code set_bits(File& file, std::uint32_t bits) override;
+    std::error_code set_bits(const Folder& folder, std::uint32_t bits) override;
     std::error_code flush(File& file, Flush how) override;
     std::error_code close(File& file) override;
     std::size_t concurrency() const override;

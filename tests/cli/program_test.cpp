@@ -10,6 +10,7 @@
 #include "platform/end_browser.h"
 #include "support/json_reader.h"
 #include "support/program_run.h"
+#include "support/sweep_trees.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
 
@@ -179,7 +180,7 @@ TEST_F(ProgramTest, ABackupAndARestoreInTwoProgramsWaitForEachOther) {
         ASSERT_FALSE(made.empty());
         // The backup is the data folder before the restore or after it, whole, never a mix:
         // after it when it waited for the restore, before it when the restore waited.
-        EXPECT_EQ(files_below(root / made), c.restore_first ? restored : old_data);
+        EXPECT_EQ(test::backup_files(root / made), c.restore_first ? restored : old_data);
     }
 }
 

@@ -92,7 +92,12 @@ class BackupManifest : public ::testing::Test {
     }
     RestoreResult restore(const fs::path& backup,
                           DamagedManifest damaged = DamagedManifest::refuse) {
-        return run([&](const Job& job) { return restore_backup(backup, profile, job, damaged); });
+        RestoreResult result =
+            run([&](const Job& job) { return restore_backup(backup, profile, job, damaged); });
+        if (result.previous) {
+            result.previous->remove();  // as the front ends do, once the restore is done
+        }
+        return result;
     }
     VerifyResult verify(const fs::path& backup) {
         NoProgress progress;

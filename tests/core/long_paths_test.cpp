@@ -2,6 +2,7 @@
 // like any other: every path the program touches takes the long form, the root included.
 #include "store/path_text.h"
 #include "support/core_fixture.h"
+#include "support/sweep_trees.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -41,7 +42,7 @@ TEST_F(LongPathsTest, ABackupFolderPastTheOldLimitIsListedRestoredAndDeleted) {
     ASSERT_EQ(listed.size(), 1u) << "the new backup is listed";
     const auto names = names_in(extended(root));
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(files_below(extended(root / names[0])), profile);
+    EXPECT_EQ(test::backup_files(extended(root / names[0])), profile);
 
     write_file(chrome_dir / "Default" / "Preferences", "changed since");
     select_row(0);
