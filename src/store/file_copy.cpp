@@ -1,5 +1,6 @@
 #include "store/file_copy.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -57,13 +58,17 @@ std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std
         return std::nullopt;
     }
     std::vector<char>& bytes = buffer();
-    for (;;) {
-        const auto n = fs.read(in, bytes);
+    // Up to the size measured, as the copy inside the system does: no read is spent on
+    // finding the end, which for the many small files of a profile is a call in three.
+    while (done < size) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), size - done));
+        const auto n = fs.read(in, std::span<char>(bytes.data(), want));
         if (!n) {
             return failed(n.error(), false);
         }
         if (*n == 0) {
-            return std::nullopt;
+            return std::nullopt;  // the file shrank since it was measured
         }
         const std::span<const char> piece(bytes.data(), *n);
         if (hasher != nullptr) {
@@ -74,6 +79,7 @@ std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std
         }
         done += *n;
     }
+    return std::nullopt;
 }
 
 // Writes the copy through `out`: content, flush, times, bits, close; a failure, if any.
