@@ -62,7 +62,7 @@ std::error_code remove_file(FileSystem& fs, const fs::path& dir) {
 
 // Takes and drops the claim on dir/folder/file, which stands there from an earlier holder.
 std::error_code claim_file(FileSystem& fs, const fs::path& dir) {
-    const auto claim = fs.lock(dir / "folder" / "file");
+    const auto claim = fs.lock(dir / "folder" / "file", LockKind::exclusive);
     if (!claim) {
         return claim.error();
     }
@@ -189,7 +189,9 @@ TEST_F(HeldFileRetryTest, WhatNoHolderCausesFailsAtOnce) {
          [](FileSystem& fs, const fs::path& dir) { return fs.make_folder(dir / "new"); }},
         {"claiming a lock file where none may be made", Call::lock,
          system_error(ERROR_ACCESS_DENIED),
-         [](FileSystem& fs, const fs::path& dir) { return fs.lock(dir / "new.lock").error(); }},
+         [](FileSystem& fs, const fs::path& dir) {
+             return fs.lock(dir / "new.lock", LockKind::exclusive).error();
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
