@@ -15,6 +15,7 @@
 #include "store/native_file_system.h"
 #include "store/tree_sum.h"
 #include "support/file_times.h"
+#include "support/quiet_job.h"
 #include "support/sweep_trees.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
@@ -24,17 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using store::FileProblem;
-
-class NoProgress final : public ProgressSink {
-  public:
-    void stage(Stage) override {}
-    void copied(const store::CopyProgress&) override {}
-};
-
-class NoBrowser final : public BrowserEnder {
-  public:
-    void end_browser() override {}
-};
+using test::NoBrowser;
+using test::NoProgress;
 
 constexpr fs::perms write_bits =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;

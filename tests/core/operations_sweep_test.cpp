@@ -19,6 +19,7 @@
 #include "store/tree_copy.h"
 #include "store/work_folders.h"
 #include "support/fault_sweep.h"
+#include "support/quiet_job.h"
 #include "support/sweep_trees.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
@@ -29,6 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::exact_tree;
 using test::names_in;
+using test::NoBrowser;
+using test::NoProgress;
 using test::SweepPlan;
 using test::SweepRun;
 using test::Tree;
@@ -43,19 +46,6 @@ bool partly_removed(const std::exception_ptr& thrown) {
         return false;
     }
 }
-
-// What an operation reports, ignored: the sweep looks at the disk.
-class NoProgress final : public ProgressSink {
-  public:
-    void stage(Stage) override {}
-    void copied(const store::CopyProgress&) override {}
-};
-
-// No browser runs in these tests.
-class NoBrowser final : public BrowserEnder {
-  public:
-    void end_browser() override {}
-};
 
 class OperationsSweep : public ::testing::Test {
   protected:
