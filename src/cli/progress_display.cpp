@@ -63,7 +63,10 @@ void ProgressDisplay::stage(Stage stage) {
         return;
     }
     clear();
-    console_.err(text::stage(stage) + "\n");
+    checking_ = stage == Stage::checking;
+    if (!checking_) {  // a check is announced by its command, naming the backup
+        console_.err(text::stage(stage) + "\n");
+    }
 }
 
 void ProgressDisplay::copied(const store::CopyProgress& progress) {
@@ -75,7 +78,9 @@ void ProgressDisplay::copied(const store::CopyProgress& progress) {
         const int tenth = text::percent(progress) / 10;
         if (tenth > last_tenth_ && !progress.finished) {
             last_tenth_ = tenth;
-            console_.err(text::copied(progress.files_done, progress.files_total) + "\n");
+            console_.err((checking_ ? text::checked : text::copied)(progress.files_done,
+                                                                    progress.files_total) +
+                         "\n");
         }
         return;
     }

@@ -38,6 +38,7 @@ class ProgressDisplay final : public ProgressSink {
     std::chrono::steady_clock::time_point last_drawn_{};
     std::size_t drawn_width_ = 0;  // of the line on screen now, 0 when there is none
     int last_tenth_ = 0;
+    bool checking_ = false;  // the files counted are checked, not copied
 };
 
 }  // namespace larkspan::cli

@@ -276,6 +276,7 @@ VerifyResult verify_backup(store::FileSystem& fs, const fs::path& backup, Progre
     }
     result.files = manifest.manifest->totals().files;
     result.bytes = manifest.manifest->totals().bytes;
+    progress.stage(Stage::checking);
     store::CheckOptions options;
     options.stop = std::move(stop);
     options.progress = [&progress](const store::CopyProgress& done) { progress.copied(done); };

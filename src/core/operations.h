@@ -37,6 +37,7 @@ enum class Stage {
     closing_browser,      // a backup: before its checks and ending the browser
     backing_up,           // a backup's copy begins
     restoring,            // a restore's copy begins, once the browser is ended
+    checking,             // a check of a backup against its manifest begins
 };
 
 // Told how an operation goes, on the thread that runs it.

@@ -151,12 +151,19 @@ std::string stage(Stage stage) {
             return "Backing up...";
         case Stage::restoring:
             return "Restoring...";
+        case Stage::checking:
+            return "Checking...";
     }
     return {};
 }
 
 std::string copied(std::uintmax_t files_done, std::uintmax_t files_total) {
     return "Copied " + store::group_thousands(files_done) + " of " +
+           store::group_thousands(files_total) + " files...";
+}
+
+std::string checked(std::uintmax_t files_done, std::uintmax_t files_total) {
+    return "Checked " + store::group_thousands(files_done) + " of " +
            store::group_thousands(files_total) + " files...";
 }
 

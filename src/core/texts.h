@@ -36,6 +36,8 @@ inline constexpr const char* tidied_cut_off_restore =
 std::string stage(Stage stage);
 // The status every 50th file of a copy: "Copied 1,250 of 2,000 files...".
 std::string copied(std::uintmax_t files_done, std::uintmax_t files_total);
+// The same for a check of a backup against its manifest.
+std::string checked(std::uintmax_t files_done, std::uintmax_t files_total);
 // Whether the copy's status changes with this report (every 50th file).
 bool copied_changes(const store::CopyProgress& progress);
 // The copy's percentage: files done of the total, truncated; 100 once finished.

@@ -165,6 +165,9 @@ TEST_F(CommandsTest, VerifyFindsDamageThatKeepsSizeAndTimeAndRestoreRefusesIt) {
     make_backup("Chrome_2000-01-01_00-00-00", "by hand");
     ASSERT_EQ(run({"verify"}), 0) << console.err_text;
     EXPECT_EQ(console.out_text, name + ": all 2 files match\n");
+    EXPECT_EQ(console.err_text,
+              "Checking " + name + "...\nChecked 1 of 2 files...\nChecked 2 of 2 files...\n")
+        << "a check counts what it checked, and copies nothing";
     ASSERT_EQ(run({"verify", "--all"}), 1) << "one has no manifest to be checked against";
     EXPECT_NE(console.out_text.find("Chrome_2000-01-01_00-00-00: no manifest"), std::string::npos)
         << console.out_text;
