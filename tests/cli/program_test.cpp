@@ -143,7 +143,7 @@ TEST_F(ProgramTest, ABackupAndARestoreInTwoProgramsWaitForEachOther) {
     for (const Case c : {Case{"a backup while a restore copies", true},
                          Case{"a restore while a backup copies", false}}) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(root);
+        test::clear(root);  // its backups are read-only
         fs::remove_all(data);
         // The first one has the many files to copy, the second few.
         const fs::path large = c.restore_first ? backup : data;

@@ -13,6 +13,7 @@
 #include "store/native_file_system.h"
 #include "support/core_fixture.h"
 #include "support/stepping_clock.h"
+#include "support/sweep_trees.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -236,7 +237,7 @@ TEST_F(HeldFilesTest, RenamesWaitForTheHolderAndFailSayingSoAfterTheWholeWait) {
         // As it was, for the next case.
         for (const auto& name : names_in(backup_root)) {
             if (name != kept && name != newest) {
-                fs::remove_all(backup_root / name);
+                test::clear(backup_root / name);  // read-only, as backups are
             }
         }
     }
