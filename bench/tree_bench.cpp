@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_tools.h"
+#include "core/operations.h"
 #include "profile_tree.h"
 #include "store/catalogue.h"
 #include "store/folder_size.h"
@@ -87,21 +88,31 @@ std::uintmax_t disk_usage(const std::vector<fs::path>& folders) {
 using Row = std::function<void(const char*, const char*, const std::vector<double>&,
                                const std::vector<double>&, double)>;
 
+// What a job reports and the browser it ends, for a backup run as the program runs one:
+// nothing shown, no browser.
+class BenchJob final : public larkspan::ProgressSink, public larkspan::BrowserEnder {
+  public:
+    void stage(larkspan::Stage) override {}
+    void copied(const larkspan::store::CopyProgress&) override {}
+    void end_browser() override {}
+    larkspan::Job job(larkspan::store::FileSystem& fs) { return {*this, stop_, *this, fs}; }
+
+  private:
+    larkspan::StopSwitch stop_;
+};
+
 // A backup after a backup: unchanged files are linked to the earlier one. Against `cp -a`
 // and `rsync -a --link-dest`, unchanged and with 2 % of the files changed, and the disk
 // space the second backup adds.
-bool incremental_rows(const fs::path& source, const fs::path& dir, std::size_t workers, int rounds,
-                      const Row& row) {
+bool incremental_rows(const fs::path& source, const fs::path& dir, int rounds, const Row& row) {
     const fs::path root = dir / "incremental";
     const fs::path cp_dst = dir / "incremental-cp";
     const fs::path rsync_dst = dir / "incremental-rsync";
+    // As the program makes it: hashed, its manifest written, read-only, linked to the
+    // newest backup where that one's manifest says a file is unchanged.
     const auto backup = [&] {
-        const auto earlier = larkspan::store::newest_made_backup(disk(), root);
-        larkspan::store::UnfinishedBackup unfinished(disk(), root);
-        larkspan::store::copy_with_progress(
-            disk(), source, unfinished.folder(), [](const larkspan::store::CopyProgress&) {},
-            {.workers = workers, .flush = true, .clear_destination = false, .link_from = earlier});
-        return unfinished.complete();
+        BenchJob job;
+        return larkspan::back_up(source, root, job.job(disk())).backup.path;
     };
     std::mt19937_64 random(7);
     std::vector<double> same_ours, same_cp, rsync_ours, rsync_theirs, changed_ours, changed_cp;
@@ -363,7 +374,7 @@ int main(int argc, char* argv[]) {
         row("backup, flushed", "cp -a; sync", backup_a, backup_b, 0.5);
         row("staged restore until complete, flushed", "remove, then copy", restore_a, restore_b,
             0.5);
-        met = incremental_rows(source, dir, workers, rounds, row) && met;
+        met = incremental_rows(source, dir, rounds, row) && met;
     }
     std::printf("%s\n", met ? "All goals met." : "A goal was missed.");
     if (!keep) {
