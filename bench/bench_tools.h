@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -87,5 +89,27 @@ inline double median(std::vector<double> values) {
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+// What the benchmarks over a synthetic profile all take: --rounds N, --dir FOLDER,
+// --scale F.
+struct TreeOptions {
+    int rounds;
+    std::filesystem::path dir;
+    double scale = 1.0;
+
+    // Takes `flag` with its `value` where it is one of these; whether it was.
+    bool read(const std::string& flag, const char* value) {
+        if (flag == "--rounds") {
+            rounds = std::max(1, std::atoi(value));
+        } else if (flag == "--dir") {
+            dir = value;
+        } else if (flag == "--scale") {
+            scale = std::atof(value);
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
 
 }  // namespace larkspan::bench

@@ -74,23 +74,18 @@ void row(const char* what, const char* ours_name, const std::vector<double>& our
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    int rounds = 5;
-    double scale = 1.0;
+    TreeOptions options{.rounds = 5, .dir = fs::temp_directory_path() / "larkspan-manifest-bench"};
     int backups = 100;
-    fs::path dir = fs::temp_directory_path() / "larkspan-manifest-bench";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         const char* value = argv[i + 1];
-        if (flag == "--rounds") {
-            rounds = std::max(1, std::atoi(value));
-        } else if (flag == "--dir") {
-            dir = value;
-        } else if (flag == "--scale") {
-            scale = std::atof(value);
-        } else if (flag == "--backups") {
+        if (!options.read(flag, value) && flag == "--backups") {
             backups = std::max(1, std::atoi(value));
         }
     }
+    const int rounds = options.rounds;
+    const fs::path& dir = options.dir;
+    const double scale = options.scale;
     const fs::path source = dir / "User Data";
     store::remove_tree(disk(), dir);
     fs::create_directories(source);

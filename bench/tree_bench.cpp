@@ -182,10 +182,9 @@ bool incremental_rows(const fs::path& source, const fs::path& dir, int rounds, c
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    int rounds = 7;
-    double scale = 1.0;
+    larkspan::bench::TreeOptions options{.rounds = 7,
+                                         .dir = fs::temp_directory_path() / "larkspan-bench"};
     std::size_t workers = larkspan::store::worker_count(disk());
-    fs::path dir = fs::temp_directory_path() / "larkspan-bench";
     bool keep = false;
     bool cold = false;
     for (int i = 1; i < argc; ++i) {
@@ -200,16 +199,13 @@ int main(int argc, char* argv[]) {
             continue;
         }
         ++i;
-        if (flag == "--rounds") {
-            rounds = std::max(1, std::atoi(value));
-        } else if (flag == "--dir") {
-            dir = value;
-        } else if (flag == "--scale") {
-            scale = std::atof(value);
-        } else if (flag == "--workers") {
+        if (!options.read(flag, value) && flag == "--workers") {
             workers = static_cast<std::size_t>(std::atoi(value));
         }
     }
+    const int rounds = options.rounds;
+    const fs::path& dir = options.dir;
+    const double scale = options.scale;
     const fs::path source = dir / "User Data";
     const fs::path ours_dst = dir / "copy-ours";
     const fs::path theirs_dst = dir / "copy-cp";

@@ -137,6 +137,12 @@ std::string describe_error(const store::Error& error) {
     return error.what();
 }
 
+// "VERB 1,250 of 2,000 files...".
+std::string files_so_far(const char* verb, std::uintmax_t files_done, std::uintmax_t files_total) {
+    return verb + (" " + store::group_thousands(files_done)) + " of " +
+           store::group_thousands(files_total) + " files...";
+}
+
 }  // namespace
 
 std::string stage(Stage stage) {
@@ -158,13 +164,11 @@ std::string stage(Stage stage) {
 }
 
 std::string copied(std::uintmax_t files_done, std::uintmax_t files_total) {
-    return "Copied " + store::group_thousands(files_done) + " of " +
-           store::group_thousands(files_total) + " files...";
+    return files_so_far("Copied", files_done, files_total);
 }
 
 std::string checked(std::uintmax_t files_done, std::uintmax_t files_total) {
-    return "Checked " + store::group_thousands(files_done) + " of " +
-           store::group_thousands(files_total) + " files...";
+    return files_so_far("Checked", files_done, files_total);
 }
 
 bool copied_changes(const store::CopyProgress& progress) {

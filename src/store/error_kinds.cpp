@@ -67,17 +67,15 @@ bool says_held(const std::error_code& error) {
     return has_kind(error, native::held);
 }
 
-bool says_not_writable(const std::error_code& error) {
-    using std::errc;
-    return is_one_of(error, {errc::permission_denied, errc::operation_not_permitted,
-                             errc::read_only_file_system}) ||
-           has_kind(error, native::refused);
-}
-
 bool says_denied(const std::error_code& error) {
     using std::errc;
     return is_one_of(error, {errc::permission_denied, errc::operation_not_permitted}) ||
            has_kind(error, native::denied);
+}
+
+bool says_not_writable(const std::error_code& error) {
+    return says_denied(error) || error == std::errc::read_only_file_system ||
+           has_kind(error, native::write_protected);
 }
 
 }  // namespace larkspan::store

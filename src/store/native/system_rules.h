@@ -16,8 +16,8 @@ enum ErrorKind : unsigned {
     gone = 4,              // says_gone
     unsupported = 8,       // says_unsupported
     held = 16,             // says_held
-    refused = 32,          // says_not_writable
-    denied = 64,           // says_denied
+    denied = 32,           // says_denied (and so says_not_writable)
+    write_protected = 64,  // says_not_writable
 };
 
 // One of this system's error codes and its kinds (a combination of ErrorKind).

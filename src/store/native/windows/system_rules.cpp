@@ -12,7 +12,7 @@ const SystemCodes& system_codes() {
         {ERROR_HANDLE_DISK_FULL, full},
         {disk_quota_exceeded, full},
         {ERROR_NOT_ENOUGH_QUOTA, full},
-        {ERROR_WRITE_PROTECT, full | refused},
+        {ERROR_WRITE_PROTECT, full | write_protected},
         {ERROR_PATH_NOT_FOUND, repeats | gone},
         {ERROR_NOT_READY, repeats},
         {ERROR_DEV_NOT_EXIST, repeats},
@@ -28,7 +28,7 @@ const SystemCodes& system_codes() {
         // What a scanner, the search indexer or a sync client causes while it holds a
         // file just written (access denied also stands for a folder that refuses, and for
         // a read-only file).
-        {ERROR_ACCESS_DENIED, held | refused | denied},
+        {ERROR_ACCESS_DENIED, held | denied},
         {ERROR_SHARING_VIOLATION, held},
         {ERROR_LOCK_VIOLATION, held},
         {ERROR_NOT_SUPPORTED, unsupported},
