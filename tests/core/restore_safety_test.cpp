@@ -154,6 +154,7 @@ TEST_F(RestoreSafetyTest, TheOldDataFolderIsRemovedAfterTheRestoreIsComplete) {
         return names_in(chrome_dir.parent_path()) == std::vector<std::string>{"User Data"};
     }));
     EXPECT_TRUE(dialogs.calls.empty());
+    stop();  // joins the removal's thread, whose hook reads this test's locals
 }
 
 TEST_F(RestoreSafetyTest, ABackupHoldingNoFileIsRefusedBeforeTheBrowserIsEnded) {

@@ -23,7 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-constexpr int levels = 10'000;
+// Deep enough that the whole path (two characters a level) is beyond PATH_MAX, and wide
+// enough that a folder holds far more entries than descriptors; each entry's path is built
+// whole, so the deep case costs the square of its depth and is kept to what proves the point.
+constexpr int deep = 3'000;
+constexpr int wide = 10'000;
 
 // Lowers this process's descriptor limit while it lives.
 class DescriptorLimit {
@@ -49,12 +53,12 @@ void write_at(int folder, const char* name, const std::string& content) {
     close(fd);
 }
 
-// A chain of `levels` folders named "d", each holding a file "f" naming its depth; built
+// A chain of `count` folders named "d", each holding a file "f" naming its depth; built
 // relative to open folders, since the whole path is far beyond PATH_MAX.
-void make_chain(const fs::path& top) {
+void make_chain(const fs::path& top, int count) {
     fs::create_directories(top);
     int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int depth = 1; depth <= levels; ++depth) {
+    for (int depth = 1; depth <= count; ++depth) {
         ASSERT_EQ(mkdirat(folder, "d", 0755), 0);
         const int child = openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         close(folder);
@@ -65,9 +69,9 @@ void make_chain(const fs::path& top) {
 }
 
 // The file "f" at the bottom of a chain.
-std::string read_bottom(const fs::path& top) {
+std::string read_bottom(const fs::path& top, int count) {
     int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int depth = 1; depth <= levels && folder >= 0; ++depth) {
+    for (int depth = 1; depth <= count && folder >= 0; ++depth) {
         const int child = openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         close(folder);
         folder = child;
@@ -81,8 +85,8 @@ std::string read_bottom(const fs::path& top) {
     return content;
 }
 
-void make_wide(const fs::path& top) {
-    for (int i = 0; i < levels; ++i) {
+void make_wide(const fs::path& top, int count) {
+    for (int i = 0; i < count; ++i) {
         test::write_file(top / std::to_string(i) / "f", std::to_string(i + 1));
     }
 }
@@ -90,35 +94,38 @@ void make_wide(const fs::path& top) {
 TEST(HugeTrees, DeepAndWideTreesAreCopiedSizedAndRemovedWithFewDescriptors) {
     struct Case {
         const char* what;
-        void (*make)(const fs::path&);
-        std::uintmax_t bytes;  // the digits of 1 to 10,000
+        void (*make)(const fs::path&, int);
+        int count;
+        std::uintmax_t bytes;  // the digits of 1 to `count`
     };
-    const Case cases[] = {{"10,000 deep", make_chain, 38'894}, {"10,000 wide", make_wide, 38'894}};
+    const Case cases[] = {{"3,000 deep", make_chain, deep, 10'893},
+                          {"10,000 wide", make_wide, wide, 38'894}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const TempDir temp;
         const fs::path src = temp / "src";
         const fs::path dst = temp / "dst";
-        c.make(src);
+        c.make(src, c.count);
+        const auto files = static_cast<std::uintmax_t>(c.count);
         const std::size_t handles = test::open_handle_count();
         {
             const DescriptorLimit limit(handles + 48);
             EXPECT_EQ(count_files(native_file_system(), src, worker_count(native_file_system())),
-                      static_cast<std::uintmax_t>(levels));
+                      files);
             EXPECT_EQ(folder_size_bytes(native_file_system(), src), c.bytes);
             std::size_t progress_calls = 0;
             copy_with_progress(native_file_system(), src, dst,
                                [&](const CopyProgress&) { ++progress_calls; });
-            EXPECT_EQ(progress_calls, static_cast<std::size_t>(levels) + 1);
+            EXPECT_EQ(progress_calls, files + 1);
             EXPECT_EQ(count_files(native_file_system(), dst, worker_count(native_file_system())),
-                      static_cast<std::uintmax_t>(levels));
+                      files);
             EXPECT_EQ(folder_size_bytes(native_file_system(), dst), c.bytes);
             remove_tree(native_file_system(), src);
         }
         EXPECT_FALSE(fs::exists(src));
         EXPECT_EQ(test::open_handle_count(), handles);
         if (c.make == make_chain) {
-            EXPECT_EQ(read_bottom(dst), std::to_string(levels));
+            EXPECT_EQ(read_bottom(dst, c.count), std::to_string(c.count));
         }
         remove_tree(native_file_system(), dst);
         EXPECT_FALSE(fs::exists(dst));
