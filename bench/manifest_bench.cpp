@@ -53,6 +53,24 @@ void hashed_backup(const fs::path& source, const fs::path& backup) {
     store::make_folders_read_only(disk(), backup);
 }
 
+// Lets the disk finish what earlier steps left to it (the removal of the last copy above
+// all), so that no timed copy pays for another's work.
+void settle() {
+    run({"sync"});
+}
+
+// Runs the two in turn, the first going first in even rounds and last in odd ones, so that
+// neither always follows the other's work.
+void in_turn(int round, const std::function<void()>& first, const std::function<void()>& second) {
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 // Drops every file's data and the folders from the page cache (run as root).
 bool evict() {
     run({"sync"});
@@ -99,12 +117,21 @@ int main(int argc, char* argv[]) {
     std::vector<double> plain_times;
     std::vector<double> hashed_times;
     for (int round = 0; round <= rounds; ++round) {
-        store::remove_tree(disk(), plain);
-        store::remove_tree(disk(), hashed);
-        const double p = seconds([&] {
-            store::copy_with_progress(disk(), source, plain, no_progress, {.flush = true});
-        });
-        const double h = seconds([&] { hashed_backup(source, hashed); });
+        double p = 0;
+        double h = 0;
+        const auto time_plain = [&] {
+            store::remove_tree(disk(), plain);
+            settle();
+            p = seconds([&] {
+                store::copy_with_progress(disk(), source, plain, no_progress, {.flush = true});
+            });
+        };
+        const auto time_hashed = [&] {
+            store::remove_tree(disk(), hashed);
+            settle();
+            h = seconds([&] { hashed_backup(source, hashed); });
+        };
+        in_turn(round, time_plain, time_hashed);
         if (round > 0) {
             plain_times.push_back(p);
             hashed_times.push_back(h);
@@ -123,28 +150,39 @@ int main(int argc, char* argv[]) {
     std::vector<double> unchecked_times;
     std::vector<double> checked_times;
     for (int round = 0; round <= rounds; ++round) {
-        store::remove_tree(disk(), restored);
         store::CopyOptions unchecked;
         unchecked.flush = true;
         unchecked.leave_out = store::manifest_name();
-        const double u = seconds(
-            [&] { store::copy_with_progress(disk(), hashed, restored, no_progress, unchecked); });
-        store::remove_tree(disk(), restored);
-        const double c = seconds([&] {
-            store::ManifestCheck check(*manifest);
-            store::CopyOptions checked = unchecked;
-            checked.hash = true;
-            checked.source_manifest = &*manifest;
-            checked.file_copied = [&](const fs::path& rel_path, const store::FileOutcome& outcome) {
-                check.read(rel_path.native(), outcome.bytes,
-                           outcome.hash.value_or(store::ContentHash{}));
-            };
-            store::copy_with_progress(disk(), hashed, restored, no_progress, checked);
-            if (!check.problems().empty()) {
-                std::fprintf(stderr, "the check found damage\n");
-                std::exit(1);
-            }
-        });
+        double u = 0;
+        double c = 0;
+        const auto time_unchecked = [&] {
+            store::remove_tree(disk(), restored);
+            settle();
+            u = seconds([&] {
+                store::copy_with_progress(disk(), hashed, restored, no_progress, unchecked);
+            });
+        };
+        const auto time_checked = [&] {
+            store::remove_tree(disk(), restored);
+            settle();
+            c = seconds([&] {
+                store::ManifestCheck check(*manifest);
+                store::CopyOptions checked = unchecked;
+                checked.hash = true;
+                checked.source_manifest = &*manifest;
+                checked.file_copied = [&](const fs::path& rel_path,
+                                          const store::FileOutcome& outcome) {
+                    check.read(rel_path.native(), outcome.bytes,
+                               outcome.hash.value_or(store::ContentHash{}));
+                };
+                store::copy_with_progress(disk(), hashed, restored, no_progress, checked);
+                if (!check.problems().empty()) {
+                    std::fprintf(stderr, "the check found damage\n");
+                    std::exit(1);
+                }
+            });
+        };
+        in_turn(round, time_unchecked, time_checked);
         if (round > 0) {
             unchecked_times.push_back(u);
             checked_times.push_back(c);

@@ -13,8 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Read and written at a time where the system does not copy by itself.
-constexpr std::size_t buffer_size = 1024 * 1024;
+// Read and written at a time where the system does not copy by itself (or the bytes are
+// hashed on their way): small enough to stay in the processor's cache from the read through
+// the hash to the write, so that the bytes cross memory no more often than they must.
+constexpr std::size_t buffer_size = 128 * 1024;
 
 std::vector<char>& buffer() {
     thread_local std::vector<char> bytes(buffer_size);

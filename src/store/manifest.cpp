@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <type_traits>
 
 namespace larkspan::store {
 
@@ -12,14 +13,22 @@ namespace {
 constexpr std::string_view magic = "larkspan-manifest ";
 constexpr std::uint64_t version = 1;
 
-// The path as the file writes it: '/' between names, the few characters a line cannot
-// hold escaped.
-std::string path_field(const PathText& path) {
-    const std::u8string generic = fs::path(path).generic_u8string();
-    std::string text;
-    text.reserve(generic.size());
-    for (const char8_t unit : generic) {
-        const char c = static_cast<char>(unit);
+// The path in UTF-8 with '/' between names: on POSIX its own bytes, which already are.
+std::string_view generic_utf8(const PathText& path, std::string& converted) {
+    if constexpr (std::is_same_v<PathText::value_type, char>) {
+        return path;
+    } else {
+        const std::u8string generic = fs::path(path).generic_u8string();
+        converted.assign(generic.begin(), generic.end());
+        return converted;
+    }
+}
+
+// Appends the path as the file writes it: '/' between names, the few characters a line
+// cannot hold escaped.
+void append_path(std::string& text, const PathText& path) {
+    std::string converted;
+    for (const char c : generic_utf8(path, converted)) {
         switch (c) {
             case '\\':
                 text += "\\\\";
@@ -37,7 +46,6 @@ std::string path_field(const PathText& path) {
                 text += c;
         }
     }
-    return text;
 }
 
 std::optional<PathText> parse_path(std::string_view field) {
@@ -71,10 +79,14 @@ std::optional<PathText> parse_path(std::string_view field) {
     if (generic.empty()) {
         return std::nullopt;
     }
-    try {
-        return fs::path(generic).make_preferred().native();
-    } catch (const std::exception&) {
-        return std::nullopt;  // not UTF-8, where names must be
+    if constexpr (std::is_same_v<PathText::value_type, char>) {
+        return PathText(generic.begin(), generic.end());  // already the system's form
+    } else {
+        try {
+            return fs::path(generic).make_preferred().native();
+        } catch (const std::exception&) {
+            return std::nullopt;  // not UTF-8, where names must be
+        }
     }
 }
 
@@ -99,10 +111,21 @@ std::optional<std::string_view> take_until(std::string_view& rest, char separato
     return field;
 }
 
-std::string time_field(const FileTime& time) {
-    std::string nanoseconds = std::to_string(time.nanoseconds);
-    nanoseconds.insert(0, 9 - std::min<std::size_t>(9, nanoseconds.size()), '0');
-    return std::to_string(time.seconds) + "." + nanoseconds;
+template <class Number>
+void append_number(std::string& text, Number value, int base = 10) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, base);
+    text.append(digits, written.ptr);
+}
+
+void append_time(std::string& text, const FileTime& time) {
+    append_number(text, time.seconds);
+    char nanoseconds[10] = "000000000";
+    for (std::uint32_t left = time.nanoseconds, at = 9; at > 0 && left > 0; left /= 10) {
+        nanoseconds[--at] = static_cast<char>('0' + left % 10);
+    }
+    text += '.';
+    text.append(nanoseconds, 9);
 }
 
 std::optional<FileTime> parse_time(std::string_view text) {
@@ -161,14 +184,24 @@ std::optional<std::size_t> Manifest::index_of(const PathText& path) const {
 }
 
 std::string manifest_text(const Manifest& manifest) {
-    std::string list;
-    list.reserve(manifest.entries().size() * 96);
+    // The fields but the path take at most 100 bytes a line.
+    std::size_t length = 0;
     for (const ManifestEntry& entry : manifest.entries()) {
-        char bits[16];
-        const auto written = std::to_chars(bits, bits + sizeof bits, entry.bits, 8);
-        list += hash_text(entry.hash) + '\t' + std::to_string(entry.size) + '\t' +
-                time_field(entry.modified) + "\t0" + std::string(bits, written.ptr) + '\t' +
-                path_field(entry.path) + '\n';
+        length += entry.path.size() + 100;
+    }
+    std::string list;
+    list.reserve(length);
+    for (const ManifestEntry& entry : manifest.entries()) {
+        list += hash_text(entry.hash);
+        list += '\t';
+        append_number(list, entry.size);
+        list += '\t';
+        append_time(list, entry.modified);
+        list += "\t0";
+        append_number(list, entry.bits, 8);
+        list += '\t';
+        append_path(list, entry.path);
+        list += '\n';
     }
     return std::string(magic) + std::to_string(version) + "\nfiles " +
            std::to_string(manifest.totals().files) + "\nbytes " +

@@ -52,6 +52,21 @@ TEST(Manifest, ReadsBackWhatItWroteWhateverTheNamesHold) {
     EXPECT_EQ(header.header->totals, (ManifestTotals{5, 15000}));
 }
 
+#ifndef _WIN32
+// Names on POSIX are bytes, UTF-8 or not: the manifest keeps them as they are.
+TEST(Manifest, KeepsANameThatIsNotUtf8AsItsBytes) {
+    Manifest written;
+    const std::string name =
+        "Default/not\xff"
+        "utf8";
+    ASSERT_TRUE(written.add({name, 1, {}, 0644, {}}));
+    const auto read = parse_manifest(manifest_text(written));
+    ASSERT_TRUE(read.manifest);
+    ASSERT_EQ(read.manifest->entries().size(), 1u);
+    EXPECT_EQ(read.manifest->entries()[0].path, name);
+}
+#endif
+
 TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
     const std::string text = manifest_text(sample());
     const std::size_t list = text.find("\n\n") + 2;
