@@ -14,8 +14,10 @@ constexpr std::string_view magic = "larkspan-manifest ";
 constexpr std::uint64_t version = 1;
 
 // The path in UTF-8 with '/' between names: on POSIX its own bytes, which already are.
-std::string_view generic_utf8(const PathText& path, std::string& converted) {
-    if constexpr (std::is_same_v<PathText::value_type, char>) {
+// (A template, so that only the branch of this system's path text is compiled.)
+template <class Text>
+std::string_view generic_utf8(const Text& path, std::string& converted) {
+    if constexpr (std::is_same_v<typename Text::value_type, char>) {
         return path;
     } else {
         const std::u8string generic = fs::path(path).generic_u8string();
@@ -44,6 +46,20 @@ void append_path(std::string& text, const PathText& path) {
                 break;
             default:
                 text += c;
+        }
+    }
+}
+
+// A generic UTF-8 path in the system's form: on POSIX the same bytes.
+template <class Text>
+std::optional<Text> system_form(const std::u8string& generic) {
+    if constexpr (std::is_same_v<typename Text::value_type, char>) {
+        return Text(generic.begin(), generic.end());
+    } else {
+        try {
+            return fs::path(generic).make_preferred().native();
+        } catch (const std::exception&) {
+            return std::nullopt;  // not UTF-8, where names must be
         }
     }
 }
@@ -79,15 +95,7 @@ std::optional<PathText> parse_path(std::string_view field) {
     if (generic.empty()) {
         return std::nullopt;
     }
-    if constexpr (std::is_same_v<PathText::value_type, char>) {
-        return PathText(generic.begin(), generic.end());  // already the system's form
-    } else {
-        try {
-            return fs::path(generic).make_preferred().native();
-        } catch (const std::exception&) {
-            return std::nullopt;  // not UTF-8, where names must be
-        }
-    }
+    return system_form<PathText>(generic);
 }
 
 template <class Number>
