@@ -2,13 +2,17 @@
 // and writes a manifest against the same copy without; a restore checked against the
 // manifest against one that is not; the check of a warm backup against `cat` reading the
 // same files; and the list's totals of many backups from their manifests against a walk
-// of each, warm and cold.
+// of each, warm and cold. The backup's and the restore's pairs also give the processor
+// time they took (every thread, user and system): the part of the cost the program decides.
 //
 //   manifest_bench [--rounds N] [--dir FOLDER] [--scale F] [--backups N]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,40 @@ store::FileSystem& disk() {
 }
 
 void no_progress(const store::CopyProgress&) {}
+
+// The processor time this process has used so far, in every thread, user and system.
+double processor_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto in_seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return in_seconds(usage.ru_utime) + in_seconds(usage.ru_stime);
+}
+
+// The wall time and the processor time of one run of `work`.
+struct Timing {
+    double wall = 0;
+    double processor = 0;
+};
+
+Timing timed(const std::function<void()>& work) {
+    const double before = processor_seconds();
+    Timing timing;
+    timing.wall = seconds(work);
+    timing.processor = processor_seconds() - before;
+    return timing;
+}
+
+// Each pair's rounds, as wall time and as processor time.
+struct Rounds {
+    std::vector<double> wall;
+    std::vector<double> processor;
+    void add(const Timing& timing) {
+        wall.push_back(timing.wall);
+        processor.push_back(timing.processor);
+    }
+};
 
 // A backup as the backup job makes it, but for its name: hashed as copied, read-only, its
 // manifest written and flushed.
@@ -114,31 +152,33 @@ int main(int argc, char* argv[]) {
     // Backups, alternating: the plain copy of today and the hashed one.
     const fs::path plain = dir / "plain";
     const fs::path hashed = dir / "hashed";
-    std::vector<double> plain_times;
-    std::vector<double> hashed_times;
+    Rounds plain_times;
+    Rounds hashed_times;
     for (int round = 0; round <= rounds; ++round) {
-        double p = 0;
-        double h = 0;
+        Timing p;
+        Timing h;
         const auto time_plain = [&] {
             store::remove_tree(disk(), plain);
             settle();
-            p = seconds([&] {
+            p = timed([&] {
                 store::copy_with_progress(disk(), source, plain, no_progress, {.flush = true});
             });
         };
         const auto time_hashed = [&] {
             store::remove_tree(disk(), hashed);
             settle();
-            h = seconds([&] { hashed_backup(source, hashed); });
+            h = timed([&] { hashed_backup(source, hashed); });
         };
         in_turn(round, time_plain, time_hashed);
         if (round > 0) {
-            plain_times.push_back(p);
-            hashed_times.push_back(h);
+            plain_times.add(p);
+            hashed_times.add(h);
         }
     }
-    row("backup, flushed: hashed + manifest vs plain", "hashed", hashed_times, "plain", plain_times,
-        "<= 1.05");
+    row("backup, flushed: hashed + manifest vs plain", "hashed", hashed_times.wall, "plain",
+        plain_times.wall, "<= 1.05");
+    row("  the same, processor time", "hashed", hashed_times.processor, "plain",
+        plain_times.processor, "");
 
     // Restores of that backup, alternating: checked against its manifest, and not.
     const auto manifest = store::read_manifest(disk(), hashed).manifest;
@@ -147,25 +187,25 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const fs::path restored = dir / "restored";
-    std::vector<double> unchecked_times;
-    std::vector<double> checked_times;
+    Rounds unchecked_times;
+    Rounds checked_times;
     for (int round = 0; round <= rounds; ++round) {
         store::CopyOptions unchecked;
         unchecked.flush = true;
         unchecked.leave_out = store::manifest_name();
-        double u = 0;
-        double c = 0;
+        Timing u;
+        Timing c;
         const auto time_unchecked = [&] {
             store::remove_tree(disk(), restored);
             settle();
-            u = seconds([&] {
+            u = timed([&] {
                 store::copy_with_progress(disk(), hashed, restored, no_progress, unchecked);
             });
         };
         const auto time_checked = [&] {
             store::remove_tree(disk(), restored);
             settle();
-            c = seconds([&] {
+            c = timed([&] {
                 store::ManifestCheck check(*manifest);
                 store::CopyOptions checked = unchecked;
                 checked.hash = true;
@@ -184,18 +224,19 @@ int main(int argc, char* argv[]) {
         };
         in_turn(round, time_unchecked, time_checked);
         if (round > 0) {
-            unchecked_times.push_back(u);
-            checked_times.push_back(c);
+            unchecked_times.add(u);
+            checked_times.add(c);
         }
     }
-    row("restore, flushed: checked vs unchecked", "checked", checked_times, "unchecked",
-        unchecked_times, "<= 1.05");
+    row("restore, flushed: checked vs unchecked", "checked", checked_times.wall, "unchecked",
+        unchecked_times.wall, "<= 1.05");
+    row("  the same, processor time", "checked", checked_times.processor, "unchecked",
+        unchecked_times.processor, "");
 
     // The check of a warm backup, on one thread and on all, against `cat` of its files.
     std::vector<double> one_thread;
     std::vector<double> all_threads;
     std::vector<double> cat_times;
-    const std::string find_cat = "find '" + hashed.string() + "' -type f -exec cat {} +";
     for (int round = 0; round <= rounds; ++round) {
         const double one = seconds([&] {
             if (!store::check_backup(disk(), hashed, *manifest, {.threads = 1}).empty()) {
@@ -203,7 +244,9 @@ int main(int argc, char* argv[]) {
             }
         });
         const double all = seconds([&] { store::check_backup(disk(), hashed, *manifest); });
-        const double c = seconds([&] { run({"sh", "-c", find_cat}); });
+        const double c = seconds([&] {
+            run({"find", hashed.string(), "-type", "f", "-exec", "cat", "{}", "+"});
+        });
         if (round > 0) {
             one_thread.push_back(one);
             all_threads.push_back(all);
