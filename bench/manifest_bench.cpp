@@ -50,30 +50,6 @@ double processor_seconds() {
     return in_seconds(usage.ru_utime) + in_seconds(usage.ru_stime);
 }
 
-// The wall time and the processor time of one run of `work`.
-struct Timing {
-    double wall = 0;
-    double processor = 0;
-};
-
-Timing timed(const std::function<void()>& work) {
-    const double before = processor_seconds();
-    Timing timing;
-    timing.wall = seconds(work);
-    timing.processor = processor_seconds() - before;
-    return timing;
-}
-
-// Each pair's rounds, as wall time and as processor time.
-struct Rounds {
-    std::vector<double> wall;
-    std::vector<double> processor;
-    void add(const Timing& timing) {
-        wall.push_back(timing.wall);
-        processor.push_back(timing.processor);
-    }
-};
-
 // A backup as the backup job makes it, but for its name: hashed as copied, read-only, its
 // manifest written and flushed.
 void hashed_backup(const fs::path& source, const fs::path& backup) {
@@ -97,21 +73,9 @@ void settle() {
     run({"sync"});
 }
 
-// Runs the two in turn, the first going first in even rounds and last in odd ones, so that
-// neither always follows the other's work.
-void in_turn(int round, const std::function<void()>& first, const std::function<void()>& second) {
-    if (round % 2 == 0) {
-        first();
-        second();
-    } else {
-        second();
-        first();
-    }
-}
-
 // Drops every file's data and the folders from the page cache (run as root).
 bool evict() {
-    run({"sync"});
+    settle();
     if (std::FILE* drop = std::fopen("/proc/sys/vm/drop_caches", "w")) {
         const bool dropped = std::fputs("3", drop) >= 0;
         return std::fclose(drop) == 0 && dropped;
@@ -125,6 +89,38 @@ void row(const char* what, const char* ours_name, const std::vector<double>& our
     const double b = median(theirs);
     std::printf("%-44s %-10s %8.3f s  %-10s %8.3f s  ratio %5.2f  goal %s\n", what, ours_name, a,
                 theirs_name, b, a / b, goal);
+}
+
+// One side of a pair: the folder it makes (cleared before each run) and how it makes it.
+struct Contender {
+    const char* name;
+    fs::path made;
+    std::function<void()> make;
+};
+
+// Runs the pair `rounds` times after one uncounted round, each run on a cleared folder
+// once the disk has settled, and the pair in turn (each goes first in every other round,
+// so that neither always follows the other's work); prints their wall and processor times.
+void compare(int rounds, const char* what, const Contender& ours, const Contender& theirs,
+             const char* goal) {
+    std::vector<double> wall[2];
+    std::vector<double> processor[2];
+    const Contender* pair[2] = {&ours, &theirs};
+    for (int round = 0; round <= rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int side = (round + turn) % 2;
+            store::remove_tree(disk(), pair[side]->made);
+            settle();
+            const double before = processor_seconds();
+            const double took = seconds(pair[side]->make);
+            if (round > 0) {
+                wall[side].push_back(took);
+                processor[side].push_back(processor_seconds() - before);
+            }
+        }
+    }
+    row(what, ours.name, wall[0], theirs.name, wall[1], goal);
+    row("  the same, processor time", ours.name, processor[0], theirs.name, processor[1], "");
 }
 
 }  // namespace
@@ -152,33 +148,12 @@ int main(int argc, char* argv[]) {
     // Backups, alternating: the plain copy of today and the hashed one.
     const fs::path plain = dir / "plain";
     const fs::path hashed = dir / "hashed";
-    Rounds plain_times;
-    Rounds hashed_times;
-    for (int round = 0; round <= rounds; ++round) {
-        Timing p;
-        Timing h;
-        const auto time_plain = [&] {
-            store::remove_tree(disk(), plain);
-            settle();
-            p = timed([&] {
-                store::copy_with_progress(disk(), source, plain, no_progress, {.flush = true});
-            });
-        };
-        const auto time_hashed = [&] {
-            store::remove_tree(disk(), hashed);
-            settle();
-            h = timed([&] { hashed_backup(source, hashed); });
-        };
-        in_turn(round, time_plain, time_hashed);
-        if (round > 0) {
-            plain_times.add(p);
-            hashed_times.add(h);
-        }
-    }
-    row("backup, flushed: hashed + manifest vs plain", "hashed", hashed_times.wall, "plain",
-        plain_times.wall, "<= 1.05");
-    row("  the same, processor time", "hashed", hashed_times.processor, "plain",
-        plain_times.processor, "");
+    compare(
+        rounds, "backup, flushed: hashed + manifest vs plain",
+        {"hashed", hashed, [&] { hashed_backup(source, hashed); }},
+        {"plain", plain,
+         [&] { store::copy_with_progress(disk(), source, plain, no_progress, {.flush = true}); }},
+        "<= 1.05");
 
     // Restores of that backup, alternating: checked against its manifest, and not.
     const auto manifest = store::read_manifest(disk(), hashed).manifest;
@@ -187,51 +162,29 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const fs::path restored = dir / "restored";
-    Rounds unchecked_times;
-    Rounds checked_times;
-    for (int round = 0; round <= rounds; ++round) {
-        store::CopyOptions unchecked;
-        unchecked.flush = true;
-        unchecked.leave_out = store::manifest_name();
-        Timing u;
-        Timing c;
-        const auto time_unchecked = [&] {
-            store::remove_tree(disk(), restored);
-            settle();
-            u = timed([&] {
-                store::copy_with_progress(disk(), hashed, restored, no_progress, unchecked);
-            });
+    store::CopyOptions unchecked;
+    unchecked.flush = true;
+    unchecked.leave_out = store::manifest_name();
+    const auto checked_restore = [&] {
+        store::ManifestCheck check(*manifest);
+        store::CopyOptions checked = unchecked;
+        checked.hash = true;
+        checked.source_manifest = &*manifest;
+        checked.file_copied = [&](const fs::path& rel_path, const store::FileOutcome& outcome) {
+            check.read(rel_path.native(), outcome.bytes,
+                       outcome.hash.value_or(store::ContentHash{}));
         };
-        const auto time_checked = [&] {
-            store::remove_tree(disk(), restored);
-            settle();
-            c = timed([&] {
-                store::ManifestCheck check(*manifest);
-                store::CopyOptions checked = unchecked;
-                checked.hash = true;
-                checked.source_manifest = &*manifest;
-                checked.file_copied = [&](const fs::path& rel_path,
-                                          const store::FileOutcome& outcome) {
-                    check.read(rel_path.native(), outcome.bytes,
-                               outcome.hash.value_or(store::ContentHash{}));
-                };
-                store::copy_with_progress(disk(), hashed, restored, no_progress, checked);
-                if (!check.problems().empty()) {
-                    std::fprintf(stderr, "the check found damage\n");
-                    std::exit(1);
-                }
-            });
-        };
-        in_turn(round, time_unchecked, time_checked);
-        if (round > 0) {
-            unchecked_times.add(u);
-            checked_times.add(c);
+        store::copy_with_progress(disk(), hashed, restored, no_progress, checked);
+        if (!check.problems().empty()) {
+            std::fprintf(stderr, "the check found damage\n");
+            std::exit(1);
         }
-    }
-    row("restore, flushed: checked vs unchecked", "checked", checked_times.wall, "unchecked",
-        unchecked_times.wall, "<= 1.05");
-    row("  the same, processor time", "checked", checked_times.processor, "unchecked",
-        unchecked_times.processor, "");
+    };
+    compare(rounds, "restore, flushed: checked vs unchecked",
+            {"checked", restored, checked_restore},
+            {"unchecked", restored,
+             [&] { store::copy_with_progress(disk(), hashed, restored, no_progress, unchecked); }},
+            "<= 1.05");
 
     // The check of a warm backup, on one thread and on all, against `cat` of its files.
     std::vector<double> one_thread;
