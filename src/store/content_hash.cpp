@@ -4,9 +4,40 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#ifdef LARKSPAN_XXH3_AVX2
+#include "store/xxh3_avx2.h"
+#endif
+
 namespace larkspan::store {
 
 namespace {
+
+// The form of XXH3-128 this processor runs fastest: the steps that depend on its vector
+// instructions. Starting a hash does not.
+struct Xxh3 {
+    void (*update)(XXH3_state_t* state, const void* bytes, size_t size);
+    XXH128_hash_t (*digest)(const XXH3_state_t* state);
+    XXH128_hash_t (*once)(const void* bytes, size_t size);
+};
+
+Xxh3 choose_xxh3() {
+#ifdef LARKSPAN_XXH3_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        return {avx2::xxh3_128_update, avx2::xxh3_128_digest, avx2::xxh3_128};
+    }
+#endif
+    return {[](XXH3_state_t* state, const void* bytes, size_t size) {
+                XXH3_128bits_update(state, bytes, size);
+            },
+            [](const XXH3_state_t* state) { return XXH3_128bits_digest(state); },
+            [](const void* bytes, size_t size) { return XXH3_128bits(bytes, size); }};
+}
+
+const Xxh3& xxh3() {
+    static const Xxh3 chosen = choose_xxh3();
+    return chosen;
+}
 
 ContentHash from(const XXH128_hash_t& hash) {
     return {hash.high64, hash.low64};
@@ -61,15 +92,15 @@ ContentHasher::ContentHasher() : state_(std::make_unique<State>()) {
 ContentHasher::~ContentHasher() = default;
 
 void ContentHasher::add(std::span<const char> bytes) {
-    XXH3_128bits_update(&state_->xxh, bytes.data(), bytes.size());
+    xxh3().update(&state_->xxh, bytes.data(), bytes.size());
 }
 
 ContentHash ContentHasher::hash() const {
-    return from(XXH3_128bits_digest(&state_->xxh));
+    return from(xxh3().digest(&state_->xxh));
 }
 
 ContentHash hash_of(std::span<const char> bytes) {
-    return from(XXH3_128bits(bytes.data(), bytes.size()));
+    return from(xxh3().once(bytes.data(), bytes.size()));
 }
 
 }  // namespace larkspan::store
