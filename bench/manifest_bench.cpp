@@ -62,9 +62,11 @@ void hashed_backup(const fs::path& source, const fs::path& backup) {
         manifest.add(
             {rel_path.native(), outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
     };
+    options.before_flush = [&] {
+        store::write_manifest(disk(), backup, manifest);
+        store::make_folders_read_only(disk(), backup);
+    };
     store::copy_with_progress(disk(), source, backup, no_progress, options);
-    store::write_manifest(disk(), backup, manifest);
-    store::make_folders_read_only(disk(), backup);
 }
 
 // Lets the disk finish what earlier steps left to it (the removal of the last copy above

@@ -174,10 +174,14 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
         manifest.add(
             {rel_path.native(), outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
     };
+    // Written before the copy's flush, which then puts them on the disk with the files
+    // (a flush is a wait on the disk): the backup is named only once its manifest is there.
+    options.before_flush = [&] {
+        store::write_manifest(job.fs, unfinished.folder(), manifest);
+        store::make_folders_read_only(job.fs, unfinished.folder());
+    };
     auto skipped = copy_tree(data_folder, unfinished.folder(), job, options);
     result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
-    store::write_manifest(job.fs, unfinished.folder(), manifest);
-    store::make_folders_read_only(job.fs, unfinished.folder());
     job.stop.pass_point_of_no_return();
     const fs::path made = unfinished.complete();
     result.backup = store::backup_at(job.fs, made);

@@ -162,7 +162,7 @@ void write_manifest(FileSystem& fs, const fs::path& folder, const Manifest& mani
         }
         done += *n;
     }
-    if (const std::error_code error = fs.flush(*made->file, Flush::complete)) {
+    if (const std::error_code error = fs.flush(*made->file, Flush::begin)) {
         fail(error);
     }
     if (!made->has_bits) {
@@ -171,10 +171,6 @@ void write_manifest(FileSystem& fs, const fs::path& folder, const Manifest& mani
         }
     }
     if (const std::error_code error = fs.close(*made->file)) {
-        fail(error);
-    }
-    // Its name too: the backup is named once its manifest is on the disk.
-    if (const std::error_code error = fs.flush_entries(folder)) {
         fail(error);
     }
 }

@@ -333,6 +333,9 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
         crew.abandon();
         throw;
     }
+    if (options.before_flush) {
+        options.before_flush();
+    }
     if (options.flush) {
         if (const std::error_code error = fs.flush_file_system(dst)) {
             throw fs::filesystem_error("cannot write the copy to the disk", dst, error);

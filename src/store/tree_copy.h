@@ -75,6 +75,10 @@ struct CopyOptions {
     // its path within the copy and how it went. What it throws ends the copy.
     std::function<void(const std::filesystem::path& rel_path, const FileOutcome& outcome)>
         file_copied{};
+    // Run once every file is in, before the copy is flushed (with flush), so that what it
+    // adds to the copy reaches the disk with the rest, under the one flush. What it throws
+    // ends the copy.
+    std::function<void()> before_flush{};
 };
 
 // Replaces `dst` with a copy of the tree at `src`:

@@ -14,6 +14,7 @@
 #include "store/manifest_file.h"
 #include "store/native_file_system.h"
 #include "store/tree_sum.h"
+#include "support/fault_file_system.h"
 #include "support/file_times.h"
 #include "support/quiet_job.h"
 #include "support/sweep_trees.h"
@@ -147,6 +148,53 @@ TEST_F(BackupManifest, ABackupIsReadOnlyAndARestoreGivesTheTrueBitsBack) {
     ASSERT_EQ(made.skipped.size(), 1u);
     EXPECT_EQ(made.skipped[0].path, store::manifest_name());
     EXPECT_TRUE(verify(made.backup.path).matches());
+}
+
+TEST_F(BackupManifest, IsOnTheDiskWithTheFilesAndTheirBitsBeforeTheBackupIsNamed) {
+    test::FaultFileSystem disk(store::native_file_system());
+    NoProgress progress;
+    StopSwitch stop;
+    NoBrowser browser;
+    const fs::path backup =
+        larkspan::back_up(profile, root, Job{progress, stop, browser, disk}).backup.path;
+    const auto log = disk.log();
+    // The flush of the copy, under its unfinished name, and the rename that names it.
+    const auto flush = std::find_if(log.rbegin(), log.rend(), [](const test::CallRecord& call) {
+        return call.kind == test::Call::flush_file_system;
+    });
+    ASSERT_NE(flush, log.rend());
+    const fs::path unfinished = flush->path;
+    const auto named = std::find_if(log.begin(), log.end(), [&](const test::CallRecord& call) {
+        return call.kind == test::Call::rename && call.path == unfinished;
+    });
+    ASSERT_NE(named, log.end());
+    EXPECT_GT(named->number, flush->number);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const test::CallRecord& call) {
+        return call.kind == test::Call::create_file &&
+               call.path == unfinished / store::manifest_name() && call.number < flush->number;
+    })) << "the manifest is written before the flush";
+    // Nothing is written into the backup once it is flushed: not the manifest, not a bit.
+    const auto inside = [&](const fs::path& path) {
+        const fs::path rel = path.lexically_relative(unfinished);
+        return !rel.empty() && *rel.begin() != "..";
+    };
+    for (const auto& call : log) {
+        switch (call.kind) {
+            case test::Call::make_folder:
+            case test::Call::create_file:
+            case test::Call::write:
+            case test::Call::copy_range:
+            case test::Call::link:
+            case test::Call::set_times:
+            case test::Call::set_bits:
+                EXPECT_FALSE(inside(call.path) && call.number > flush->number)
+                    << test::name_of(call.kind) << " " << call.path << " after the flush";
+                break;
+            default:
+                break;
+        }
+    }
+    EXPECT_TRUE(verify(backup).matches());
 }
 
 TEST_F(BackupManifest, DamageToTheBackupIsFoundAndRefusesTheRestore) {
