@@ -58,9 +58,8 @@ void hashed_backup(const fs::path& source, const fs::path& backup) {
     options.flush = true;
     options.hash = true;
     options.read_only = true;
-    options.file_copied = [&](const fs::path& rel_path, const store::FileOutcome& outcome) {
-        manifest.add(
-            {rel_path.native(), outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
+    options.file_copied = [&](const store::PathText& rel_path, const store::FileOutcome& outcome) {
+        manifest.add({rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
     };
     options.before_flush = [&] {
         store::write_manifest(disk(), backup, manifest);
@@ -172,9 +171,9 @@ int main(int argc, char* argv[]) {
         store::CopyOptions checked = unchecked;
         checked.hash = true;
         checked.source_manifest = &*manifest;
-        checked.file_copied = [&](const fs::path& rel_path, const store::FileOutcome& outcome) {
-            check.read(rel_path.native(), outcome.bytes,
-                       outcome.hash.value_or(store::ContentHash{}));
+        checked.file_copied = [&](const store::PathText& rel_path,
+                                  const store::FileOutcome& outcome) {
+            check.read(rel_path, outcome.bytes, outcome.hash.value_or(store::ContentHash{}));
         };
         store::copy_with_progress(disk(), hashed, restored, no_progress, checked);
         if (!check.problems().empty()) {

@@ -167,12 +167,12 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
         options.link_from = earlier->path;
         options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
     }
-    options.file_copied = [&manifest](const fs::path& rel_path, const store::FileOutcome& outcome) {
+    options.file_copied = [&manifest](const store::PathText& rel_path,
+                                      const store::FileOutcome& outcome) {
         if (!outcome.hash) {
             throw std::logic_error("a file of the backup was not hashed");
         }
-        manifest.add(
-            {rel_path.native(), outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
+        manifest.add({rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
     };
     // Written before the copy's flush, which then puts them on the disk with the files
     // (a flush is a wait on the disk): the backup is named only once its manifest is there.
@@ -222,10 +222,9 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
         check.emplace(*manifest.manifest);
         options.hash = true;
         options.source_manifest = &*manifest.manifest;
-        options.file_copied = [&check](const fs::path& rel_path,
+        options.file_copied = [&check](const store::PathText& rel_path,
                                        const store::FileOutcome& outcome) {
-            check->read(rel_path.native(), outcome.bytes,
-                        outcome.hash.value_or(store::ContentHash{}));
+            check->read(rel_path, outcome.bytes, outcome.hash.value_or(store::ContentHash{}));
         };
     } else if (manifest.state.kind == store::ManifestState::Kind::damaged) {
         // Made read-only as a backup, with its true bits in the manifest that is lost: the

@@ -310,7 +310,8 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
             skipped.push_back({batch.rel_path(file), outcome.error.message()});
         } else if (options.file_copied && (outcome.kind == FileOutcome::Kind::copied ||
                                            outcome.kind == FileOutcome::Kind::linked)) {
-            options.file_copied(batch.rel_path(file), outcome);
+            options.file_copied(join_text(batch.rel_folder->native(), batch.entry(file).name),
+                                outcome);
         }
         ++progress.files_done;
         progress.bytes_done += outcome.bytes;

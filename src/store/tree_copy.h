@@ -72,9 +72,10 @@ struct CopyOptions {
     // An entry at the top of `src` that is neither copied nor counted.
     std::optional<std::filesystem::path> leave_out{};
     // Told of every file copied or linked, on the calling thread, in the order reported:
-    // its path within the copy and how it went. What it throws ends the copy.
-    std::function<void(const std::filesystem::path& rel_path, const FileOutcome& outcome)>
-        file_copied{};
+    // its path within the copy (as text in the system's form, as a manifest keeps it: a
+    // path object would be parsed into its names for nothing, on the thread every file
+    // passes through) and how it went. What it throws ends the copy.
+    std::function<void(const PathText& rel_path, const FileOutcome& outcome)> file_copied{};
     // Run once every file is in, before the copy is flushed (with flush), so that what it
     // adds to the copy reaches the disk with the rest, under the one flush. What it throws
     // ends the copy.

@@ -32,9 +32,9 @@ class IncrementalCopy : public ::testing::Test {
         CopyOptions options;
         options.hash = true;
         options.read_only = true;
-        options.file_copied = [this](const fs::path& rel_path, const FileOutcome& outcome) {
+        options.file_copied = [this](const PathText& rel_path, const FileOutcome& outcome) {
             earlier_manifest.add(
-                {rel_path.native(), outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
+                {rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
         };
         copy_with_progress(
             native_file_system(), src, earlier, [](const CopyProgress&) {}, options);
