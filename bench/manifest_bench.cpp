@@ -1,9 +1,10 @@
 // What manifests cost and save, in the same run, as ratios: a backup that hashes its files
-// and writes a manifest against the same copy without; a restore checked against the
-// manifest against one that is not; the check of a warm backup against `cat` reading the
-// same files; and the list's totals of many backups from their manifests against a walk
-// of each, warm and cold. The backup's and the restore's pairs also give the processor
-// time they took (every thread, user and system): the part of the cost the program decides.
+// and writes a manifest against the same copy without, and a restore checked against the
+// manifest against one that is not, each from a source in memory and (as root) from the
+// disk; the check of a warm backup against `cat` reading the same files; and the list's
+// totals of many backups from their manifests against a walk of each, warm and cold. The backup's
+// and the restore's pairs also give the processor time they took (every thread, user and system):
+// the part of the cost the program decides.
 //
 //   manifest_bench [--rounds N] [--dir FOLDER] [--scale F] [--backups N]
 #include <sys/resource.h>
@@ -99,11 +100,15 @@ struct Contender {
     std::function<void()> make;
 };
 
+// Whether each run of a pair finds its source in memory, as a copy of files just written
+// does, or must read it from the disk (the page cache dropped first, as root).
+enum class Source { warm, cold };
+
 // Runs the pair `rounds` times after one uncounted round, each run on a cleared folder
 // once the disk has settled, and the pair in turn (each goes first in every other round,
 // so that neither always follows the other's work); prints their wall and processor times.
 void compare(int rounds, const char* what, const Contender& ours, const Contender& theirs,
-             const char* goal) {
+             const char* goal, Source source = Source::warm) {
     std::vector<double> wall[2];
     std::vector<double> processor[2];
     const Contender* pair[2] = {&ours, &theirs};
@@ -111,7 +116,11 @@ void compare(int rounds, const char* what, const Contender& ours, const Contende
         for (int turn = 0; turn < 2; ++turn) {
             const int side = (round + turn) % 2;
             store::remove_tree(disk(), pair[side]->made);
-            settle();
+            if (source == Source::cold) {
+                evict();
+            } else {
+                settle();
+            }
             const double before = processor_seconds();
             const double took = seconds(pair[side]->make);
             if (round > 0) {
@@ -149,12 +158,20 @@ int main(int argc, char* argv[]) {
     // Backups, alternating: the plain copy of today and the hashed one.
     const fs::path plain = dir / "plain";
     const fs::path hashed = dir / "hashed";
-    compare(
-        rounds, "backup, flushed: hashed + manifest vs plain",
-        {"hashed", hashed, [&] { hashed_backup(source, hashed); }},
-        {"plain", plain,
-         [&] { store::copy_with_progress(disk(), source, plain, no_progress, {.flush = true}); }},
-        "<= 1.05");
+    const Contender hashed_backups{"hashed", hashed, [&] { hashed_backup(source, hashed); }};
+    const Contender plain_copies{
+        "plain", plain,
+        [&] { store::copy_with_progress(disk(), source, plain, no_progress, {.flush = true}); }};
+    compare(rounds, "backup, flushed: hashed + manifest vs plain", hashed_backups, plain_copies,
+            "<= 1.05");
+    // Read from the disk, as a backup of a profile no longer in memory is.
+    const bool can_evict = evict();
+    if (can_evict) {
+        compare(rounds, "  the same, cold source", hashed_backups, plain_copies, "<= 1.05",
+                Source::cold);
+    } else {
+        std::printf("  cold: not measured (the page cache can only be dropped as root)\n");
+    }
 
     // Restores of that backup, alternating: checked against its manifest, and not.
     const auto manifest = store::read_manifest(disk(), hashed).manifest;
@@ -181,11 +198,16 @@ int main(int argc, char* argv[]) {
             std::exit(1);
         }
     };
-    compare(rounds, "restore, flushed: checked vs unchecked",
-            {"checked", restored, checked_restore},
-            {"unchecked", restored,
-             [&] { store::copy_with_progress(disk(), hashed, restored, no_progress, unchecked); }},
+    const Contender checked_restores{"checked", restored, checked_restore};
+    const Contender unchecked_restores{
+        "unchecked", restored,
+        [&] { store::copy_with_progress(disk(), hashed, restored, no_progress, unchecked); }};
+    compare(rounds, "restore, flushed: checked vs unchecked", checked_restores, unchecked_restores,
             "<= 1.05");
+    if (can_evict) {
+        compare(rounds, "  the same, from a cold backup", checked_restores, unchecked_restores,
+                "<= 1.05", Source::cold);
+    }
 
     // The check of a warm backup, on one thread and on all, against `cat` of its files.
     std::vector<double> one_thread;
