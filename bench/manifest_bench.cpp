@@ -1,10 +1,10 @@
-// What manifests cost and save, in the same run, as ratios: a backup that hashes its files
-// and writes a manifest against the same copy without, and a restore checked against the
-// manifest against one that is not, each from a source in memory and (as root) from the
-// disk; the check of a warm backup against `cat` reading the same files; and the list's
-// totals of many backups from their manifests against a walk of each, warm and cold. The backup's
-// and the restore's pairs also give the processor time they took (every thread, user and system):
-// the part of the cost the program decides.
+// What manifests cost and save, in the same run, as ratios: a backup that hashes its
+// files and writes a manifest against the same copy without, and a restore checked
+// against the manifest against one that is not, each from a source in memory and (as
+// root) from the disk; the check of a warm backup against `cat` reading the same files;
+// and the list's totals of many backups from their manifests against a walk of each,
+// warm and cold. The backup's and the restore's pairs also give the processor time they
+// took (every thread, user and system): the part of the cost the program decides.
 //
 //   manifest_bench [--rounds N] [--dir FOLDER] [--scale F] [--backups N]
 #include <sys/resource.h>
