@@ -20,13 +20,12 @@
 #include "bench_tools.h"
 #include "profile_tree.h"
 #include "store/backup_check.h"
+#include "store/backup_copy.h"
 #include "store/backup_totals.h"
 #include "store/folder_size.h"
 #include "store/folders.h"
-#include "store/manifest_check.h"
 #include "store/manifest_file.h"
 #include "store/native_file_system.h"
-#include "store/read_only.h"
 #include "store/tree_copy.h"
 
 namespace {
@@ -54,19 +53,7 @@ double processor_seconds() {
 // A backup as the backup job makes it, but for its name: hashed as copied, read-only, its
 // manifest written and flushed.
 void hashed_backup(const fs::path& source, const fs::path& backup) {
-    store::Manifest manifest;
-    store::CopyOptions options;
-    options.flush = true;
-    options.hash = true;
-    options.read_only = true;
-    options.file_copied = [&](const store::PathText& rel_path, const store::FileOutcome& outcome) {
-        manifest.add({rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
-    };
-    options.before_flush = [&] {
-        store::write_manifest(disk(), backup, manifest);
-        store::make_folders_read_only(disk(), backup);
-    };
-    store::copy_with_progress(disk(), source, backup, no_progress, options);
+    store::copy_as_backup(disk(), source, backup, no_progress, {.flush = true});
 }
 
 // Lets the disk finish what earlier steps left to it (the removal of the last copy above
@@ -184,16 +171,8 @@ int main(int argc, char* argv[]) {
     unchecked.flush = true;
     unchecked.leave_out = store::manifest_name();
     const auto checked_restore = [&] {
-        store::ManifestCheck check(*manifest);
-        store::CopyOptions checked = unchecked;
-        checked.hash = true;
-        checked.source_manifest = &*manifest;
-        checked.file_copied = [&](const store::PathText& rel_path,
-                                  const store::FileOutcome& outcome) {
-            check.read(rel_path, outcome.bytes, outcome.hash.value_or(store::ContentHash{}));
-        };
-        store::copy_with_progress(disk(), hashed, restored, no_progress, checked);
-        if (!check.problems().empty()) {
+        if (!store::copy_checked(disk(), hashed, restored, *manifest, no_progress, unchecked)
+                 .problems.empty()) {
             std::fprintf(stderr, "the check found damage\n");
             std::exit(1);
         }

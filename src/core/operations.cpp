@@ -1,19 +1,17 @@
 #include "core/operations.h"
 
 #include <chrono>
-#include <stdexcept>
 #include <thread>
 
 #include "store/backup_check.h"
+#include "store/backup_copy.h"
 #include "store/data_folder_use.h"
 #include "store/disk_space.h"
 #include "store/error.h"
 #include "store/folder_size.h"
 #include "store/folders.h"
-#include "store/manifest_check.h"
 #include "store/overlap.h"
 #include "store/path_text.h"
-#include "store/read_only.h"
 #include "store/stopped.h"
 #include "store/work_folders.h"
 
@@ -45,13 +43,9 @@ store::CopyOptions job_copy(const Job& job) {
     return options;
 }
 
-// Copies into the empty folder `dst`, reporting every file to the sink; the files that
-// could not be copied come back.
-std::vector<store::SkippedFile> copy_tree(const fs::path& src, const fs::path& dst, const Job& job,
-                                          const store::CopyOptions& options) {
-    return store::copy_with_progress(
-        job.fs, src, dst,
-        [&job](const store::CopyProgress& progress) { job.progress.copied(progress); }, options);
+// Tells the job's sink of a copy's progress.
+store::ProgressCallback job_progress(const Job& job) {
+    return [&job](const store::CopyProgress& progress) { job.progress.copied(progress); };
 }
 
 // The earlier backup a backup links to, and its manifest where it has one to be trusted.
@@ -159,28 +153,14 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
         result.skipped.push_back(
             {store::manifest_name(), std::make_error_code(std::errc::file_exists).message()});
     }
-    store::Manifest manifest;
     store::CopyOptions options = job_copy(job);
-    options.hash = true;
-    options.read_only = true;
     if (earlier) {
         options.link_from = earlier->path;
         options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
     }
-    options.file_copied = [&manifest](const store::PathText& rel_path,
-                                      const store::FileOutcome& outcome) {
-        if (!outcome.hash) {
-            throw std::logic_error("a file of the backup was not hashed");
-        }
-        manifest.add({rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
-    };
-    // Written before the copy's flush, which then puts them on the disk with the files
-    // (a flush is a wait on the disk): the backup is named only once its manifest is there.
-    options.before_flush = [&] {
-        store::write_manifest(job.fs, unfinished.folder(), manifest);
-        store::make_folders_read_only(job.fs, unfinished.folder());
-    };
-    auto skipped = copy_tree(data_folder, unfinished.folder(), job, options);
+    // Named below only once its manifest is on the disk with its files.
+    auto skipped =
+        store::copy_as_backup(job.fs, data_folder, unfinished.folder(), job_progress(job), options);
     result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
     job.stop.pass_point_of_no_return();
     const fs::path made = unfinished.complete();
@@ -215,36 +195,30 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
     const store::ReadingClaim reading(job.fs, backup);
     // It may have gone while the browser ended.
     check_backup_to_restore(job.fs, backup, data_folder);
-    store::CopyOptions options = job_copy(job);
-    // Checked against the manifest as it is copied: the bytes are read anyway.
-    std::optional<store::ManifestCheck> check;
-    if (manifest.manifest) {
-        check.emplace(*manifest.manifest);
-        options.hash = true;
-        options.source_manifest = &*manifest.manifest;
-        options.file_copied = [&check](const store::PathText& rel_path,
-                                       const store::FileOutcome& outcome) {
-            check->read(rel_path, outcome.bytes, outcome.hash.value_or(store::ContentHash{}));
-        };
-    } else if (manifest.state.kind == store::ManifestState::Kind::damaged) {
-        // Made read-only as a backup, with its true bits in the manifest that is lost: the
-        // owner at least gets to write again, as the browser must.
-        options.owner_writable = true;
-    }
     RestoreResult result;
     std::vector<store::SkippedFile> failed;
-    for (auto& skipped : copy_tree(backup, staged.folder(), job, options)) {
-        (skipped.kept_link() ? result.links : failed).push_back(std::move(skipped));
-    }
-    if (check) {
-        for (const auto& file : failed) {
-            check->unreadable(file.path, file.reason);
+    const auto sort_skipped = [&](std::vector<store::SkippedFile> skipped) {
+        for (auto& file : skipped) {
+            (file.kept_link() ? result.links : failed).push_back(std::move(file));
         }
-        if (auto problems = check->problems(); !problems.empty()) {
+    };
+    if (manifest.manifest) {
+        // Checked against the manifest as it is copied: the bytes are read anyway.
+        auto copied = store::copy_checked(job.fs, backup, staged.folder(), *manifest.manifest,
+                                          job_progress(job), job_copy(job));
+        sort_skipped(std::move(copied.skipped));
+        if (!copied.problems.empty()) {
             store::Error refused(store::Fault::files_damaged, backup);
-            refused.problems = std::move(problems);
+            refused.problems = std::move(copied.problems);
             throw refused;
         }
+    } else {
+        store::CopyOptions options = job_copy(job);
+        // Made read-only as a backup, with its true bits in a manifest that is lost: the
+        // owner at least gets to write again, as the browser must.
+        options.owner_writable = manifest.state.kind == store::ManifestState::Kind::damaged;
+        sort_skipped(
+            store::copy_with_progress(job.fs, backup, staged.folder(), job_progress(job), options));
     }
     if (!failed.empty()) {
         store::Error refused(store::Fault::files_not_copied, backup);

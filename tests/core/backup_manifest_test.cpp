@@ -72,21 +72,21 @@ class BackupManifest : public ::testing::Test {
     }
 
     template <class Operation>
-    auto run(const Operation& operation) {
+    auto run(const Operation& operation, store::FileSystem& fs = store::native_file_system()) {
         NoProgress progress;
         StopSwitch stop;
         NoBrowser browser;
-        return operation(Job{progress, stop, browser, store::native_file_system()});
+        return operation(Job{progress, stop, browser, fs});
     }
 
     fs::path back_up() {
         return run([&](const Job& job) { return larkspan::back_up(profile, root, job); })
             .backup.path;
     }
-    RestoreResult restore(const fs::path& backup,
-                          DamagedManifest damaged = DamagedManifest::refuse) {
+    RestoreResult restore(const fs::path& backup, DamagedManifest damaged = DamagedManifest::refuse,
+                          store::FileSystem& fs = store::native_file_system()) {
         RestoreResult result =
-            run([&](const Job& job) { return restore_backup(backup, profile, job, damaged); });
+            run([&](const Job& job) { return restore_backup(backup, profile, job, damaged); }, fs);
         if (result.previous) {
             result.previous->remove();  // as the front ends do, once the restore is done
         }
@@ -97,10 +97,11 @@ class BackupManifest : public ::testing::Test {
         return verify_backup(store::native_file_system(), backup, progress, {});
     }
     // The fault a restore of `backup` is refused with, having changed nothing.
-    store::Error refused_restore(const fs::path& backup) {
+    store::Error refused_restore(const fs::path& backup,
+                                 store::FileSystem& fs = store::native_file_system()) {
         const auto before = test::exact_tree(profile);
         try {
-            restore(backup);
+            restore(backup, DamagedManifest::refuse, fs);
         } catch (const store::Error& error) {
             EXPECT_EQ(test::exact_tree(profile), before) << "the data folder was changed";
             EXPECT_EQ(test::names_in(profile.parent_path()),
@@ -241,6 +242,20 @@ TEST_F(BackupManifest, DamageToTheBackupIsFoundAndRefusesTheRestore) {
         EXPECT_EQ(error.problems[0].path, c.file);
         EXPECT_EQ(error.problems[0].kind, c.kind);
     }
+}
+
+TEST_F(BackupManifest, AFileThatCannotBeReadIsNamedAsSuchAndRefusesTheRestore) {
+    const fs::path backup = back_up();
+    const fs::path file = fs::path("Default") / "Bookmarks";
+    test::FaultFileSystem failing(store::native_file_system(),
+                                  {.nth = 1, .kind = test::Call::read, .path = backup / file});
+
+    const store::Error error = refused_restore(backup, failing);
+    EXPECT_EQ(error.fault, store::Fault::files_damaged);
+    ASSERT_EQ(error.problems.size(), 1u);
+    EXPECT_EQ(error.problems[0].path, file);
+    EXPECT_EQ(error.problems[0].kind, FileProblem::Kind::unreadable);
+    EXPECT_EQ(error.problems[0].reason, std::make_error_code(std::errc::io_error).message());
 }
 
 TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {

@@ -5,7 +5,9 @@
 #include <map>
 #include <string>
 
+#include "store/backup_copy.h"
 #include "store/folders.h"
+#include "store/manifest_file.h"
 #include "store/native_file_system.h"
 #include "store/tree_copy.h"
 #include "support/fault_file_system.h"
@@ -29,15 +31,8 @@ class IncrementalCopy : public ::testing::Test {
                                  test::odd_times(static_cast<int>(name[0])));
         }
         // Made as a backup is: read-only, with a manifest of what it holds.
-        CopyOptions options;
-        options.hash = true;
-        options.read_only = true;
-        options.file_copied = [this](const PathText& rel_path, const FileOutcome& outcome) {
-            earlier_manifest.add(
-                {rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
-        };
-        copy_with_progress(
-            native_file_system(), src, earlier, [](const CopyProgress&) {}, options);
+        copy_as_backup(native_file_system(), src, earlier, [](const CopyProgress&) {}, {});
+        earlier_manifest = *read_manifest(native_file_system(), earlier).manifest;
     }
 
     std::vector<SkippedFile> copy_again(const CopyOptions& options,
@@ -120,13 +115,8 @@ TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
     };
     const fs::path elsewhere = test::folder_on_another_file_system(temp.path());
     if (!elsewhere.empty()) {
-        fs::copy(earlier, elsewhere, fs::copy_options::recursive);
-        for (const auto& entry : fs::recursive_directory_iterator(earlier)) {
-            if (entry.is_regular_file()) {
-                const auto times = test::file_times(entry.path());
-                test::set_file_times(elsewhere / fs::relative(entry.path(), earlier), times);
-            }
-        }
+        copy_with_progress(native_file_system(), earlier, elsewhere, [](const CopyProgress&) {},
+                           {});
     }
     const Case cases[] = {
         {"the system refuses the link", earlier, true},
@@ -156,7 +146,7 @@ TEST_F(IncrementalCopy, ALinkThatCannotBeMadeBecomesACopy) {
         }
     }
     if (!elsewhere.empty()) {
-        fs::remove_all(elsewhere);
+        remove_tree(native_file_system(), elsewhere);
     }
 }
 

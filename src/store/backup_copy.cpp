@@ -1,0 +1,55 @@
+#include "store/backup_copy.h"
+
+#include <stdexcept>
+
+#include "store/manifest_check.h"
+#include "store/manifest_file.h"
+#include "store/read_only.h"
+
+namespace larkspan::store {
+
+namespace fs = std::filesystem;
+
+std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, const fs::path& backup,
+                                        const ProgressCallback& progress, CopyOptions options) {
+    Manifest manifest;
+    options.hash = true;
+    options.read_only = true;
+    options.leave_out = manifest_name();  // the backup's own takes the name
+    options.file_copied = [&manifest](const PathText& rel_path, const FileOutcome& outcome) {
+        if (!outcome.hash) {
+            throw std::logic_error("a file of the backup was not hashed");
+        }
+        manifest.add({rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
+    };
+    // Written before the copy's flush, which then puts them on the disk with the files (a
+    // flush is a wait on the disk).
+    options.before_flush = [&] {
+        write_manifest(fs, backup, manifest);
+        make_folders_read_only(fs, backup);
+    };
+    return copy_with_progress(fs, src, backup, progress, options);
+}
+
+CheckedCopy copy_checked(FileSystem& fs, const fs::path& backup, const fs::path& dst,
+                         const Manifest& manifest, const ProgressCallback& progress,
+                         CopyOptions options) {
+    ManifestCheck check(manifest);
+    options.hash = true;
+    options.source_manifest = &manifest;
+    options.leave_out = manifest_name();
+    options.file_copied = [&check](const PathText& rel_path, const FileOutcome& outcome) {
+        check.read(rel_path, outcome.bytes, outcome.hash.value_or(ContentHash{}));
+    };
+    CheckedCopy copied;
+    copied.skipped = copy_with_progress(fs, backup, dst, progress, options);
+    for (const auto& file : copied.skipped) {
+        if (!file.kept_link()) {
+            check.unreadable(file.path, file.reason);
+        }
+    }
+    copied.problems = check.problems();
+    return copied;
+}
+
+}  // namespace larkspan::store
