@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, const fs::path& backup,
                                         const ProgressCallback& progress, CopyOptions options) {
-    Manifest manifest;
+    // Only written, never searched, and each path comes once from the walk: a list, without
+    // the index a Manifest keeps.
+    std::vector<ManifestEntry> manifest;
     options.hash = true;
     options.read_only = true;
     options.leave_out = manifest_name();  // the backup's own takes the name
@@ -20,7 +22,8 @@ std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, con
         if (!outcome.hash) {
             throw std::logic_error("a file of the backup was not hashed");
         }
-        manifest.add({rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
+        manifest.push_back(
+            {rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
     };
     // Written before the copy's flush, which then puts them on the disk with the files (a
     // flush is a wait on the disk).
@@ -39,7 +42,12 @@ CheckedCopy copy_checked(FileSystem& fs, const fs::path& backup, const fs::path&
     options.source_manifest = &manifest;
     options.leave_out = manifest_name();
     options.file_copied = [&check](const PathText& rel_path, const FileOutcome& outcome) {
-        check.read(rel_path, outcome.bytes, outcome.hash.value_or(ContentHash{}));
+        const ContentHash hash = outcome.hash.value_or(ContentHash{});
+        if (outcome.recorded != nullptr) {
+            check.read(*outcome.recorded, outcome.bytes, hash);
+        } else {
+            check.read(rel_path, outcome.bytes, hash);
+        }
     };
     CheckedCopy copied;
     copied.skipped = copy_with_progress(fs, backup, dst, progress, options);

@@ -1,5 +1,7 @@
 #include "store/content_hash.h"
 
+#include <memory>
+
 // Compiled into this file: the program needs no library of it, on any system.
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -81,22 +83,33 @@ std::optional<ContentHash> parse_hash(std::string_view text) {
     return hash;
 }
 
+// xxHash's state, at the 64-byte boundary it needs, inside an allocation of ordinary
+// alignment: one asked for with that alignment takes the allocator's slow path, and a
+// hasher is made for every file copied.
 struct ContentHasher::State {
-    XXH3_state_t xxh;
+    unsigned char room[sizeof(XXH3_state_t) + alignof(XXH3_state_t) - 1];
+    XXH3_state_t* xxh;
+
+    State() {
+        void* start = room;
+        std::size_t space = sizeof room;
+        xxh = static_cast<XXH3_state_t*>(
+            std::align(alignof(XXH3_state_t), sizeof(XXH3_state_t), start, space));
+    }
 };
 
 ContentHasher::ContentHasher() : state_(std::make_unique<State>()) {
-    XXH3_128bits_reset(&state_->xxh);
+    XXH3_128bits_reset(state_->xxh);
 }
 
 ContentHasher::~ContentHasher() = default;
 
 void ContentHasher::add(std::span<const char> bytes) {
-    xxh3().update(&state_->xxh, bytes.data(), bytes.size());
+    xxh3().update(state_->xxh, bytes.data(), bytes.size());
 }
 
 ContentHash ContentHasher::hash() const {
-    return from(xxh3().digest(&state_->xxh));
+    return from(xxh3().digest(state_->xxh));
 }
 
 ContentHash hash_of(std::span<const char> bytes) {

@@ -22,7 +22,10 @@ FileOutcome CopyCrew::copy_one(const CopyBatch& batch, std::size_t file) const n
         }
         const ManifestEntry* recorded =
             rules_.recorded != nullptr ? rules_.recorded->find(rel_path) : nullptr;
-        return copy_file(fs_, *batch.from->folder, entry.name, *batch.to, rules_.files, recorded);
+        FileOutcome outcome =
+            copy_file(fs_, *batch.from->folder, entry.name, *batch.to, rules_.files, recorded);
+        outcome.recorded = recorded;  // found once, here, for whoever checks the file
+        return outcome;
     } catch (...) {
         // Out of memory, say: like any file that cannot be copied, it is skipped.
         FileOutcome outcome;

@@ -32,6 +32,9 @@ struct FileOutcome {
     FileTime modified{};
     std::uint32_t bits = 0;
     std::optional<ContentHash> hash{};
+    // When copied by what a manifest recorded of the file (CopyOptions::source_manifest):
+    // that entry.
+    const ManifestEntry* recorded = nullptr;
 };
 
 // A copy that failed with `error`, on the destination's side or the source's.

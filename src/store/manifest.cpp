@@ -191,15 +191,19 @@ std::optional<std::size_t> Manifest::index_of(const PathText& path) const {
     return at == index_.end() ? std::nullopt : std::optional<std::size_t>(at->second);
 }
 
-std::string manifest_text(const Manifest& manifest) {
+ManifestText manifest_parts(std::span<const ManifestEntry> entries) {
     // The fields but the path take at most 100 bytes a line.
     std::size_t length = 0;
-    for (const ManifestEntry& entry : manifest.entries()) {
+    ManifestTotals totals;
+    for (const ManifestEntry& entry : entries) {
         length += entry.path.size() + 100;
+        ++totals.files;
+        totals.bytes += entry.size;
     }
-    std::string list;
+    ManifestText text;
+    std::string& list = text.list;
     list.reserve(length);
-    for (const ManifestEntry& entry : manifest.entries()) {
+    for (const ManifestEntry& entry : entries) {
         list += hash_text(entry.hash);
         list += '\t';
         append_number(list, entry.size);
@@ -211,10 +215,16 @@ std::string manifest_text(const Manifest& manifest) {
         append_path(list, entry.path);
         list += '\n';
     }
-    return std::string(magic) + std::to_string(version) + "\nfiles " +
-           std::to_string(manifest.totals().files) + "\nbytes " +
-           std::to_string(manifest.totals().bytes) + "\nlist-bytes " + std::to_string(list.size()) +
-           "\nlist-xxh3-128 " + hash_text(hash_of(list)) + "\n\n" + list;
+    text.header = std::string(magic) + std::to_string(version) + "\nfiles " +
+                  std::to_string(totals.files) + "\nbytes " + std::to_string(totals.bytes) +
+                  "\nlist-bytes " + std::to_string(list.size()) + "\nlist-xxh3-128 " +
+                  hash_text(hash_of(list)) + "\n\n";
+    return text;
+}
+
+std::string manifest_text(std::span<const ManifestEntry> entries) {
+    ManifestText text = manifest_parts(entries);
+    return text.header + text.list;
 }
 
 HeaderRead parse_manifest_header(std::string_view text) {

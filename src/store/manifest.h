@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,8 +70,15 @@ struct ManifestHeader {
     ContentHash list_hash;
 };
 
-// The text of `manifest`, to be written as the file.
-std::string manifest_text(const Manifest& manifest);
+// The text of a manifest of `entries` (each path once), in its two parts: the header, then
+// the list the header speaks of.
+struct ManifestText {
+    std::string header;
+    std::string list;
+};
+ManifestText manifest_parts(std::span<const ManifestEntry> entries);
+// The same as one text: the file.
+std::string manifest_text(std::span<const ManifestEntry> entries);
 
 // The header at the start of `text` (which may hold only the start of the file); the
 // problem when there is none.

@@ -10,16 +10,20 @@ ManifestCheck::ManifestCheck(const Manifest& manifest)
     : manifest_(manifest), seen_(manifest.entries().size(), false) {}
 
 void ManifestCheck::read(const PathText& rel_path, std::uint64_t bytes, const ContentHash& hash) {
-    const auto index = manifest_.index_of(rel_path);
-    const std::lock_guard lock(mutex_);
-    if (!index) {
-        found_.push_back({fs::path(rel_path), FileProblem::Kind::unexpected, {}});
+    if (const ManifestEntry* entry = manifest_.find(rel_path)) {
+        read(*entry, bytes, hash);
         return;
     }
-    seen_[*index] = true;
-    const ManifestEntry& entry = manifest_.entries()[*index];
+    const std::lock_guard lock(mutex_);
+    found_.push_back({fs::path(rel_path), FileProblem::Kind::unexpected, {}});
+}
+
+void ManifestCheck::read(const ManifestEntry& entry, std::uint64_t bytes, const ContentHash& hash) {
+    const auto index = static_cast<std::size_t>(&entry - manifest_.entries().data());
+    const std::lock_guard lock(mutex_);
+    seen_.at(index) = true;
     if (entry.size != bytes || entry.hash != hash) {
-        found_.push_back({fs::path(rel_path), FileProblem::Kind::damaged, {}});
+        found_.push_back({fs::path(entry.path), FileProblem::Kind::damaged, {}});
     }
 }
 

@@ -21,6 +21,8 @@ class ManifestCheck {
 
     // The file at `rel_path` was read whole: `bytes` long, hashing to `hash`.
     void read(const PathText& rel_path, std::uint64_t bytes, const ContentHash& hash);
+    // The same for the file of `entry`, one of the manifest's own: not looked up again.
+    void read(const ManifestEntry& entry, std::uint64_t bytes, const ContentHash& hash);
     // The file or folder at `rel_path` could not be read, for `reason`.
     void unreadable(const std::filesystem::path& rel_path, std::string reason);
 

@@ -137,8 +137,9 @@ TotalsRead read_manifest_totals(FileSystem& fs, const fs::path& backup) {
     return result;
 }
 
-void write_manifest(FileSystem& fs, const fs::path& folder, const Manifest& manifest) {
-    const std::string text = manifest_text(manifest);
+void write_manifest(FileSystem& fs, const fs::path& folder,
+                    std::span<const ManifestEntry> entries) {
+    const ManifestText text = manifest_parts(entries);
     const fs::path path = folder / manifest_name();
     auto opened = fs.open_folder(folder, false);
     if (!opened) {
@@ -154,13 +155,17 @@ void write_manifest(FileSystem& fs, const fs::path& folder, const Manifest& mani
         fs.remove(**opened, Entry{manifest_name(), EntryKind::file, std::nullopt});
         throw fs::filesystem_error("cannot write the manifest", path, error);
     };
-    for (std::size_t done = 0; done < text.size();) {
-        const auto n =
-            fs.write(*made->file, std::span<const char>(text.data() + done, text.size() - done));
-        if (!n) {
-            fail(n.error());
+    // The two parts one after the other: joined, the list (megabytes) would be copied once
+    // more for nothing.
+    for (const std::string* part : {&text.header, &text.list}) {
+        for (std::size_t done = 0; done < part->size();) {
+            const auto n = fs.write(
+                *made->file, std::span<const char>(part->data() + done, part->size() - done));
+            if (!n) {
+                fail(n.error());
+            }
+            done += *n;
         }
-        done += *n;
     }
     if (const std::error_code error = fs.flush(*made->file, Flush::begin)) {
         fail(error);

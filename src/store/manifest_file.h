@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <system_error>
 
 #include "store/file_system.h"
@@ -52,6 +53,7 @@ TotalsRead read_manifest_totals(FileSystem& fs, const std::filesystem::path& bac
 // starts it to the disk: it and its name are there once the file system is next flushed,
 // as a copy's flush does (CopyOptions::before_flush). Throws
 // std::filesystem::filesystem_error; then no part of it stays.
-void write_manifest(FileSystem& fs, const std::filesystem::path& folder, const Manifest& manifest);
+void write_manifest(FileSystem& fs, const std::filesystem::path& folder,
+                    std::span<const ManifestEntry> entries);
 
 }  // namespace larkspan::store

@@ -33,7 +33,7 @@ Manifest sample() {
 
 TEST(Manifest, ReadsBackWhatItWroteWhateverTheNamesHold) {
     const Manifest written = sample();
-    const std::string text = manifest_text(written);
+    const std::string text = manifest_text(written.entries());
     const auto read = parse_manifest(text);
     ASSERT_TRUE(read.manifest);
     EXPECT_EQ(read.manifest->totals(), (ManifestTotals{5, 15000}));
@@ -60,7 +60,7 @@ TEST(Manifest, KeepsANameThatIsNotUtf8AsItsBytes) {
         "Default/not\xff"
         "utf8";
     ASSERT_TRUE(written.add({name, 1, {}, 0644, {}}));
-    const auto read = parse_manifest(manifest_text(written));
+    const auto read = parse_manifest(manifest_text(written.entries()));
     ASSERT_TRUE(read.manifest);
     ASSERT_EQ(read.manifest->entries().size(), 1u);
     EXPECT_EQ(read.manifest->entries()[0].path, name);
@@ -68,7 +68,7 @@ TEST(Manifest, KeepsANameThatIsNotUtf8AsItsBytes) {
 #endif
 
 TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
-    const std::string text = manifest_text(sample());
+    const std::string text = manifest_text(sample().entries());
     const std::size_t list = text.find("\n\n") + 2;
     struct Case {
         const char* what;
