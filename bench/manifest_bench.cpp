@@ -170,9 +170,11 @@ int main(int argc, char* argv[]) {
     store::CopyOptions unchecked;
     unchecked.flush = true;
     unchecked.leave_out = store::manifest_name();
+    // As a restore does, the manifest read and held against its own hash within the time.
     const auto checked_restore = [&] {
-        if (!store::copy_checked(disk(), hashed, restored, *manifest, no_progress, unchecked)
-                 .problems.empty()) {
+        const auto read = store::read_manifest(disk(), hashed).manifest;
+        if (!read || !store::copy_checked(disk(), hashed, restored, *read, no_progress, unchecked)
+                          .problems.empty()) {
             std::fprintf(stderr, "the check found damage\n");
             std::exit(1);
         }

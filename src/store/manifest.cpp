@@ -1,5 +1,6 @@
 #include "store/manifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <type_traits>
@@ -12,6 +13,8 @@ namespace {
 
 constexpr std::string_view magic = "larkspan-manifest ";
 constexpr std::uint64_t version = 1;
+// The length of a hash as the list writes it, which every line of the list exceeds.
+constexpr std::size_t hash_digits = 32;
 
 // The path in UTF-8 with '/' between names: on POSIX its own bytes, which already are.
 // (A template, so that only the branch of this system's path text is compiled.)
@@ -171,6 +174,11 @@ std::optional<ManifestEntry> parse_line(std::string_view line) {
 
 }  // namespace
 
+void Manifest::reserve(std::size_t files) {
+    entries_.reserve(files);
+    index_.reserve(files);
+}
+
 bool Manifest::add(ManifestEntry entry) {
     if (!index_.emplace(entry.path, entries_.size()).second) {
         return false;
@@ -285,10 +293,14 @@ ManifestParse parse_manifest(std::string_view text) {
         return {std::nullopt, ManifestProblem::damaged};
     }
     Manifest manifest;
+    // Room for the files the header counts, but no more than the list could hold (a line
+    // takes more than its hash): the header is not under the list's hash.
+    manifest.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(header.totals.files, list.size() / hash_digits)));
     while (!list.empty()) {
         const auto line = take_until(list, '\n');
-        const auto entry = line ? parse_line(*line) : std::nullopt;
-        if (!entry || !manifest.add(*entry)) {
+        auto entry = line ? parse_line(*line) : std::nullopt;
+        if (!entry || !manifest.add(std::move(*entry))) {
             return {std::nullopt, ManifestProblem::damaged};
         }
     }

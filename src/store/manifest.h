@@ -47,6 +47,8 @@ struct ManifestTotals {
 
 class Manifest {
   public:
+    // Makes room for `files` entries.
+    void reserve(std::size_t files);
     // Adds the entry of a file; false (and nothing added) when its path is there already.
     bool add(ManifestEntry entry);
     // The entry of the file at `path` (within the backup, in the system's form).

@@ -79,6 +79,9 @@ TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
     flipped[list + 3] ^= 0x01;
     std::string wrong_totals = text;
     wrong_totals.replace(wrong_totals.find("files 5"), 7, "files 6");
+    // More files than memory could hold: the header is not under the list's hash.
+    std::string huge_count = text;
+    huge_count.replace(huge_count.find("files 5"), 7, "files 18446744073709551615");
     const Case cases[] = {
         {"empty", "", ManifestProblem::not_manifest},
         {"another file", "{\"not\": \"ours\"}\n", ManifestProblem::not_manifest},
@@ -88,6 +91,7 @@ TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
         {"longer", text + "extra\n", ManifestProblem::truncated},
         {"a flipped bit in the list", flipped, ManifestProblem::damaged},
         {"totals that do not add up", wrong_totals, ManifestProblem::damaged},
+        {"a count of files beyond any list", huge_count, ManifestProblem::damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
