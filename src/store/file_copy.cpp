@@ -23,18 +23,6 @@ std::vector<char>& buffer() {
     return bytes;
 }
 
-// Writes all of `bytes` to `out`; a failure, if any.
-std::optional<FileOutcome> write_all(FileSystem& fs, File& out, std::span<const char> bytes) {
-    for (std::size_t written = 0; written < bytes.size();) {
-        const auto w = fs.write(out, bytes.subspan(written));
-        if (!w) {
-            return failed(w.error(), true);
-        }
-        written += *w;
-    }
-    return std::nullopt;
-}
-
 // Copies the content of `in` to `out` (`size` bytes, as measured), adding it to `hasher`
 // where given; the bytes copied come in `done`. A failure, if any.
 std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std::uint64_t size,
@@ -76,8 +64,8 @@ std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std
         if (hasher != nullptr) {
             hasher->add(piece);
         }
-        if (auto failure = write_all(fs, out, piece)) {
-            return failure;
+        if (const std::error_code error = write_all(fs, out, piece)) {
+            return failed(error, true);
         }
         done += *n;
     }

@@ -225,4 +225,20 @@ class FileSystem {
     virtual std::error_code close(File& file) = 0;
 };
 
+// Writes all of `bytes` to `file`, as many calls as the system takes; the first failure,
+// if any. A write that takes nothing fails as an I/O error rather than being tried forever.
+inline std::error_code write_all(FileSystem& fs, File& file, std::span<const char> bytes) {
+    while (!bytes.empty()) {
+        const auto written = fs.write(file, bytes);
+        if (!written) {
+            return written.error();
+        }
+        if (*written == 0) {
+            return std::make_error_code(std::errc::io_error);
+        }
+        bytes = bytes.subspan(*written);
+    }
+    return {};
+}
+
 }  // namespace larkspan::store

@@ -158,13 +158,8 @@ void write_manifest(FileSystem& fs, const fs::path& folder,
     // The two parts one after the other: joined, the list (megabytes) would be copied once
     // more for nothing.
     for (const std::string* part : {&text.header, &text.list}) {
-        for (std::size_t done = 0; done < part->size();) {
-            const auto n = fs.write(
-                *made->file, std::span<const char>(part->data() + done, part->size() - done));
-            if (!n) {
-                fail(n.error());
-            }
-            done += *n;
+        if (const std::error_code error = write_all(fs, *made->file, *part)) {
+            fail(error);
         }
     }
     if (const std::error_code error = fs.flush(*made->file, Flush::begin)) {

@@ -49,10 +49,11 @@ struct TotalsRead {
 // throws for what is on the disk.
 TotalsRead read_manifest_totals(FileSystem& fs, const std::filesystem::path& backup);
 
-// Writes `manifest` into the folder at `folder` (a new file, without write permission) and
-// starts it to the disk: it and its name are there once the file system is next flushed,
-// as a copy's flush does (CopyOptions::before_flush). Throws
-// std::filesystem::filesystem_error; then no part of it stays.
+// Writes the manifest of `entries` (each path once) into the folder at `folder` (a new
+// file, without write permission) and starts it to the disk: it and its name are there
+// once the file system is next flushed, as a copy's flush does
+// (CopyOptions::before_flush). Throws std::filesystem::filesystem_error; then no part of
+// it stays.
 void write_manifest(FileSystem& fs, const std::filesystem::path& folder,
                     std::span<const ManifestEntry> entries);
 

@@ -120,16 +120,8 @@ void RestoreJournal::record_swap(const std::optional<platform::FileIdentity>& pr
 }
 
 void RestoreJournal::append(const std::string& line) {
-    const std::string bytes = line + "\n";
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        const auto written = fs_.write(*file_, rest);
-        if (!written || *written == 0) {
-            throw fs::filesystem_error(
-                "cannot write the restore's journal", path_,
-                written ? std::make_error_code(std::errc::io_error) : written.error());
-        }
-        rest.remove_prefix(*written);
+    if (const std::error_code error = write_all(fs_, *file_, line + "\n")) {
+        throw fs::filesystem_error("cannot write the restore's journal", path_, error);
     }
     if (const std::error_code error = fs_.flush(*file_, Flush::complete)) {
         throw fs::filesystem_error("cannot write the restore's journal", path_, error);

@@ -30,12 +30,8 @@ void replace_file_content(FileSystem& fs, const fs::path& file, std::string_view
         fs.remove(**folder, Entry{temporary_name, EntryKind::file, std::nullopt});
         throw fs::filesystem_error(what, temporary, error);
     };
-    for (std::size_t done = 0; done < bytes.size();) {
-        const auto n = fs.write(*made->file, bytes.substr(done));
-        if (!n) {
-            fail("cannot write file", n.error());
-        }
-        done += *n;
+    if (const std::error_code error = write_all(fs, *made->file, bytes)) {
+        fail("cannot write file", error);
     }
     if (const std::error_code error = fs.flush(*made->file, Flush::complete)) {
         fail("cannot write file", error);
