@@ -1,5 +1,6 @@
 #include "store/content_hash.h"
 
+#include <array>
 #include <memory>
 
 // Compiled into this file: the program needs no library of it, on any system.
@@ -45,25 +46,34 @@ ContentHash from(const XXH128_hash_t& hash) {
     return {hash.high64, hash.low64};
 }
 
-int digit_value(char digit) {
-    if (digit >= '0' && digit <= '9') {
-        return digit - '0';
+// Each character's value as a hexadecimal digit as hash_text writes them, or 16.
+constexpr std::array<std::uint8_t, 256> digit_values = [] {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(16);
+    for (int c = '0'; c <= '9'; ++c) {
+        values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
     }
-    if (digit >= 'a' && digit <= 'f') {
-        return digit - 'a' + 10;
+    for (int c = 'a'; c <= 'f'; ++c) {
+        values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
     }
-    return -1;
-}
+    return values;
+}();
 
 }  // namespace
 
-std::string hash_text(const ContentHash& hash) {
+void append_hash_text(std::string& text, const ContentHash& hash) {
     static constexpr char digits[] = "0123456789abcdef";
-    std::string text(32, '0');
+    char written[32];
     for (int i = 0; i < 16; ++i) {
-        text[static_cast<std::size_t>(15 - i)] = digits[(hash.high >> (4 * i)) & 0xf];
-        text[static_cast<std::size_t>(31 - i)] = digits[(hash.low >> (4 * i)) & 0xf];
+        written[15 - i] = digits[(hash.high >> (4 * i)) & 0xf];
+        written[31 - i] = digits[(hash.low >> (4 * i)) & 0xf];
     }
+    text.append(written, sizeof written);
+}
+
+std::string hash_text(const ContentHash& hash) {
+    std::string text;
+    append_hash_text(text, hash);
     return text;
 }
 
@@ -71,14 +81,20 @@ std::optional<ContentHash> parse_hash(std::string_view text) {
     if (text.size() != 32) {
         return std::nullopt;
     }
-    ContentHash hash;
-    for (std::size_t i = 0; i < 32; ++i) {
-        const int value = digit_value(text[i]);
-        if (value < 0) {
-            return std::nullopt;
+    // Every digit read before any is judged: a manifest holds one hash per file.
+    std::uint8_t any = 0;
+    const auto half = [&text, &any](std::size_t from) {
+        std::uint64_t value = 0;
+        for (std::size_t i = from; i < from + 16; ++i) {
+            const std::uint8_t digit = digit_values[static_cast<unsigned char>(text[i])];
+            any |= digit;
+            value = (value << 4) | (digit & 0xfu);
         }
-        std::uint64_t& half = i < 16 ? hash.high : hash.low;
-        half = (half << 4) | static_cast<std::uint64_t>(value);
+        return value;
+    };
+    const ContentHash hash{half(0), half(16)};
+    if ((any & 16) != 0) {
+        return std::nullopt;
     }
     return hash;
 }

@@ -19,6 +19,8 @@ struct ContentHash {
 
 // The hash as 32 lower-case hexadecimal digits, in the order `xxhsum -H2` prints it.
 std::string hash_text(const ContentHash& hash);
+// The same added to the end of `text`.
+void append_hash_text(std::string& text, const ContentHash& hash);
 // The hash hash_text wrote; nothing for any other text.
 std::optional<ContentHash> parse_hash(std::string_view text);
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <stdexcept>
 #include <type_traits>
 
 namespace larkspan::store {
@@ -33,34 +36,35 @@ std::string_view generic_utf8(const Text& path, std::string& converted) {
 // cannot hold escaped.
 void append_path(std::string& text, const PathText& path) {
     std::string converted;
-    for (const char c : generic_utf8(path, converted)) {
-        switch (c) {
-            case '\\':
-                text += "\\\\";
-                break;
-            case '\t':
-                text += "\\t";
-                break;
-            case '\n':
-                text += "\\n";
-                break;
-            case '\r':
-                text += "\\r";
-                break;
-            default:
-                text += c;
+    const std::string_view rest = generic_utf8(path, converted);
+    std::size_t plain = 0;  // where the text not yet appended starts
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        const char code = c == '\\'   ? '\\'
+                          : c == '\t' ? 't'
+                          : c == '\n' ? 'n'
+                          : c == '\r' ? 'r'
+                                      : 0;
+        if (code != 0) {
+            text.append(rest.substr(plain, i - plain));
+            text += '\\';
+            text += code;
+            plain = i + 1;
         }
     }
+    text.append(rest.substr(plain));
 }
 
 // A generic UTF-8 path in the system's form: on POSIX the same bytes.
 template <class Text>
-std::optional<Text> system_form(const std::u8string& generic) {
+std::optional<Text> system_form(std::string&& generic) {
     if constexpr (std::is_same_v<typename Text::value_type, char>) {
-        return Text(generic.begin(), generic.end());
+        return Text(std::move(generic));
     } else {
         try {
-            return fs::path(generic).make_preferred().native();
+            return fs::path(std::u8string(generic.begin(), generic.end()))
+                .make_preferred()
+                .native();
         } catch (const std::exception&) {
             return std::nullopt;  // not UTF-8, where names must be
         }
@@ -68,15 +72,21 @@ std::optional<Text> system_form(const std::u8string& generic) {
 }
 
 std::optional<PathText> parse_path(std::string_view field) {
-    std::u8string generic;
-    generic.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        char c = field[i];
+    if (field.empty()) {
+        return std::nullopt;
+    }
+    auto at = field.find('\\');
+    if (at == std::string_view::npos) {
+        return system_form<PathText>(std::string(field));  // as most names are
+    }
+    std::string generic(field.substr(0, at));
+    for (; at < field.size(); ++at) {
+        char c = field[at];
         if (c == '\\') {
-            if (++i == field.size()) {
+            if (++at == field.size()) {
                 return std::nullopt;
             }
-            switch (field[i]) {
+            switch (field[at]) {
                 case '\\':
                     c = '\\';
                     break;
@@ -93,12 +103,9 @@ std::optional<PathText> parse_path(std::string_view field) {
                     return std::nullopt;
             }
         }
-        generic += static_cast<char8_t>(c);
+        generic += c;
     }
-    if (generic.empty()) {
-        return std::nullopt;
-    }
-    return system_form<PathText>(generic);
+    return system_form<PathText>(std::move(generic));
 }
 
 template <class Number>
@@ -153,7 +160,6 @@ std::optional<FileTime> parse_time(std::string_view text) {
 }
 
 std::optional<ManifestEntry> parse_line(std::string_view line) {
-    ManifestEntry entry;
     const auto hash = take_until(line, '\t');
     const auto size = take_until(line, '\t');
     const auto time = take_until(line, '\t');
@@ -172,31 +178,80 @@ std::optional<ManifestEntry> parse_line(std::string_view line) {
     return ManifestEntry{std::move(*path), *parsed_size, *parsed_time, *parsed_bits, *parsed_hash};
 }
 
+// A path's hash, folded to the 32 bits a slot keeps.
+std::uint32_t path_hash(const PathText& path) {
+    const std::uint64_t full = std::hash<PathText>{}(path);
+    return static_cast<std::uint32_t>(full ^ (full >> 32));
+}
+
 }  // namespace
 
 void Manifest::reserve(std::size_t files) {
     entries_.reserve(files);
-    index_.reserve(files);
+    std::size_t count = 16;
+    while (count / 2 < files) {
+        count *= 2;
+    }
+    if (count > slots_.size()) {
+        rehash(count);
+    }
 }
 
 bool Manifest::add(ManifestEntry entry) {
-    if (!index_.emplace(entry.path, entries_.size()).second) {
+    if (entries_.size() >= std::numeric_limits<std::uint32_t>::max() - 1) {
+        throw std::length_error("too many files for a manifest");
+    }
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
+        rehash(std::max<std::size_t>(16, slots_.size() * 2));
+    }
+    const std::uint32_t hash = path_hash(entry.path);
+    Slot& slot = slots_[slot_of(entry.path, hash)];
+    if (slot.position != 0) {
         return false;
     }
+    slot = {static_cast<std::uint32_t>(entries_.size() + 1), hash};
     ++totals_.files;
     totals_.bytes += entry.size;
     entries_.push_back(std::move(entry));
     return true;
 }
 
+std::size_t Manifest::slot_of(const PathText& path, std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.position == 0 || (slot.hash == hash && entries_[slot.position - 1].path == path)) {
+            return at;
+        }
+    }
+}
+
+void Manifest::rehash(std::size_t count) {
+    std::vector<Slot> spread(count);
+    const std::size_t mask = count - 1;
+    for (const Slot& slot : slots_) {
+        if (slot.position != 0) {
+            std::size_t at = slot.hash & mask;
+            while (spread[at].position != 0) {
+                at = (at + 1) & mask;
+            }
+            spread[at] = slot;
+        }
+    }
+    slots_ = std::move(spread);
+}
+
 const ManifestEntry* Manifest::find(const PathText& path) const {
-    const auto at = index_.find(path);
-    return at == index_.end() ? nullptr : &entries_[at->second];
+    const auto at = index_of(path);
+    return at ? &entries_[*at] : nullptr;
 }
 
 std::optional<std::size_t> Manifest::index_of(const PathText& path) const {
-    const auto at = index_.find(path);
-    return at == index_.end() ? std::nullopt : std::optional<std::size_t>(at->second);
+    if (slots_.empty()) {
+        return std::nullopt;
+    }
+    const Slot& slot = slots_[slot_of(path, path_hash(path))];
+    return slot.position == 0 ? std::nullopt : std::optional<std::size_t>(slot.position - 1);
 }
 
 ManifestText manifest_parts(std::span<const ManifestEntry> entries) {
@@ -212,7 +267,7 @@ ManifestText manifest_parts(std::span<const ManifestEntry> entries) {
     std::string& list = text.list;
     list.reserve(length);
     for (const ManifestEntry& entry : entries) {
-        list += hash_text(entry.hash);
+        append_hash_text(list, entry.hash);
         list += '\t';
         append_number(list, entry.size);
         list += '\t';

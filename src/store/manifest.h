@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "store/content_hash.h"
@@ -59,8 +58,19 @@ class Manifest {
     const ManifestTotals& totals() const { return totals_; }
 
   private:
+    // Where each path's entry is, without a second copy of the path: open addressing over
+    // positions in entries_, with part of each path's hash to pass over most others.
+    struct Slot {
+        std::uint32_t position = 0;  // in entries_, plus one; 0 when empty
+        std::uint32_t hash = 0;
+    };
+    // The slot that holds `path`, or the empty one where it would go.
+    std::size_t slot_of(const PathText& path, std::uint32_t hash) const;
+    // Spreads the slots over `count` (a power of two) of them.
+    void rehash(std::size_t count);
+
     std::vector<ManifestEntry> entries_;
-    std::unordered_map<PathText, std::size_t> index_;
+    std::vector<Slot> slots_;  // a power of two of them, never more than half full
     ManifestTotals totals_;
 };
 

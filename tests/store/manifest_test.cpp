@@ -101,5 +101,90 @@ TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
     }
 }
 
+// A manifest whose header is right for `list`, so that only the list's lines can be wrong.
+std::string with_header(const std::string& list, std::uint64_t files, std::uint64_t bytes) {
+    return "larkspan-manifest 1\nfiles " + std::to_string(files) + "\nbytes " +
+           std::to_string(bytes) + "\nlist-bytes " + std::to_string(list.size()) +
+           "\nlist-xxh3-128 " + hash_text(hash_of(list)) + "\n\n" + list;
+}
+
+TEST(Manifest, ReadsOnlyLinesAsTheyAreWritten) {
+    const std::string hash = "0123456789abcdef00000000000000ff";
+    const std::string time = "1700000000.000000007";
+    const auto line = [&](std::string fields) { return fields + "\n"; };
+    const std::string good = line(hash + "\t5\t" + time + "\t0644\tDefault/x\\ty\\\\z");
+    const auto read = parse_manifest(with_header(good, 1, 5));
+    ASSERT_TRUE(read.manifest);
+    ASSERT_EQ(read.manifest->entries().size(), 1u);
+    const ManifestEntry& entry = read.manifest->entries()[0];
+    EXPECT_EQ(fs::path(entry.path), fs::path("Default") / "x\ty\\z");
+    EXPECT_EQ(entry.size, 5u);
+    EXPECT_EQ(entry.modified, (FileTime{1700000000, 7}));
+    EXPECT_EQ(entry.bits, 0644u);
+    EXPECT_EQ(entry.hash, (ContentHash{0x0123456789abcdef, 0xff}));
+
+    struct Case {
+        const char* what;
+        std::string list;
+    };
+    const std::string rest = "\t" + time + "\t0644\tDefault/x";
+    const Case cases[] = {
+        {"a short hash", line(hash.substr(1) + "\t5" + rest)},
+        {"a long hash", line(hash + "0\t5" + rest)},
+        {"a hash that is not hexadecimal", line("g" + hash.substr(1) + "\t5" + rest)},
+        {"a hash in capitals", line("ABCDEF" + hash.substr(6) + "\t5" + rest)},
+        {"no size", line(hash + "\t" + rest)},
+        {"a signed size", line(hash + "\t+5" + rest)},
+        {"a negative size", line(hash + "\t-5" + rest)},
+        {"a size with more after it", line(hash + "\t5x" + rest)},
+        {"a size beyond 64 bits", line(hash + "\t18446744073709551616" + rest)},
+        {"a time without nanoseconds", line(hash + "\t5\t1700000000\t0644\tDefault/x")},
+        {"a time with 8 digits of nanoseconds",
+         line(hash + "\t5\t1700000000.00000007\t0644\tDefault/x")},
+        {"a time with 10 digits of nanoseconds",
+         line(hash + "\t5\t1700000000.0000000070\t0644\tDefault/x")},
+        {"a time that is not a number", line(hash + "\t5\tnow.000000007\t0644\tDefault/x")},
+        {"bits that are not octal", line(hash + "\t5\t" + time + "\t0648\tDefault/x")},
+        {"no bits", line(hash + "\t5\t" + time + "\t\tDefault/x")},
+        {"no path", line(hash + "\t5\t" + time + "\t0644\t")},
+        {"no path field", line(hash + "\t5\t" + time + "\t0644")},
+        {"an unknown escape", line(hash + "\t5" + rest + "\\x")},
+        {"an escape cut short", line(hash + "\t5" + rest + "\\")},
+        {"a last line without its line feed", hash + "\t5" + rest},
+        {"an empty line", "\n" + line(hash + "\t5" + rest)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto bad = parse_manifest(with_header(c.list, 1, 5));
+        EXPECT_FALSE(bad.manifest);
+        EXPECT_EQ(bad.problem, ManifestProblem::damaged);
+    }
+    const auto twice = parse_manifest(with_header(good + good, 2, 10));
+    EXPECT_FALSE(twice.manifest) << "a path listed twice";
+}
+
+// The index finds every path it holds, through its growth and whatever their hashes share,
+// and nothing else.
+TEST(Manifest, FindsEachOfManyPathsAndNoOther) {
+    Manifest manifest;
+    constexpr std::uint64_t count = 5000;
+    for (std::uint64_t n = 0; n < count; ++n) {
+        const fs::path path = fs::path("Default") / ("f" + std::to_string(n));
+        ASSERT_TRUE(manifest.add({path.native(), n, {}, 0600, {}}));
+    }
+    for (std::uint64_t n = 0; n < count; ++n) {
+        const fs::path path = fs::path("Default") / ("f" + std::to_string(n));
+        const ManifestEntry* found = manifest.find(path.native());
+        ASSERT_NE(found, nullptr) << n;
+        EXPECT_EQ(found->size, n);
+        EXPECT_EQ(manifest.index_of(path.native()), n);
+        EXPECT_FALSE(manifest.add({path.native(), 0, {}, 0, {}})) << n;
+        EXPECT_EQ(manifest.find((fs::path("Other") / ("f" + std::to_string(n))).native()), nullptr);
+    }
+    EXPECT_EQ(manifest.find(fs::path("Default").native()), nullptr);
+    EXPECT_EQ(manifest.find(PathText()), nullptr);
+    EXPECT_EQ(manifest.totals(), (ManifestTotals{count, count * (count - 1) / 2}));
+}
+
 }  // namespace
 }  // namespace larkspan::store
