@@ -25,11 +25,13 @@ std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, con
         manifest.push_back(
             {rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
     };
+    std::vector<PathText> folders;
+    options.folder_made = [&folders](const PathText& rel_path) { folders.push_back(rel_path); };
     // Written before the copy's flush, which then puts them on the disk with the files (a
     // flush is a wait on the disk).
     options.before_flush = [&] {
         write_manifest(fs, backup, manifest);
-        make_folders_read_only(fs, backup);
+        make_folders_read_only(fs, backup, folders);
     };
     return copy_with_progress(fs, src, backup, progress, options);
 }

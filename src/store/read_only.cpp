@@ -1,7 +1,6 @@
 #include "store/read_only.h"
 
 #include "store/native/system_rules.h"
-#include "store/tree_walk.h"
 
 namespace larkspan::store {
 
@@ -23,31 +22,25 @@ std::uint32_t read_only_file_bits() {
     return native::without_write(native::plain_file_bits());
 }
 
-void make_folders_read_only(FileSystem& fs, const fs::path& top) {
-    class ReadOnly final : public TreeVisitor {
-      public:
-        explicit ReadOnly(FileSystem& fs) : fs_(fs) {}
-        Next visit(const VisitedFolder& folder) override {
-            const fs::path path(folder.path);
-            const auto info = fs_.status(path, false);
-            if (!info) {
-                throw fs::filesystem_error("cannot read", path, info.error());
-            }
-            if (const std::error_code error =
-                    fs_.set_bits(*folder.listed->folder, read_only_bits(info->bits))) {
-                throw fs::filesystem_error("cannot make read-only", path, error);
-            }
-            return Next::go_on;
+void make_folders_read_only(FileSystem& fs, const fs::path& top,
+                            std::span<const PathText> folders) {
+    const auto make_read_only = [&fs](const fs::path& path) {
+        const auto folder = fs.open_folder(path, false);
+        if (!folder) {
+            throw fs::filesystem_error("cannot open folder", path, folder.error());
         }
-        Next unlisted(const UnlistedFolder& folder) override {
-            throw fs::filesystem_error("cannot read folder", fs::path(folder.path), folder.error);
+        const auto info = fs.status(path, false);
+        if (!info) {
+            throw fs::filesystem_error("cannot read", path, info.error());
         }
-
-      private:
-        FileSystem& fs_;
+        if (const std::error_code error = fs.set_bits(**folder, read_only_bits(info->bits))) {
+            throw fs::filesystem_error("cannot make read-only", path, error);
+        }
     };
-    ReadOnly visitor(fs);
-    walk_tree(fs, top, visitor);
+    make_read_only(top);
+    for (const PathText& folder : folders) {
+        make_read_only(top / fs::path(folder));
+    }
 }
 
 bool let_owner_write(FileSystem& fs, const Folder& folder, const fs::path& path) {

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 
 #include "store/file_system.h"
+#include "store/tree_walk.h"
 
 // Backups that cannot be changed by accident. Backups share their unchanged files through
 // hard links, so a write into one would change every backup that shares the file: a
@@ -21,10 +23,12 @@ bool lets_anyone_write(std::uint32_t bits);
 // The bits of a file of the program's own that no one may write to.
 std::uint32_t read_only_file_bits();
 
-// Takes the write permission from every folder of the tree at `top`, `top` included. Its
+// Takes the write permission from the folder `top` and from each of `folders` (paths
+// within it): the folders of a copy, which its maker knows without listing it again. Its
 // files are made read-only as they are written (CopyOptions::read_only). Throws
 // std::filesystem::filesystem_error when a folder cannot be read or changed.
-void make_folders_read_only(FileSystem& fs, const std::filesystem::path& top);
+void make_folders_read_only(FileSystem& fs, const std::filesystem::path& top,
+                            std::span<const PathText> folders);
 
 // Gives the owner write permission on the open `folder` (at `path`) where it lacks it, so
 // that entries can be removed from it. Whether the bits were changed.

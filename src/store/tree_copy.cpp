@@ -178,7 +178,9 @@ class CopyWalk final : public TreeVisitor {
                 continue;
             }
             if (entry.kind == EntryKind::folder) {
-                make_subfolder(*target, target_path, entry.name);
+                if (make_subfolder(*target, target_path, entry.name) && options_.folder_made) {
+                    options_.folder_made(join_text(folder.rel_path, entry.name));
+                }
             } else if (entry.kind == EntryKind::folder_link) {
                 copy_link(*folder.listed->folder, *target, folder.rel_path, entry.name);
             }
@@ -244,16 +246,17 @@ class CopyWalk final : public TreeVisitor {
         skipped_.push_back({rel, {}, link->target});
     }
 
-    // Makes the subfolder `name` of `target`; an existing folder is fine.
-    void make_subfolder(const Folder& target, const fs::path& target_path, const fs::path& name) {
+    // Makes the subfolder `name` of `target`; an existing folder is fine. Whether it was
+    // made.
+    bool make_subfolder(const Folder& target, const fs::path& target_path, const fs::path& name) {
         std::error_code error = fs_.make_folder(target, name);
         if (!error) {
-            return;
+            return true;
         }
         if (error == std::errc::file_exists) {
             const auto info = fs_.status(target, name, true);
             if (info && info->kind != EntryKind::file) {
-                return;
+                return false;
             }
             error = std::make_error_code(std::errc::not_a_directory);
         }

@@ -76,6 +76,9 @@ struct CopyOptions {
     // path object would be parsed into its names for nothing, on the thread every file
     // passes through) and how it went. What it throws ends the copy.
     std::function<void(const PathText& rel_path, const FileOutcome& outcome)> file_copied{};
+    // Told of every folder the copy makes below `dst`, on the calling thread: its path
+    // within the copy. What it throws ends the copy.
+    std::function<void(const PathText& rel_path)> folder_made{};
     // Run once every file is in, before the copy is flushed (with flush), so that what it
     // adds to the copy reaches the disk with the rest, under the one flush. What it throws
     // ends the copy.
