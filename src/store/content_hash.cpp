@@ -64,9 +64,13 @@ constexpr std::array<std::uint8_t, 256> digit_values = [] {
 void append_hash_text(std::string& text, const ContentHash& hash) {
     static constexpr char digits[] = "0123456789abcdef";
     char written[32];
-    for (int i = 0; i < 16; ++i) {
-        written[15 - i] = digits[(hash.high >> (4 * i)) & 0xf];
-        written[31 - i] = digits[(hash.low >> (4 * i)) & 0xf];
+    for (int i = 0; i < 8; ++i) {
+        const auto high = static_cast<unsigned>(hash.high >> (56 - 8 * i)) & 0xffu;
+        const auto low = static_cast<unsigned>(hash.low >> (56 - 8 * i)) & 0xffu;
+        written[2 * i] = digits[high >> 4];
+        written[2 * i + 1] = digits[high & 0xf];
+        written[16 + 2 * i] = digits[low >> 4];
+        written[16 + 2 * i + 1] = digits[low & 0xf];
     }
     text.append(written, sizeof written);
 }

@@ -1,6 +1,7 @@
 #include "store/manifest.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,17 @@ std::string_view generic_utf8(const Text& path, std::string& converted) {
     }
 }
 
+// The letter after the backslash of each character a line cannot hold as it is; 0 for
+// the rest.
+constexpr std::array<char, 256> escape_codes = [] {
+    std::array<char, 256> codes{};
+    codes['\\'] = '\\';
+    codes['\t'] = 't';
+    codes['\n'] = 'n';
+    codes['\r'] = 'r';
+    return codes;
+}();
+
 // Appends the path as the file writes it: '/' between names, the few characters a line
 // cannot hold escaped.
 void append_path(std::string& text, const PathText& path) {
@@ -39,12 +51,7 @@ void append_path(std::string& text, const PathText& path) {
     const std::string_view rest = generic_utf8(path, converted);
     std::size_t plain = 0;  // where the text not yet appended starts
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        const char code = c == '\\'   ? '\\'
-                          : c == '\t' ? 't'
-                          : c == '\n' ? 'n'
-                          : c == '\r' ? 'r'
-                                      : 0;
+        const char code = escape_codes[static_cast<unsigned char>(rest[i])];
         if (code != 0) {
             text.append(rest.substr(plain, i - plain));
             text += '\\';
