@@ -72,12 +72,19 @@ bool evict() {
     return false;
 }
 
+// Each pair's median time and their ratio; then the median of the ratios within each
+// round, where the two ran minutes apart at most: the machine's drift over a run reaches
+// both alike there, so that figure moves less from run to run.
 void row(const char* what, const char* ours_name, const std::vector<double>& ours,
          const char* theirs_name, const std::vector<double>& theirs, const char* goal) {
     const double a = median(ours);
     const double b = median(theirs);
-    std::printf("%-44s %-10s %8.3f s  %-10s %8.3f s  ratio %5.2f  goal %s\n", what, ours_name, a,
-                theirs_name, b, a / b, goal);
+    std::vector<double> paired;
+    for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        paired.push_back(ours[i] / theirs[i]);
+    }
+    std::printf("%-44s %-10s %8.3f s  %-10s %8.3f s  ratio %5.2f  paired %5.2f  goal %s\n", what,
+                ours_name, a, theirs_name, b, a / b, median(paired), goal);
 }
 
 // One side of a pair: the folder it makes (cleared before each run) and how it makes it.
