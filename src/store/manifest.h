@@ -49,6 +49,7 @@ class Manifest {
     // Makes room for `files` entries.
     void reserve(std::size_t files);
     // Adds the entry of a file; false (and nothing added) when its path is there already.
+    // Throws std::length_error past 2^32 - 2 entries, more than any file could list.
     bool add(ManifestEntry entry);
     // The entry of the file at `path` (within the backup, in the system's form).
     const ManifestEntry* find(const PathText& path) const;
