@@ -185,6 +185,9 @@ std::optional<ManifestEntry> parse_line(std::string_view line) {
     return ManifestEntry{std::move(*path), *parsed_size, *parsed_time, *parsed_bits, *parsed_hash};
 }
 
+// As many entries as a slot's position can number, one taken for "empty".
+constexpr std::size_t max_entries = std::numeric_limits<std::uint32_t>::max() - 1;
+
 // A path's hash, folded to the 32 bits a slot keeps.
 std::uint32_t path_hash(const PathText& path) {
     const std::uint64_t full = std::hash<PathText>{}(path);
@@ -194,6 +197,9 @@ std::uint32_t path_hash(const PathText& path) {
 }  // namespace
 
 void Manifest::reserve(std::size_t files) {
+    if (files > max_entries) {
+        throw std::length_error("too many files for a manifest");
+    }
     entries_.reserve(files);
     std::size_t count = 16;
     while (count / 2 < files) {
@@ -205,7 +211,7 @@ void Manifest::reserve(std::size_t files) {
 }
 
 bool Manifest::add(ManifestEntry entry) {
-    if (entries_.size() >= std::numeric_limits<std::uint32_t>::max() - 1) {
+    if (entries_.size() >= max_entries) {
         throw std::length_error("too many files for a manifest");
     }
     if ((entries_.size() + 1) * 2 > slots_.size()) {

@@ -46,7 +46,7 @@ struct ManifestTotals {
 
 class Manifest {
   public:
-    // Makes room for `files` entries.
+    // Makes room for `files` entries. Throws std::length_error past 2^32 - 2, as add does.
     void reserve(std::size_t files);
     // Adds the entry of a file; false (and nothing added) when its path is there already.
     // Throws std::length_error past 2^32 - 2 entries, more than any file could list.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace larkspan::store {
@@ -184,6 +186,8 @@ TEST(Manifest, FindsEachOfManyPathsAndNoOther) {
     EXPECT_EQ(manifest.find(fs::path("Default").native()), nullptr);
     EXPECT_EQ(manifest.find(PathText()), nullptr);
     EXPECT_EQ(manifest.totals(), (ManifestTotals{count, count * (count - 1) / 2}));
+    EXPECT_THROW(manifest.reserve(std::numeric_limits<std::uint32_t>::max()), std::length_error)
+        << "room for more than the index can number";
 }
 
 }  // namespace
