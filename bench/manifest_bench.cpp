@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,10 +82,13 @@ void row(const char* what, const char* ours_name, const std::vector<double>& our
     const double b = median(theirs);
     std::vector<double> paired;
     for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
-        paired.push_back(ours[i] / theirs[i]);
+        if (theirs[i] > 0) {
+            paired.push_back(ours[i] / theirs[i]);
+        }
     }
     std::printf("%-44s %-10s %8.3f s  %-10s %8.3f s  ratio %5.2f  paired %5.2f  goal %s\n", what,
-                ours_name, a, theirs_name, b, a / b, median(paired), goal);
+                ours_name, a, theirs_name, b, a / b, paired.empty() ? std::nan("") : median(paired),
+                goal);
 }
 
 // One side of a pair: the folder it makes (cleared before each run) and how it makes it.

@@ -222,10 +222,12 @@ bool Manifest::add(ManifestEntry entry) {
     if (slot.position != 0) {
         return false;
     }
-    slot = {static_cast<std::uint32_t>(entries_.size() + 1), hash};
-    ++totals_.files;
-    totals_.bytes += entry.size;
+    // The entry first: should it fail to be added, no slot points past the list.
+    const std::uint64_t size = entry.size;
     entries_.push_back(std::move(entry));
+    slot = {static_cast<std::uint32_t>(entries_.size()), hash};
+    ++totals_.files;
+    totals_.bytes += size;
     return true;
 }
 

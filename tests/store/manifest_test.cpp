@@ -165,11 +165,11 @@ TEST(Manifest, ReadsOnlyLinesAsTheyAreWritten) {
     EXPECT_FALSE(twice.manifest) << "a path listed twice";
 }
 
-// The index finds every path it holds, through its growth and whatever their hashes share,
-// and nothing else.
+// The index finds every path it holds, through its growth and whatever their hashes share
+// (so many paths that some share the part of their hash the index keeps), and nothing else.
 TEST(Manifest, FindsEachOfManyPathsAndNoOther) {
     Manifest manifest;
-    constexpr std::uint64_t count = 5000;
+    constexpr std::uint64_t count = 300000;
     for (std::uint64_t n = 0; n < count; ++n) {
         const fs::path path = fs::path("Default") / ("f" + std::to_string(n));
         ASSERT_TRUE(manifest.add({path.native(), n, {}, 0600, {}}));
