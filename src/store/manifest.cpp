@@ -197,26 +197,12 @@ std::uint32_t path_hash(const PathText& path) {
 }  // namespace
 
 void Manifest::reserve(std::size_t files) {
-    if (files > max_entries) {
-        throw std::length_error("too many files for a manifest");
-    }
+    make_room(files);
     entries_.reserve(files);
-    std::size_t count = 16;
-    while (count / 2 < files) {
-        count *= 2;
-    }
-    if (count > slots_.size()) {
-        rehash(count);
-    }
 }
 
 bool Manifest::add(ManifestEntry entry) {
-    if (entries_.size() >= max_entries) {
-        throw std::length_error("too many files for a manifest");
-    }
-    if ((entries_.size() + 1) * 2 > slots_.size()) {
-        rehash(std::max<std::size_t>(16, slots_.size() * 2));
-    }
+    make_room(entries_.size() + 1);
     const std::uint32_t hash = path_hash(entry.path);
     Slot& slot = slots_[slot_of(entry.path, hash)];
     if (slot.position != 0) {
@@ -241,7 +227,17 @@ std::size_t Manifest::slot_of(const PathText& path, std::uint32_t hash) const {
     }
 }
 
-void Manifest::rehash(std::size_t count) {
+void Manifest::make_room(std::size_t entries) {
+    if (entries > max_entries) {
+        throw std::length_error("too many files for a manifest");
+    }
+    if (entries * 2 <= slots_.size()) {
+        return;
+    }
+    std::size_t count = std::max<std::size_t>(16, slots_.size());
+    while (count / 2 < entries) {
+        count *= 2;
+    }
     std::vector<Slot> spread(count);
     const std::size_t mask = count - 1;
     for (const Slot& slot : slots_) {

@@ -67,8 +67,9 @@ class Manifest {
     };
     // The slot that holds `path`, or the empty one where it would go.
     std::size_t slot_of(const PathText& path, std::uint32_t hash) const;
-    // Spreads the slots over `count` (a power of two) of them.
-    void rehash(std::size_t count);
+    // Grows the slots, where needed, to hold `entries` at most half full; throws
+    // std::length_error past the entries a position can number.
+    void make_room(std::size_t entries);
 
     std::vector<ManifestEntry> entries_;
     std::vector<Slot> slots_;  // a power of two of them, never more than half full
