@@ -87,7 +87,7 @@ void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
         throw store::Error(store::Fault::backup_missing, backup);
     }
     store::refuse_overlapping_copy(backup, profile);
-    if (!store::has_any_file(fs, backup)) {
+    if (!store::has_any_file(fs, backup, store::manifest_name())) {
         throw store::Error(store::Fault::backup_empty, backup);
     }
 }

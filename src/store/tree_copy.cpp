@@ -1,6 +1,7 @@
 #include "store/tree_copy.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "store/copy_crew.h"
 #include "store/error_kinds.h"
@@ -121,19 +122,29 @@ std::uintmax_t size_to_copy(FileSystem& fs, const fs::path& src, const fs::path&
     return sizes.total;
 }
 
-bool has_any_file(FileSystem& fs, const fs::path& folder) {
-    std::stop_source found;
-    sum_tree(
-        fs, folder,
-        [&found](FileSystem&, const ListedFolder& listed, std::size_t first, std::size_t last) {
-            if (count_in(listed, first, last) > 0) {
-                found.request_stop();
-                return std::uintmax_t{1};
+bool has_any_file(FileSystem& fs, const fs::path& folder, const fs::path& leave_out) {
+    class AnyFile final : public TreeVisitor {
+      public:
+        explicit AnyFile(const fs::path& leave_out) : leave_out_(leave_out) {}
+        Next visit(const VisitedFolder& visited) override {
+            const auto& entries = visited.listed->entries;
+            for (std::size_t i = visited.first; i < visited.last; ++i) {
+                const Entry& entry = entries[i];
+                if (entry.is_file() && !(visited.rel_path.empty() && entry.name == leave_out_)) {
+                    found = true;
+                    return Next::stop;
+                }
             }
-            return std::uintmax_t{0};
-        },
-        found.get_token());
-    return found.stop_requested();
+            return found ? Next::stop : Next::go_on;
+        }
+        std::atomic<bool> found = false;
+
+      private:
+        const fs::path& leave_out_;
+    };
+    AnyFile any(leave_out);
+    walk_tree(fs, folder, any, {.threads = worker_count(fs)});
+    return any.found;
 }
 
 namespace {

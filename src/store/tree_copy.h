@@ -38,9 +38,11 @@ std::uintmax_t size_to_copy(FileSystem& fs, const std::filesystem::path& src,
                             const std::filesystem::path& earlier, const Manifest* earlier_manifest,
                             std::stop_token stop = {});
 
-// Whether the tree below `folder` holds at least one entry that is not a folder; stops
-// looking at the first.
-bool has_any_file(FileSystem& fs, const std::filesystem::path& folder);
+// Whether the tree below `folder` holds at least one entry that is not a folder, leaving
+// out the entry named `leave_out` at its top (a backup's manifest, which is no file of the
+// data folder); stops looking at the first.
+bool has_any_file(FileSystem& fs, const std::filesystem::path& folder,
+                  const std::filesystem::path& leave_out = {});
 
 struct CopyOptions {
     // Checked between files: once requested, the copy throws Stopped (store/stopped.h).

@@ -4,6 +4,9 @@
 #include <map>
 #include <string>
 
+#include "store/folders.h"
+#include "store/manifest_file.h"
+#include "store/native_file_system.h"
 #include "store/stopped.h"
 #include "support/core_fixture.h"
 #include "support/hold_point.h"
@@ -158,17 +161,37 @@ TEST_F(RestoreSafetyTest, TheOldDataFolderIsRemovedAfterTheRestoreIsComplete) {
 }
 
 TEST_F(RestoreSafetyTest, ABackupHoldingNoFileIsRefusedBeforeTheBrowserIsEnded) {
-    fs::create_directories(backup_root / "zzz" / "Default");  // sorts first: the latest
-    start();
-    click(Button::restore_latest);
-    ASSERT_TRUE(wait_idle());
-    const auto errors = wait_errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].text.find("holds no files, so nothing was changed"), std::string::npos)
-        << errors[0].text;
-    EXPECT_EQ(view.status, "Restore failed");
-    EXPECT_EQ(shell.browser_ends, 0);
-    expect_unchanged();
+    const fs::path empty = backup_root / "zzz";  // sorts first: the latest
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"only folders", [&] { fs::create_directories(empty / "Default"); }},
+        // As a backup of an empty data folder is made: its manifest is no file of the
+        // data folder.
+        {"only its manifest",
+         [&] {
+             fs::create_directories(empty / "Default");
+             store::write_manifest(store::native_file_system(), empty, {});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        start();
+        click(Button::restore_latest);
+        ASSERT_TRUE(wait_idle());
+        const auto errors = wait_errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].text.find("holds no files, so nothing was changed"), std::string::npos)
+            << errors[0].text;
+        EXPECT_EQ(view.status, "Restore failed");
+        EXPECT_EQ(shell.browser_ends, 0);
+        expect_unchanged();
+        stop();
+        dialogs.calls.clear();
+        store::remove_tree(store::native_file_system(), empty);
+    }
 }
 
 TEST_F(RestoreSafetyTest, AStartUpRecoveryThatCannotRunIsSaidAndChangesNothing) {
