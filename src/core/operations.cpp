@@ -12,6 +12,7 @@
 #include "store/folders.h"
 #include "store/overlap.h"
 #include "store/path_text.h"
+#include "store/read_only.h"
 #include "store/stopped.h"
 #include "store/work_folders.h"
 
@@ -30,6 +31,12 @@ void throw_if_stopped(const Job& job) {
 bool is_folder(store::FileSystem& fs, const fs::path& path) {
     const auto info = fs.status(path, true);
     return info && info->kind != store::EntryKind::file;
+}
+
+// Whether nobody may write to the folder at `path`, as to a backup once made.
+bool is_read_only(store::FileSystem& fs, const fs::path& path) {
+    const auto info = fs.status(path, true);
+    return info && !store::lets_anyone_write(info->bits);
 }
 
 // The options of a job's copy: stoppable, on the disk when it returns, into the empty
@@ -214,9 +221,11 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
         }
     } else {
         store::CopyOptions options = job_copy(job);
-        // Made read-only as a backup, with its true bits in a manifest that is lost: the
-        // owner at least gets to write again, as the browser must.
-        options.owner_writable = manifest.state.kind == store::ManifestState::Kind::damaged;
+        // Made read-only as a backup, with its true bits in a manifest that is damaged or
+        // gone: the owner at least gets to write again, as the browser must. A backup from
+        // before manifests, or made by hand, is writable and keeps its files' bits.
+        options.owner_writable = manifest.state.kind == store::ManifestState::Kind::damaged ||
+                                 is_read_only(job.fs, backup);
         sort_skipped(
             store::copy_with_progress(job.fs, backup, staged.folder(), job_progress(job), options));
     }

@@ -326,6 +326,48 @@ TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
     }
 }
 
+TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnly) {
+    struct Case {
+        const char* what;
+        std::function<fs::path()> make;
+        bool cookies_writable;  // its true bits (read-only to the owner) are unknown or kept
+    };
+    const Case cases[] = {
+        {"made read-only as a backup, its manifest gone since",
+         [&] {
+             const fs::path backup = back_up();
+             const fs::path manifest = backup / store::manifest_name();
+             edit_inside_backup(
+                 manifest, [&] { fs::remove(manifest); }, false);
+             fs::permissions(backup, write_bits, fs::perm_options::remove);
+             return backup;
+         },
+         true},
+        {"made by hand, as before manifests",
+         [&] {
+             const fs::path backup = root / "Chrome_2025-01-01_00-00-00";
+             fs::create_directories(root);
+             fs::copy(profile, backup, fs::copy_options::recursive);
+             return backup;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::clear(root);
+        // As the data folder had it before any restore here.
+        fs::permissions(profile / "Default" / "Cookies", fs::perms::owner_read,
+                        fs::perm_options::replace);
+        const fs::path backup = c.make();
+        test::write_file(profile / "Local State", "changed since");
+        restore(backup);
+        EXPECT_EQ(test::files_below(profile), test::files_below(backup));
+        EXPECT_EQ(
+            fs::status(profile / "Default" / "Cookies").permissions() & fs::perms::owner_write,
+            c.cookies_writable ? fs::perms::owner_write : fs::perms::none);
+    }
+}
+
 TEST_F(BackupManifest, AFileChangedInsideAnEarlierBackupIsCopiedNotLinked) {
     struct Case {
         const char* what;
