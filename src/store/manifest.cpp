@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
 
-namespace larkspan::store {
+#include "store/wtf8.h"
 
-namespace fs = std::filesystem;
+namespace larkspan::store {
 
 namespace {
 
@@ -20,15 +19,18 @@ constexpr std::uint64_t version = 1;
 // The length of a hash as the list writes it, which every line of the list exceeds.
 constexpr std::size_t hash_digits = 32;
 
-// The path in UTF-8 with '/' between names: on POSIX its own bytes, which already are.
-// (A template, so that only the branch of this system's path text is compiled.)
+// The path in UTF-8 with '/' between names: on POSIX its own bytes, which already are; on
+// Windows WTF-8, which also holds the lone surrogates a name there may carry. (A template,
+// so that only the branch of this system's path text is compiled.)
 template <class Text>
 std::string_view generic_utf8(const Text& path, std::string& converted) {
     if constexpr (std::is_same_v<typename Text::value_type, char>) {
         return path;
     } else {
-        const std::u8string generic = fs::path(path).generic_u8string();
-        converted.assign(generic.begin(), generic.end());
+        converted.clear();
+        append_wtf8(converted, std::basic_string_view<typename Text::value_type>(path));
+        // No byte of a longer character is ASCII.
+        std::replace(converted.begin(), converted.end(), '\\', '/');
         return converted;
     }
 }
@@ -65,16 +67,15 @@ void append_path(std::string& text, const PathText& path) {
 // A generic UTF-8 path in the system's form: on POSIX the same bytes.
 template <class Text>
 std::optional<Text> system_form(std::string&& generic) {
-    if constexpr (std::is_same_v<typename Text::value_type, char>) {
+    using Unit = typename Text::value_type;
+    if constexpr (std::is_same_v<Unit, char>) {
         return Text(std::move(generic));
     } else {
-        try {
-            return fs::path(std::u8string(generic.begin(), generic.end()))
-                .make_preferred()
-                .native();
-        } catch (const std::exception&) {
-            return std::nullopt;  // not UTF-8, where names must be
+        auto units = from_wtf8<Unit>(generic);
+        if (units) {
+            std::replace(units->begin(), units->end(), Unit('/'), Unit('\\'));
         }
+        return units;  // nothing when not WTF-8, as names there are written
     }
 }
 

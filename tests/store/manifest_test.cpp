@@ -54,20 +54,28 @@ TEST(Manifest, ReadsBackWhatItWroteWhateverTheNamesHold) {
     EXPECT_EQ(header.header->totals, (ManifestTotals{5, 15000}));
 }
 
-#ifndef _WIN32
-// Names on POSIX are bytes, UTF-8 or not: the manifest keeps them as they are.
-TEST(Manifest, KeepsANameThatIsNotUtf8AsItsBytes) {
-    Manifest written;
-    const std::string name =
+// Names on POSIX are bytes, UTF-8 or not, and on Windows 16-bit units, lone surrogates
+// included: the manifest keeps each as it is (on Windows in WTF-8, so that a valid name is
+// UTF-8).
+TEST(Manifest, KeepsAnyNameTheSystemAllows) {
+#ifdef _WIN32
+    const PathText name = std::wstring(L"Default\\lone") + wchar_t(0xD800) + L"surrogate";
+    const std::string written_as = "Default/lone\xed\xa0\x80surrogate";
+#else
+    const PathText name =
         "Default/not\xff"
         "utf8";
+    const std::string written_as = name;
+#endif
+    Manifest written;
     ASSERT_TRUE(written.add({name, 1, {}, 0644, {}}));
-    const auto read = parse_manifest(manifest_text(written.entries()));
+    const std::string text = manifest_text(written.entries());
+    EXPECT_NE(text.find("\t" + written_as + "\n"), std::string::npos) << text;
+    const auto read = parse_manifest(text);
     ASSERT_TRUE(read.manifest);
     ASSERT_EQ(read.manifest->entries().size(), 1u);
     EXPECT_EQ(read.manifest->entries()[0].path, name);
 }
-#endif
 
 TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
     const std::string text = manifest_text(sample().entries());

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Names on Windows are any sequence of 16-bit units, lone surrogates included, which UTF-8
+// cannot hold. WTF-8 holds them too, each in the three bytes UTF-8 would give its code were
+// it a character, so that every name the system allows is written and read back exactly; for
+// every name that is valid UTF-16 it is UTF-8 itself.
+namespace larkspan::store {
+
+// Appends `units` (16-bit code units) to `text` in WTF-8.
+template <class Unit>
+void append_wtf8(std::string& text, std::basic_string_view<Unit> units);
+
+// The 16-bit code units `text` holds; nothing when it is not WTF-8: a byte out of place, a
+// sequence cut short or longer than its code needs, a code beyond U+10FFFF, or a pair of
+// surrogates written apart (a pair takes four bytes, as in UTF-8).
+template <class Unit>
+std::optional<std::basic_string<Unit>> from_wtf8(std::string_view text);
+
+}  // namespace larkspan::store
