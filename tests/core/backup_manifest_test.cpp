@@ -13,6 +13,7 @@
 #include "store/error.h"
 #include "store/manifest_file.h"
 #include "store/native_file_system.h"
+#include "store/read_only.h"
 #include "store/tree_sum.h"
 #include "support/fault_file_system.h"
 #include "support/file_times.h"
@@ -339,7 +340,8 @@ TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnl
              const fs::path manifest = backup / store::manifest_name();
              edit_inside_backup(
                  manifest, [&] { fs::remove(manifest); }, false);
-             fs::permissions(backup, write_bits, fs::perm_options::remove);
+             // Read-only again, as a backup is made.
+             store::make_folders_read_only(store::native_file_system(), backup, {});
              return backup;
          },
          true},
@@ -352,6 +354,7 @@ TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnl
          },
          false},
     };
+    bool folder_kept_writable = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::clear(root);
@@ -359,12 +362,21 @@ TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnl
         fs::permissions(profile / "Default" / "Cookies", fs::perms::owner_read,
                         fs::perm_options::replace);
         const fs::path backup = c.make();
+        const auto top = store::native_file_system().status(backup, true);
+        ASSERT_TRUE(top);
+        if (c.cookies_writable && store::lets_anyone_write(top->bits)) {
+            folder_kept_writable = true;  // Wine drops a folder's read-only attribute
+            continue;
+        }
         test::write_file(profile / "Local State", "changed since");
         restore(backup);
         EXPECT_EQ(test::files_below(profile), test::files_below(backup));
         EXPECT_EQ(
             fs::status(profile / "Default" / "Cookies").permissions() & fs::perms::owner_write,
             c.cookies_writable ? fs::perms::owner_write : fs::perms::none);
+    }
+    if (folder_kept_writable) {
+        GTEST_SKIP() << "this file system keeps no folder read-only, as Windows and POSIX do";
     }
 }
 
