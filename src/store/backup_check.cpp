@@ -28,7 +28,7 @@ class Reader final : public TreeVisitor {
                 throw Stopped();
             }
             const Entry& entry = folder.listed->entries[i];
-            if (!entry.is_file() || (folder.rel_path.empty() && entry.name == manifest_name())) {
+            if (!entry.is_file() || is_top_entry(folder, entry, manifest_name())) {
                 continue;
             }
             read(*folder.listed->folder, join_text(folder.rel_path, entry.name), entry.name);

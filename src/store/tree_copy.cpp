@@ -130,7 +130,7 @@ bool has_any_file(FileSystem& fs, const fs::path& folder, const fs::path& leave_
             const auto& entries = visited.listed->entries;
             for (std::size_t i = visited.first; i < visited.last; ++i) {
                 const Entry& entry = entries[i];
-                if (entry.is_file() && !(visited.rel_path.empty() && entry.name == leave_out_)) {
+                if (entry.is_file() && !is_top_entry(visited, entry, leave_out_)) {
                     found = true;
                     return Next::stop;
                 }
@@ -181,8 +181,7 @@ class CopyWalk final : public TreeVisitor {
         std::shared_ptr<const Folder> target = std::move(*opened);
         const auto& entries = folder.listed->entries;
         const auto left_out = [&](const Entry& entry) {
-            return options_.leave_out && folder.rel_path.empty() &&
-                   entry.name == *options_.leave_out;
+            return options_.leave_out && is_top_entry(folder, entry, *options_.leave_out);
         };
         for (const auto& entry : entries) {
             if (left_out(entry)) {

@@ -20,6 +20,10 @@ std::size_t worker_count(const FileSystem& fs) {
     return std::max<std::size_t>(1, std::min<std::size_t>(4, fs.concurrency()));
 }
 
+bool is_top_entry(const VisitedFolder& folder, const Entry& entry, const fs::path& name) {
+    return folder.rel_path.empty() && entry.name == name;
+}
+
 PathText join_text(const PathText& folder, const fs::path& name) {
     PathText result;
     result.reserve(folder.size() + 1 + name.native().size());

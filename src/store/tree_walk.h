@@ -90,6 +90,11 @@ struct WalkOptions {
 void walk_tree(FileSystem& fs, const std::filesystem::path& top, TreeVisitor& visitor,
                const WalkOptions& options = {});
 
+// Whether `entry`, of the visited `folder`, is the one named `name` at the top of the walk
+// (as a backup's manifest is, which is no file of the data folder).
+bool is_top_entry(const VisitedFolder& folder, const Entry& entry,
+                  const std::filesystem::path& name);
+
 // How many threads share a walk or a copy on `fs`: a few, whatever the machine, as many as
 // the file system takes.
 std::size_t worker_count(const FileSystem& fs);

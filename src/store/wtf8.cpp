@@ -16,6 +16,51 @@ constexpr bool is_trail(std::uint32_t unit) {
 
 }  // namespace
 
+std::optional<char32_t> read_code(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    std::uint32_t least = 0;  // below which the code would have taken fewer bytes
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code = lead & 0x1Fu;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code = lead & 0x0Fu;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code = lead & 0x07u;
+        least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() - at < length) {
+        return std::nullopt;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        code = code << 6 | (next & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF) {
+        return std::nullopt;
+    }
+    at += length;
+    return static_cast<char32_t>(code);
+}
+
+bool is_surrogate(char32_t code) {
+    return code >= 0xD800 && code < 0xE000;
+}
+
 template <class Unit>
 void append_wtf8(std::string& text, std::basic_string_view<Unit> units) {
     static_assert(sizeof(Unit) == 2, "16-bit code units");
@@ -51,41 +96,12 @@ std::optional<std::basic_string<Unit>> from_wtf8(std::string_view text) {
     static_assert(sizeof(Unit) == 2, "16-bit code units");
     std::basic_string<Unit> units;
     units.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        std::uint32_t code = lead;
-        std::uint32_t least = 0;  // below which the code would have taken fewer bytes
-        if (lead >= 0x80) {
-            if ((lead & 0xE0) == 0xC0) {
-                length = 2;
-                code = lead & 0x1Fu;
-                least = 0x80;
-            } else if ((lead & 0xF0) == 0xE0) {
-                length = 3;
-                code = lead & 0x0Fu;
-                least = 0x800;
-            } else if ((lead & 0xF8) == 0xF0) {
-                length = 4;
-                code = lead & 0x07u;
-                least = 0x10000;
-            } else {
-                return std::nullopt;
-            }
-            if (text.size() - i < length) {
-                return std::nullopt;
-            }
-            for (std::size_t k = 1; k < length; ++k) {
-                const auto next = static_cast<unsigned char>(text[i + k]);
-                if ((next & 0xC0) != 0x80) {
-                    return std::nullopt;
-                }
-                code = code << 6 | (next & 0x3Fu);
-            }
-            if (code < least || code > 0x10FFFF) {
-                return std::nullopt;
-            }
+    for (std::size_t at = 0; at < text.size();) {
+        const auto read = read_code(text, at);
+        if (!read) {
+            return std::nullopt;
         }
+        std::uint32_t code = *read;
         if (is_trail(code) && !units.empty() && is_lead(static_cast<std::uint16_t>(units.back()))) {
             return std::nullopt;
         }
@@ -96,7 +112,6 @@ std::optional<std::basic_string<Unit>> from_wtf8(std::string_view text) {
         } else {
             units += static_cast<Unit>(code);
         }
-        i += length;
     }
     return units;
 }
