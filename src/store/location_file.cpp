@@ -1,6 +1,7 @@
 #include "store/location_file.h"
 
 #include <string>
+#include <system_error>
 
 #include "store/folders.h"
 #include "store/path_text.h"
@@ -15,17 +16,6 @@ namespace {
 
 // Far beyond any path a system takes.
 constexpr std::size_t max_location_bytes = 64 * 1024;
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(const std::string& bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto code = read_code(bytes, at);
-        if (!code || is_surrogate(*code)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string trimmed(const std::string& text) {
     constexpr const char* white_space = " \t\r\n\v\f";
@@ -57,7 +47,7 @@ SavedLocation read_saved_location(FileSystem& fs, const fs::path& file,
                                 : LocationProblem::unreadable);
         }
         // A NUL is no part of any path, and no text file holds one.
-        if (!is_valid_utf8(*content) || content->find('\0') != std::string::npos) {
+        if (!is_utf8(*content) || content->find('\0') != std::string::npos) {
             return fallback(LocationProblem::not_text);
         }
         const std::string saved_path = trimmed(*content);
@@ -78,7 +68,14 @@ fs::path read_backup_location(FileSystem& fs, const fs::path& file, const fs::pa
 void write_backup_location(FileSystem& fs, const fs::path& file, const fs::path& root) {
     // Written whole under another name and renamed over the file: whenever the program
     // ends, the file holds the old setting or the new one, never a part.
-    replace_file_content(fs, file, utf8(root));
+    // Only what reads back as the same folder: any other would be taken for a bad setting
+    // at the next start, while the backups went elsewhere.
+    const auto text = exact_utf8(root);
+    if (!text) {
+        throw fs::filesystem_error("the folder's name is not text", root,
+                                   std::make_error_code(std::errc::illegal_byte_sequence));
+    }
+    replace_file_content(fs, file, *text);
 }
 
 }  // namespace larkspan::store

@@ -34,8 +34,9 @@ std::filesystem::path read_backup_location(FileSystem& fs, const std::filesystem
                                            const std::filesystem::path& default_root);
 
 // Replaces the content of `file` with `root` as UTF-8, in one step: a temporary file beside
-// it is flushed and renamed over it. Throws std::filesystem::filesystem_error when it cannot;
-// the file then keeps what it held.
+// it is flushed and renamed over it. Throws std::filesystem::filesystem_error when it cannot,
+// or when `root` has a name UTF-8 cannot give back (std::errc::illegal_byte_sequence); the
+// file then keeps what it held.
 void write_backup_location(FileSystem& fs, const std::filesystem::path& file,
                            const std::filesystem::path& root);
 

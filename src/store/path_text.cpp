@@ -1,5 +1,7 @@
 #include "store/path_text.h"
 
+#include "store/wtf8.h"
+
 namespace larkspan::store {
 
 namespace {
@@ -9,6 +11,30 @@ bool continues_character(char byte) {
 }
 
 }  // namespace
+
+std::string utf8(const std::filesystem::path& path) {
+#ifdef _WIN32
+    std::string text;
+    append_utf8(text, std::wstring_view(path.native()));
+    return text;
+#else
+    return path.native();
+#endif
+}
+
+std::optional<std::string> exact_utf8(const std::filesystem::path& path) {
+#ifdef _WIN32
+    std::string text;
+    append_wtf8(text, std::wstring_view(path.native()));
+#else
+    const std::string& text = path.native();
+#endif
+    // WTF-8 is UTF-8 exactly where no surrogate is written.
+    if (!is_utf8(text)) {
+        return std::nullopt;
+    }
+    return text;
+}
 
 std::string shortened(const std::string& text, std::size_t limit) {
     if (text.size() <= limit) {

@@ -2,16 +2,20 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace larkspan::store {
 
-// A path as UTF-8 bytes, for texts shown to the user and for the location file. Byte
-// order of the result is code-point order, which the list's sorting relies on.
-inline std::string utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+// A path as UTF-8, for texts shown to the user; never fails. A name no UTF-8 can hold
+// shows as near as it can: on Windows, a lone surrogate as U+FFFD; elsewhere, the name's
+// bytes as they are. Byte order of the result is code-point order, which the list's sorting
+// relies on.
+std::string utf8(const std::filesystem::path& path);
+
+// A path as UTF-8 that reads back as the same path; nothing when its name cannot be
+// written so (a lone surrogate on Windows, bytes that are not UTF-8 elsewhere).
+std::optional<std::string> exact_utf8(const std::filesystem::path& path);
 
 // A path as UTF-8 for a message box: in full up to a readable length; longer, its start
 // and its end with "..." between, cut between characters.

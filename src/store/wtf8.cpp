@@ -61,8 +61,21 @@ bool is_surrogate(char32_t code) {
     return code >= 0xD800 && code < 0xE000;
 }
 
+bool is_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto code = read_code(text, at);
+        if (!code || is_surrogate(*code)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Each lone surrogate as its own code (WTF-8), or as U+FFFD where the text is to be UTF-8.
 template <class Unit>
-void append_wtf8(std::string& text, std::basic_string_view<Unit> units) {
+void append_codes(std::string& text, std::basic_string_view<Unit> units, bool replace_lone) {
     static_assert(sizeof(Unit) == 2, "16-bit code units");
     for (std::size_t i = 0; i < units.size(); ++i) {
         std::uint32_t code = static_cast<std::uint16_t>(units[i]);
@@ -72,6 +85,9 @@ void append_wtf8(std::string& text, std::basic_string_view<Unit> units) {
                 code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
                 ++i;
             }
+        }
+        if (replace_lone && is_surrogate(code)) {
+            code = 0xFFFD;
         }
         if (code < 0x80) {
             text += static_cast<char>(code);
@@ -89,6 +105,18 @@ void append_wtf8(std::string& text, std::basic_string_view<Unit> units) {
             text += static_cast<char>(0x80 | (code & 0x3F));
         }
     }
+}
+
+}  // namespace
+
+template <class Unit>
+void append_wtf8(std::string& text, std::basic_string_view<Unit> units) {
+    append_codes(text, units, false);
+}
+
+template <class Unit>
+void append_utf8(std::string& text, std::basic_string_view<Unit> units) {
+    append_codes(text, units, true);
 }
 
 template <class Unit>
@@ -117,9 +145,11 @@ std::optional<std::basic_string<Unit>> from_wtf8(std::string_view text) {
 }
 
 template void append_wtf8<char16_t>(std::string&, std::u16string_view);
+template void append_utf8<char16_t>(std::string&, std::u16string_view);
 template std::optional<std::u16string> from_wtf8<char16_t>(std::string_view);
 #ifdef _WIN32
 template void append_wtf8<wchar_t>(std::string&, std::wstring_view);
+template void append_utf8<wchar_t>(std::string&, std::wstring_view);
 template std::optional<std::wstring> from_wtf8<wchar_t>(std::string_view);
 #endif
 

@@ -18,9 +18,17 @@ namespace larkspan::store {
 std::optional<char32_t> read_code(std::string_view text, std::size_t& at);
 bool is_surrogate(char32_t code);
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_utf8(std::string_view text);
+
 // Appends `units` (16-bit code units) to `text` in WTF-8.
 template <class Unit>
 void append_wtf8(std::string& text, std::basic_string_view<Unit> units);
+
+// Appends `units` to `text` in UTF-8, each lone surrogate as U+FFFD: for text to be shown,
+// which must be UTF-8 and need not give the name back.
+template <class Unit>
+void append_utf8(std::string& text, std::basic_string_view<Unit> units);
 
 // The 16-bit code units `text` holds; nothing when it is not WTF-8: a byte out of place, a
 // sequence cut short or longer than its code needs, a code beyond U+10FFFF, or a pair of

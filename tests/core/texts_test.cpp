@@ -66,5 +66,28 @@ TEST(Texts, EveryRefusalIsWordedWithWhatItConcerns) {
     }
 }
 
+TEST(Texts, ANameUtf8CannotHoldIsStillNamed) {
+    // Windows allows a lone surrogate in a name; elsewhere a name may be any bytes.
+#ifdef _WIN32
+    const fs::path name = std::wstring{L'a', wchar_t(0xD800), L'b'};
+    const std::string shown =
+        "a\xEF\xBF\xBD"
+        "b";
+#else
+    const fs::path name =
+        "a\xFF"
+        "b";
+    const std::string shown =
+        "a\xFF"
+        "b";
+#endif
+    store::Error damaged(store::Fault::files_damaged, "/b");
+    damaged.problems = {{name, store::FileProblem::Kind::damaged, ""}};
+    EXPECT_NE(describe(damaged).find(shown), std::string::npos);
+    EXPECT_NE(skipped_warning({{name, "Access is denied."}}).find(shown), std::string::npos);
+    EXPECT_NE(describe(store::Error(store::Fault::no_such_backup, name)).find(shown),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace larkspan::text

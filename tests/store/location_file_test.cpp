@@ -103,6 +103,23 @@ TEST_F(LocationFile, WriteFailuresAreReportedAndLeaveNothingBehind) {
     EXPECT_FALSE(fs::exists(temp / "missing"));
 }
 
+TEST_F(LocationFile, ANameThatWouldNotReadBackIsRefusedAndTheFileKept) {
+#ifdef _WIN32
+    const fs::path odd = temp / std::wstring{L'b', wchar_t(0xD800)};
+#else
+    const fs::path odd = temp / "b\xff";
+#endif
+    test::write_file(file, "/old/root");
+    try {
+        write_backup_location(native_file_system(), file, odd);
+        ADD_FAILURE() << "a setting that reads back as another folder was written";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::illegal_byte_sequence);
+        EXPECT_EQ(error.path1(), odd);
+    }
+    EXPECT_EQ(test::read_file(file), "/old/root");
+}
+
 TEST_F(LocationFile, ReadOnlyFolderLeavesTheFileUnchanged) {
     if (!test::permission_bits_bind()) {
         GTEST_SKIP() << "permission bits do not bind here";

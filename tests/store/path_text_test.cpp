@@ -51,5 +51,22 @@ TEST(DisplayPath, NeverCutsACharacter) {
     }
 }
 
+TEST(PathText, OnlyANameThatReadsBackIsExactText) {
+    const std::filesystem::path valid = u8"Jos\u00e9/\U0001F600";
+    EXPECT_EQ(exact_utf8(valid), "Jos\xc3\xa9/\xf0\x9f\x98\x80");
+    EXPECT_EQ(utf8(valid), "Jos\xc3\xa9/\xf0\x9f\x98\x80");
+    // What each system allows in a name and UTF-8 cannot hold: shown, never written exactly.
+#ifdef _WIN32
+    const std::filesystem::path odd = std::wstring{L'a', wchar_t(0xDC00)};
+    const std::string shown = "a\xef\xbf\xbd";
+#else
+    const std::filesystem::path odd = "a\xed\xa0\x80";  // a surrogate's code, as bytes
+    const std::string shown = "a\xed\xa0\x80";
+#endif
+    EXPECT_EQ(exact_utf8(odd), std::nullopt);
+    EXPECT_EQ(utf8(odd), shown);
+    EXPECT_EQ(display_path(odd), shown);
+}
+
 }  // namespace
 }  // namespace larkspan::store

@@ -41,6 +41,28 @@ TEST(Wtf8, WritesEveryNameAndReadsItBackExactly) {
     }
 }
 
+TEST(Wtf8, TextToShowIsUtf8WithEachLoneSurrogateReplaced) {
+    const struct {
+        const char* what;
+        std::u16string units;
+        std::string bytes;
+    } cases[] = {
+        {"a pair", u"a\U0001F600", "a\xf0\x9f\x98\x80"},
+        {"a lone lead", std::u16string{u'a', char16_t(0xD800), u'b'},
+         "a\xef\xbf\xbd"
+         "b"},
+        {"a lone trail, then a lead at the end", std::u16string{char16_t(0xDFFF), char16_t(0xD83D)},
+         "\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        append_utf8(text, std::u16string_view(c.units));
+        EXPECT_EQ(text, c.bytes);
+        EXPECT_TRUE(is_utf8(text));
+    }
+}
+
 TEST(Wtf8, ReadsNothingThatIsNotWtf8) {
     const struct {
         const char* what;
