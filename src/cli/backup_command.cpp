@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string>
+
 #include "cli/command_support.h"
 #include "core/backup_age.h"
 #include "core/prune.h"
@@ -142,7 +145,14 @@ int backup_command(const Invocation& invocation, CommandContext& context) {
     log.record().files_skipped = result.skipped.size();
     const store::RunOutcome outcome =
         result.skipped.empty() ? store::RunOutcome::backed_up : store::RunOutcome::backed_up_skips;
-    if (invocation.keep.any()) {
+    const bool left_files_out =
+        std::any_of(result.skipped.begin(), result.skipped.end(),
+                    [](const store::SkippedFile& file) { return !file.kept_link(); });
+    if (invocation.keep.any() && left_files_out) {
+        // The older backups may hold what this one lacks: none goes for a backup that is
+        // not whole.
+        context.console.err(std::string(prune_withheld_note()) + "\n");
+    } else if (invocation.keep.any()) {
         try {
             log.record().pruned = prune_after_backup(invocation, context, root);
         } catch (...) {

@@ -82,8 +82,8 @@ std::string help_text(std::optional<Command> command) {
                    "                     made is at least that old (20h, 1d, 7d, 1d12h)\n"
                    "  --scheduled        a run the system started: background priority, and a\n"
                    "                     line in the log of automatic runs\n" +
-                   keep_options + "                     (after a successful backup only)\n\n" +
-                   exit_codes();
+                   keep_options +
+                   "                     (after a backup that left no file out)\n\n" + exit_codes();
         case Command::list:
             return "Usage: larkspan list [--json] [OPTIONS]\n"
                    "\n"

@@ -213,6 +213,10 @@ std::string keep_rules_text(const KeepRules& rules) {
         [](std::string all, const std::string& part) { return std::move(all) + ", " + part; });
 }
 
+const char* prune_withheld_note() {
+    return "No backup was removed: this backup left files out, and older ones may hold them.";
+}
+
 std::string removed_line(const std::string& name) {
     return "Removed " + name;
 }

@@ -85,6 +85,9 @@ std::string dry_run_line(const std::string& name, const KeepDecision& decision);
 // The rules in words: "the last 3, 7 daily, 4 weekly", or "no keep rule" when none.
 std::string keep_rules_text(const KeepRules& rules);
 
+// After a backup that left files out, in place of its prune.
+const char* prune_withheld_note();
+
 // After a real run: "Removed NAME".
 std::string removed_line(const std::string& name);
 

@@ -131,8 +131,9 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
     const store::DataFolderUse reading(job.fs, data_folder, store::DataFolderUse::Kind::reading,
                                        waiting(job, Stage::waiting_for_restore));
     job.progress.stage(Stage::closing_browser);
-    // Refused before the browser is ended, when it could only fail.
-    if (!store::something_at(job.fs, data_folder)) {
+    // Refused before the browser is ended, when it could only fail. A link that leads
+    // nowhere (its disk not mounted) or a file holds no profile: its backup would be empty.
+    if (!store::folder_at(job.fs, data_folder)) {
         throw store::Error(store::Fault::data_folder_missing, data_folder);
     }
     check_backup_root(backup_root, data_folder);

@@ -16,6 +16,7 @@ std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, con
     // the index a Manifest keeps.
     std::vector<ManifestEntry> manifest;
     options.hash = true;
+    options.source_required = true;  // a backup of nothing is no backup
     options.read_only = true;
     options.leave_out = manifest_name();  // the backup's own takes the name
     options.file_copied = [&manifest](const PathText& rel_path, const FileOutcome& outcome) {

@@ -20,8 +20,9 @@ namespace larkspan::store {
 // what was copied is written at the top of `backup` and its folders are made read-only,
 // so that with options.flush all of it is on the disk when this returns. A file at the top
 // of `src` under the manifest's name is left out. Returns the files left out, and throws
-// as copy_with_progress does; options' hash, read_only, leave_out, file_copied,
-// folder_made and before_flush are set here.
+// as copy_with_progress does, also when no folder stands at `src`; options' hash,
+// source_required, read_only, leave_out, file_copied, folder_made and before_flush are set
+// here.
 std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const std::filesystem::path& src,
                                         const std::filesystem::path& backup,
                                         const ProgressCallback& progress, CopyOptions options);

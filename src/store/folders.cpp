@@ -22,6 +22,17 @@ bool something_at(FileSystem& fs, const fs::path& path) {
     throw fs::filesystem_error("cannot read", path, info.error());
 }
 
+bool folder_at(FileSystem& fs, const fs::path& path) {
+    const auto info = fs.status(path, true);
+    if (info) {
+        return info->kind != EntryKind::file;
+    }
+    if (says_gone(info.error())) {
+        return false;
+    }
+    throw fs::filesystem_error("cannot read", path, info.error());
+}
+
 void make_folders(FileSystem& fs, const fs::path& folder) {
     if (folder.empty()) {
         throw fs::filesystem_error("cannot create folder", folder,

@@ -223,10 +223,11 @@ class CopyWalk final : public TreeVisitor {
 
     // On this thread too, so the list of what was left out keeps walk order.
     Next unlisted(const UnlistedFolder& folder) override {
-        if (folder.gone) {
+        const bool top = folder.rel_path.empty();
+        if (folder.gone && !(top && options_.source_required)) {
             return Next::go_on;  // a missing source copies as an empty one
         }
-        if (folder.rel_path.empty()) {
+        if (top) {
             throw fs::filesystem_error("cannot read folder", src_, folder.error);
         }
         skipped_.push_back({fs::path(folder.rel_path), folder.error.message()});

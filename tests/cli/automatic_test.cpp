@@ -2,7 +2,9 @@
 // the keep policy, the log of automatic runs and turning the schedule on and off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "store/run_log.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
+#include "support/fault_file_system.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
 
@@ -38,8 +41,7 @@ class AutomaticTest : public ::testing::Test {
         arguments.push_back("--backup-root=" + store::utf8(root));
         return run_command_line(
             arguments, console, places, browser,
-            [this] { return std::make_unique<test::FakeScheduler>(scheduler); },
-            store::native_file_system());
+            [this] { return std::make_unique<test::FakeScheduler>(scheduler); }, *file_system);
     }
 
     // A backup the program made `hours_ago` hours ago, by its name.
@@ -71,6 +73,7 @@ class AutomaticTest : public ::testing::Test {
                         temp / "state" / "larkspan.log",
                         temp / "config" / "schedule.txt",
                         temp / "state" / "warned.txt"};
+    store::FileSystem* file_system = &store::native_file_system();
     FakeConsole console;
     test::FakeBrowser browser;
     std::shared_ptr<test::FakeScheduler::State> scheduler =
@@ -135,12 +138,57 @@ TEST_F(AutomaticTest, PruneKeepsByTheRulesAndRemovesOnlyWhatTheProgramMade) {
     EXPECT_EQ(test::names_in(root).size(), 3u);
 }
 
-TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItSucceeds) {
+TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItIsWhole) {
     make({"Chrome_2024-12-30_10-00-00", "Chrome_2024-12-31_09-00-00"});
-    fs::remove_all(data);
-    EXPECT_EQ(run({"backup", "--keep-last", "1"}), 1);
-    EXPECT_EQ(test::names_in(root).size(), 2u) << "a failed backup prunes nothing";
-    test::write_file(data / "Local State", "state");
+    // Older backups may hold what a failed backup, or one that left a file out, lacks.
+    test::FaultFileSystem unreadable(store::native_file_system(),
+                                     {.nth = 1,
+                                      .kind = test::Call::open_file,
+                                      .path = data / "Default" / "Cookies",
+                                      .error = std::make_error_code(std::errc::permission_denied),
+                                      .onwards = true});
+    const struct {
+        const char* what;
+        std::function<void()> make_data;
+        store::FileSystem* fs;
+        int exit_code;
+    } cases[] = {
+        {"no data folder", [] {}, &store::native_file_system(), 1},
+        {"a file where the data folder goes", [this] { test::write_file(data, "a file"); },
+         &store::native_file_system(), 1},
+#ifndef _WIN32
+        {"a link to a disk not mounted",
+         [this] {
+             fs::create_directories(data.parent_path());
+             fs::create_directory_symlink(temp / "not mounted", data);
+         },
+         &store::native_file_system(), 1},
+#endif
+        {"a file that cannot be read",
+         [this] {
+             test::write_file(data / "Local State", "state");
+             test::write_file(data / "Default" / "Cookies", "cookies");
+         },
+         &unreadable, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        c.make_data();
+        file_system = c.fs;
+        const auto before = test::names_in(root);
+        EXPECT_EQ(run({"backup", "--keep-last", "1"}), c.exit_code) << console.err_text;
+        const auto after = test::names_in(root);
+        EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()))
+            << "no backup removed";
+        EXPECT_EQ(after.size(), before.size() + (c.exit_code == 1 ? 0 : 1));
+    }
+    EXPECT_NE(console.err_text.find("No backup was removed: this backup left files out"),
+              std::string::npos)
+        << console.err_text;
+    EXPECT_EQ(browser.ends, 1) << "only for the backup that was taken";
+
+    file_system = &store::native_file_system();
     ASSERT_EQ(run({"backup", "--keep-last", "1"}), 0) << console.err_text;
     const auto names = test::names_in(root);
     ASSERT_EQ(names.size(), 1u);

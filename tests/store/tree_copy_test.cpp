@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/backup_copy.h"
 #include "store/error.h"
 #include "store/folder_size.h"
 #include "store/native_file_system.h"
@@ -134,6 +135,29 @@ TEST_F(TreeCopy, MissingSourceOrNoFilesGivesOnlyTheFinalReport) {
         } else {
             EXPECT_TRUE(fs::is_empty(dst));
         }
+    }
+}
+
+TEST_F(TreeCopy, AsABackupNoFolderAtTheSourceFailsTheCopy) {
+    // Found by the copy itself, as when the folder goes after the caller looked.
+    const struct {
+        const char* what;
+        std::function<void()> make_source;
+    } cases[] = {
+        {"nothing there", [] {}},
+        {"a file", [this] { test::write_file(src, "not a folder"); }},
+#ifndef _WIN32
+        {"a link that leads nowhere",
+         [this] { fs::create_directory_symlink(temp / "not mounted", src); }},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(src);
+        fs::remove_all(dst);
+        c.make_source();
+        EXPECT_THROW(copy_as_backup(native_file_system(), src, dst, [](const CopyProgress&) {}, {}),
+                     fs::filesystem_error);
     }
 }
 
