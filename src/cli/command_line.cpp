@@ -48,7 +48,13 @@ int run(const std::vector<std::string>& arguments, Console& console, const Place
     }
     CommandContext context{console,  places, browser, fs, stop, platform::interrupted_exit_code(),
                            scheduler};
-    return run_command(invocation, context);
+    const int code = run_command(invocation, context);
+    // A script that reads the results must not take what it got for all of them.
+    if (const std::error_code error = console.out_error()) {
+        console.err("larkspan: the results could not be written: " + error.message() + "\n");
+        return code == exit_code::done || code == exit_code::skipped ? exit_code::failed : code;
+    }
+    return code;
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 namespace larkspan::cli {
 
 void SystemConsole::out(std::string_view text) {
-    platform::write_text(platform::Stream::out, text);
+    if (const std::error_code error = platform::write_text(platform::Stream::out, text);
+        error && !out_error_) {
+        out_error_ = error;
+    }
 }
 
 void SystemConsole::err(std::string_view text) {
-    platform::write_text(platform::Stream::err, text);
+    // Where errors cannot be written, nothing is left to tell of it.
+    static_cast<void>(platform::write_text(platform::Stream::err, text));
 }
 
 bool SystemConsole::err_is_terminal() const {

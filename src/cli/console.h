@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace larkspan::cli {
 
@@ -14,6 +15,9 @@ class Console {
     virtual ~Console() = default;
     virtual void out(std::string_view text) = 0;
     virtual void err(std::string_view text) = 0;
+    // Why some result could not be written to `out`, the first time one could not; none
+    // while every one was (or there is no stream to write to).
+    virtual std::error_code out_error() const = 0;
     // Whether a person watches the error stream (progress is then one redrawn line).
     virtual bool err_is_terminal() const = 0;
     // Whether a person can answer a question.
@@ -27,9 +31,13 @@ class SystemConsole final : public Console {
   public:
     void out(std::string_view text) override;
     void err(std::string_view text) override;
+    std::error_code out_error() const override { return out_error_; }
     bool err_is_terminal() const override;
     bool in_is_terminal() const override;
     std::optional<std::string> read_line() override;
+
+  private:
+    std::error_code out_error_;
 };
 
 }  // namespace larkspan::cli

@@ -27,7 +27,7 @@ bool is_terminal(Stream stream) noexcept {
     return isatty(descriptor(stream)) == 1;
 }
 
-bool write_text(Stream stream, std::string_view text) noexcept {
+std::error_code write_text(Stream stream, std::string_view text) noexcept {
     const int fd = descriptor(stream);
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
@@ -35,11 +35,14 @@ bool write_text(Stream stream, std::string_view text) noexcept {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            if (errno == EBADF) {
+                return {};  // closed before the program started: no stream
+            }
+            return {errno, std::generic_category()};
         }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return {};
 }
 
 std::optional<std::string> read_line() {

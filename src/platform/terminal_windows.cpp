@@ -55,11 +55,14 @@ bool is_terminal(Stream stream) noexcept {
     return is_console(handle_of(stream));
 }
 
-bool write_text(Stream stream, std::string_view text) noexcept {
+std::error_code write_text(Stream stream, std::string_view text) noexcept {
+    const auto last_error = [] {
+        return std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    };
     try {
         const HANDLE handle = handle_of(stream);
         if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-            return false;
+            return {};  // started without a console, or with the stream closed: no stream
         }
         if (is_console(handle)) {
             const std::wstring wide = to_wide(text);
@@ -67,24 +70,24 @@ bool write_text(Stream stream, std::string_view text) noexcept {
                 DWORD written = 0;
                 if (!WriteConsoleW(handle, wide.data() + done,
                                    static_cast<DWORD>(wide.size() - done), &written, nullptr)) {
-                    return false;
+                    return last_error();
                 }
                 done += written;
             }
-            return true;
+            return {};
         }
         // A file or a pipe takes the bytes as they are: UTF-8.
         while (!text.empty()) {
             DWORD written = 0;
             if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written,
                            nullptr)) {
-                return false;
+                return last_error();
             }
             text.remove_prefix(written);
         }
-        return true;
+        return {};
     } catch (...) {
-        return false;
+        return std::make_error_code(std::errc::not_enough_memory);  // the text's wide form
     }
 }
 

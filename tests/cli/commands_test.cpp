@@ -34,6 +34,7 @@ class CommandsTest : public ::testing::Test {
     int run(std::vector<std::string> arguments) {
         console.out_text.clear();
         console.err_text.clear();
+        console.out_failed = {};
         return run_command_line(
             arguments, console, places, browser,
             [this] { return std::make_unique<test::FakeScheduler>(scheduler); },
@@ -96,6 +97,25 @@ TEST_F(CommandsTest, FailuresSayWhyAndChangeNothing) {
     EXPECT_EQ(console.err_text, "Restore failed: No backups found.\n");
     EXPECT_EQ(run({"delete", "nothing", "--yes"}), 2) << "a name that is not there";
     EXPECT_NE(console.err_text.find("There is no backup named \"nothing\""), std::string::npos);
+}
+
+TEST_F(CommandsTest, ResultsThatCannotBeWrittenFailTheCommand) {
+    ASSERT_EQ(run({"backup"}), 0) << console.err_text;
+    const std::error_code full = std::make_error_code(std::errc::no_space_on_device);
+    console.out_refuses = full;
+    const std::vector<std::string> commands[] = {
+        {"list"}, {"list", "--json"}, {"verify"}, {"backup"}, {"prune", "--dry-run"}};
+    for (const auto& arguments : commands) {
+        SCOPED_TRACE(arguments.back());
+        EXPECT_EQ(run(arguments), 1);
+        EXPECT_NE(console.err_text.find(
+                      "larkspan: the results could not be written: " + full.message() + "\n"),
+                  std::string::npos)
+            << console.err_text;
+    }
+    // A command whose results are not written there fails only for its own reasons.
+    EXPECT_EQ(run({"delete", "nothing", "--yes"}), 2);
+    EXPECT_EQ(console.err_text.find("results could not be written"), std::string::npos);
 }
 
 TEST_F(CommandsTest, ListShowsTheRowsOfTheWindowOrJson) {

@@ -103,6 +103,23 @@ TEST_F(ProgramTest, EveryCommandWithItsOutputAndExitCode) {
     EXPECT_NE(wrong.err.find("unknown command 'lsit'"), std::string::npos) << wrong.err;
 }
 
+#ifndef _WIN32
+TEST_F(ProgramTest, ResultsWrittenToAFullDiskFailTheCommand) {
+    ASSERT_EQ(run_program(call({"backup"})).exit_code, 0);
+    // Its standard output on a disk that is full, as a script's redirection can be.
+    ProgramCall full = call({"list", "--json"});
+    full.arguments.insert(full.arguments.begin(),
+                          {"-c", "exec \"$0\" \"$@\" > /dev/full", store_path(full.program)});
+    full.program = "/bin/sh";
+    const ProgramEnd end = run_program(full);
+    EXPECT_EQ(end.exit_code, 1);
+    EXPECT_NE(end.err.find("larkspan: the results could not be written: " +
+                           std::make_error_code(std::errc::no_space_on_device).message()),
+              std::string::npos)
+        << end.err;
+}
+#endif
+
 TEST_F(ProgramTest, WithTheBrowserOpenAnAutomaticBackupTakesNoneAndEndsNothing) {
     // A process of this user named as the browser is.
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "cli/console.h"
 
@@ -11,8 +12,15 @@ namespace larkspan::test {
 // Plays the terminal of a command: keeps what it prints, answers from `answers`.
 class FakeConsole final : public cli::Console {
   public:
-    void out(std::string_view text) override { out_text += text; }
+    void out(std::string_view text) override {
+        if (out_refuses) {
+            out_failed = out_refuses;
+        } else {
+            out_text += text;
+        }
+    }
     void err(std::string_view text) override { err_text += text; }
+    std::error_code out_error() const override { return out_failed; }
     bool err_is_terminal() const override { return terminal; }
     bool in_is_terminal() const override { return terminal; }
     std::optional<std::string> read_line() override {
@@ -25,6 +33,8 @@ class FakeConsole final : public cli::Console {
     }
 
     bool terminal = false;
+    std::error_code out_refuses;  // what writing a result fails with, if anything
+    std::error_code out_failed;
     std::deque<std::string> answers;
     std::string out_text;
     std::string err_text;
