@@ -58,6 +58,11 @@ std::optional<system_clock::time_point> parse_utc_text(const std::string& text) 
         *second > 60) {
         return std::nullopt;
     }
+    // Nothing this program wrote is older, and the clock counts nanoseconds: a year far
+    // from 1970 would overflow it, and read as some other time.
+    if (*year < 1970 || *year > 2200) {
+        return std::nullopt;
+    }
     const std::chrono::year_month_day date{std::chrono::year{*year},
                                            std::chrono::month{static_cast<unsigned>(*month)},
                                            std::chrono::day{static_cast<unsigned>(*day)}};

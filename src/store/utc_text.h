@@ -10,7 +10,8 @@ namespace larkspan::store {
 
 std::string utc_text(std::chrono::system_clock::time_point time);
 
-// The moment utc_text wrote; nothing for any other text, or a date that does not exist.
+// The moment utc_text wrote; nothing for any other text, a date that does not exist, or a
+// year before 1970 or after 2200, which the clock cannot hold or no run was in.
 std::optional<std::chrono::system_clock::time_point> parse_utc_text(const std::string& text);
 
 }  // namespace larkspan::store

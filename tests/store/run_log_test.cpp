@@ -113,7 +113,9 @@ TEST_F(RunLog, ABrokenLogNeverStopsTheReaderNorTheNextRun) {
                      "\n" +
                          good +
                          "\n"
-                         "2025-13-01T09:00:00Z\tfailed\t-\t0\t-\t-\n"     // no such month
+                         "2025-13-01T09:00:00Z\tfailed\t-\t0\t-\t-\n"  // no such month
+                         "0000-01-01T00:00:00Z\tfailed\t-\t0\t-\t-\n"  // beyond the clock
+                         "9999-12-31T23:59:59Z\tfailed\t-\t0\t-\t-\n"
                          "2025-03-01T09:00:00Z\tsmiled\t-\t0\t-\t-\n"     // no such outcome
                          "2025-03-01T09:00:00Z\tfailed\t-\tmany\t-\t-\n"  // no count
                          "2025-03-01T09:00:00Z\tfailed\t-\t99999999999999999999999\t-\t-\n"
