@@ -16,9 +16,10 @@ int schedule_command(const Invocation& invocation, CommandContext& context) {
     try {
         const std::unique_ptr<Scheduler> scheduler = context.scheduler();
         if (*invocation.schedule == "off") {
+            const std::optional<ScheduleRecord> was = load_schedule(places.schedule_file);
             scheduler->remove();
             forget_schedule(places.schedule_file);
-            context.console.out(schedule_status_text(std::nullopt) + "\n");
+            context.console.out(off_text(was) + "\n");
             return exit_code::done;
         }
         ScheduleSettings settings;
@@ -28,7 +29,22 @@ int schedule_command(const Invocation& invocation, CommandContext& context) {
         const ScheduleRecord record{
             settings, install.via,
             std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now())};
-        save_schedule(places.schedule_file, record);
+        try {
+            save_schedule(places.schedule_file, record);
+        } catch (...) {
+            // Never on without its record: `schedule` would call it off, and the window
+            // could not warn when it stops working.
+            const std::string why = text::describe_current_failure();
+            try {
+                scheduler->remove();
+            } catch (...) {
+                throw ScheduleError(why +
+                                    "; and the automatic backups just installed could not "
+                                    "be taken out again: " +
+                                    text::describe_current_failure());
+            }
+            throw;
+        }
         context.console.out(install_text(install, record) + "\n");
         return exit_code::done;
     } catch (...) {

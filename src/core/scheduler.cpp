@@ -212,4 +212,12 @@ std::string install_text(const ScheduleInstall& install, const ScheduleRecord& r
            "backup has been made for a while.";
 }
 
+std::string off_text(const std::optional<ScheduleRecord>& was) {
+    if (!was || was->via != ScheduleVia::crontab) {
+        return schedule_status_text(std::nullopt);
+    }
+    return "Automatic backups are off for Larkspan, but the line you added to your crontab "
+           "still runs them, keep rules included: remove it with crontab -e.";
+}
+
 }  // namespace larkspan

@@ -79,4 +79,8 @@ std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& envi
 // for a crontab, why and the line to add.
 std::string install_text(const ScheduleInstall& install, const ScheduleRecord& record);
 
+// What `schedule off` says, from the record of the schedule it turned off (`was`): a line
+// in the user's crontab is the user's to remove, and runs until then.
+std::string off_text(const std::optional<ScheduleRecord>& was);
+
 }  // namespace larkspan

@@ -243,5 +243,26 @@ TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) 
     EXPECT_FALSE(scheduler->installed);
 }
 
+TEST_F(AutomaticTest, ScheduleSaysOnlyWhatIsTrue) {
+    // A crontab line is the user's own: off here, it runs on until the user removes it.
+    scheduler->via = ScheduleVia::crontab;
+    ASSERT_EQ(run({"schedule", "daily", "--keep-last", "2"}), 0) << console.err_text;
+    ASSERT_EQ(run({"schedule", "off"}), 0);
+    EXPECT_NE(console.out_text.find("the line you added to your crontab still runs them"),
+              std::string::npos)
+        << console.out_text;
+    EXPECT_FALSE(load_schedule(places.schedule_file));
+
+    // Installed, but its record cannot be kept: taken out again, and said.
+    scheduler->via = ScheduleVia::systemd;
+    fs::remove_all(places.schedule_file.parent_path());
+    test::write_file(places.schedule_file.parent_path(), "a file where the folder goes");
+    EXPECT_EQ(run({"schedule", "daily"}), 1);
+    EXPECT_NE(console.err_text.find("Could not change the automatic backups"), std::string::npos);
+    EXPECT_FALSE(scheduler->installed) << "never on while the program calls it off";
+    ASSERT_EQ(run({"schedule"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Automatic backups are off.", 0), 0u);
+}
+
 }  // namespace
 }  // namespace larkspan::cli
