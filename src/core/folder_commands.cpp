@@ -1,6 +1,7 @@
 #include "core/dialogs.h"
 #include "core/larkspan.h"
 #include "core/shell.h"
+#include "store/catalogue.h"
 #include "store/folders.h"
 #include "store/path_text.h"
 
@@ -55,8 +56,9 @@ std::optional<fs::path> Larkspan::find_backup(
 void Larkspan::change_backup_root(const fs::path& new_root, const std::string& status) {
     check_backup_root(new_root, chrome_dir);
     store::make_folders(fs_, new_root);
-    // Saved before it takes effect: a place that would not be remembered at the next start
-    // is refused, and the old one stays.
+    // Read and saved before it takes effect: a place whose backups could not be listed, or
+    // that would not be remembered at the next start, is refused, and the old one stays.
+    static_cast<void>(store::list_backups(fs_, new_root));
     save_backup_location(new_root);
     backup_root = new_root;
     path_var.set(store::utf8(new_root));

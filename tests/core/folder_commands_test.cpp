@@ -191,6 +191,23 @@ TEST_F(FolderCommandsTest, SetLocationRefusals) {
     }
 }
 
+TEST_F(FolderCommandsTest, ALocationWhoseBackupsCannotBeListedIsRefusedAndTheOldOneStays) {
+    const fs::path chosen = temp / "Unreadable";
+    fault = {.nth = 1,
+             .kind = test::Call::list,
+             .path = chosen / "Chrome_Backups",
+             .error = std::make_error_code(std::errc::permission_denied),
+             .onwards = true};
+    start();
+    dialogs.folders = {chosen};
+    click(Button::set_location);
+    const auto errors = dialogs.of_kind(Kind::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].text.rfind("Could not set backup location.\n\n", 0) == 0)
+        << errors[0].text;
+    expect_location_unchanged();
+}
+
 TEST_F(FolderCommandsTest, ALocationThatCannotBeSavedIsRefusedAndTheOldOneStays) {
     struct Case {
         Button button;
