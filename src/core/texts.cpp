@@ -344,9 +344,21 @@ std::string verify_report(const fs::path& backup, const VerifyResult& result) {
         return name + (result.files == 1 ? "its 1 file matches\n"
                                          : "all " + files(result.files) + " match\n");
     }
-    std::string text = name + store::group_thousands(result.problems.size()) + " of " +
-                       files(result.files) + (result.problems.size() == 1 ? " does" : " do") +
-                       " not match\n";
+    // A file the manifest does not list is no part of its count.
+    const auto unexpected = static_cast<std::size_t>(std::count_if(
+        result.problems.begin(), result.problems.end(),
+        [](const auto& problem) { return problem.kind == store::FileProblem::Kind::unexpected; }));
+    const std::size_t listed = result.problems.size() - unexpected;
+    std::string text = name;
+    if (listed > 0) {
+        text += store::group_thousands(listed) + " of " + files(result.files) +
+                (listed == 1 ? " does" : " do") + " not match";
+    }
+    if (unexpected > 0) {
+        text += (listed > 0 ? ", and " : "") + files(unexpected) +
+                (unexpected == 1 ? " is" : " are") + " not in its manifest";
+    }
+    text += "\n";
     for (const auto& problem : result.problems) {
         std::string kind;
         switch (problem.kind) {

@@ -1,5 +1,6 @@
 #include "store/backup_check.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "store/error_kinds.h"
@@ -65,6 +66,8 @@ class Reader final : public TreeVisitor {
         if (options_.progress) {
             const std::lock_guard lock(progress_mutex_);
             ++progress_.files_done;
+            // Files the manifest does not list come on top of its count.
+            progress_.files_total = std::max(progress_.files_total, progress_.files_done);
             progress_.bytes_done += bytes;
             options_.progress(progress_);
         }

@@ -213,6 +213,15 @@ TEST_F(CommandsTest, VerifyFindsDamageThatKeepsSizeAndTimeAndRestoreRefusesIt) {
         << console.err_text;
     EXPECT_NE(console.err_text.find(shown), std::string::npos) << console.err_text;
     EXPECT_EQ(test::exact_tree(data), before);
+
+    // A file put into it: counted apart from the files its manifest lists.
+    fs::permissions(saved_root / name, fs::perms::owner_write, fs::perm_options::add);
+    test::write_file(saved_root / name / "Extra", "extra");
+    ASSERT_EQ(run({"verify", name}), 1);
+    EXPECT_EQ(console.out_text.substr(0, console.out_text.find('\n')),
+              name + ": 1 of 2 files does not match, and 1 file is not in its manifest");
+    EXPECT_NE(console.out_text.find("unexpected  Extra"), std::string::npos);
+    EXPECT_EQ(console.err_text.find("Checked 3 of 2"), std::string::npos) << console.err_text;
 }
 
 TEST_F(CommandsTest, ListJsonSaysWhatDeletingABackupFreesAndWhetherItCanBeChecked) {
