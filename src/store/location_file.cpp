@@ -72,7 +72,8 @@ void write_backup_location(FileSystem& fs, const fs::path& file, const fs::path&
     // at the next start, while the backups went elsewhere.
     const auto text = exact_utf8(root);
     if (!text) {
-        throw fs::filesystem_error("the folder's name is not text", root,
+        // Without the path: on Windows the error's own text would fail on the same name.
+        throw fs::filesystem_error("the folder's name is not text",
                                    std::make_error_code(std::errc::illegal_byte_sequence));
     }
     replace_file_content(fs, file, *text);

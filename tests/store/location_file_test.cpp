@@ -115,7 +115,6 @@ TEST_F(LocationFile, ANameThatWouldNotReadBackIsRefusedAndTheFileKept) {
         ADD_FAILURE() << "a setting that reads back as another folder was written";
     } catch (const fs::filesystem_error& error) {
         EXPECT_EQ(error.code(), std::errc::illegal_byte_sequence);
-        EXPECT_EQ(error.path1(), odd);
     }
     EXPECT_EQ(test::read_file(file), "/old/root");
 }
