@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +36,10 @@ std::optional<StartupWarning> startup_warning(const std::optional<ScheduleRecord
                                               const std::optional<std::string>& warned,
                                               const std::filesystem::path& log_file);
 
-// How many runs of the log startup_warning needs to see.
-inline constexpr std::size_t warning_runs_needed = 200;
+// How many runs of the log startup_warning needs to see: all it holds. The scheduler tries
+// every hour, so three weekly intervals are some 500 runs, and the log is bounded and read
+// whole anyway.
+inline constexpr std::size_t warning_runs_needed = std::numeric_limits<std::size_t>::max();
 
 // The key of the warning last given, from `file`; nothing when there is none or it
 // cannot be read. Never throws.

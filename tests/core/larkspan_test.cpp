@@ -54,6 +54,30 @@ TEST_F(StartUpTest, StoppedAutomaticBackupsAreSaidOncePerFailure) {
     }
 }
 
+TEST_F(StartUpTest, AWeeklyBackupIsStillSeenAfterTwoWeeksOfHourlyTries) {
+    // The scheduler tries every hour: three weeks are hundreds of lines of the log.
+    const auto now =
+        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    save_schedule(
+        schedule_file,
+        {{ScheduleInterval::weekly, {}}, ScheduleVia::systemd, now - std::chrono::days(60)});
+    store::RunRecord backed_up;
+    backed_up.time = now - std::chrono::days(16);
+    backed_up.outcome = store::RunOutcome::backed_up;
+    backed_up.backup = "Chrome_2025-01-01_00-00-00";
+    store::append_run(run_log, backed_up);
+    for (int hours = 15 * 24; hours > 0; --hours) {
+        store::RunRecord browser_open;
+        browser_open.time = now - std::chrono::hours(hours);
+        browser_open.outcome = store::RunOutcome::browser_open;
+        store::append_run(run_log, browser_open);
+    }
+    start();
+    settle();
+    EXPECT_TRUE(dialogs.of_kind(Kind::warning).empty())
+        << "the last backup is 16 days old, under three weeks";
+}
+
 TEST_F(StartUpTest, ASavedLocationThatIsNoTextIsSaidAndTheDefaultUsed) {
     write_file(location_file, std::string("\x7f"
                                           "ELF\x02\x01\x01\0\0\0\xff\xfe",
