@@ -37,6 +37,11 @@ std::string cut_off_detail(store::CutOffSituation situation, const fs::path& pat
                    "program left it there, so it was left as it is. Move it elsewhere before "
                    "restoring: " +
                    utf8(path);
+        case store::CutOffSituation::replaced_folder_left:
+            return "A restore was done, but the data folder in place is no longer the one it "
+                   "restored. The data folder it replaced was being removed, so it may be "
+                   "incomplete; it was left as it is. Remove it once you no longer need it: " +
+                   utf8(path);
         case store::CutOffSituation::none:
             break;
     }

@@ -51,6 +51,8 @@ enum class CutOffSituation {
     data_folder_not_put_back,  // the set-aside data folder (`path`) could not be put back
     not_left_by_a_restore,     // a folder under a restore's name (`path`) that no journal of
                                // this program's names: left as it is
+    replaced_folder_left,      // a restore was done, but the data folder is not its copy now;
+                               // the one it replaced (`path`), maybe partly removed, is left
 };
 
 class Error final : public std::exception {

@@ -68,6 +68,8 @@ JournalFacts parse(std::string_view text) {
                 break;
             }
             facts.swap_begun = true;
+        } else if (line == "done" && facts.swap_begun && !facts.swap_done) {
+            facts.swap_done = true;
         } else {
             break;
         }
@@ -117,6 +119,10 @@ void RestoreJournal::record_copy(const platform::FileIdentity& copy) {
 
 void RestoreJournal::record_swap(const std::optional<platform::FileIdentity>& previous) {
     append(previous ? "swap " + identity_text(*previous) : std::string("swap none"));
+}
+
+void RestoreJournal::record_swap_done() {
+    append("done");
 }
 
 void RestoreJournal::append(const std::string& line) {

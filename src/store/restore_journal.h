@@ -25,6 +25,9 @@ struct JournalFacts {
     // aside, or nothing when there was none.
     bool swap_begun = false;
     std::optional<platform::FileIdentity> previous;
+    // Whether the swap was done: the copy was in place, and the data folder set aside was
+    // only to be removed, never put back (its removal may have begun).
+    bool swap_done = false;
 };
 
 // The journal of the restore of `data_folder` under way, written by this program.
@@ -41,6 +44,7 @@ class RestoreJournal {
     // Each adds its fact, on the disk when it returns. Throw std::filesystem::filesystem_error.
     void record_copy(const platform::FileIdentity& copy);
     void record_swap(const std::optional<platform::FileIdentity>& previous);
+    void record_swap_done();
 
   private:
     void append(const std::string& line);

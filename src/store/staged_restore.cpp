@@ -145,22 +145,34 @@ std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
     }
     swapped_ = true;
     fs_.flush_entries(parent);
+    // On the disk before any of the old folder goes, so that the next start never puts a
+    // part of it back. Unsaid, the old folder stays whole for the next start to remove.
+    bool removable = true;
+    try {
+        journal_->record_swap_done();
+    } catch (...) {
+        removable = false;
+    }
     journal_.reset();
     use_.reset();  // backups may read the new data folder now
     return std::unique_ptr<SetAsideDataFolder>(
-        new SetAsideDataFolder(fs_, data_folder_, previous_, std::move(claim_)));
+        new SetAsideDataFolder(fs_, data_folder_, previous_, std::move(claim_), removable));
 }
 
 SetAsideDataFolder::SetAsideDataFolder(FileSystem& fs, fs::path data_folder, fs::path previous,
-                                       std::unique_ptr<FileLock> claim)
+                                       std::unique_ptr<FileLock> claim, bool removable)
     : fs_(fs),
       data_folder_(std::move(data_folder)),
       previous_(std::move(previous)),
-      claim_(std::move(claim)) {}
+      claim_(std::move(claim)),
+      removable_(removable) {}
 
 SetAsideDataFolder::~SetAsideDataFolder() = default;
 
 fs::path SetAsideDataFolder::remove(std::stop_token stop) {
+    if (!removable_) {
+        return maybe_at(fs_, previous_) ? previous_ : fs::path();
+    }
     remove_tree(fs_, previous_, stop);
     if (maybe_at(fs_, previous_)) {
         return previous_;  // the journal stays, so the next start knows it for ours
@@ -281,6 +293,11 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
         // program): which one the user wants cannot be told, so nothing is removed.
         return old_ours ? unclear(CutOffSituation::new_data_folder_since, previous, restored)
                         : unclear(CutOffSituation::copy_not_put_in_place, restored);
+    }
+    if (old_ours && facts.swap_done && !current.is(facts.copy)) {
+        // The restore was done and the old folder's removal may have begun: never put a
+        // part of it back, and never remove what may be all the user has of it.
+        return unclear(CutOffSituation::replaced_folder_left, previous);
     }
     if (old_ours && current.is(facts.copy)) {
         // After the swap: only the old folder was left to remove.

@@ -86,18 +86,21 @@ class SetAsideDataFolder {
 
     // Removes it, then the journal; stops early once `stop` is requested. Returns its path
     // when it could not be removed entirely (recover_restore removes the rest at the next
-    // start), otherwise an empty path.
+    // start), otherwise an empty path. Removes nothing where the journal could not record
+    // the swap as done: the next start removes it whole.
     std::filesystem::path remove(std::stop_token stop = {});
 
   private:
     friend class StagedRestore;
     SetAsideDataFolder(FileSystem& fs, std::filesystem::path data_folder,
-                       std::filesystem::path previous, std::unique_ptr<FileLock> claim);
+                       std::filesystem::path previous, std::unique_ptr<FileLock> claim,
+                       bool removable);
 
     FileSystem& fs_;
     std::filesystem::path data_folder_;
     std::filesystem::path previous_;
     std::unique_ptr<FileLock> claim_;
+    bool removable_;
 };
 
 struct Recovery {

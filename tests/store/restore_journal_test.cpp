@@ -26,7 +26,7 @@ TEST_F(RestoreJournalTest, SaysWhatWasRecordedAsFarAsItGot) {
     EXPECT_EQ(read_restore_journal(native_file_system(), data), std::nullopt);
     const platform::FileIdentity copy{7, 123456789012};
     const platform::FileIdentity previous{7, 42};
-    for (const int steps : {2, 1, 0}) {
+    for (const int steps : {3, 2, 1, 0}) {
         SCOPED_TRACE(steps);
         {
             // Closed before it is read, as when the program that wrote it ended: Windows
@@ -38,6 +38,9 @@ TEST_F(RestoreJournalTest, SaysWhatWasRecordedAsFarAsItGot) {
             if (steps >= 2) {
                 journal.record_swap(previous);
             }
+            if (steps >= 3) {
+                journal.record_swap_done();
+            }
         }
         const auto facts = read_restore_journal(native_file_system(), data);
         ASSERT_TRUE(facts);
@@ -45,6 +48,7 @@ TEST_F(RestoreJournalTest, SaysWhatWasRecordedAsFarAsItGot) {
         EXPECT_EQ(facts->copy, steps >= 1 ? std::optional(copy) : std::nullopt);
         EXPECT_EQ(facts->swap_begun, steps >= 2);
         EXPECT_EQ(facts->previous, steps >= 2 ? std::optional(previous) : std::nullopt);
+        EXPECT_EQ(facts->swap_done, steps >= 3);
     }
     remove_restore_journal(native_file_system(), data);
     EXPECT_FALSE(fs::exists(path));

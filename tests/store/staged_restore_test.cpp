@@ -147,6 +147,27 @@ TEST_F(StagedRestoreTest, TheDataFolderFromBeforeGoesAfterTheSwapOrAtTheNextStar
     EXPECT_EQ(files_below(data), new_files);
 }
 
+TEST_F(StagedRestoreTest, AReplacedFolderWhoseRemovalBeganIsNeverPutBack) {
+    const fs::path previous = data.parent_path() / "User Data.larkspan-previous";
+    {
+        StagedRestore staged(native_file_system(), data);
+        test::write_file(staged.folder() / "Local State", "new state");
+        const auto set_aside = staged.swap_in();
+        // Its removal cut off part way, as when the program ends while it tidies.
+        fs::remove(previous / "Local State");
+    }
+    // The restored data folder moved away by hand before the next start.
+    fs::rename(data, temp / "moved away");
+    const std::map<std::string, std::string> part{{"Default/Cookies", "old cookies"}};
+    ASSERT_EQ(files_below(previous), part);
+    const Recovery recovery = recover_restore(native_file_system(), data);
+    EXPECT_EQ(recovery.kind, Recovery::Kind::unclear);
+    EXPECT_EQ(recovery.situation, CutOffSituation::replaced_folder_left);
+    EXPECT_EQ(recovery.path, previous);
+    EXPECT_FALSE(fs::exists(data)) << "no part of the old one in its place";
+    EXPECT_EQ(files_below(previous), part) << "nor removed: it may be all there is of it";
+}
+
 TEST_F(StagedRestoreTest, AMissingDataFolderAndItsParentAreMade) {
     fs::remove_all(temp / "Chrome");
     EXPECT_EQ(restore(), fs::path());
