@@ -136,6 +136,11 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
     if (!store::folder_at(job.fs, data_folder)) {
         throw store::Error(store::Fault::data_folder_missing, data_folder);
     }
+    // Nor does an empty folder, such as the mount point of a disk not mounted: its backup
+    // would be the newest, and could only be refused at its restore.
+    if (!store::has_any_file(job.fs, data_folder)) {
+        throw store::Error(store::Fault::data_folder_empty, data_folder);
+    }
     check_backup_root(backup_root, data_folder);
     store::make_folders(job.fs, backup_root);
     // Files unchanged since the newest backup become links to it: only the rest is

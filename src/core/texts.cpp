@@ -69,6 +69,10 @@ std::string describe_error(const store::Error& error) {
     switch (error.fault) {
         case Fault::data_folder_missing:
             return "Chrome User Data folder was not found: " + display_path(error.path);
+        case Fault::data_folder_empty:
+            return "The Chrome User Data folder holds no files, so there is nothing to back up "
+                   "(is the disk it is on connected?): " +
+                   display_path(error.path);
         case Fault::backup_missing:
             return "The backup folder no longer exists: " + display_path(error.path);
         case Fault::backup_empty:

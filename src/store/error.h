@@ -18,6 +18,7 @@ namespace larkspan::store {
 
 enum class Fault {
     data_folder_missing,       // nothing stands at the data folder (`path`)
+    data_folder_empty,         // the data folder (`path`) holds no files
     backup_missing,            // the backup folder (`path`) is not there, or not a folder
     backup_empty,              // the backup folder (`path`) holds no files
     no_backups,                // the backup root (`path`) holds no backup

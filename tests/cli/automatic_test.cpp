@@ -156,6 +156,8 @@ TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItIsWhole) {
         {"no data folder", [] {}, &store::native_file_system(), 1},
         {"a file where the data folder goes", [this] { test::write_file(data, "a file"); },
          &store::native_file_system(), 1},
+        {"an empty folder, as a disk not mounted leaves",
+         [this] { fs::create_directories(data / "Default"); }, &store::native_file_system(), 1},
 #ifndef _WIN32
         {"a link to a disk not mounted",
          [this] {
