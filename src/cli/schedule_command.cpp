@@ -25,6 +25,7 @@ int schedule_command(const Invocation& invocation, CommandContext& context) {
         ScheduleSettings settings;
         settings.interval = *parse_interval(*invocation.schedule);
         settings.keep = invocation.keep;
+        const std::optional<ScheduleRecord> earlier = load_schedule(places.schedule_file);
         const ScheduleInstall install = scheduler->install(automatic_run_arguments(settings));
         const ScheduleRecord record{
             settings, install.via,
@@ -32,15 +33,19 @@ int schedule_command(const Invocation& invocation, CommandContext& context) {
         try {
             save_schedule(places.schedule_file, record);
         } catch (...) {
-            // Never on without its record: `schedule` would call it off, and the window
-            // could not warn when it stops working.
+            // Back to what its record says, the earlier schedule or none: never on as the
+            // record does not say, which `schedule` and the window's warning go by.
             const std::string why = text::describe_current_failure();
             try {
-                scheduler->remove();
+                if (earlier) {
+                    scheduler->install(automatic_run_arguments(earlier->settings));
+                } else {
+                    scheduler->remove();
+                }
             } catch (...) {
                 throw ScheduleError(why +
-                                    "; and the automatic backups just installed could not "
-                                    "be taken out again: " +
+                                    "; and the earlier automatic backups could not be put "
+                                    "back: " +
                                     text::describe_current_failure());
             }
             throw;

@@ -216,8 +216,8 @@ std::string off_text(const std::optional<ScheduleRecord>& was) {
     if (!was || was->via != ScheduleVia::crontab) {
         return schedule_status_text(std::nullopt);
     }
-    return "Automatic backups are off for Larkspan, but the line you added to your crontab "
-           "still runs them, keep rules included: remove it with crontab -e.";
+    return "Automatic backups are off for Larkspan. If you added the line it gave you to your "
+           "crontab, that line still runs them, keep rules included: remove it with crontab -e.";
 }
 
 }  // namespace larkspan

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "core/schedule_file.h"
 #include "platform/local_time.h"
+#include "platform/process_id.h"
 #include "store/backup_name.h"
 #include "store/native_file_system.h"
 #include "store/path_text.h"
@@ -250,8 +251,7 @@ TEST_F(AutomaticTest, ScheduleSaysOnlyWhatIsTrue) {
     scheduler->via = ScheduleVia::crontab;
     ASSERT_EQ(run({"schedule", "daily", "--keep-last", "2"}), 0) << console.err_text;
     ASSERT_EQ(run({"schedule", "off"}), 0);
-    EXPECT_NE(console.out_text.find("the line you added to your crontab still runs them"),
-              std::string::npos)
+    EXPECT_NE(console.out_text.find("that line still runs them"), std::string::npos)
         << console.out_text;
     EXPECT_FALSE(load_schedule(places.schedule_file));
 
@@ -264,6 +264,21 @@ TEST_F(AutomaticTest, ScheduleSaysOnlyWhatIsTrue) {
     EXPECT_FALSE(scheduler->installed) << "never on while the program calls it off";
     ASSERT_EQ(run({"schedule"}), 0);
     EXPECT_EQ(console.out_text.rfind("Automatic backups are off.", 0), 0u);
+
+    // A change that cannot be saved puts the schedule before it back.
+    fs::remove(places.schedule_file.parent_path());
+    ASSERT_EQ(run({"schedule", "daily", "--keep-last", "2"}), 0) << console.err_text;
+    const Names daily = scheduler->arguments;
+    // Where the new record is written before it takes the file's name.
+    fs::create_directories(
+        fs::path(places.schedule_file.native() +
+                 fs::path(".new-" + std::to_string(platform::process_id())).native()) /
+        "in the way");
+    EXPECT_EQ(run({"schedule", "weekly"}), 1);
+    EXPECT_TRUE(scheduler->installed);
+    EXPECT_EQ(scheduler->arguments, daily);
+    ASSERT_EQ(run({"schedule"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Automatic backups are on: daily", 0), 0u);
 }
 
 }  // namespace
