@@ -82,6 +82,15 @@ std::string shell_quote(const std::string& word) {
     return quoted + "'";
 }
 
+// A path as the scheduler must get it: exactly, never as near as text can show it.
+std::string exact_text(const fs::path& path) {
+    if (auto text = store::exact_utf8(path)) {
+        return *text;
+    }
+    throw ScheduleDefinitionError("a path whose name is not text cannot be scheduled: " +
+                                  store::utf8(path));
+}
+
 // Linux paths, whichever system builds the text.
 void require_absolute(const fs::path& program) {
     if (!store::utf8(program).starts_with('/')) {
@@ -137,7 +146,7 @@ EnvironmentList location_environment(const store::EnvironmentReader& environment
     EnvironmentList list;
     for (const char* name : location_variables) {
         if (const auto value = environment(name); value && !value->empty()) {
-            list.emplace_back(name, store::utf8(*value));
+            list.emplace_back(name, exact_text(*value));
         }
     }
     return list;
@@ -166,7 +175,7 @@ std::string systemd_service_unit(const fs::path& program, const std::vector<std:
                                  const EnvironmentList& environment) {
     require_absolute(program);
     // systemd expands no variables in the program's own path.
-    std::string exec = "ExecStart=" + systemd_quote(store::utf8(program), false);
+    std::string exec = "ExecStart=" + systemd_quote(exact_text(program), false);
     for (const auto& argument : arguments) {
         exec += " " + systemd_quote(argument);
     }
@@ -212,7 +221,7 @@ std::string crontab_line(const fs::path& program, const std::vector<std::string>
     for (const auto& [name, value] : environment) {
         line += " " + name + "=" + shell_quote(value);
     }
-    line += " " + shell_quote(store::utf8(program));
+    line += " " + shell_quote(exact_text(program));
     for (const auto& argument : arguments) {
         line += " " + shell_quote(argument);
     }
@@ -317,13 +326,13 @@ std::string task_xml(const fs::path& program, const std::vector<std::string>& ar
            "  <Actions Context=\"Author\">\n"
            "    <Exec>\n"
            "      <Command>" +
-           xml_escaped(store::utf8(program)) +
+           xml_escaped(exact_text(program)) +
            "</Command>\n"
            "      <Arguments>" +
            xml_escaped(command_line) +
            "</Arguments>\n"
            "      <WorkingDirectory>" +
-           xml_escaped(windows_parent(store::utf8(program))) +
+           xml_escaped(windows_parent(exact_text(program))) +
            "</WorkingDirectory>\n"
            "    </Exec>\n"
            "  </Actions>\n"

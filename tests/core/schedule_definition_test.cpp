@@ -236,6 +236,19 @@ TEST(TaskXml, PathsAndArgumentsAreEscapedAndComeBackWhole) {
 #endif
 }
 
+TEST(ScheduleDefinition, AProgramPathThatIsNotTextIsNeverScheduled) {
+    // Written as near as text can show it, it would start no program.
+#ifdef _WIN32
+    const std::filesystem::path odd =
+        std::wstring{L'C', L':', L'\\', wchar_t(0xD800)} + std::wstring(L"\\larkspan.exe");
+    EXPECT_THROW(task_xml(odd, {"backup"}, "S-1"), ScheduleDefinitionError);
+#else
+    const std::filesystem::path odd = "/opt/\xff/larkspan";
+    EXPECT_THROW(systemd_service_unit(odd, {"backup"}, {}), ScheduleDefinitionError);
+    EXPECT_THROW(crontab_line(odd, {"backup"}, {}), ScheduleDefinitionError);
+#endif
+}
+
 TEST(TaskXml, XmlCannotCarryControlCharacters) {
     EXPECT_EQ(xml_escaped("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e&apos;f");
     EXPECT_THROW(task_xml("C:\\larkspan.exe", {std::string("a\x01") + "b"}, "S-1"),
