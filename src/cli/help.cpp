@@ -9,7 +9,8 @@ namespace {
 std::string exit_codes() {
     return "Exit codes:\n"
            "  0    done\n"
-           "  1    failed; nothing you had was changed (verify: a backup does not match)\n"
+           "  1    failed; nothing you had was changed (verify: a backup does not match);\n"
+           "       or the results could not be written, and what the command did stands\n"
            "  2    wrong command line, or a question refused (or not asked: no terminal and\n"
            "       no --yes)\n"
            "  3    backup --if-browser-closed: the browser runs, so no backup was taken\n"

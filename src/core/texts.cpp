@@ -38,9 +38,10 @@ std::string cut_off_detail(store::CutOffSituation situation, const fs::path& pat
                    "restoring: " +
                    utf8(path);
         case store::CutOffSituation::replaced_folder_left:
-            return "A restore was done, but the data folder in place is no longer the one it "
-                   "restored. The data folder it replaced was being removed, so it may be "
-                   "incomplete; it was left as it is. Remove it once you no longer need it: " +
+            return "The restore had put its copy in place, but that copy is no longer the data "
+                   "folder. The data folder it replaced was being removed, so what is left of it "
+                   "may be incomplete; it was left as it is. Remove it once you no longer need "
+                   "it: " +
                    utf8(path);
         case store::CutOffSituation::none:
             break;
@@ -353,19 +354,33 @@ std::string verify_report(const fs::path& backup, const VerifyResult& result) {
         return name + (result.files == 1 ? "its 1 file matches\n"
                                          : "all " + files(result.files) + " match\n");
     }
-    // A file the manifest does not list is no part of its count.
-    const auto unexpected = static_cast<std::size_t>(std::count_if(
-        result.problems.begin(), result.problems.end(),
-        [](const auto& problem) { return problem.kind == store::FileProblem::Kind::unexpected; }));
-    const std::size_t listed = result.problems.size() - unexpected;
-    std::string text = name;
+    // Only damaged and missing files are sure to be of the manifest's count: one it does
+    // not list, and what could not be read (a file, or a folder hiding several), are apart.
+    const auto count = [&result](std::initializer_list<store::FileProblem::Kind> kinds) {
+        return static_cast<std::size_t>(
+            std::count_if(result.problems.begin(), result.problems.end(), [&](const auto& problem) {
+                return std::find(kinds.begin(), kinds.end(), problem.kind) != kinds.end();
+            }));
+    };
+    const std::size_t listed =
+        count({store::FileProblem::Kind::damaged, store::FileProblem::Kind::missing});
+    const std::size_t unexpected = count({store::FileProblem::Kind::unexpected});
+    const std::size_t unreadable = count({store::FileProblem::Kind::unreadable});
+    std::vector<std::string> parts;
     if (listed > 0) {
-        text += store::group_thousands(listed) + " of " + files(result.files) +
-                (listed == 1 ? " does" : " do") + " not match";
+        parts.push_back(store::group_thousands(listed) + " of " + files(result.files) +
+                        (listed == 1 ? " does" : " do") + " not match");
     }
     if (unexpected > 0) {
-        text += (listed > 0 ? ", and " : "") + files(unexpected) +
-                (unexpected == 1 ? " is" : " are") + " not in its manifest";
+        parts.push_back(files(unexpected) + (unexpected == 1 ? " is" : " are") +
+                        " not in its manifest");
+    }
+    if (unreadable > 0) {
+        parts.push_back(store::group_thousands(unreadable) + " could not be read");
+    }
+    std::string text = name;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == parts.size() ? ", and " : ", ") + parts[i];
     }
     text += "\n";
     for (const auto& problem : result.problems) {
