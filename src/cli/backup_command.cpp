@@ -152,6 +152,7 @@ int backup_command(const Invocation& invocation, CommandContext& context) {
         // The older backups may hold what this one lacks: none goes for a backup that is
         // not whole.
         context.console.err(std::string(prune_withheld_note()) + "\n");
+        log.record().message = prune_withheld_note();  // for `schedule` to show
     } else if (invocation.keep.any()) {
         try {
             log.record().pruned = prune_after_backup(invocation, context, root);

@@ -190,6 +190,11 @@ TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItIsWhole) {
               std::string::npos)
         << console.err_text;
     EXPECT_EQ(browser.ends, 1) << "only for the backup that was taken";
+    // Said where automatic runs are looked back on, too.
+    EXPECT_EQ(run({"backup", "--scheduled", "--keep-last", "1"}), 4);
+    const auto runs = store::read_runs(places.run_log, 1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NE(runs[0].message.find("No backup was removed"), std::string::npos);
 
     file_system = &store::native_file_system();
     ASSERT_EQ(run({"backup", "--keep-last", "1"}), 0) << console.err_text;
