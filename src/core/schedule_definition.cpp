@@ -146,7 +146,8 @@ EnvironmentList location_environment(const store::EnvironmentReader& environment
     EnvironmentList list;
     for (const char* name : location_variables) {
         if (const auto value = environment(name); value && !value->empty()) {
-            list.emplace_back(name, exact_text(*value));
+            // Read when the scheduler is made, turning it off included: never refused here.
+            list.emplace_back(name, store::utf8(*value));
         }
     }
     return list;
