@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 
 #include "cli/command_support.h"
@@ -145,9 +144,7 @@ int backup_command(const Invocation& invocation, CommandContext& context) {
     log.record().files_skipped = result.skipped.size();
     const store::RunOutcome outcome =
         result.skipped.empty() ? store::RunOutcome::backed_up : store::RunOutcome::backed_up_skips;
-    const bool left_files_out =
-        std::any_of(result.skipped.begin(), result.skipped.end(),
-                    [](const store::SkippedFile& file) { return !file.kept_link(); });
+    const bool left_files_out = result.skipped.size() > store::kept_links(result.skipped);
     if (invocation.keep.any() && left_files_out) {
         // The older backups may hold what this one lacks: none goes for a backup that is
         // not whole.

@@ -21,17 +21,21 @@ void Larkspan::post_list_refresh() {
 }
 
 void Larkspan::refresh_backup_list() {
-    view_.clear_list();
-    listed_names_.clear();
-    shown_rows_ = 0;
-    const std::uint64_t generation = ++list_generation_;
     std::vector<store::Backup> folders;
     try {
         folders = get_backup_folders();
     } catch (...) {
-        size_summer_->request(generation, {});  // rows of an older redraw must not come
+        show_backups({});  // rows of an older redraw must not come
         throw;
     }
+    show_backups(std::move(folders));
+}
+
+void Larkspan::show_backups(std::vector<store::Backup> folders) {
+    view_.clear_list();
+    listed_names_.clear();
+    shown_rows_ = 0;
+    const std::uint64_t generation = ++list_generation_;
     std::vector<fs::path> paths;
     for (auto& folder : folders) {
         paths.push_back(std::move(folder.path));

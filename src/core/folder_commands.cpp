@@ -58,11 +58,11 @@ void Larkspan::change_backup_root(const fs::path& new_root, const std::string& s
     store::make_folders(fs_, new_root);
     // Read and saved before it takes effect: a place whose backups could not be listed, or
     // that would not be remembered at the next start, is refused, and the old one stays.
-    static_cast<void>(store::list_backups(fs_, new_root));
+    std::vector<store::Backup> backups = store::list_backups(fs_, new_root);
     save_backup_location(new_root);
     backup_root = new_root;
     path_var.set(store::utf8(new_root));
-    refresh_backup_list();
+    show_backups(std::move(backups));
     set_status(status);
 }
 

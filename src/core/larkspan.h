@@ -103,6 +103,8 @@ class Larkspan {
     enum class JobKind { backup, restore, delete_backup };
     class JobProgress;
 
+    // As refresh_backup_list, for `folders`: the catalogue of the backup root, read just now.
+    void show_backups(std::vector<store::Backup> folders);
     // Says, once the window is up, how a restore that was cut off was brought to its end.
     void recover_cut_off_restore();
     // Says, once the window is up and once per failure, that automatic backups are on but

@@ -198,9 +198,7 @@ int percent(const store::CopyProgress& progress) {
 }
 
 std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped) {
-    const auto links = static_cast<std::size_t>(
-        std::count_if(skipped.begin(), skipped.end(),
-                      [](const store::SkippedFile& file) { return file.kept_link(); }));
+    const std::size_t links = store::kept_links(skipped);
     std::string status = backup_complete;
     if (skipped.size() > links) {
         status += ", " + files(skipped.size() - links) + " skipped";
@@ -356,16 +354,36 @@ std::string verify_report(const fs::path& backup, const VerifyResult& result) {
     }
     // Only damaged and missing files are sure to be of the manifest's count: one it does
     // not list, and what could not be read (a file, or a folder hiding several), are apart.
-    const auto count = [&result](std::initializer_list<store::FileProblem::Kind> kinds) {
-        return static_cast<std::size_t>(
-            std::count_if(result.problems.begin(), result.problems.end(), [&](const auto& problem) {
-                return std::find(kinds.begin(), kinds.end(), problem.kind) != kinds.end();
-            }));
-    };
-    const std::size_t listed =
-        count({store::FileProblem::Kind::damaged, store::FileProblem::Kind::missing});
-    const std::size_t unexpected = count({store::FileProblem::Kind::unexpected});
-    const std::size_t unreadable = count({store::FileProblem::Kind::unreadable});
+    std::size_t listed = 0;
+    std::size_t unexpected = 0;
+    std::size_t unreadable = 0;
+    std::string lines;
+    for (const auto& problem : result.problems) {
+        std::string kind;
+        switch (problem.kind) {
+            case store::FileProblem::Kind::damaged:
+                kind = "damaged   ";
+                ++listed;
+                break;
+            case store::FileProblem::Kind::missing:
+                kind = "missing   ";
+                ++listed;
+                break;
+            case store::FileProblem::Kind::unexpected:
+                kind = "unexpected";
+                ++unexpected;
+                break;
+            case store::FileProblem::Kind::unreadable:
+                kind = "unreadable";
+                ++unreadable;
+                break;
+        }
+        lines += "  " + kind + "  " + utf8(problem.path);
+        if (!problem.reason.empty()) {
+            lines += " (" + problem.reason + ")";
+        }
+        lines += "\n";
+    }
     std::vector<std::string> parts;
     if (listed > 0) {
         parts.push_back(store::group_thousands(listed) + " of " + files(result.files) +
@@ -382,30 +400,7 @@ std::string verify_report(const fs::path& backup, const VerifyResult& result) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         text += (i == 0 ? "" : i + 1 == parts.size() ? ", and " : ", ") + parts[i];
     }
-    text += "\n";
-    for (const auto& problem : result.problems) {
-        std::string kind;
-        switch (problem.kind) {
-            case store::FileProblem::Kind::damaged:
-                kind = "damaged   ";
-                break;
-            case store::FileProblem::Kind::missing:
-                kind = "missing   ";
-                break;
-            case store::FileProblem::Kind::unexpected:
-                kind = "unexpected";
-                break;
-            case store::FileProblem::Kind::unreadable:
-                kind = "unreadable";
-                break;
-        }
-        text += "  " + kind + "  " + utf8(problem.path);
-        if (!problem.reason.empty()) {
-            text += " (" + problem.reason + ")";
-        }
-        text += "\n";
-    }
-    return text;
+    return text + "\n" + lines;
 }
 
 std::string restore_unchecked_question(const fs::path& backup, store::ManifestProblem problem,

@@ -1,5 +1,6 @@
 #include "store/folders.h"
 
+#include <optional>
 #include <vector>
 
 #include "store/error_kinds.h"
@@ -11,26 +12,29 @@ namespace larkspan::store {
 
 namespace fs = std::filesystem;
 
-bool something_at(FileSystem& fs, const fs::path& path) {
-    const auto info = fs.status(path, false);
+namespace {
+
+// What stands at `path`; nothing where nothing does. Throws where the system cannot tell.
+std::optional<FileInfo> standing_at(FileSystem& fs, const fs::path& path, bool follow_link) {
+    auto info = fs.status(path, follow_link);
     if (info) {
-        return true;
+        return std::move(*info);
     }
     if (says_gone(info.error())) {
-        return false;
+        return std::nullopt;
     }
     throw fs::filesystem_error("cannot read", path, info.error());
 }
 
+}  // namespace
+
+bool something_at(FileSystem& fs, const fs::path& path) {
+    return standing_at(fs, path, false).has_value();
+}
+
 bool folder_at(FileSystem& fs, const fs::path& path) {
-    const auto info = fs.status(path, true);
-    if (info) {
-        return info->kind != EntryKind::file;
-    }
-    if (says_gone(info.error())) {
-        return false;
-    }
-    throw fs::filesystem_error("cannot read", path, info.error());
+    const auto info = standing_at(fs, path, true);
+    return info && info->kind != EntryKind::file;
 }
 
 void make_folders(FileSystem& fs, const fs::path& folder) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace larkspan::store {
 
@@ -15,5 +18,11 @@ struct SkippedFile {
 
     bool kept_link() const { return link_target.has_value(); }
 };
+
+// How many of `skipped` are links kept as links; the others are files the copy left out.
+inline std::size_t kept_links(const std::vector<SkippedFile>& skipped) {
+    return static_cast<std::size_t>(std::count_if(
+        skipped.begin(), skipped.end(), [](const SkippedFile& file) { return file.kept_link(); }));
+}
 
 }  // namespace larkspan::store

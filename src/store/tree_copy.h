@@ -106,13 +106,13 @@ struct CopyOptions {
 // leads nowhere, a pipe, a socket), is left out without a word. A folder below `src` that
 // cannot be listed is returned the same way, as one entry (its files are not known); one
 // that is gone is left out without a word.
-// A missing `src` copies as an empty folder (unless source_required). Throws
-// std::filesystem::filesystem_error when `src` is there but cannot be listed, when a folder cannot
-// be created, or when the destination fails in a way that would repeat for every further file
-// (full, over its quota, read-only or gone): then at once, with the system's message. Throws
-// Stopped at the next file once `options.stop` is requested, and lets through whatever a callback
-// throws. In every case the workers are stopped and joined first, and the destination keeps exactly
-// the files reported so far.
+// A missing `src` copies as an empty folder, unless options.source_required. Throws
+// std::filesystem::filesystem_error when `src` is there but cannot be listed, when a
+// folder cannot be created, or when the destination fails in a way that would repeat for
+// every further file (full, over its quota, read-only or gone): then at once, with the
+// system's message. Throws Stopped at the next file once `options.stop` is requested, and
+// lets through whatever a callback throws. In every case the workers are stopped and
+// joined first, and the destination keeps exactly the files reported so far.
 std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const std::filesystem::path& src,
                                             const std::filesystem::path& dst,
                                             const ProgressCallback& progress_callback,
