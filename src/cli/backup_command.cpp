@@ -66,12 +66,13 @@ class RunLog {
     store::RunRecord record_;
 };
 
-// Prunes after a backup; the removed backups on the error stream. Throws as prune does.
+// Prunes after the backup `made`, which stays; the removed backups on the error stream.
+// Throws as prune does.
 std::vector<std::string> prune_after_backup(const Invocation& invocation, CommandContext& context,
-                                            const fs::path& root) {
+                                            const fs::path& root, const fs::path& made) {
     std::vector<std::string> removed;
     const PruneResult result =
-        prune(context.fs, plan_prune(context.fs, root, invocation.keep), root,
+        prune(context.fs, plan_prune(context.fs, root, invocation.keep, made), root,
               context.places.chrome_dir, context.stop.token(), [&](const store::Backup& backup) {
                   removed.push_back(store::utf8(backup.name));
                   if (!invocation.quiet) {
@@ -152,7 +153,7 @@ int backup_command(const Invocation& invocation, CommandContext& context) {
         log.record().message = prune_withheld_note();  // for `schedule` to show
     } else if (invocation.keep.any()) {
         try {
-            log.record().pruned = prune_after_backup(invocation, context, root);
+            log.record().pruned = prune_after_backup(invocation, context, root, result.backup.path);
         } catch (...) {
             // The backup stands; only thinning out the old ones failed.
             log.record().message = text::describe_current_failure();

@@ -10,13 +10,15 @@ namespace larkspan {
 
 namespace fs = std::filesystem;
 
-PrunePlan plan_prune(store::FileSystem& fs, const fs::path& backup_root, const KeepRules& rules) {
+PrunePlan plan_prune(store::FileSystem& fs, const fs::path& backup_root, const KeepRules& rules,
+                     const fs::path& just_made) {
     PrunePlan plan;
     plan.backups = store::list_backups(fs, backup_root);
     std::vector<PolicyBackup> seen;
     for (const auto& backup : plan.backups) {
-        seen.push_back({store::utf8(backup.name), backup.made_at,
-                        backup.made_by_program() && store::being_read(fs, backup.path)});
+        const bool stays = (!just_made.empty() && backup.name == just_made.filename()) ||
+                           (backup.made_by_program() && store::being_read(fs, backup.path));
+        seen.push_back({store::utf8(backup.name), backup.made_at, stays});
     }
     plan.decisions = decide_keeps(seen, rules);
     return plan;

@@ -19,10 +19,12 @@ struct PrunePlan {
 };
 
 // What `rules` keep of the backups under `backup_root`. One a restore reads from now is
-// kept; so is every one the program did not make, and the newest it made. Throws
-// std::filesystem::filesystem_error when the root cannot be listed.
+// kept; so is every one the program did not make, the newest it made, and `just_made`
+// (where given): the backup the caller has just made, whatever its name says, since a clock
+// set back (a time zone crossed westward) names it older than the backups before it.
+// Throws std::filesystem::filesystem_error when the root cannot be listed.
 PrunePlan plan_prune(store::FileSystem& fs, const std::filesystem::path& backup_root,
-                     const KeepRules& rules);
+                     const KeepRules& rules, const std::filesystem::path& just_made = {});
 
 struct PruneResult {
     std::vector<store::Backup> removed;

@@ -204,6 +204,17 @@ TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItIsWhole) {
     EXPECT_NE(console.err_text.find("Removed Chrome_2024-12-31_09-00-00"), std::string::npos);
 }
 
+TEST_F(AutomaticTest, ABackupNamedOlderThanTheNewestSurvivesItsOwnPrune) {
+    // Made before the clock went back (a time zone crossed westward): its name sorts after
+    // every backup made since, so the rules take it for the newest.
+    make({"Chrome_2024-12-30_10-00-00", "Chrome_2099-01-01_02-00-00"});
+    test::write_file(data / "Default" / "Bookmarks", "changed since");
+    ASSERT_EQ(run({"backup", "--keep-last", "1"}), 0) << console.err_text;
+    const std::string made = console.out_text.substr(0, console.out_text.find('\n'));
+    EXPECT_EQ(test::names_in(root), (Names{made, "Chrome_2099-01-01_02-00-00"}))
+        << "the backup just made holds the newest profile";
+}
+
 TEST_F(AutomaticTest, AutomaticRunsLeaveALineInTheLog) {
     browser.running_now = true;
     EXPECT_EQ(run({"backup", "--scheduled", "--if-browser-closed"}), 3);
