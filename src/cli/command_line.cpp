@@ -11,6 +11,7 @@
 #include "platform/background_priority.h"
 #include "platform/environment.h"
 #include "platform/interrupt.h"
+#include "platform/standard_streams.h"
 #include "store/native_file_system.h"
 
 namespace larkspan::cli {
@@ -64,6 +65,7 @@ bool wants_window(const std::vector<std::string>& arguments) {
 }
 
 int run_command_line(const std::vector<std::string>& arguments) {
+    platform::ready_standard_streams();
     SystemConsole console;
     SystemBrowser browser;
     try {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 
 #include "platform/posix_descriptor.h"
@@ -36,6 +37,28 @@ class FileActions {
     posix_spawn_file_actions_t actions_{};
 };
 
+// Spawn's attributes, released however the start ends: the program started gets the
+// default handling of a closed pipe back, which this one may ignore
+// (ready_standard_streams).
+class SpawnAttributes {
+  public:
+    SpawnAttributes() {
+        posix_spawnattr_init(&attributes_);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes_, &defaults);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    const posix_spawnattr_t* get() const { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_{};
+};
+
 }  // namespace
 
 ProgramEnd run_program(const std::filesystem::path& program,
@@ -61,9 +84,10 @@ ProgramEnd run_program(const std::filesystem::path& program,
     }
     argv.push_back(nullptr);
 
+    const SpawnAttributes attributes;
     pid_t pid = 0;
-    const int started =
-        posix_spawn(&pid, program_text.c_str(), actions.get(), nullptr, argv.data(), environ);
+    const int started = posix_spawn(&pid, program_text.c_str(), actions.get(), attributes.get(),
+                                    argv.data(), environ);
     write_end.reset();  // so the read below ends when the program does
     if (started != 0) {
         fail(started, program);

@@ -104,19 +104,52 @@ TEST_F(ProgramTest, EveryCommandWithItsOutputAndExitCode) {
 }
 
 #ifndef _WIN32
-TEST_F(ProgramTest, ResultsWrittenToAFullDiskFailTheCommand) {
+// `command` run by bash with the program as "$0" and its arguments as "$@".
+ProgramCall in_shell(ProgramCall call, const std::string& command) {
+    std::vector<std::string> arguments{"-c", command, call.program.string()};
+    arguments.insert(arguments.end(), call.arguments.begin(), call.arguments.end());
+    call.arguments = std::move(arguments);
+    call.program = "/bin/bash";
+    return call;
+}
+
+TEST_F(ProgramTest, ResultsThatCannotBeWrittenFailTheCommandAndNeverEndIt) {
     ASSERT_EQ(run_program(call({"backup"})).exit_code, 0);
-    // Its standard output on a disk that is full, as a script's redirection can be.
-    ProgramCall full = call({"list", "--json"});
-    full.arguments.insert(full.arguments.begin(),
-                          {"-c", "exec \"$0\" \"$@\" > /dev/full", store_path(full.program)});
-    full.program = "/bin/sh";
-    const ProgramEnd end = run_program(full);
-    EXPECT_EQ(end.exit_code, 1);
-    EXPECT_NE(end.err.find("larkspan: the results could not be written: " +
-                           std::make_error_code(std::errc::no_space_on_device).message()),
-              std::string::npos)
-        << end.err;
+    const struct {
+        const char* what;
+        const char* command;
+        std::errc error;
+    } cases[] = {
+        {"a disk that is full", R"(exec "$0" "$@" > /dev/full)", std::errc::no_space_on_device},
+        // The reader is gone before the program starts: it waits on the fifo until then.
+        {"a pipe whose reader has gone",
+         R"(d=$(mktemp -d) && mkfifo "$d/f" || exit 99
+            { read -r _ < "$d/f"; "$0" "$@"; } | { exec 0<&-; echo > "$d/f"; }
+            code=${PIPESTATUS[0]}; rm -r "$d"; exit $code)",
+         std::errc::broken_pipe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramEnd end = run_program(in_shell(call({"list", "--json"}), c.command));
+        EXPECT_EQ(end.exit_code, 1);
+        EXPECT_NE(end.err.find("larkspan: the results could not be written: " +
+                               std::make_error_code(c.error).message()),
+                  std::string::npos)
+            << end.err;
+    }
+}
+
+TEST_F(ProgramTest, StandardStreamsClosedAtTheStartLeaveTheJobAlone) {
+    fs::create_directories(root);
+    for (const char* closed : {R"(exec "$0" "$@" >&- 2>&-)", R"(exec "$0" "$@" <&- >&- 2>&-)"}) {
+        SCOPED_TRACE(closed);
+        const auto before = names_in(root);
+        const ProgramEnd end = run_program(in_shell(call({"backup"}), closed));
+        EXPECT_EQ(end.exit_code, 0) << "no message taken for a stop asked for";
+        EXPECT_EQ(names_in(root).size(), before.size() + 1);
+        EXPECT_EQ(names_in(data.parent_path()), std::vector<std::string>{"User Data"})
+            << "nothing written beside the data folder";
+    }
 }
 #endif
 

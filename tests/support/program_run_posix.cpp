@@ -118,8 +118,18 @@ RunningProgram::RunningProgram(const ProgramCall& call) : state_(std::make_uniqu
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
+    // Started as a shell starts it: a closed pipe ends it unless it says otherwise (this
+    // process ignores that, below).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     const int spawned =
-        posix_spawn(&state_->pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&state_->pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(in_pipe[0]);
     close(out_pipe[1]);
