@@ -49,8 +49,12 @@ struct OptionRule {
 };
 constexpr std::initializer_list<Command> keeping = {Command::backup, Command::prune,
                                                     Command::schedule};
+// Automatic backups go to the saved backup folder, which a schedule does not carry.
+constexpr std::initializer_list<Command> in_a_backup_folder = {Command::backup,  Command::list,
+                                                               Command::restore, Command::remove,
+                                                               Command::prune,   Command::verify};
 const OptionRule option_rules[] = {
-    {"--backup-root", Takes::value, {}, "a folder"},
+    {"--backup-root", Takes::value, in_a_backup_folder, "a folder"},
     {"--quiet", Takes::nothing, {}},
     {"--yes", Takes::nothing, {}},
     {"--help", Takes::nothing, {}},
@@ -264,8 +268,11 @@ std::variant<Invocation, UsageError> parse_arguments(const std::vector<std::stri
         const OptionRule& rule = *rule_of(name);
         if (rule.commands.size() > 0 && std::find(rule.commands.begin(), rule.commands.end(),
                                                   *command) == rule.commands.end()) {
-            return error(std::string(name) + " does not go with " + command_name(*command),
-                         command);
+            std::string message = std::string(name) + " does not go with " + command_name(*command);
+            if (name == "--backup-root") {
+                message += ": automatic backups go to the saved backup folder";
+            }
+            return error(message, command);
         }
         try {
             apply(invocation, name, value);

@@ -30,13 +30,18 @@ constexpr const char* keep_options =
     "                     made are removed, never the newest, one put there by hand, or one\n"
     "                     a restore reads from. With no rule, nothing is removed.\n";
 
-constexpr const char* common_options =
-    "Options:\n"
-    "  --backup-root DIR  use DIR as the backup folder for this run only (the saved\n"
-    "                     place is not changed)\n"
+constexpr const char* general_options =
     "  -q, --quiet        print errors only\n"
     "  -y, --yes          do not ask before restoring or deleting\n"
     "  -h, --help         show help\n";
+
+std::string common_options() {
+    return std::string(
+               "Options:\n"
+               "  --backup-root DIR  use DIR as the backup folder for this run only (the\n"
+               "                     saved place is not changed)\n") +
+           general_options;
+}
 
 }  // namespace
 
@@ -58,7 +63,7 @@ std::string help_text(std::optional<Command> command) {
                "  verify [NAME|--all] check the newest backup (or NAME, or all) against its\n"
                "                      manifest\n"
                "\n" +
-               std::string(common_options) +
+               common_options() +
                "      --version      show the version\n"
                "\n"
                "Results go to standard output; progress, warnings and errors to standard\n"
@@ -76,7 +81,7 @@ std::string help_text(std::optional<Command> command) {
                    "gets its name only once it is complete and on the disk. Prints the new\n"
                    "backup's name on standard output.\n"
                    "\n" +
-                   std::string(common_options) +
+                   common_options() +
                    "  --if-browser-closed  back up only if Chrome is not running: end nothing,\n"
                    "                     take no backup and exit 3 when it is\n"
                    "  --if-older-than DURATION  back up only if the newest backup the program\n"
@@ -97,8 +102,7 @@ std::string help_text(std::optional<Command> command) {
                    "for a folder the program did not make) and \"verified\" (whether it has a\n"
                    "manifest to be checked against).\n"
                    "\n" +
-                   std::string(common_options) + "  --json             print JSON\n\n" +
-                   exit_codes();
+                   common_options() + "  --json             print JSON\n\n" + exit_codes();
         case Command::restore:
             return "Usage: larkspan restore NAME [OPTIONS]\n"
                    "       larkspan restore --latest [OPTIONS]\n"
@@ -112,15 +116,15 @@ std::string help_text(std::optional<Command> command) {
                    "backup whose manifest is damaged is restored unchecked only when you say so\n"
                    "on a terminal (--yes does not answer that question).\n"
                    "\n" +
-                   std::string(common_options) +
-                   "  --latest           restore the newest backup\n\n" + exit_codes();
+                   common_options() + "  --latest           restore the newest backup\n\n" +
+                   exit_codes();
         case Command::remove:
             return "Usage: larkspan delete NAME [OPTIONS]\n"
                    "\n"
                    "Deletes the backup NAME: it leaves the list at once, then is removed. Asks\n"
                    "first on a terminal; elsewhere it needs --yes.\n"
                    "\n" +
-                   std::string(common_options) + "\n" + exit_codes();
+                   common_options() + "\n" + exit_codes();
         case Command::prune:
             return "Usage: larkspan prune [--dry-run] [KEEP OPTIONS] [OPTIONS]\n"
                    "\n"
@@ -130,7 +134,7 @@ std::string help_text(std::optional<Command> command) {
                    "whether it would be kept and by which rule, and removes nothing.\n"
                    "\n" +
                    std::string(keep_options) + "  --dry-run          remove nothing\n" +
-                   common_options + "\n" + exit_codes();
+                   common_options() + "\n" + exit_codes();
         case Command::schedule:
             return "Usage: larkspan schedule hourly|daily|weekly [KEEP OPTIONS]\n"
                    "       larkspan schedule off\n"
@@ -139,12 +143,13 @@ std::string help_text(std::optional<Command> command) {
                    "Turns automatic backups on for this user, or off, or says whether they are\n"
                    "on, with what, and how the last automatic run ended. The system starts\n"
                    "'larkspan backup --if-browser-closed --if-older-than ...' every hour and at\n"
-                   "log-in: a backup is taken at the first moment Chrome is closed once the\n"
-                   "interval has passed, and old backups are pruned by the keep options. Linux:\n"
-                   "systemd user units (or, without a user service manager, a crontab line to\n"
-                   "add); Windows: a task of the user's own Task Scheduler.\n"
+                   "log-in (a crontab line: every hour only): a backup is taken into the saved\n"
+                   "backup folder at the first moment Chrome is closed once the interval has\n"
+                   "passed, and old backups are pruned by the keep options. Linux: systemd user\n"
+                   "units (or, without a user service manager, a crontab line to add); Windows:\n"
+                   "a task of the user's own Task Scheduler.\n"
                    "\n" +
-                   std::string(keep_options) + common_options + "\n" + exit_codes();
+                   std::string(keep_options) + "Options:\n" + general_options + "\n" + exit_codes();
         case Command::verify:
             return "Usage: larkspan verify [NAME | --all] [OPTIONS]\n"
                    "\n"
@@ -157,8 +162,7 @@ std::string help_text(std::optional<Command> command) {
                    "A damaged backup cannot be repaired: delete it; the newest backup that\n"
                    "matches restores your data.\n"
                    "\n" +
-                   std::string(common_options) + "  --all              check every backup\n\n" +
-                   exit_codes();
+                   common_options() + "  --all              check every backup\n\n" + exit_codes();
         case Command::window:
         case Command::help:
         case Command::version:

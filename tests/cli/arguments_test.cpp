@@ -108,6 +108,10 @@ TEST(Arguments, WrongCommandLinesAreUsageErrorsThatSayWhy) {
         {{"list", "--quiet=yes"}, "option --quiet takes no value", Command::list},
         {{"backup", "--json"}, "--json does not go with backup", Command::backup},
         {{"list", "--latest"}, "--latest does not go with list", Command::list},
+        {{"schedule", "daily", "--backup-root", "/b"},
+         "--backup-root does not go with schedule: automatic backups go to the saved backup "
+         "folder",
+         Command::schedule},
         {{"restore"}, "name the backup to restore, or give --latest", Command::restore},
         {{"restore", "a", "--latest"},
          "give a backup's name or --latest, not both",

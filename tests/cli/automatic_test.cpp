@@ -39,7 +39,9 @@ class AutomaticTest : public ::testing::Test {
     int run(std::vector<std::string> arguments) {
         console.out_text.clear();
         console.err_text.clear();
-        arguments.push_back("--backup-root=" + store::utf8(root));
+        if (arguments.front() != "schedule") {  // which takes the saved folder only
+            arguments.push_back("--backup-root=" + store::utf8(root));
+        }
         return run_command_line(
             arguments, console, places, browser,
             [this] { return std::make_unique<test::FakeScheduler>(scheduler); }, *file_system);
