@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/process_id.h"
 #include "store/native_file_system.h"
 #include "store/path_text.h"
 #include "store/small_file.h"
@@ -122,7 +123,10 @@ class SystemdScheduler : public Scheduler {
 // The task's definition in a file for schtasks, removed when this goes.
 class TaskFile {
   public:
-    TaskFile(const fs::path& folder, const std::string& xml) : path_(folder / "larkspan-task.xml") {
+    // Named for this process, so that two programs changing the schedule at once never
+    // register each other's definition.
+    TaskFile(const fs::path& folder, const std::string& xml)
+        : path_(folder / ("larkspan-task-" + std::to_string(platform::process_id()) + ".xml")) {
         // UTF-16, little-endian, with its byte-order mark: what schtasks reads for sure.
         const std::u16string text = fs::path(std::u8string(xml.begin(), xml.end())).u16string();
         std::string bytes = "\xFF\xFE";
@@ -166,7 +170,14 @@ class TaskScheduler : public Scheduler {
 
     void remove() override {
         const auto end = schtasks({"/Delete", "/TN", places_.task_name, "/F"});
-        if (end.exit_code != 0 && installed()) {
+        if (end.exit_code == 0) {
+            return;
+        }
+        // Only a listing of every task without this one shows there was none to remove: a
+        // query that fails (the service stopped, no permission) shows nothing.
+        const auto listing = schtasks({"/Query", "/FO", "CSV", "/NH"});
+        if (listing.exit_code != 0 ||
+            listing.output.find("\"\\" + places_.task_name + "\"") != std::string::npos) {
             throw ScheduleError(failure("the Task Scheduler did not remove the task", end));
         }
     }

@@ -188,16 +188,41 @@ TEST_F(TaskScheduler, CreatesTheTaskFromItsDefinitionInAFileThenRemovesTheFile) 
     EXPECT_EQ(tool.argument_lists(),
               (std::vector<std::vector<std::string>>{
                   {"/Delete", "/TN", "Larkspan automatic backup - ann", "/F"}}));
+}
 
-    tool.calls.clear();
-    tool.answers = {{1, "ERROR: The system cannot find the file specified."},
-                    {1, "ERROR: The system cannot find the file specified."}};
-    EXPECT_NO_THROW(scheduler()->remove()) << "none to remove";
-    EXPECT_EQ(tool.calls.back().arguments,
-              (std::vector<std::string>{"/Query", "/TN", "Larkspan automatic backup - ann"}));
-
-    tool.answers = {{1, "ERROR: Access is denied."}, {0, "Larkspan automatic backup - ann  Ready"}};
-    EXPECT_THROW(scheduler()->remove(), ScheduleError) << "still there";
+TEST_F(TaskScheduler, ADeleteThatFailsIsFineOnlyWhereEveryTaskIsListedWithoutIt) {
+    const platform::ProgramEnd refused{1, "ERROR: Access is denied."};
+    const struct {
+        const char* what;
+        platform::ProgramEnd deleted;
+        platform::ProgramEnd listing;
+        bool fails;
+    } cases[] = {
+        {"none to remove",
+         {1, "ERROR: The system cannot find the file specified."},
+         {0, "\"\\Other task\",\"N/A\",\"Ready\"\r\n"},
+         false},
+        {"still there",
+         refused,
+         {0, "\"\\Larkspan automatic backup - ann\",\"12/18/2026 3:00:00 AM\",\"Ready\"\r\n"},
+         true},
+        {"the service does not answer",
+         refused,
+         {1, "ERROR: The Task Scheduler service is not available."},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tool.calls.clear();
+        tool.answers = {c.deleted, c.listing};
+        if (c.fails) {
+            EXPECT_THROW(scheduler()->remove(), ScheduleError);
+        } else {
+            EXPECT_NO_THROW(scheduler()->remove());
+        }
+        EXPECT_EQ(tool.calls.back().arguments,
+                  (std::vector<std::string>{"/Query", "/FO", "CSV", "/NH"}));
+    }
 }
 
 TEST_F(TaskScheduler, InstalledOnlyWhenListed) {
