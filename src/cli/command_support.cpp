@@ -108,7 +108,7 @@ bool confirmed(CommandContext& context, const Invocation& invocation, const std:
     if (invocation.yes) {
         return true;
     }
-    if (!context.console.in_is_terminal()) {
+    if (!can_ask(context)) {
         context.console.err(
             refused + ": no one can answer here. Add --yes to go ahead without a question.\n");
         return false;
@@ -116,12 +116,26 @@ bool confirmed(CommandContext& context, const Invocation& invocation, const std:
     return asked(context, question, refused);
 }
 
+int refused_exit_code(const CommandContext& context) {
+    return context.stop.stop_requested() ? context.interrupted_exit_code : exit_code::usage;
+}
+
+bool can_ask(CommandContext& context) {
+    // The question goes to the error stream: one sent to a file would be a wait for an
+    // answer to nothing the person sees.
+    return context.console.in_is_terminal() && context.console.err_is_terminal();
+}
+
 bool asked(CommandContext& context, const std::string& question, const std::string& refused) {
-    if (!context.console.in_is_terminal()) {
+    if (!can_ask(context)) {
         return false;
     }
     context.console.err(question + " [y/N] ");
-    const auto answer = context.console.read_line();
+    const auto answer = context.console.read_line(context.stop.token());
+    if (context.stop.stop_requested()) {  // Ctrl-C at the question
+        context.console.err("\n" + refused + ".\n");
+        return false;
+    }
     std::string word = answer.value_or("");
     for (auto& c : word) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -27,13 +27,20 @@ int report_failure(CommandContext& context, const text::JobTexts& texts, bool qu
 store::Backup chosen_backup(CommandContext& context, const Invocation& invocation,
                             const std::filesystem::path& root);
 
+// The exit code of a command whose question was answered no: a wrong command line, or
+// stopped where Ctrl-C was the answer.
+int refused_exit_code(const CommandContext& context);
+
+// Whether a person can answer a question: one who types into a terminal and sees it.
+bool can_ask(CommandContext& context);
+
 // Asks `question` when a person can answer; true for yes. Without one, and without
 // --yes, the answer is no, and `refused` says how to go on.
 bool confirmed(CommandContext& context, const Invocation& invocation, const std::string& question,
                const std::string& refused);
 
 // Asks `question` of the person at the terminal, whatever --yes says; true for yes. No
-// one to ask is a no, unsaid.
+// one to ask is a no, unsaid. A stop asked for while it waits (Ctrl-C) ends the wait: a no.
 bool asked(CommandContext& context, const std::string& question, const std::string& refused);
 
 }  // namespace larkspan::cli

@@ -24,8 +24,8 @@ bool SystemConsole::in_is_terminal() const {
     return platform::is_terminal(platform::Stream::in);
 }
 
-std::optional<std::string> SystemConsole::read_line() {
-    return platform::read_line();
+std::optional<std::string> SystemConsole::read_line(std::stop_token stop) {
+    return platform::read_line(std::move(stop));
 }
 
 }  // namespace larkspan::cli

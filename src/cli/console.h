@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -22,8 +23,9 @@ class Console {
     virtual bool err_is_terminal() const = 0;
     // Whether a person can answer a question.
     virtual bool in_is_terminal() const = 0;
-    // One line typed in, without its line break; nothing at the input's end.
-    virtual std::optional<std::string> read_line() = 0;
+    // One line typed in, without its line break; nothing at the input's end, or once a
+    // stop is asked for on `stop`.
+    virtual std::optional<std::string> read_line(std::stop_token stop) = 0;
 };
 
 // The program's own standard streams.
@@ -34,7 +36,7 @@ class SystemConsole final : public Console {
     std::error_code out_error() const override { return out_error_; }
     bool err_is_terminal() const override;
     bool in_is_terminal() const override;
-    std::optional<std::string> read_line() override;
+    std::optional<std::string> read_line(std::stop_token stop) override;
 
   private:
     std::error_code out_error_;

@@ -14,7 +14,7 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
         const store::Backup backup = chosen_backup(context, invocation, root);
         if (!confirmed(context, invocation,
                        text::restore_question(backup, context.places.chrome_dir), "Not restored")) {
-            return exit_code::usage;
+            return refused_exit_code(context);
         }
         recover(context, invocation.quiet);
         const Job job{display, context.stop, context.browser, context.fs};
@@ -24,8 +24,7 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
         } catch (const store::Error& error) {
             // A backup whose manifest cannot be trusted is restored unchecked only when a
             // person says so, --yes or not; nothing was done yet.
-            if (error.fault != store::Fault::manifest_damaged ||
-                !context.console.in_is_terminal()) {
+            if (error.fault != store::Fault::manifest_damaged || !can_ask(context)) {
                 throw;
             }
             display.clear();
@@ -33,7 +32,7 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
                        text::restore_unchecked_question(backup.name, error.manifest_problem,
                                                         error.code),
                        "Not restored")) {
-                return exit_code::usage;
+                return refused_exit_code(context);
             }
             result = restore_backup(backup.path, context.places.chrome_dir, job,
                                     DamagedManifest::restore_unchecked);
@@ -64,7 +63,7 @@ int delete_command(const Invocation& invocation, CommandContext& context) {
         const store::Backup backup = chosen_backup(context, invocation, root);
         check_deletable(backup.path, context.places.chrome_dir);
         if (!confirmed(context, invocation, text::delete_question(backup), "Not deleted")) {
-            return exit_code::usage;
+            return refused_exit_code(context);
         }
         delete_backup(context.fs, backup.path, context.places.chrome_dir);
         if (!invocation.quiet) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -21,8 +22,9 @@ bool is_terminal(Stream stream) noexcept;
 // where nobody waits for the text.
 std::error_code write_text(Stream stream, std::string_view text) noexcept;
 
-// One line from standard input, without its line break; nothing at its end or when it
-// cannot be read.
-std::optional<std::string> read_line();
+// One line from standard input, without its line break; nothing at its end, when it
+// cannot be read, or once a stop is asked for on `stop` (Ctrl-C at a question: on Windows
+// the console's own read ends then).
+std::optional<std::string> read_line(std::stop_token stop = {});
 
 }  // namespace larkspan::platform

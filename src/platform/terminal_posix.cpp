@@ -1,7 +1,7 @@
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <iostream>
 
 #include "platform/terminal.h"
 
@@ -45,10 +45,39 @@ std::error_code write_text(Stream stream, std::string_view text) noexcept {
     return {};
 }
 
-std::optional<std::string> read_line() {
+std::optional<std::string> read_line(std::stop_token stop) {
+    // Unbuffered, a byte at a time: nothing past the line is taken from the stream, and
+    // between bytes the wait looks for a stop, which a read of its own would not see (the
+    // signal that asks for it restarts the read).
+    constexpr int look_every_ms = 100;
     std::string line;
-    if (!std::getline(std::cin, line)) {
-        return std::nullopt;
+    for (;;) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&in, 1, look_every_ms);
+        if (stop.stop_requested()) {
+            return std::nullopt;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return std::nullopt;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        char c = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (line.empty()) {
+                return std::nullopt;
+            }
+            break;
+        }
+        if (c == '\n') {
+            break;
+        }
+        line += c;
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();

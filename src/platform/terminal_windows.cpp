@@ -91,7 +91,7 @@ std::error_code write_text(Stream stream, std::string_view text) noexcept {
     }
 }
 
-std::optional<std::string> read_line() {
+std::optional<std::string> read_line(std::stop_token /*stop*/) {
     const HANDLE handle = handle_of(Stream::in);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
         return std::nullopt;

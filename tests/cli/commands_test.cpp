@@ -274,24 +274,39 @@ TEST_F(CommandsTest, ListJsonSaysWhatDeletingABackupFreesAndWhetherItCanBeChecke
 TEST_F(CommandsTest, RestoreAndDeleteAskOnATerminalAndRefuseWithoutOne) {
     make_backup("Chrome_2025-01-31_08-05-09", "from the backup");
     const auto before = test::files_below(data);
+    enum class Person { none, at_the_terminal, typing_only };  // the last: errors to a file
     struct Case {
         std::vector<std::string> arguments;
-        bool terminal;
+        Person person;
         std::vector<std::string> answers;
         int exit_code;
         const char* said;
     };
     const Case cases[] = {
-        {{"restore", "--latest"}, false, {}, 2, "Not restored: no one can answer here"},
-        {{"delete", "Chrome_2025-01-31_08-05-09"}, false, {}, 2, "Not deleted: no one can answer"},
-        {{"restore", "--latest"}, true, {"n"}, 2, "[y/N] Not restored.\n"},
-        {{"restore", "--latest"}, true, {""}, 2, "[y/N] Not restored.\n"},
-        {{"restore", "--latest"}, true, {}, 2, "[y/N] \nNot restored.\n"},
-        {{"delete", "Chrome_2025-01-31_08-05-09"}, true, {"no"}, 2, "Not deleted.\n"},
+        {{"restore", "--latest"}, Person::none, {}, 2, "Not restored: no one can answer here"},
+        {{"delete", "Chrome_2025-01-31_08-05-09"},
+         Person::none,
+         {},
+         2,
+         "Not deleted: no one can answer"},
+        {{"delete", "Chrome_2025-01-31_08-05-09"},
+         Person::typing_only,
+         {"y"},
+         2,
+         "Not deleted: no one can answer"},
+        {{"restore", "--latest"}, Person::at_the_terminal, {"n"}, 2, "[y/N] Not restored.\n"},
+        {{"restore", "--latest"}, Person::at_the_terminal, {""}, 2, "[y/N] Not restored.\n"},
+        {{"restore", "--latest"}, Person::at_the_terminal, {}, 2, "[y/N] \nNot restored.\n"},
+        {{"delete", "Chrome_2025-01-31_08-05-09"},
+         Person::at_the_terminal,
+         {"no"},
+         2,
+         "Not deleted.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
-        console.terminal = c.terminal;
+        console.terminal = c.person != Person::none;
+        console.err_to_a_file = c.person == Person::typing_only;
         console.answers = {c.answers.begin(), c.answers.end()};
         EXPECT_EQ(run(c.arguments), c.exit_code);
         EXPECT_NE(console.err_text.find(c.said), std::string::npos) << console.err_text;
@@ -301,6 +316,7 @@ TEST_F(CommandsTest, RestoreAndDeleteAskOnATerminalAndRefuseWithoutOne) {
         EXPECT_EQ(browser.ends, 0);
     }
     console.terminal = true;
+    console.err_to_a_file = false;
     console.answers = {"Y"};
     ASSERT_EQ(run({"restore", "Chrome_2025-01-31_08-05-09"}), 0) << console.err_text;
     EXPECT_NE(console.err_text.find("Restore Chrome_2025-01-31_08-05-09 (made 2025-01-31 "

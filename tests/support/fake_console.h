@@ -21,10 +21,10 @@ class FakeConsole final : public cli::Console {
     }
     void err(std::string_view text) override { err_text += text; }
     std::error_code out_error() const override { return out_failed; }
-    bool err_is_terminal() const override { return terminal; }
+    bool err_is_terminal() const override { return terminal && !err_to_a_file; }
     bool in_is_terminal() const override { return terminal; }
-    std::optional<std::string> read_line() override {
-        if (answers.empty()) {
+    std::optional<std::string> read_line(std::stop_token stop) override {
+        if (answers.empty() || stop.stop_requested()) {
             return std::nullopt;
         }
         std::string answer = answers.front();
@@ -33,6 +33,7 @@ class FakeConsole final : public cli::Console {
     }
 
     bool terminal = false;
+    bool err_to_a_file = false;   // with `terminal`: only the input is one
     std::error_code out_refuses;  // what writing a result fails with, if anything
     std::error_code out_failed;
     std::deque<std::string> answers;
