@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "cli/command_support.h"
 #include "store/number_text.h"
 #include "store/path_text.h"
@@ -27,19 +29,21 @@ std::vector<store::Backup> chosen_backups(CommandContext& context, const Invocat
 }  // namespace
 
 int verify_command(const Invocation& invocation, CommandContext& context) {
+    // Out here, so that a stop or a failure clears its line before it is said.
+    std::optional<ProgressDisplay> display;
     try {
         const fs::path root = backup_root_of(invocation, context);
         check_backup_root(root, context.places.chrome_dir);
         bool all_match = true;
         bool any_damaged = false;
         for (const store::Backup& backup : chosen_backups(context, invocation, root)) {
-            ProgressDisplay display(context.console, invocation.quiet);
+            display.emplace(context.console, invocation.quiet);
             if (!invocation.quiet) {
                 context.console.err(text::checking(backup.name) + "\n");
             }
             const VerifyResult result =
-                verify_backup(context.fs, backup.path, display, context.stop.token());
-            display.clear();
+                verify_backup(context.fs, backup.path, *display, context.stop.token());
+            display->clear();
             context.console.out(text::verify_report(backup.name, result));
             all_match = all_match && result.matches();
             any_damaged = any_damaged || !result.problems.empty() ||
@@ -50,7 +54,8 @@ int verify_command(const Invocation& invocation, CommandContext& context) {
         }
         return all_match ? exit_code::done : exit_code::failed;
     } catch (...) {
-        return report_failure(context, text::verify_job, invocation.quiet, nullptr);
+        return report_failure(context, text::verify_job, invocation.quiet,
+                              display ? &*display : nullptr);
     }
 }
 
