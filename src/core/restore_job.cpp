@@ -44,7 +44,12 @@ void Larkspan::_restore(const fs::path& path, const fs::path& profile, const Job
         set_busy(true);
         set_progress(0);
         if (tidier_.joinable()) {
-            tidier_.join();  // the last restore's old data folder is still on its way out
+            // The last restore's old data folder is still on its way out. A stop of this job
+            // ends that wait too: what is left of the folder, the next start removes.
+            const std::stop_callback stop_tidying(
+                job.stop.token(),
+                [tidying = tidier_.get_stop_source()]() mutable { tidying.request_stop(); });
+            tidier_.join();
         }
         RestoreResult result;
         try {
@@ -56,10 +61,14 @@ void Larkspan::_restore(const fs::path& path, const fs::path& profile, const Job
             // Refused before anything was done: whether to go on unchecked is the user's
             // call, asked once this job has ended.
             set_status(text::restore_not_started);
-            post([this, path,
+            post([this, path, alive = alive_,
                   question =
                       text::restore_unchecked_question(path, error.manifest_problem, error.code)] {
-                if (!dialogs_.ask_yes_no(text::damaged_manifest_title, question)) {
+                // A user who asked to stop and close is asked nothing more; nor is a window
+                // closed while the question was open.
+                if (close_when_idle_ ||
+                    !dialogs_.ask_yes_no(text::damaged_manifest_title, question) || !*alive ||
+                    close_when_idle_) {
                     return;
                 }
                 if (worker_.joinable()) {

@@ -2,6 +2,7 @@
 
 #include "support/core_fixture.h"
 #include "support/file_times.h"
+#include "support/hold_point.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -200,6 +201,28 @@ TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAg
     ASSERT_TRUE(wait_for([this] { return view.status == "Restore complete"; }));
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(files_below(chrome_dir), before) << "restored unchecked, without the manifest";
+
+    // Closed while the manifest is read: once the user has said stop and close, the
+    // question is not asked, and no restore starts.
+    HoldPoint reading;
+    disk->before_call = [&](const CallRecord& call) {
+        if (call.path.filename() == ".larkspan-manifest") {
+            reading.pass();
+        }
+    };
+    reading.hold();
+    dialogs.calls.clear();
+    click(Button::restore_selected);
+    ASSERT_TRUE(wait_for([&] { return reading.waiting(); }));
+    dialogs.answers = {true, true};  // stop and close; and yes, were it asked again
+    EXPECT_FALSE(app->may_close());
+    reading.release();
+    ASSERT_TRUE(wait_idle());
+    settle();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].title, "Quit");
+    EXPECT_EQ(shell.browser_ends, 3) << "none for the restore that was not asked";
+    EXPECT_FALSE(view.open);
 }
 
 TEST_F(RestoreJobTest, ABackupRootInsideTheDataFolderIsNotUsed) {

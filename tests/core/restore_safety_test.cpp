@@ -160,6 +160,33 @@ TEST_F(RestoreSafetyTest, TheOldDataFolderIsRemovedAfterTheRestoreIsComplete) {
     stop();  // joins the removal's thread, whose hook reads this test's locals
 }
 
+// A second restore first waits for the first one's old data folder to go; closing the
+// window stops that wait too, rather than holding the window until all of it is gone.
+TEST_F(RestoreSafetyTest, ClosingWhileARestoreWaitsForTheLastOnesRemovalStopsBoth) {
+    HoldPoint removal;
+    const fs::path previous = chrome_dir.parent_path() / "User Data.larkspan-previous";
+    before_call = [&](const CallRecord& call) {
+        if (call.kind == Call::remove && call.path.native().starts_with(previous.native())) {
+            removal.pass();
+        }
+    };
+    removal.hold();
+    start();
+    click(Button::restore_latest);
+    ASSERT_TRUE(wait_idle());
+    ASSERT_TRUE(wait_for([&] { return removal.waiting(); }));
+    click(Button::restore_latest);
+    ASSERT_TRUE(wait_busy());
+    dialogs.answers = {true};  // stop, and close
+    EXPECT_FALSE(app->may_close());
+    removal.release();
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(view.status, "Restore stopped, data folder unchanged");
+    EXPECT_EQ(files_below(chrome_dir), files_below(backup));
+    EXPECT_TRUE(fs::exists(previous)) << "the rest of it is for the next start to remove";
+    stop();
+}
+
 TEST_F(RestoreSafetyTest, ABackupHoldingNoFileIsRefusedBeforeTheBrowserIsEnded) {
     const fs::path empty = backup_root / "zzz";  // sorts first: the latest
     const struct {
