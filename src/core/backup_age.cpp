@@ -97,19 +97,11 @@ std::string duration_text(seconds duration) {
 }
 
 std::optional<Clock::time_point> stamp_time(const store::BackupStamp& stamp) {
-    std::tm local{};
-    local.tm_year = stamp.year - 1900;
-    local.tm_mon = stamp.month - 1;
-    local.tm_mday = stamp.day;
-    local.tm_hour = stamp.hour;
-    local.tm_min = stamp.minute;
-    local.tm_sec = stamp.second;
-    local.tm_isdst = -1;  // the system tells whether daylight saving time applied
-    const std::time_t time = std::mktime(&local);
-    if (time == static_cast<std::time_t>(-1)) {
+    const auto moment = store::stamp_moment(stamp);
+    if (!moment) {
         return std::nullopt;
     }
-    return Clock::from_time_t(time);
+    return Clock::time_point(seconds(moment->seconds));
 }
 
 std::optional<seconds> backup_age(const store::BackupStamp& stamp, Clock::time_point now) {

@@ -74,26 +74,45 @@ std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
 }  // namespace
 
 std::optional<StampMoment> stamp_moment(const BackupStamp& stamp) {
-    std::tm local{};
-    local.tm_year = stamp.year - 1900;
-    local.tm_mon = stamp.month - 1;
-    local.tm_mday = stamp.day;
-    local.tm_hour = stamp.hour;
-    local.tm_min = stamp.minute;
-    local.tm_sec = stamp.second;
-    local.tm_isdst = -1;  // the zone's rules decide
-    const std::time_t moment = std::mktime(&local);
-    if (moment == static_cast<std::time_t>(-1)) {
-        return std::nullopt;
+    std::tm asked{};
+    asked.tm_year = stamp.year - 1900;
+    asked.tm_mon = stamp.month - 1;
+    asked.tm_mday = stamp.day;
+    asked.tm_hour = stamp.hour;
+    asked.tm_min = stamp.minute;
+    asked.tm_sec = stamp.second;
+    // Read as standard time and as daylight-saving time: where both give the time asked for
+    // back, it came twice (the clocks went back), and the first is the one meant. Where
+    // neither does (the clocks skipped it), the zone's rules decide, moving it forward.
+    std::optional<std::time_t> moment;
+    std::tm settled{};
+    for (const int daylight_saving : {0, 1}) {
+        std::tm local = asked;
+        local.tm_isdst = daylight_saving;
+        const std::time_t read = std::mktime(&local);
+        if (read != static_cast<std::time_t>(-1) && local.tm_isdst == daylight_saving &&
+            local.tm_mday == asked.tm_mday && local.tm_hour == asked.tm_hour &&
+            local.tm_min == asked.tm_min && (!moment || read < *moment)) {
+            moment = read;
+            settled = local;
+        }
     }
-    // The local time mktime settled on (a time the clocks skipped moves forward), read as
-    // if it were UTC, less the moment itself: the zone's offset then.
+    if (!moment) {
+        settled = asked;
+        settled.tm_isdst = -1;
+        moment = std::mktime(&settled);
+        if (*moment == static_cast<std::time_t>(-1)) {
+            return std::nullopt;
+        }
+    }
+    // The local time settled on, read as if it were UTC, less the moment itself: the zone's
+    // offset then.
     const std::int64_t as_utc =
-        days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                        static_cast<unsigned>(local.tm_mday)) *
+        days_from_civil(settled.tm_year + 1900, static_cast<unsigned>(settled.tm_mon + 1),
+                        static_cast<unsigned>(settled.tm_mday)) *
             86400 +
-        local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    const auto seconds = static_cast<std::int64_t>(moment);
+        settled.tm_hour * 3600 + settled.tm_min * 60 + settled.tm_sec;
+    const auto seconds = static_cast<std::int64_t>(*moment);
     return StampMoment{seconds, static_cast<int>(as_utc - seconds)};
 }
 

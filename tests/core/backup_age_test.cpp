@@ -95,6 +95,14 @@ TEST(BackupAge, StampFollowsTheClockChanges) {
     EXPECT_EQ(stamp_time(stamp(2025, 3, 30, 1, 30)), spring + 30min) << "still winter time";
     EXPECT_EQ(stamp_time(stamp(2025, 3, 30, 3, 30)), spring + 1h + 30min) << "summer time";
     EXPECT_EQ(stamp_time(stamp(2025, 7, 1, 12, 0)), sys_days{2025y / 7 / 1} + 10h);
+    // A time that comes twice: the first, still summer time, whatever was read before it
+    // (the C library's own pick follows its last answer).
+    for (const auto& before : {stamp(2025, 7, 1, 12, 0), stamp(2025, 12, 1, 12, 0)}) {
+        stamp_time(before);
+        EXPECT_EQ(stamp_time(stamp(2025, 10, 26, 2, 30)), sys_days{2025y / 10 / 26} + 30min);
+    }
+    EXPECT_EQ(stamp_time(stamp(2025, 3, 30, 2, 30)), spring + 1h + 30min)
+        << "a time the clock skipped: as 03:30";
 
     // 20 hours have passed between 01:30 and 22:30 that day, though the clock says 21.
     const auto now = spring + 20h + 30min;
