@@ -113,6 +113,15 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {
     };
 }
 
+// A data folder whose place the environment did not give (LOCALAPPDATA or HOME not set) is
+// a path below the working folder: a backup would copy, and a restore fill, some other
+// folder. Refused before anything is made beside it.
+void require_placed(const fs::path& data_folder) {
+    if (!data_folder.is_absolute()) {
+        throw store::Error(store::Fault::data_folder_not_placed, data_folder);
+    }
+}
+
 }  // namespace
 
 void check_backup_root(const fs::path& root, const fs::path& data_folder) {
@@ -127,6 +136,7 @@ void check_backup_root(const fs::path& root, const fs::path& data_folder) {
 }
 
 BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, const Job& job) {
+    require_placed(data_folder);
     // Never a data folder half replaced: read only while no restore replaces it.
     const store::DataFolderUse reading(job.fs, data_folder, store::DataFolderUse::Kind::reading,
                                        waiting(job, Stage::waiting_for_restore));
@@ -183,6 +193,7 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
 
 RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder, const Job& job,
                              DamagedManifest damaged_manifest) {
+    require_placed(data_folder);
     // Refused before the browser is ended, when it could only fail.
     check_backup_to_restore(job.fs, backup, data_folder);
     const store::ManifestRead manifest = store::read_manifest(job.fs, backup);

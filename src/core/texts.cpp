@@ -70,6 +70,10 @@ std::string describe_error(const store::Error& error) {
     switch (error.fault) {
         case Fault::data_folder_missing:
             return "Chrome User Data folder was not found: " + display_path(error.path);
+        case Fault::data_folder_not_placed:
+            return "The place of the Chrome User Data folder is not known, as the environment "
+                   "variable that gives it is not set; nothing was changed: " +
+                   display_path(error.path);
         case Fault::data_folder_empty:
             return "The Chrome User Data folder holds no files, so there is nothing to back up "
                    "(is the disk it is on connected?): " +

@@ -19,6 +19,8 @@ namespace larkspan::store {
 enum class Fault {
     data_folder_missing,       // nothing stands at the data folder (`path`)
     data_folder_empty,         // the data folder (`path`) holds no files
+    data_folder_not_placed,    // the data folder's path (`path`) is not a full one: the
+                               // environment did not say where it is
     backup_missing,            // the backup folder (`path`) is not there, or not a folder
     backup_empty,              // the backup folder (`path`) holds no files
     no_backups,                // the backup root (`path`) holds no backup

@@ -139,6 +139,29 @@ TEST_F(ProgramTest, ResultsThatCannotBeWrittenFailTheCommandAndNeverEndIt) {
     }
 }
 
+TEST_F(ProgramTest, ADataFolderWhosePlaceIsNotKnownIsNeitherReadNorFilled) {
+    ASSERT_EQ(run_program(call({"backup"})).exit_code, 0);
+    const fs::path working = temp / "working folder";
+    fs::create_directories(working);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"backup"}, {"restore", "--latest", "--yes"}}) {
+        SCOPED_TRACE(arguments[0]);
+        ProgramCall unplaced = in_shell(call(arguments), R"(cd "$1" && shift && exec "$0" "$@")");
+        unplaced.arguments.insert(unplaced.arguments.begin() + 3, store_path(working));
+        // No variable that says where the data folder is, as in a cleared environment.
+        for (const char* name : {"LOCALAPPDATA", "HOME", "XDG_CONFIG_HOME", "CHROME_CONFIG_HOME"}) {
+            unplaced.environment[name] = std::nullopt;
+        }
+        const ProgramEnd end = run_program(unplaced);
+        EXPECT_EQ(end.exit_code, 1);
+        EXPECT_NE(end.err.find("The place of the Chrome User Data folder is not known"),
+                  std::string::npos)
+            << end.err;
+        EXPECT_TRUE(fs::is_empty(working)) << "nothing made below the working folder";
+        EXPECT_EQ(names_in(root).size(), 1u);
+    }
+}
+
 TEST_F(ProgramTest, StandardStreamsClosedAtTheStartLeaveTheJobAlone) {
     fs::create_directories(root);
     for (const char* closed : {R"(exec "$0" "$@" >&- 2>&-)", R"(exec "$0" "$@" <&- >&- 2>&-)"}) {
