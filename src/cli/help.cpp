@@ -9,8 +9,11 @@ namespace {
 std::string exit_codes() {
     return "Exit codes:\n"
            "  0    done\n"
-           "  1    failed; nothing you had was changed (verify: a backup does not match);\n"
-           "       or the results could not be written, and what the command did stands\n"
+           "  1    failed, with the reason on standard error (verify: a backup does not\n"
+           "       match). A backup or restore that fails changes nothing you had; a prune\n"
+           "       or delete stops at the backup it could not remove, and what it removed\n"
+           "       before stays removed. Also: the results could not be written, and what\n"
+           "       the command did stands\n"
            "  2    wrong command line, or a question refused (or not asked: no terminal and\n"
            "       no --yes)\n"
            "  3    backup --if-browser-closed: the browser runs, so no backup was taken\n"
@@ -31,7 +34,7 @@ constexpr const char* keep_options =
     "                     a restore reads from. With no rule, nothing is removed.\n";
 
 constexpr const char* general_options =
-    "  -q, --quiet        print errors only\n"
+    "  -q, --quiet        print only errors and warnings\n"
     "  -y, --yes          do not ask before restoring or deleting\n"
     "  -h, --help         show help\n";
 
@@ -68,6 +71,7 @@ std::string help_text(std::optional<Command> command) {
                "\n"
                "Results go to standard output; progress, warnings and errors to standard\n"
                "error. Restore and delete ask first on a terminal; elsewhere they need --yes.\n"
+               "A NAME that begins with '-' goes after '--': larkspan delete -- -old\n"
                "\n" +
                exit_codes() + "\nlarkspan COMMAND --help tells more of each command.\n";
     }
