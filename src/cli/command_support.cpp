@@ -29,7 +29,8 @@ fs::path backup_root_of(const Invocation& invocation, CommandContext& context) {
         store::read_saved_location(context.fs, places.location_file, places.default_backup_root);
     if (saved.problem) {
         context.console.err(text::saved_location_unusable(places.location_file, *saved.problem,
-                                                          places.default_backup_root) +
+                                                          places.default_backup_root,
+                                                          text::choose_with_backup_root) +
                             "\n");
     }
     return saved.root;

@@ -40,7 +40,8 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
     backup_root = saved.root;
     if (saved.problem) {
         post([this, message = text::saved_location_unusable(location_file_, *saved.problem,
-                                                            default_backup_root_)] {
+                                                            default_backup_root_,
+                                                            text::choose_with_set_location)] {
             dialogs_.show_error(text::error_title, message);
         });
     }

@@ -420,7 +420,7 @@ std::string chrome_not_found(const fs::path& data_folder) {
 }
 
 std::string saved_location_unusable(const fs::path& file, store::LocationProblem problem,
-                                    const fs::path& default_root) {
+                                    const fs::path& default_root, const char* choose) {
     std::string why;
     switch (problem) {
         case store::LocationProblem::unreadable:
@@ -434,13 +434,12 @@ std::string saved_location_unusable(const fs::path& file, store::LocationProblem
             break;
     }
     return "Could not use the saved backup location:\n\n" + display_path(file) + "\n\n" + why +
-           " The default place is used instead:\n\n" + display_path(default_root) +
-           "\n\nChoose another place with Set Location.";
+           " The default place is used instead:\n\n" + display_path(default_root) + "\n\n" + choose;
 }
 
 std::string cannot_use_root(const fs::path& root, const std::string& description) {
     return "Could not use the backup folder:\n\n" + display_path(root) + "\n\n" + description +
-           "\n\nChoose another place with Set Location.";
+           "\n\n" + choose_with_set_location;
 }
 
 std::string backup_and_time(const store::Backup& backup) {

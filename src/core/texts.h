@@ -150,10 +150,14 @@ inline constexpr const char* restore_latest_title = "Restore Latest";
 // The data folder is not there: a title, and a text naming it.
 inline constexpr const char* chrome_not_found_title = "Chrome Not Found";
 std::string chrome_not_found(const std::filesystem::path& data_folder);
-// The saved location `file` holds no usable path for `problem`, so `default_root` is used.
+// The saved location `file` holds no usable path for `problem`, so `default_root` is used;
+// `choose` says how to choose another (the window's button, the command line's option).
+inline constexpr const char* choose_with_set_location = "Choose another place with Set Location.";
+inline constexpr const char* choose_with_backup_root =
+    "Give another place with --backup-root, or choose one with Set Location in the window.";
 std::string saved_location_unusable(const std::filesystem::path& file,
                                     store::LocationProblem problem,
-                                    const std::filesystem::path& default_root);
+                                    const std::filesystem::path& default_root, const char* choose);
 // The backup folder cannot be used at start-up, as `description` says.
 std::string cannot_use_root(const std::filesystem::path& root, const std::string& description);
 

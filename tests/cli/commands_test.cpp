@@ -73,6 +73,15 @@ TEST_F(CommandsTest, BackupPrintsTheNewBackupsNameAndEndsTheBrowser) {
     EXPECT_EQ(test::names_in(saved_root).size(), 2u);
 }
 
+TEST_F(CommandsTest, AnUnusableSavedLocationFallsBackToTheDefaultAndSaysHowToGiveAnother) {
+    test::write_file(places.location_file, "/somewhere\xff");
+    ASSERT_EQ(run({"backup", "--quiet"}), 0) << console.err_text;
+    EXPECT_EQ(test::names_in(places.default_backup_root).size(), 1u);
+    EXPECT_NE(console.err_text.find("Could not use the saved backup location"), std::string::npos);
+    EXPECT_NE(console.err_text.find("Give another place with --backup-root"), std::string::npos)
+        << "a command line has no button to point at";
+}
+
 TEST_F(CommandsTest, ABackupRootGivenForTheRunLeavesTheSavedOneAlone) {
     const fs::path elsewhere = temp / "Elsewhere";
     ASSERT_EQ(run({"backup", "--backup-root", store::utf8(elsewhere)}), 0) << console.err_text;
