@@ -57,7 +57,10 @@ class Reader final : public TreeVisitor {
             return;  // gone meanwhile: missing
         }
         std::uint64_t bytes = 0;
-        const auto hash = hash_rest(fs_, **file, bytes);
+        const auto hash = hash_rest(fs_, **file, bytes, options_.stop);
+        if (!hash && options_.stop.stop_requested()) {
+            throw Stopped();
+        }
         if (!hash) {
             check_.unreadable(fs::path(rel_path), hash.error().message());
             return;

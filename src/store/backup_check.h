@@ -15,7 +15,8 @@
 namespace larkspan::store {
 
 struct CheckOptions {
-    // Checked between files: once requested, the check throws Stopped (store/stopped.h).
+    // Checked between files and between the pieces of one: once requested, the check
+    // throws Stopped (store/stopped.h).
     std::stop_token stop{};
     // How many threads read at once; 0 for as many as the file system takes
     // (worker_count).

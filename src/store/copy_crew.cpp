@@ -81,7 +81,8 @@ void CopyCrew::work() {
         // Reported a batch at a time: one hand-over per batch, not per file.
         finished.clear();
         for (const std::size_t file : batch->files) {
-            if (stop_now_.load(std::memory_order_relaxed)) {
+            // A stop the user asked for is seen here too, not only once the batch is back.
+            if (stop_now_.load(std::memory_order_relaxed) || rules_.files.stop.stop_requested()) {
                 break;
             }
             finished.push_back({batch, file, copy_one(*batch, file)});

@@ -18,6 +18,14 @@ namespace {
 // the hash to the write, so that the bytes cross memory no more often than they must.
 constexpr std::size_t buffer_size = 128 * 1024;
 
+// The most the system copies by itself in one call: small enough that a stop is seen
+// within moments, large enough that the calls cost nothing next to the copying.
+constexpr std::size_t system_copy_piece = 64 * 1024 * 1024;
+
+FileOutcome cancelled() {
+    return failed(std::make_error_code(std::errc::operation_canceled), false);
+}
+
 std::vector<char>& buffer() {
     thread_local std::vector<char> bytes(buffer_size);
     return bytes;
@@ -26,11 +34,17 @@ std::vector<char>& buffer() {
 // Copies the content of `in` to `out` (`size` bytes, as measured), adding it to `hasher`
 // where given; the bytes copied come in `done`. A failure, if any.
 std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std::uint64_t size,
-                                        ContentHasher* hasher, std::uint64_t& done) {
+                                        ContentHasher* hasher, const std::stop_token& stop,
+                                        std::uint64_t& done) {
     done = 0;
     // Inside the system where it can, unless the bytes are to be seen on their way.
     while (hasher == nullptr && done < size) {
-        const auto n = fs.copy_range(in, out, static_cast<std::size_t>(size - done));
+        if (done > 0 && stop.stop_requested()) {
+            return cancelled();
+        }
+        const auto n = fs.copy_range(
+            in, out,
+            static_cast<std::size_t>(std::min<std::uint64_t>(size - done, system_copy_piece)));
         if (!n) {
             if (says_unsupported(n.error())) {
                 break;  // not between these two: through memory, from where it stopped
@@ -51,6 +65,9 @@ std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std
     // Up to the size measured, as the copy inside the system does: no read is spent on
     // finding the end, which for the many small files of a profile is a call in three.
     while (done < size) {
+        if (done > 0 && stop.stop_requested()) {
+            return cancelled();
+        }
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), size - done));
         const auto n = fs.read(in, std::span<char>(bytes.data(), want));
@@ -81,8 +98,8 @@ std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, co
         hasher.emplace();
     }
     std::uint64_t done = 0;
-    if (auto failure =
-            copy_content(fs, in, *out.file, info.size, hasher ? &*hasher : nullptr, done)) {
+    if (auto failure = copy_content(fs, in, *out.file, info.size, hasher ? &*hasher : nullptr,
+                                    rules.stop, done)) {
         return failure;
     }
     outcome.bytes = done;
@@ -165,11 +182,15 @@ FileOutcome copy_file(FileSystem& fs, const Folder& from, const fs::path& name, 
     return outcome;
 }
 
-Result<ContentHash> hash_rest(FileSystem& fs, File& file, std::uint64_t& bytes) {
+Result<ContentHash> hash_rest(FileSystem& fs, File& file, std::uint64_t& bytes,
+                              std::stop_token stop) {
     ContentHasher hasher;
     std::vector<char>& buffer_bytes = buffer();
     bytes = 0;
     for (;;) {
+        if (bytes > 0 && stop.stop_requested()) {
+            return std::make_error_code(std::errc::operation_canceled);
+        }
         const auto n = fs.read(file, buffer_bytes);
         if (!n) {
             return n.error();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <system_error>
 
 #include "store/content_hash.h"
@@ -53,6 +54,10 @@ struct FileRules {
     // Whether the copy gets write permission for its owner: for a copy of a backup whose
     // files carry none, and whose true bits are not known.
     bool owner_writable = false;
+    // Once requested, a copy ends between two pieces of a file: the file fails with
+    // operation_canceled and nothing of it is kept. A file of gigabytes never holds up a
+    // stop until its end.
+    std::stop_token stop{};
 };
 
 // Copies the file `name` of `from` into `to` under the same name: content, modification
@@ -65,7 +70,9 @@ FileOutcome copy_file(FileSystem& fs, const Folder& from, const std::filesystem:
                       const Folder& to, const FileRules& rules,
                       const ManifestEntry* recorded = nullptr);
 
-// Reads the rest of `file` and hashes it; the number of bytes read comes in `bytes`.
-Result<ContentHash> hash_rest(FileSystem& fs, File& file, std::uint64_t& bytes);
+// Reads the rest of `file` and hashes it; the number of bytes read comes in `bytes`. A stop
+// requested on `stop` ends the reading with operation_canceled.
+Result<ContentHash> hash_rest(FileSystem& fs, File& file, std::uint64_t& bytes,
+                              std::stop_token stop = {});
 
 }  // namespace larkspan::store

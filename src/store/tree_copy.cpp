@@ -336,10 +336,11 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
         }
     };
 
-    CopyCrew crew(fs, workers,
-                  {{options.flush, options.hash, options.read_only, options.owner_writable},
-                   options.link_manifest,
-                   options.source_manifest});
+    CopyCrew crew(
+        fs, workers,
+        {{options.flush, options.hash, options.read_only, options.owner_writable, options.stop},
+         options.link_manifest,
+         options.source_manifest});
     try {
         CopyWalk walk(fs, src, dst, crew, file_done, skipped, options);
         walk_tree(fs, src, walk);

@@ -45,7 +45,8 @@ bool has_any_file(FileSystem& fs, const std::filesystem::path& folder,
                   const std::filesystem::path& leave_out = {});
 
 struct CopyOptions {
-    // Checked between files: once requested, the copy throws Stopped (store/stopped.h).
+    // Checked between files and between the pieces of one: once requested, the copy throws
+    // Stopped (store/stopped.h).
     std::stop_token stop{};
     // How many worker threads copy files (0: all on the calling thread, the counting
     // included, so the file system is called in one set order); a few by default.

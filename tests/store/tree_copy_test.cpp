@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "store/backup_check.h"
 #include "store/backup_copy.h"
 #include "store/error.h"
 #include "store/folder_size.h"
+#include "store/manifest_file.h"
 #include "store/native_file_system.h"
 #include "store/stopped.h"
 #include "store/tree_walk.h"
@@ -709,6 +711,53 @@ TEST_F(TreeCopy, AFailureStopsTheWorkersAndKeepsExactlyTheReportedFiles) {
             << "the files reported, no more, no fewer";
         EXPECT_EQ(test::thread_count(), threads) << "every worker joined";
         EXPECT_EQ(test::open_handle_count(), handles) << "nothing left open";
+    }
+}
+
+// A stop is seen within moments, not only once a batch of files, or a file of gigabytes,
+// is through: between the pieces of a file, and between the files a worker holds.
+TEST_F(TreeCopy, AStopIsSeenWithinAFileAndWithinABatch) {
+    test::write_file(src / "big", std::string(2 * 1024 * 1024, 'b'));  // 16 pieces
+    for (int i = 0; i < 7; ++i) {
+        test::write_file(src / ("small" + std::to_string(i)), "s");
+    }
+    const fs::path backup = temp / "backup";
+    copy_as_backup(native_file_system(), src, backup, [](const CopyProgress&) {}, {});
+    const auto manifest = read_manifest(native_file_system(), backup).manifest;
+    ASSERT_TRUE(manifest);
+
+    const auto backup_copy = [&](FileSystem& fs, std::stop_token stop) {
+        copy_as_backup(fs, src, dst, [](const CopyProgress&) {}, {.stop = stop, .workers = 1});
+    };
+    const struct {
+        const char* what;
+        Call stop_at;             // the stop is asked for at the second such call...
+        const char* on;           // ...on this file, or on any
+        int most_calls_of_those;  // how many of those calls there may be in all
+        std::function<void(FileSystem&, std::stop_token)> run;
+    } cases[] = {
+        {"within a file of a backup's copy", Call::read, "big", 3, backup_copy},
+        {"within a file of a check against the manifest", Call::read, "big", 3,
+         [&](FileSystem& fs, std::stop_token stop) {
+             check_backup(fs, backup, *manifest, {.stop = stop, .threads = 1});
+         }},
+        {"within the files a worker holds", Call::open_file, nullptr, 2, backup_copy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store::remove_tree(native_file_system(), dst);
+        FaultFileSystem fs(native_file_system());
+        std::stop_source stop;
+        std::atomic<int> calls = 0;
+        fs.before_call = [&](const test::CallRecord& call) {
+            if (call.kind == c.stop_at && (c.on == nullptr || call.path.filename() == c.on) &&
+                ++calls == 2) {
+                stop.request_stop();
+            }
+        };
+        EXPECT_THROW(c.run(fs, stop.get_token()), Stopped);
+        EXPECT_LE(calls, c.most_calls_of_those) << "seen within moments of the stop";
+        EXPECT_FALSE(fs::exists(dst / "big")) << "nothing of a file cut off is kept";
     }
 }
 
