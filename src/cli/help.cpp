@@ -115,6 +115,8 @@ std::string help_text(std::optional<Command> command) {
                    "of Chrome's data folder, as the window's Restore buttons do: the backup is\n"
                    "copied beside the data folder, and the two are swapped only once the copy is\n"
                    "complete and on the disk. Asks first on a terminal; elsewhere it needs --yes.\n"
+                   "The newest is the backup the list shows first, as for Restore Latest: a\n"
+                   "folder put in the backup folder by hand may sort before the program's own.\n"
                    "Every file is checked against the backup's manifest as it is copied; a\n"
                    "damaged, missing or unreadable file leaves the data folder as it was. A\n"
                    "backup whose manifest is damaged is restored unchecked only when you say so\n"
