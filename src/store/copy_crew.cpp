@@ -16,7 +16,7 @@ FileOutcome CopyCrew::copy_one(const CopyBatch& batch, std::size_t file) const n
         if (batch.peer) {
             if (auto linked = link_if_unchanged(fs_, *batch.from->folder, entry, rel_path,
                                                 {*batch.peer, rules_.earlier}, *batch.to,
-                                                rules_.files.hash)) {
+                                                rules_.files.hash, rules_.files.stop)) {
                 return *linked;
             }
         }

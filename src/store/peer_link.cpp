@@ -76,7 +76,7 @@ std::uintmax_t bytes_to_copy(FileSystem& fs, const Folder& from, const Entry& en
 
 std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from, const Entry& entry,
                                              const PathText& rel_path, const EarlierFolder& earlier,
-                                             const Folder& to, bool hash) {
+                                             const Folder& to, bool hash, std::stop_token stop) {
     auto outcome = unchanged_in(fs, from, entry, rel_path, earlier);
     if (!outcome) {
         return std::nullopt;
@@ -89,7 +89,10 @@ std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from,
             return std::nullopt;
         }
         std::uint64_t bytes = 0;
-        const auto hashed = hash_rest(fs, **file, bytes);
+        const auto hashed = hash_rest(fs, **file, bytes, stop);
+        if (!hashed && stop.stop_requested()) {
+            return failed(std::make_error_code(std::errc::operation_canceled), false);
+        }
         if (!hashed || bytes != outcome->bytes) {
             return std::nullopt;
         }

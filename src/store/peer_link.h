@@ -43,9 +43,11 @@ std::uintmax_t bytes_to_copy(FileSystem& fs, const Folder& from, const Entry& en
 // file the earlier copy's manifest gives no hash for is read once for it. Nothing when it
 // does not stand unchanged, or when the link cannot be made (a file system without hard
 // links, the limit of links to one file, no permission) or the file not read: the caller
-// then copies the file.
+// then copies the file. A stop requested on `stop` while the file is read for its hash
+// fails it with operation_canceled, as a copy cut off does.
 std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from, const Entry& entry,
                                              const PathText& rel_path, const EarlierFolder& earlier,
-                                             const Folder& to, bool hash);
+                                             const Folder& to, bool hash,
+                                             std::stop_token stop = {});
 
 }  // namespace larkspan::store

@@ -345,6 +345,11 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
         CopyWalk walk(fs, src, dst, crew, file_done, skipped, options);
         walk_tree(fs, src, walk);
         crew.finish(file_done);
+        // Asked for after the walk's last look and before a worker took its first file:
+        // nothing reported it, and files are missing. Never a copy that looks complete.
+        if (options.stop.stop_requested()) {
+            throw Stopped();
+        }
     } catch (...) {
         crew.abandon();
         throw;

@@ -721,27 +721,45 @@ TEST_F(TreeCopy, AStopIsSeenWithinAFileAndWithinABatch) {
     for (int i = 0; i < 7; ++i) {
         test::write_file(src / ("small" + std::to_string(i)), "s");
     }
+    // No one may write to it, so a copy without a manifest may lend it by a link.
+    fs::permissions(src / "big", fs::perms::owner_read | fs::perms::group_read);
     const fs::path backup = temp / "backup";
     copy_as_backup(native_file_system(), src, backup, [](const CopyProgress&) {}, {});
+    const fs::path earlier = temp / "earlier";  // a copy with no manifest
+    copy_with_progress(native_file_system(), src, earlier, [](const CopyProgress&) {}, {});
     const auto manifest = read_manifest(native_file_system(), backup).manifest;
     ASSERT_TRUE(manifest);
 
     const auto backup_copy = [&](FileSystem& fs, std::stop_token stop) {
         copy_as_backup(fs, src, dst, [](const CopyProgress&) {}, {.stop = stop, .workers = 1});
     };
+    const auto checked_copy = [&](FileSystem& fs, std::stop_token stop) {
+        copy_checked(fs, backup, dst, *manifest, [](const CopyProgress&) {},
+                     {.stop = stop, .workers = 1});
+    };
     const struct {
         const char* what;
-        Call stop_at;             // the stop is asked for at the second such call...
-        const char* on;           // ...on this file, or on any
+        Call stop_at;    // the stop is asked for at the `nth` such call...
+        const char* on;  // ...on this file or folder, or on any
+        int nth;
         int most_calls_of_those;  // how many of those calls there may be in all
         std::function<void(FileSystem&, std::stop_token)> run;
     } cases[] = {
-        {"within a file of a backup's copy", Call::read, "big", 3, backup_copy},
-        {"within a file of a check against the manifest", Call::read, "big", 3,
+        {"within a file of a backup's copy", Call::read, "big", 2, 3, backup_copy},
+        {"within a file of a check against the manifest", Call::read, "big", 2, 3,
          [&](FileSystem& fs, std::stop_token stop) {
              check_backup(fs, backup, *manifest, {.stop = stop, .threads = 1});
          }},
-        {"within the files a worker holds", Call::open_file, nullptr, 2, backup_copy},
+        {"within a file read for its hash, to be linked", Call::read, "big", 2, 3,
+         [&](FileSystem& fs, std::stop_token stop) {
+             copy_as_backup(fs, src, dst, [](const CopyProgress&) {},
+                            {.stop = stop, .workers = 1, .link_from = earlier});
+         }},
+        {"within the files a worker holds", Call::open_file, nullptr, 2, 2, backup_copy},
+        // After the walk's last look, before a worker's first file: no file is reported,
+        // and the copy must still end as stopped, never as complete without its files.
+        {"before a backup's first file", Call::open_folder, "dst", 1, 99, backup_copy},
+        {"before a checked copy's first file", Call::open_folder, "dst", 1, 99, checked_copy},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -751,13 +769,15 @@ TEST_F(TreeCopy, AStopIsSeenWithinAFileAndWithinABatch) {
         std::atomic<int> calls = 0;
         fs.before_call = [&](const test::CallRecord& call) {
             if (call.kind == c.stop_at && (c.on == nullptr || call.path.filename() == c.on) &&
-                ++calls == 2) {
+                ++calls == c.nth) {
                 stop.request_stop();
             }
         };
         EXPECT_THROW(c.run(fs, stop.get_token()), Stopped);
         EXPECT_LE(calls, c.most_calls_of_those) << "seen within moments of the stop";
-        EXPECT_FALSE(fs::exists(dst / "big")) << "nothing of a file cut off is kept";
+        if (c.stop_at == Call::read) {
+            EXPECT_FALSE(fs::exists(dst / "big")) << "nothing of a file cut off is kept";
+        }
     }
 }
 
