@@ -173,11 +173,12 @@ class TaskScheduler : public Scheduler {
         if (end.exit_code == 0) {
             return;
         }
-        // Only a listing of every task without this one shows there was none to remove: a
-        // query that fails (the service stopped, no permission) shows nothing.
+        // Gone only where the service answers (the listing of every task succeeds) and the
+        // query of this one finds nothing: a query that fails (the service stopped, no
+        // permission) shows nothing. Exit codes only: the listing comes in the console's
+        // code page, in which a user's name in the task's may not read as it was written.
         const auto listing = schtasks({"/Query", "/FO", "CSV", "/NH"});
-        if (listing.exit_code != 0 ||
-            listing.output.find("\"\\" + places_.task_name + "\"") != std::string::npos) {
+        if (listing.exit_code != 0 || installed()) {
             throw ScheduleError(failure("the Task Scheduler did not remove the task", end));
         }
     }

@@ -190,37 +190,36 @@ TEST_F(TaskScheduler, CreatesTheTaskFromItsDefinitionInAFileThenRemovesTheFile) 
                   {"/Delete", "/TN", "Larkspan automatic backup - ann", "/F"}}));
 }
 
-TEST_F(TaskScheduler, ADeleteThatFailsIsFineOnlyWhereEveryTaskIsListedWithoutIt) {
+TEST_F(TaskScheduler, ADeleteThatFailsIsFineOnlyWhereTheServiceAnswersWithoutTheTask) {
+    places.task_name = "Larkspan automatic backup - Jos\xC3\xA9";
     const platform::ProgramEnd refused{1, "ERROR: Access is denied."};
+    const platform::ProgramEnd not_found{1, "ERROR: The system cannot find the file specified."};
+    // As schtasks writes to a pipe: in the console's code page, where "é" is one byte.
+    const platform::ProgramEnd listed{
+        0, "\"\\Larkspan automatic backup - Jos\x82\",\"N/A\",\"Ready\"\r\n"};
+    const platform::ProgramEnd found{0, "Larkspan automatic backup - Jos\x82  Ready"};
     const struct {
         const char* what;
-        platform::ProgramEnd deleted;
-        platform::ProgramEnd listing;
+        std::vector<platform::ProgramEnd> answers;  // delete, listing, query
         bool fails;
     } cases[] = {
-        {"none to remove",
-         {1, "ERROR: The system cannot find the file specified."},
-         {0, "\"\\Other task\",\"N/A\",\"Ready\"\r\n"},
-         false},
-        {"still there",
-         refused,
-         {0, "\"\\Larkspan automatic backup - ann\",\"12/18/2026 3:00:00 AM\",\"Ready\"\r\n"},
-         true},
+        {"none to remove", {not_found, {0, ""}, not_found}, false},
+        {"still there, its name not as it was written", {refused, listed, found}, true},
         {"the service does not answer",
-         refused,
-         {1, "ERROR: The Task Scheduler service is not available."},
+         {refused, {1, "ERROR: The Task Scheduler service is not available."}},
          true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         tool.calls.clear();
-        tool.answers = {c.deleted, c.listing};
+        tool.answers = {c.answers.begin(), c.answers.end()};
         if (c.fails) {
             EXPECT_THROW(scheduler()->remove(), ScheduleError);
         } else {
             EXPECT_NO_THROW(scheduler()->remove());
         }
-        EXPECT_EQ(tool.calls.back().arguments,
+        ASSERT_GE(tool.calls.size(), 2u);
+        EXPECT_EQ(tool.calls[1].arguments,
                   (std::vector<std::string>{"/Query", "/FO", "CSV", "/NH"}));
     }
 }
