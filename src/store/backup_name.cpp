@@ -83,7 +83,8 @@ std::optional<StampMoment> stamp_moment(const BackupStamp& stamp) {
     asked.tm_sec = stamp.second;
     // Read as standard time and as daylight-saving time: where both give the time asked for
     // back, it came twice (the clocks went back), and the first is the one meant. Where
-    // neither does (the clocks skipped it), the zone's rules decide, moving it forward.
+    // neither does (the clocks skipped it), it is read as standard time, which moves it
+    // forward by the hour skipped: the same on every C library, whatever it last answered.
     std::optional<std::time_t> moment;
     std::tm settled{};
     for (const int daylight_saving : {0, 1}) {
@@ -99,7 +100,7 @@ std::optional<StampMoment> stamp_moment(const BackupStamp& stamp) {
     }
     if (!moment) {
         settled = asked;
-        settled.tm_isdst = -1;
+        settled.tm_isdst = 0;
         moment = std::mktime(&settled);
         if (*moment == static_cast<std::time_t>(-1)) {
             return std::nullopt;
