@@ -36,7 +36,19 @@ class RestoreSafetyTest : public CoreTest {
         EXPECT_EQ(names_in(chrome_dir.parent_path()), std::vector<std::string>{"User Data"});
     }
 
+    // From start() on, the removal of the data folder a restore replaced waits at `removal`
+    // (which the test holds) before each of its calls.
+    void hold_the_old_data_folders_removal_at(HoldPoint& removal) {
+        before_call = [this, &removal](const CallRecord& call) {
+            if (call.kind == Call::remove && call.path.native().starts_with(previous.native())) {
+                removal.pass();
+            }
+        };
+        removal.hold();
+    }
+
     const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
+    const fs::path previous = chrome_dir.parent_path() / "User Data.larkspan-previous";
     std::map<std::string, std::string> before;
 };
 
@@ -135,13 +147,7 @@ TEST_F(RestoreSafetyTest, AFailureOnceSwappedStillCompletesTheRestore) {
 // removed after that, on a thread of its own, and the window stays usable meanwhile.
 TEST_F(RestoreSafetyTest, TheOldDataFolderIsRemovedAfterTheRestoreIsComplete) {
     HoldPoint removal;
-    const fs::path previous = chrome_dir.parent_path() / "User Data.larkspan-previous";
-    before_call = [&](const CallRecord& call) {
-        if (call.kind == Call::remove && call.path.native().starts_with(previous.native())) {
-            removal.pass();
-        }
-    };
-    removal.hold();
+    hold_the_old_data_folders_removal_at(removal);
     start();
     click(Button::restore_latest);
     ASSERT_TRUE(wait_idle()) << "complete while the old folder still waits to be removed";
@@ -164,13 +170,7 @@ TEST_F(RestoreSafetyTest, TheOldDataFolderIsRemovedAfterTheRestoreIsComplete) {
 // window stops that wait too, rather than holding the window until all of it is gone.
 TEST_F(RestoreSafetyTest, ClosingWhileARestoreWaitsForTheLastOnesRemovalStopsBoth) {
     HoldPoint removal;
-    const fs::path previous = chrome_dir.parent_path() / "User Data.larkspan-previous";
-    before_call = [&](const CallRecord& call) {
-        if (call.kind == Call::remove && call.path.native().starts_with(previous.native())) {
-            removal.pass();
-        }
-    };
-    removal.hold();
+    hold_the_old_data_folders_removal_at(removal);
     start();
     click(Button::restore_latest);
     ASSERT_TRUE(wait_idle());
