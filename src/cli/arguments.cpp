@@ -40,21 +40,23 @@ std::optional<Command> command_named(std::string_view name) {
 enum class Takes { nothing, value };
 
 // An option, whether it takes a value (and what kind, for the message when it is missing),
-// and the commands it goes with (none: all).
+// the commands it goes with (none: all), and why not with the others, where that helps.
 struct OptionRule {
     std::string_view name;
     Takes takes;
     std::initializer_list<Command> commands;
     std::string_view value_kind = {};
+    std::string_view why_not_others = {};
 };
 constexpr std::initializer_list<Command> keeping = {Command::backup, Command::prune,
                                                     Command::schedule};
-// Automatic backups go to the saved backup folder, which a schedule does not carry.
+// A schedule carries no backup folder.
 constexpr std::initializer_list<Command> in_a_backup_folder = {Command::backup,  Command::list,
                                                                Command::restore, Command::remove,
                                                                Command::prune,   Command::verify};
 const OptionRule option_rules[] = {
-    {"--backup-root", Takes::value, in_a_backup_folder, "a folder"},
+    {"--backup-root", Takes::value, in_a_backup_folder, "a folder",
+     "automatic backups go to the saved backup folder"},
     {"--quiet", Takes::nothing, {}},
     {"--yes", Takes::nothing, {}},
     {"--help", Takes::nothing, {}},
@@ -269,8 +271,8 @@ std::variant<Invocation, UsageError> parse_arguments(const std::vector<std::stri
         if (rule.commands.size() > 0 && std::find(rule.commands.begin(), rule.commands.end(),
                                                   *command) == rule.commands.end()) {
             std::string message = std::string(name) + " does not go with " + command_name(*command);
-            if (name == "--backup-root") {
-                message += ": automatic backups go to the saved backup folder";
+            if (!rule.why_not_others.empty()) {
+                message += ": " + std::string(rule.why_not_others);
             }
             return error(message, command);
         }

@@ -121,7 +121,7 @@ int refused_exit_code(const CommandContext& context) {
     return context.stop.stop_requested() ? context.interrupted_exit_code : exit_code::usage;
 }
 
-bool can_ask(CommandContext& context) {
+bool can_ask(const CommandContext& context) {
     // The question goes to the error stream: one sent to a file would be a wait for an
     // answer to nothing the person sees.
     return context.console.in_is_terminal() && context.console.err_is_terminal();

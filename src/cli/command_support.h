@@ -32,7 +32,7 @@ store::Backup chosen_backup(CommandContext& context, const Invocation& invocatio
 int refused_exit_code(const CommandContext& context);
 
 // Whether a person can answer a question: one who types into a terminal and sees it.
-bool can_ask(CommandContext& context);
+bool can_ask(const CommandContext& context);
 
 // Asks `question` when a person can answer; true for yes. Without one, and without
 // --yes, the answer is no, and `refused` says how to go on.

@@ -231,8 +231,6 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
         auto copied = store::copy_checked(job.fs, backup, staged.folder(), *manifest.manifest,
                                           job_progress(job), job_copy(job));
         sort_skipped(std::move(copied.skipped));
-        // Files a stop kept from being copied are not damaged ones: a stop is said as such.
-        throw_if_stopped(job);
         if (!copied.problems.empty()) {
             store::Error refused(store::Fault::files_damaged, backup);
             refused.problems = std::move(copied.problems);

@@ -64,12 +64,12 @@ void Larkspan::_restore(const fs::path& path, const fs::path& profile, const Job
             post([this, path, alive = alive_,
                   question =
                       text::restore_unchecked_question(path, error.manifest_problem, error.code)] {
-                // A user who asked to stop and close is asked nothing more; nor is a window
-                // closed while the question was open.
-                if (close_when_idle_ ||
-                    !dialogs_.ask_yes_no(text::damaged_manifest_title, question) || !*alive ||
+                if (close_when_idle_) {
+                    return;  // the user asked to stop and close: nothing more is asked
+                }
+                if (!dialogs_.ask_yes_no(text::damaged_manifest_title, question) || !*alive ||
                     close_when_idle_) {
-                    return;
+                    return;  // a No, or a window closed while the question was open
                 }
                 if (worker_.joinable()) {
                     worker_.join();  // ends in moments: its last updates come before ours

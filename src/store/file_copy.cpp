@@ -22,10 +22,6 @@ constexpr std::size_t buffer_size = 128 * 1024;
 // within moments, large enough that the calls cost nothing next to the copying.
 constexpr std::size_t system_copy_piece = 64 * 1024 * 1024;
 
-FileOutcome cancelled() {
-    return failed(std::make_error_code(std::errc::operation_canceled), false);
-}
-
 std::vector<char>& buffer() {
     thread_local std::vector<char> bytes(buffer_size);
     return bytes;
@@ -137,6 +133,10 @@ std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, co
 
 FileOutcome failed(const std::error_code& error, bool destination) {
     return {FileOutcome::Kind::failed, error, destination && repeats_for_every_file(error)};
+}
+
+FileOutcome cancelled() {
+    return failed(std::make_error_code(std::errc::operation_canceled), false);
 }
 
 FileOutcome copy_file(FileSystem& fs, const Folder& from, const fs::path& name, const Folder& to,

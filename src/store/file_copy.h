@@ -40,6 +40,8 @@ struct FileOutcome {
 
 // A copy that failed with `error`, on the destination's side or the source's.
 FileOutcome failed(const std::error_code& error, bool destination);
+// A copy cut off by a stop (FileRules::stop): failed with operation_canceled.
+FileOutcome cancelled();
 
 // How the files of a copy are made.
 struct FileRules {

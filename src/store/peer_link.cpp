@@ -91,7 +91,7 @@ std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from,
         std::uint64_t bytes = 0;
         const auto hashed = hash_rest(fs, **file, bytes, stop);
         if (!hashed && stop.stop_requested()) {
-            return failed(std::make_error_code(std::errc::operation_canceled), false);
+            return cancelled();
         }
         if (!hashed || bytes != outcome->bytes) {
             return std::nullopt;
