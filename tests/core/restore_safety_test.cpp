@@ -169,6 +169,10 @@ TEST_F(RestoreSafetyTest, TheOldDataFolderIsRemovedAfterTheRestoreIsComplete) {
 // A second restore first waits for the first one's old data folder to go; closing the
 // window stops that wait too, rather than holding the window until all of it is gone.
 TEST_F(RestoreSafetyTest, ClosingWhileARestoreWaitsForTheLastOnesRemovalStopsBoth) {
+    // More folders than the removal visits at once: some are still to come at the stop.
+    for (int i = 0; i < 12; ++i) {
+        write_file(chrome_dir / ("Profile " + std::to_string(i)) / "Preferences", "{}");
+    }
     HoldPoint removal;
     hold_the_old_data_folders_removal_at(removal);
     start();
