@@ -36,13 +36,13 @@ TEST(CrashChild, RunsAJobUntilItIsCutOff) {
         // The Nth file of the copy, once its data is written.
         const int file = std::stoi(at.substr(5));
         auto written = std::make_shared<std::atomic<int>>(0);
-        disk.before_call = [written, file, reached](const CallRecord& call) {
+        disk.set_before_call([written, file, reached](const CallRecord& call) {
             if (call.kind == Call::close && ++*written == file) {
                 stand_still_at(reached);
             }
-        };
+        });
     } else {
-        disk.before_call = at_point(at, [reached] { stand_still_at(reached); });
+        disk.set_before_call(at_point(at, [reached] { stand_still_at(reached); }));
     }
     FakeView view;
     FakeDialogs dialogs;

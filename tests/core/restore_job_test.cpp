@@ -205,11 +205,11 @@ TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAg
     // Closed while the manifest is read: once the user has said stop and close, the
     // question is not asked, and no restore starts.
     HoldPoint reading;
-    disk->before_call = [&](const CallRecord& call) {
+    disk->set_before_call([&](const CallRecord& call) {
         if (call.path.filename() == ".larkspan-manifest") {
             reading.pass();
         }
-    };
+    });
     reading.hold();
     dialogs.calls.clear();
     click(Button::restore_selected);

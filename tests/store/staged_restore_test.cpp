@@ -97,11 +97,11 @@ TEST_F(StagedRestoreTest, ADataFolderThatCannotBePutBackIsKeptWithTheCopy) {
         FaultFileSystem fs(native_file_system(),
                            {.nth = c.rename_fails ? 3u : 0u, .kind = Call::rename});
         int renames = 0;
-        fs.before_call = [&](const test::CallRecord& call) {
+        fs.set_before_call([&](const test::CallRecord& call) {
             if (call.kind == Call::rename && ++renames == 3) {
                 test::write_file(data / "Local State", "made since");
             }
-        };
+        });
         try {
             restore(fs);
             ADD_FAILURE() << "reported as done";

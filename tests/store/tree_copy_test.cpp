@@ -314,11 +314,11 @@ TEST_F(TreeCopy, FoldersItCannotListAreReportedThoseGoneAreNot) {
             native_file_system(),
             {.nth = c.error ? 2u : 0u, .kind = Call::list, .path = a, .error = c.error});
         int opened = 0;
-        fs.before_call = [&](const test::CallRecord& call) {
+        fs.set_before_call([&](const test::CallRecord& call) {
             if (c.removed && call.kind == Call::open_folder && call.path == a && ++opened == 2) {
                 fs::remove_all(a);
             }
-        };
+        });
         const auto skipped = copy_with_progress(fs, src, dst, record.on_progress(), {.workers = 0});
         std::error_code ignored;  // gone in one case
         fs::permissions(a, fs::perms::owner_all, ignored);
@@ -767,12 +767,12 @@ TEST_F(TreeCopy, AStopIsSeenWithinAFileAndWithinABatch) {
         FaultFileSystem fs(native_file_system());
         std::stop_source stop;
         std::atomic<int> calls = 0;
-        fs.before_call = [&](const test::CallRecord& call) {
+        fs.set_before_call([&](const test::CallRecord& call) {
             if (call.kind == c.stop_at && (c.on == nullptr || call.path.filename() == c.on) &&
                 ++calls == c.nth) {
                 stop.request_stop();
             }
-        };
+        });
         EXPECT_THROW(c.run(fs, stop.get_token()), Stopped);
         EXPECT_LE(calls, c.most_calls_of_those) << "seen within moments of the stop";
         if (c.stop_at == Call::read) {

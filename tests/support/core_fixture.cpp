@@ -27,7 +27,7 @@ void CoreTest::start() {
     view.may_close = [this] { return app->may_close(); };
     app.reset();
     disk = std::make_unique<FaultFileSystem>(*real_disk, fault);
-    disk->before_call = before_call;
+    disk->set_before_call(before_call);
     disk->free_space_answer = free_space;
     app = std::make_unique<Larkspan>(view, dialogs, shell, queue, places(), *disk);
     // As the user first sees it: with every row of the first redraw in place.

@@ -79,6 +79,11 @@ std::optional<CallRecord> FaultFileSystem::hit() const {
     return hit_;
 }
 
+void FaultFileSystem::set_before_call(std::function<void(const CallRecord&)> hook) {
+    const std::lock_guard lock(mutex_);
+    before_call_ = std::move(hook);
+}
+
 std::error_code FaultFileSystem::enter(Call kind, const fs::path& path) {
     std::unique_lock lock(mutex_);
     if (dead_) {
@@ -96,6 +101,8 @@ std::error_code FaultFileSystem::enter(Call kind, const fs::path& path) {
         dead_ = fault_.crash;
         fails = true;
     }
+    // Called outside the lock, so that it may hold its thread while others go on.
+    const auto before_call = before_call_;
     lock.unlock();
     if (before_call) {
         before_call(record);

@@ -82,8 +82,9 @@ class FaultFileSystem final : public store::FileSystem {
     // The first call the fault hit, once it has.
     std::optional<CallRecord> hit() const;
     // Told of each call before it is made (or failed), from the thread that makes it. It
-    // may throw, to end the operation there as a failure or a stop would.
-    std::function<void(const CallRecord&)> before_call;
+    // may throw, to end the operation there as a failure or a stop would. It may be changed
+    // while other threads make calls, as a job's last removal may still run.
+    void set_before_call(std::function<void(const CallRecord&)> hook);
     // Stands in for the disk's free space, where set.
     std::function<std::uintmax_t(const std::filesystem::path& folder)> free_space_answer;
     // How many calls at once it takes, as FileSystem::concurrency says; 1 makes every
@@ -150,6 +151,7 @@ class FaultFileSystem final : public store::FileSystem {
     std::size_t matching_ = 0;
     bool dead_ = false;
     std::optional<CallRecord> hit_;
+    std::function<void(const CallRecord&)> before_call_;
     std::vector<CallRecord> log_;
 };
 
