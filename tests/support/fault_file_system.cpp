@@ -81,7 +81,9 @@ std::optional<CallRecord> FaultFileSystem::hit() const {
 
 void FaultFileSystem::set_before_call(std::function<void(const CallRecord&)> hook) {
     const std::lock_guard lock(mutex_);
-    before_call_ = std::move(hook);
+    before_call_ =
+        hook ? std::make_shared<const std::function<void(const CallRecord&)>>(std::move(hook))
+             : nullptr;
 }
 
 std::error_code FaultFileSystem::enter(Call kind, const fs::path& path) {
@@ -105,7 +107,7 @@ std::error_code FaultFileSystem::enter(Call kind, const fs::path& path) {
     const auto before_call = before_call_;
     lock.unlock();
     if (before_call) {
-        before_call(record);
+        (*before_call)(record);
     }
     return fails ? fault_.error : std::error_code();
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -151,7 +152,8 @@ class FaultFileSystem final : public store::FileSystem {
     std::size_t matching_ = 0;
     bool dead_ = false;
     std::optional<CallRecord> hit_;
-    std::function<void(const CallRecord&)> before_call_;
+    // Shared, so that each call takes it with a count, not a copy of what it holds.
+    std::shared_ptr<const std::function<void(const CallRecord&)>> before_call_;
     std::vector<CallRecord> log_;
 };
 

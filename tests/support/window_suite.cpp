@@ -161,9 +161,10 @@ TEST_P(WindowSuite, ButtonsGreyDuringAJobAndClosingAsksFirst) {
     start();
     shell.hold_browser();
     window->click(Button::backup);
-    ASSERT_TRUE(window->wait_for([this] { return !window->enabled(Button::reset_location); }));
     // The buttons grey before the job's checks are done; the close below must find it held.
-    ASSERT_TRUE(window->wait_for([this] { return shell.browser_end_waiting(); }));
+    ASSERT_TRUE(window->wait_for([this] {
+        return !window->enabled(Button::reset_location) && shell.browser_end_waiting();
+    }));
     for (const auto& design : BUTTONS) {
         EXPECT_FALSE(window->enabled(design.button)) << design.text;
     }
