@@ -1,5 +1,6 @@
 #include "core/schedule_definition.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/backup_age.h"
@@ -89,6 +90,43 @@ std::string exact_text(const fs::path& path) {
     }
     throw ScheduleDefinitionError("a path whose name is not text cannot be scheduled: " +
                                   store::utf8(path));
+}
+
+struct QuotedWord {
+    std::string word;
+    std::string_view rest;  // the text after its closing quote
+};
+
+// The word systemd_quote wrote at the start of `text`, read back as near as it goes: what
+// the quoting never writes is caught by writing the word again.
+std::optional<QuotedWord> quoted_word(std::string_view text, bool expand_dollar) {
+    if (!text.starts_with('"')) {
+        return std::nullopt;
+    }
+    std::string word;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        const std::string_view next = text.substr(i + 1);
+        if (c == '"') {
+            return QuotedWord{word, next};
+        }
+        if (c == '\\' && next.size() >= 3 && next[0] == 'x') {
+            const auto digit = [](char d) { return std::string_view("0123456789abcdef").find(d); };
+            if (digit(next[1]) == std::string_view::npos ||
+                digit(next[2]) == std::string_view::npos) {
+                return std::nullopt;
+            }
+            word += static_cast<char>(digit(next[1]) * 16 + digit(next[2]));
+            i += 3;
+        } else if ((c == '\\' && !next.empty()) ||
+                   ((c == '%' || (c == '$' && expand_dollar)) && next.starts_with(c))) {
+            word += next[0];
+            ++i;
+        } else {
+            word += c;
+        }
+    }
+    return std::nullopt;  // no closing quote
 }
 
 // Linux paths, whichever system builds the text.
@@ -213,6 +251,63 @@ std::string systemd_timer_unit() {
            "\n"
            "[Install]\n"
            "WantedBy=timers.target\n";
+}
+
+bool is_own_service_unit(std::string_view text) {
+    std::optional<std::string_view> exec;
+    std::vector<std::string_view> environment_lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        if (line.starts_with("ExecStart=") && !exec) {
+            exec = line.substr(std::string_view("ExecStart=").size());
+        } else if (line.starts_with("Environment=")) {
+            environment_lines.push_back(line.substr(std::string_view("Environment=").size()));
+        }
+        start = end + 1;
+    }
+    if (!exec) {
+        return false;
+    }
+    const auto program = quoted_word(*exec, false);
+    if (!program) {
+        return false;
+    }
+    std::vector<std::string> arguments;
+    for (std::string_view rest = program->rest; !rest.empty();) {
+        if (!rest.starts_with(' ')) {
+            return false;
+        }
+        const auto argument = quoted_word(rest.substr(1), true);
+        if (!argument) {
+            return false;
+        }
+        arguments.push_back(argument->word);
+        rest = argument->rest;
+    }
+    if (arguments.size() < 2 || arguments[0] != "backup" || arguments[1] != "--scheduled") {
+        return false;
+    }
+    EnvironmentList environment;
+    for (const std::string_view line : environment_lines) {
+        const auto setting = quoted_word(line, false);
+        const auto equals = setting ? setting->word.find('=') : std::string::npos;
+        if (!setting || !setting->rest.empty() || equals == std::string::npos) {
+            return false;
+        }
+        environment.emplace_back(setting->word.substr(0, equals), setting->word.substr(equals + 1));
+    }
+    // Whatever the reading above let through, only the very text the program writes counts.
+    try {
+        const std::u8string path(program->word.begin(), program->word.end());
+        return systemd_service_unit(fs::path(path), arguments, environment) == text;
+    } catch (const ScheduleDefinitionError&) {
+        return false;
+    }
+}
+
+bool is_own_timer_unit(std::string_view text) {
+    return text == systemd_timer_unit();
 }
 
 std::string crontab_line(const fs::path& program, const std::vector<std::string>& arguments,

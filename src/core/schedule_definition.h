@@ -76,6 +76,14 @@ std::string systemd_service_unit(const std::filesystem::path& program,
 // at start when an hour was missed while the machine was off.
 std::string systemd_timer_unit();
 
+// Whether `text` is, byte for byte, a unit this program writes: the service as
+// systemd_service_unit writes it for some program, environment and arguments that begin
+// "backup", "--scheduled"; the timer as systemd_timer_unit writes it. Every version has
+// written these texts, so units of earlier versions count, and a unit a user wrote, or
+// changed since, does not.
+bool is_own_service_unit(std::string_view text);
+bool is_own_timer_unit(std::string_view text);
+
 // The same as a crontab line, for where no user service manager runs: "@hourly", then the
 // variables and the command in shell quoting, "%" escaped for cron. Throws
 // ScheduleDefinitionError for a line break or other control character, which no crontab

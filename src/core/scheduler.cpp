@@ -1,6 +1,7 @@
 #include "core/scheduler.h"
 
 #include <fstream>
+#include <optional>
 
 #include "platform/process_id.h"
 #include "store/native_file_system.h"
@@ -29,6 +30,46 @@ std::string failure(const std::string& what, const platform::ProgramEnd& end) {
            (output.empty() ? "" : ": " + output);
 }
 
+// A unit's file as it stood before a change: none, or the program's own with these bytes.
+struct StandingUnit {
+    fs::path file;
+    std::optional<std::string> bytes;
+};
+
+struct StandingUnits {
+    StandingUnit service;
+    StandingUnit timer;
+
+    bool any() const { return service.bytes || timer.bytes; }
+};
+
+ScheduleError in_the_way(const fs::path& file, const std::string& why, const std::string& advice) {
+    return ScheduleError(store::utf8(file) + " stands in the way: " + why +
+                         ", so it was left as it was and nothing was changed; " + advice + ".");
+}
+
+// The unit at `file` where none or the program's own stands there, as `own` tells: a plain
+// file, never a link. Throws ScheduleError, ending with `advice`, for any other.
+StandingUnit standing_unit(const fs::path& file, bool (*own)(std::string_view),
+                           const std::string& advice) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (status.type() == fs::file_type::not_found) {
+        return {file, std::nullopt};
+    }
+    if (error) {
+        throw in_the_way(file, "it cannot be read (" + error.message() + ")", advice);
+    }
+    std::optional<std::string> bytes;
+    if (status.type() == fs::file_type::regular) {
+        bytes = store::read_small_file(store::native_file_system(), file);
+    }
+    if (!bytes || !own(*bytes)) {
+        throw in_the_way(file, "Larkspan did not write it, or it was changed since", advice);
+    }
+    return {file, std::move(bytes)};
+}
+
 class SystemdScheduler : public Scheduler {
   public:
     SystemdScheduler(SystemdPlaces places, ProgramRunner run)
@@ -40,44 +81,61 @@ class SystemdScheduler : public Scheduler {
         if (!places_.manager_running || places_.systemctl.empty()) {
             return fallback;
         }
+        const std::string service_text =
+            systemd_service_unit(places_.program, arguments, places_.environment);
+        const StandingUnits before = standing_units("move it away for Larkspan to write its own");
+        bool reloaded = false;
+        bool no_manager = false;
         try {
-            store::write_small_file(
-                store::native_file_system(), service_file(),
-                systemd_service_unit(places_.program, arguments, places_.environment));
-            store::write_small_file(store::native_file_system(), timer_file(),
-                                    systemd_timer_unit());
-        } catch (const fs::filesystem_error& error) {
-            throw ScheduleError(std::string("cannot write the systemd units: ") + error.what());
+            write_unit(service_file(), service_text);
+            write_unit(timer_file(), systemd_timer_unit());
+            const auto reload = systemctl({"daemon-reload"});
+            no_manager = reload.exit_code != 0 && no_manager_answers(reload.output);
+            if (!no_manager) {
+                require(reload, "systemctl --user daemon-reload failed");
+                reloaded = true;
+                require(
+                    systemctl({"enable", "--now", timer_unit_name}),
+                    std::string("systemctl --user enable --now ") + timer_unit_name + " failed");
+            }
+        } catch (const ScheduleError& error) {
+            put_back(before, reloaded, error.what());
+            throw;
         }
-        const auto reload = systemctl({"daemon-reload"});
-        if (reload.exit_code != 0 && no_manager_answers(reload.output)) {
-            remove_files();
+        if (no_manager) {
+            put_back(before, false, "no user service manager answers");
             return fallback;
         }
-        require(reload, "systemctl --user daemon-reload failed");
-        require(systemctl({"enable", "--now", timer_unit_name}),
-                std::string("systemctl --user enable --now ") + timer_unit_name + " failed");
         return {ScheduleVia::systemd, {}};
     }
 
     void remove() override {
-        if (!places_.systemctl.empty() && places_.manager_running && has_files()) {
+        const StandingUnits before = standing_units("it is yours to disable or remove");
+        if (!places_.systemctl.empty() && places_.manager_running && before.any()) {
             const auto disable = systemctl({"disable", "--now", timer_unit_name});
             if (disable.exit_code != 0 && !no_manager_answers(disable.output)) {
                 require(disable, std::string("systemctl --user disable --now ") + timer_unit_name +
                                      " failed");
             }
         }
-        remove_files();
+        remove_file(timer_file());
+        remove_file(service_file());
         if (!places_.systemctl.empty() && places_.manager_running) {
-            systemctl({"daemon-reload"});  // only tidies the manager's view; may fail
+            tidy({"daemon-reload"});  // the manager's view of units that are gone
         }
     }
 
     bool installed() override {
-        // Only our own timer counts, not one of that name elsewhere.
-        if (places_.systemctl.empty() || !places_.manager_running || !has_files()) {
+        // Only our own timer counts, not one of that name elsewhere or one a user wrote.
+        if (places_.systemctl.empty() || !places_.manager_running) {
             return false;
+        }
+        try {
+            if (!standing_unit(timer_file(), is_own_timer_unit, "").bytes) {
+                return false;
+            }
+        } catch (const ScheduleError&) {
+            return false;  // not ours
         }
         return systemctl({"is-enabled", "--quiet", timer_unit_name}).exit_code == 0;
     }
@@ -86,18 +144,51 @@ class SystemdScheduler : public Scheduler {
     fs::path service_file() const { return places_.unit_folder / service_unit_name; }
     fs::path timer_file() const { return places_.unit_folder / timer_unit_name; }
 
-    bool has_files() const {
-        std::error_code error;
-        return fs::exists(timer_file(), error) || fs::exists(service_file(), error);
+    // The service and the timer as they stand. Any file there but the program's own refuses
+    // the change before anything is touched: it may be the user's.
+    StandingUnits standing_units(const std::string& advice) const {
+        return {standing_unit(service_file(), is_own_service_unit, advice),
+                standing_unit(timer_file(), is_own_timer_unit, advice)};
     }
 
-    void remove_files() {
-        for (const fs::path& file : {timer_file(), service_file()}) {
-            std::error_code error;
-            fs::remove(file, error);
-            if (error) {
-                throw ScheduleError("cannot remove " + store::utf8(file) + ": " + error.message());
+    static void write_unit(const fs::path& file, std::string_view text) {
+        try {
+            store::write_small_file(store::native_file_system(), file, text);
+        } catch (const fs::filesystem_error& error) {
+            throw ScheduleError(std::string("cannot write the systemd units: ") + error.what());
+        }
+    }
+
+    // Puts back what stood before a change that failed for `why`: the earlier units' bytes,
+    // or none where none stood, and the manager's view of them where it had read the new
+    // ones. Throws ScheduleError, with `why`, where the files cannot be put back.
+    void put_back(const StandingUnits& before, bool reloaded, const std::string& why) {
+        if (reloaded && !before.timer.bytes) {
+            tidy({"disable", timer_unit_name});  // enabled, perhaps, before starting it failed
+        }
+        for (const StandingUnit* unit : {&before.service, &before.timer}) {
+            try {
+                if (unit->bytes) {
+                    store::write_small_file(store::native_file_system(), unit->file, *unit->bytes);
+                } else {
+                    remove_file(unit->file);
+                }
+            } catch (const std::exception& error) {
+                throw ScheduleError(why + "; and " + store::utf8(unit->file) +
+                                    " could not be put back as it was: " + error.what());
             }
+        }
+        if (reloaded) {
+            tidy({"daemon-reload"});
+        }
+    }
+
+    static void remove_file(const fs::path& file) {
+        std::error_code error;
+        fs::remove(file, error);
+        std::error_code ignored;
+        if (error && fs::symlink_status(file, ignored).type() != fs::file_type::not_found) {
+            throw ScheduleError("cannot remove " + store::utf8(file) + ": " + error.message());
         }
     }
 
@@ -107,6 +198,14 @@ class SystemdScheduler : public Scheduler {
             return run_(places_.systemctl, arguments);
         } catch (const std::system_error& error) {
             throw ScheduleError(error.what());
+        }
+    }
+
+    // A call whose failure changes nothing that follows.
+    void tidy(std::vector<std::string> arguments) {
+        try {
+            systemctl(std::move(arguments));
+        } catch (const ScheduleError&) {
         }
     }
 

@@ -10,6 +10,7 @@
 
 #include "cli/command_line.h"
 #include "core/schedule_file.h"
+#include "core/scheduler.h"
 #include "platform/local_time.h"
 #include "platform/process_id.h"
 #include "store/backup_name.h"
@@ -297,6 +298,50 @@ TEST_F(AutomaticTest, ScheduleSaysOnlyWhatIsTrue) {
     EXPECT_EQ(scheduler->arguments, daily);
     ASSERT_EQ(run({"schedule"}), 0);
     EXPECT_EQ(console.out_text.rfind("Automatic backups are on: daily", 0), 0u);
+}
+
+TEST_F(AutomaticTest, ScheduleLeavesAUnitItDidNotWriteAsItWasAndSaysWhich) {
+    const fs::path units = temp / "systemd" / "user";
+    const fs::path service = units / service_unit_name;
+    int systemctl_calls = 0;
+    const auto schedule = [&](const std::string& interval) {
+        console.err_text.clear();
+        return run_command_line(
+            {"schedule", interval}, console, places, browser,
+            [&] {
+                return systemd_scheduler(
+                    {units, "/usr/bin/systemctl", "/usr/bin/larkspan", {}, true},
+                    [&](const fs::path&, const std::vector<std::string>&) {
+                        ++systemctl_calls;
+                        return platform::ProgramEnd{0, {}};
+                    });
+            },
+            *file_system);
+    };
+    const std::string users = "[Service]\nExecStart=/usr/bin/larkspan backup --keep-last 2\n";
+    test::write_file(service, users);
+    EXPECT_EQ(schedule("daily"), 1);
+    EXPECT_EQ(console.err_text,
+              "Could not change the automatic backups: " + store::utf8(service) +
+                  " stands in the way: Larkspan did not write it, or it was changed since, so it "
+                  "was left as it was and nothing was changed; move it away for Larkspan to "
+                  "write its own.\n");
+    EXPECT_EQ(test::read_file(service), users);
+    EXPECT_FALSE(fs::exists(units / timer_unit_name));
+    EXPECT_EQ(systemctl_calls, 0);
+    EXPECT_FALSE(load_schedule(places.schedule_file));
+
+    // On, then the service replaced by the user's: off leaves it, and the timer, and says so.
+    fs::remove(service);
+    ASSERT_EQ(schedule("daily"), 0) << console.err_text;
+    test::write_file(service, users);
+    EXPECT_EQ(schedule("off"), 1);
+    EXPECT_NE(console.err_text.find(store::utf8(service) + " stands in the way"), std::string::npos)
+        << console.err_text;
+    EXPECT_NE(console.err_text.find("; it is yours to disable or remove."), std::string::npos);
+    EXPECT_EQ(test::read_file(service), users);
+    EXPECT_TRUE(fs::exists(units / timer_unit_name));
+    EXPECT_TRUE(load_schedule(places.schedule_file)) << "still on: the timer still starts it";
 }
 
 }  // namespace

@@ -113,6 +113,42 @@ TEST(SystemdUnits, TimerStartsHourlyAfterLogInAndCatchesUp) {
     }
 }
 
+TEST(SystemdUnits, ItsOwnUnitsAreToldByTheirWholeText) {
+    std::vector<std::string> arguments = {"backup", "--scheduled"};
+    arguments.insert(arguments.end(), awkward_arguments.begin(), awkward_arguments.end());
+    const EnvironmentList environment = {{"XDG_CONFIG_HOME", "/x/my \"config\" 100% $HOME\\"},
+                                         {"XDG_DATA_HOME", "/a=b\tc"}};
+    const std::string service =
+        systemd_service_unit("/opt/my apps 100%/lark$pan \"1\"", arguments, environment);
+    EXPECT_TRUE(is_own_service_unit(service)) << service;
+    EXPECT_TRUE(is_own_service_unit(systemd_service_unit("/l", {"backup", "--scheduled"}, {})));
+    EXPECT_TRUE(is_own_timer_unit(systemd_timer_unit()));
+
+    const auto replaced = [](std::string text, const std::string& part, const std::string& by) {
+        return text.replace(text.find(part), part.size(), by);
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } others[] = {
+        {"without its first line", service.substr(service.find('\n') + 1)},
+        {"a line added", service + "CPUQuota=20%\n"},
+        {"a setting changed", replaced(service, "Nice=19", "Nice=10")},
+        {"an environment moved", replaced(service, "Type=oneshot\n", "") + "Type=oneshot\n"},
+        {"a quoting systemd_quote never writes", replaced(service, "100%%", "100%")},
+        {"another command",
+         systemd_service_unit("/l", {"backup", "--if-browser-closed", "--scheduled"}, {})},
+        {"without its last line break", service.substr(0, service.size() - 1)},
+        {"a user's own", "[Service]\nExecStart=/usr/bin/larkspan backup --scheduled\n"},
+        {"nothing", ""},
+    };
+    for (const auto& other : others) {
+        EXPECT_FALSE(is_own_service_unit(other.text)) << other.what;
+    }
+    EXPECT_FALSE(is_own_timer_unit(replaced(systemd_timer_unit(), "hourly", "daily")));
+    EXPECT_FALSE(is_own_timer_unit(service));
+}
+
 #ifndef _WIN32
 // systemd's own reading of the units: unknown keys, bad quoting, unknown specifiers and a
 // program that cannot run are all reported.

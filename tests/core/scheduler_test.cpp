@@ -9,10 +9,13 @@
 #endif
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/process_id.h"
+#include "store/path_text.h"
 #include "support/temp_dir.h"
 
 namespace larkspan {
@@ -144,7 +147,197 @@ TEST_F(SystemdScheduler, ARefusalIsAnErrorWithSystemctlsWords) {
     // A unit folder that cannot be made: a file stands where it goes.
     test::write_file(temp / "blocked", "not a folder");
     places.unit_folder = temp / "blocked" / "user";
+    try {
+        scheduler()->install(run_arguments);
+        ADD_FAILURE() << "no error";
+    } catch (const ScheduleError& error) {
+        const std::string what = error.what();
+        EXPECT_EQ(what.rfind("cannot write the systemd units: ", 0), 0u) << what;
+        EXPECT_EQ(what.find("put back"), std::string::npos) << "nothing stood to put back";
+    }
+}
+
+// The units as an earlier version wrote them, for another program, other settings and an
+// environment that needed quoting.
+const char* const earlier_service =
+    "# Written by \"larkspan schedule\"; \"larkspan schedule off\" removes it.\n"
+    "[Unit]\n"
+    "Description=Larkspan: automatic backup of the browser's profile\n"
+    "Documentation=man:larkspan(1)\n"
+    "\n"
+    "[Service]\n"
+    "Type=oneshot\n"
+    "ExecStart=\"/opt/Larkspan 0.9/lark$pan\" \"backup\" \"--scheduled\" "
+    "\"--if-browser-closed\" \"--if-older-than\" \"6d23h50m\" \"--keep-last\" \"3\"\n"
+    "Environment=\"XDG_DATA_HOME=/home/ann/100%% \\\"data\\\"\"\n"
+    "Environment=\"XDG_CONFIG_HOME=/home/ann/.config\"\n"
+    "Nice=19\n"
+    "IOSchedulingClass=idle\n"
+    "# 3: the browser was open, so nothing was done; the next start tries again.\n"
+    "SuccessExitStatus=3\n";
+const char* const earlier_timer =
+    "# Written by \"larkspan schedule\"; \"larkspan schedule off\" removes it.\n"
+    "[Unit]\n"
+    "Description=Larkspan: automatic backup every hour and after log-in\n"
+    "Documentation=man:larkspan(1)\n"
+    "\n"
+    "[Timer]\n"
+    "OnCalendar=hourly\n"
+    "Persistent=true\n"
+    "OnStartupSec=5min\n"
+    "\n"
+    "[Install]\n"
+    "WantedBy=timers.target\n";
+
+// A service of the same name the user wrote, to run backups their own way.
+const char* const users_service =
+    "[Unit]\n"
+    "Description=My browser backup\n"
+    "\n"
+    "[Service]\n"
+    "Type=oneshot\n"
+    "ExecStart=/usr/bin/larkspan backup --scheduled --keep-last 2\n";
+
+TEST_F(SystemdScheduler, WritesAndRemovesOnlyItsOwnUnits) {
+    const std::string own_service = systemd_service_unit(
+        "/usr/bin/larkspan", {"backup", "--scheduled", "--keep-last", "9"}, {});
+    struct Case {
+        const char* what;
+        std::optional<std::string> service;
+        std::optional<std::string> timer;
+        bool own;
+    };
+    const Case cases[] = {
+        {"its own units", own_service, systemd_timer_unit(), true},
+        {"an earlier version's units", earlier_service, earlier_timer, true},
+        {"its own service alone", own_service, std::nullopt, true},
+        {"a service the user wrote", users_service, std::nullopt, false},
+        {"a service the user wrote, beside the program's timer", users_service,
+         systemd_timer_unit(), false},
+        {"the program's service changed since", own_service + "CPUQuota=20%\n",
+         systemd_timer_unit(), false},
+        {"a timer the user wrote", std::nullopt, "[Timer]\nOnCalendar=daily\n", false},
+        {"the program's first line over another command",
+         systemd_service_unit("/usr/bin/larkspan", {"prune", "--keep-last", "1"}, {}), std::nullopt,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(places.unit_folder);
+        fs::create_directories(places.unit_folder);
+        for (const auto& [file, text] : {std::pair{service(), c.service}, {timer(), c.timer}}) {
+            if (text) {
+                test::write_file(file, *text);
+            }
+        }
+        tool.calls.clear();
+        if (c.own) {
+            ASSERT_EQ(scheduler()->install(run_arguments).via, ScheduleVia::systemd);
+            EXPECT_EQ(test::read_file(service()),
+                      systemd_service_unit(places.program, run_arguments, places.environment));
+            EXPECT_EQ(test::read_file(timer()), systemd_timer_unit());
+            scheduler()->remove();
+            EXPECT_TRUE(fs::is_empty(places.unit_folder));
+            continue;
+        }
+        for (const bool turning_on : {true, false}) {
+            try {
+                turning_on ? (void)scheduler()->install(run_arguments) : scheduler()->remove();
+                ADD_FAILURE() << "not refused";
+            } catch (const ScheduleError& error) {
+                const fs::path in_the_way =
+                    c.service && c.service != own_service ? service() : timer();
+                EXPECT_EQ(std::string(error.what())
+                              .rfind(store::utf8(in_the_way) + " stands in the way", 0),
+                          0u)
+                    << error.what();
+                EXPECT_NE(std::string(error.what()).find("left as it was"), std::string::npos);
+            }
+            EXPECT_EQ(c.service ? std::optional(test::read_file(service())) : std::nullopt,
+                      c.service);
+            EXPECT_EQ(fs::exists(service()), c.service.has_value());
+            EXPECT_EQ(c.timer ? std::optional(test::read_file(timer())) : std::nullopt, c.timer);
+            EXPECT_EQ(fs::exists(timer()), c.timer.has_value());
+            EXPECT_TRUE(tool.calls.empty()) << "systemctl never asked";
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST_F(SystemdScheduler, ALinkIsNeverTakenForItsOwnUnit) {
+    // Such as `systemctl --user link` makes: replacing it would cut the user's link.
+    const fs::path elsewhere = temp / "mine" / timer_unit_name;
+    test::write_file(elsewhere, systemd_timer_unit());
+    fs::create_directories(places.unit_folder);
+    fs::create_symlink(elsewhere, timer());
     EXPECT_THROW(scheduler()->install(run_arguments), ScheduleError);
+    EXPECT_THROW(scheduler()->remove(), ScheduleError);
+    EXPECT_TRUE(fs::is_symlink(timer()));
+    EXPECT_FALSE(fs::exists(service()));
+    EXPECT_TRUE(tool.calls.empty());
+}
+#endif
+
+TEST_F(SystemdScheduler, AChangeThatFailsPutsBackWhatStoodBefore) {
+    const fs::path timer_being_written =
+        timer().native() + fs::path(".new-" + std::to_string(platform::process_id())).native();
+    struct Failure {
+        const char* what;
+        std::vector<platform::ProgramEnd> answers;
+        bool blocks_the_timer;
+        bool throws;
+        bool manager_read_them;  // so it reads what stood again
+    };
+    const Failure failures[] = {
+        {"daemon-reload fails",
+         {{1, "Failed to reload daemon: Access denied\n"}},
+         false,
+         true,
+         false},
+        {"enabling fails",
+         {{0, ""}, {1, "Failed to enable unit: Unit file is masked.\n"}},
+         false,
+         true,
+         true},
+        {"no manager answers",
+         {{1, "Failed to connect to bus: No medium found\n"}},
+         false,
+         false,
+         false},
+        {"the timer cannot be written", {}, true, true, false},
+    };
+    for (const bool earlier : {false, true}) {
+        for (const Failure& f : failures) {
+            SCOPED_TRACE(std::string(f.what) + (earlier ? ", over earlier units" : ", over none"));
+            fs::remove_all(places.unit_folder);
+            fs::create_directories(places.unit_folder);
+            if (earlier) {
+                test::write_file(service(), earlier_service);
+                test::write_file(timer(), earlier_timer);
+            }
+            if (f.blocks_the_timer) {
+                fs::create_directories(timer_being_written / "in the way");
+            }
+            tool.calls.clear();
+            tool.answers.assign(f.answers.begin(), f.answers.end());
+            if (f.throws) {
+                EXPECT_THROW(scheduler()->install(run_arguments), ScheduleError);
+            } else {
+                EXPECT_EQ(scheduler()->install(run_arguments).via, ScheduleVia::crontab);
+            }
+            fs::remove_all(timer_being_written);
+            if (earlier) {
+                EXPECT_EQ(test::read_file(service()), earlier_service);
+                EXPECT_EQ(test::read_file(timer()), earlier_timer);
+            } else {
+                EXPECT_TRUE(fs::is_empty(places.unit_folder));
+            }
+            if (f.manager_read_them) {
+                EXPECT_EQ(tool.argument_lists().back(),
+                          (std::vector<std::string>{"--user", "daemon-reload"}));
+            }
+        }
+    }
 }
 
 class TaskScheduler : public ::testing::Test {
