@@ -1,7 +1,7 @@
-#include "core/buttons.h"
 #include "core/dialogs.h"
 #include "core/shell.h"
 #include "core/view.h"
+#include "look/button_looks.h"
 #include "store/stopped.h"
 
 namespace larkspan {

@@ -3,8 +3,8 @@
 #include <array>
 #include <stdexcept>
 
-#include "core/look.h"
-#include "win32/text.h"
+#include "look/window_look.h"
+#include "win32/win32_text.h"
 
 namespace larkspan::win32 {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/larkspan.h"
-#include "core/look.h"
+#include "look/window_look.h"
 
 namespace larkspan::win32 {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "win32/com.h"
-#include "win32/text.h"
+#include "win32/win32_text.h"
 
 namespace larkspan::win32 {
 

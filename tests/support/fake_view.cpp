@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/buttons.h"
+#include "look/button_looks.h"
 
 namespace larkspan::test {
 

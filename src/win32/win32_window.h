@@ -85,7 +85,7 @@ class LarkspanWindow final : public View {
     static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
 
-    // build_ui.cpp: the controls, and everything that depends on the DPI and the monitor.
+    // win32_controls.cpp: the controls, and everything that depends on the DPI and the monitor.
     void create_controls();
     void use_dpi(UINT dpi, HMONITOR monitor);
     void place_controls();

@@ -1,4 +1,4 @@
-#include "qt/larkspan_window.h"
+#include "qt/qt_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "qt/text.h"
+#include "qt/qt_text.h"
 
 namespace larkspan {
 

@@ -1,20 +1,20 @@
-#include "win32/larkspan_window.h"
+#include "win32/win32_window.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/buttons.h"
 #include "core/texts.h"
+#include "look/button_looks.h"
 #include "win32/control_ids.h"
 #include "win32/flat_button.h"
-#include "win32/look.h"
 #include "win32/resource.h"
 #include "win32/taskbar.h"
-#include "win32/text.h"
 #include "win32/visual_style.h"
 #include "win32/win32_dialogs.h"
+#include "win32/win32_look.h"
+#include "win32/win32_text.h"
 #include "win32/win32_ui_queue.h"
 
 namespace larkspan::win32 {

@@ -12,9 +12,9 @@
 #include "core/texts.h"
 #include "platform/arguments.h"
 #include "win32/com.h"
-#include "win32/larkspan_window.h"
 #include "win32/message_loop.h"
-#include "win32/text.h"
+#include "win32/win32_text.h"
+#include "win32/win32_window.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*command_line*/,
                     int show_command) {

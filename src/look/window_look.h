@@ -1,6 +1,6 @@
 #pragma once
 
-// How every window looks, beyond each button's own colours and width (core/buttons.h):
+// How every window looks, beyond each button's own colours and width (look/button_looks.h):
 // colours as "#rrggbb", faces, point sizes, and distances in pixels at 96 DPI, which each
 // window scales for its screen. No toolkit types here: each window turns these into its
 // own.

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/buttons.h"
-#include "core/look.h"
-#include "qt/larkspan_window.h"
+#include "look/button_looks.h"
+#include "look/window_look.h"
+#include "qt/qt_window.h"
 
 namespace larkspan {
 

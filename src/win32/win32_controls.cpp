@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/buttons.h"
+#include "look/button_looks.h"
 #include "win32/control_ids.h"
 #include "win32/flat_button.h"
-#include "win32/larkspan_window.h"
-#include "win32/look.h"
-#include "win32/text.h"
+#include "win32/win32_look.h"
+#include "win32/win32_text.h"
+#include "win32/win32_window.h"
 
 namespace larkspan::win32 {
 

@@ -3,13 +3,13 @@
 #include <array>
 
 #include "core/larkspan.h"
-#include "core/look.h"
 #include "core/view.h"
+#include "look/window_look.h"
 
 namespace larkspan {
 
 // The look of the seven buttons, as every window shows them; the rest of the look is in
-// core/look.h.
+// look/window_look.h.
 
 struct ButtonDesign {
     Button button;
