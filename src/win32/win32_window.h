@@ -60,7 +60,7 @@ class LarkspanWindow final : public View {
     HWND list() const { return controls_.list; }
     HWND status_line() const { return controls_.status; }
 
-    void set_button_enabled(Button which, bool enabled) override;
+    void set_buttons_enabled(bool enabled) override;
     void show_progress(int percent) override;
     void show_status(const std::string& text) override;
     void show_path(const std::string& text) override;
@@ -105,6 +105,8 @@ class LarkspanWindow final : public View {
     void use_theme();
     LRESULT on_control_colour(HDC dc, HWND control);
     void paint();
+    // Enables or disables one button; its focus goes and comes back with it.
+    void enable_button(HWND made, bool enabled);
 
     // Runs `step`, which calls into the core. A close asked for meanwhile (by a job that
     // ends while a box of the core's is open) waits until the core is back, so the core
