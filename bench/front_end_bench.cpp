@@ -30,7 +30,7 @@ using namespace larkspan::bench;
 // A window that shows nothing: the cost measured is the core's and the posting's.
 class NoView final : public larkspan::View {
   public:
-    void set_button_enabled(larkspan::Button, bool) override {}
+    void set_buttons_enabled(bool) override {}
     void show_progress(int) override {}
     void show_status(const std::string&) override {}
     void show_path(const std::string&) override {}

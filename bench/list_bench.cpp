@@ -22,7 +22,7 @@
 #include "bench_tools.h"
 #include "core/dialogs.h"
 #include "core/shell.h"
-#include "qt/larkspan_window.h"
+#include "qt/qt_window.h"
 #include "store/folder_size.h"
 #include "store/native_file_system.h"
 

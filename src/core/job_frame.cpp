@@ -1,5 +1,5 @@
-#include "core/buttons.h"
 #include "core/dialogs.h"
+#include "core/larkspan.h"
 #include "core/shell.h"
 #include "core/view.h"
 #include "store/stopped.h"
@@ -35,11 +35,7 @@ class Larkspan::JobProgress final : public ProgressSink {
 
 void Larkspan::set_busy(bool busy) {
     is_busy = busy;
-    post([this, busy] {
-        for (const auto& design : BUTTONS) {
-            view_.set_button_enabled(design.button, !busy);
-        }
-    });
+    post([this, busy] { view_.set_buttons_enabled(!busy); });
 }
 
 void Larkspan::set_status(const std::string& text) {

@@ -20,6 +20,7 @@
 
 namespace larkspan {
 
+enum class Button;
 class Dialogs;
 class Shell;
 class UiQueue;
@@ -27,10 +28,6 @@ class View;
 namespace store {
 class SizeSummer;
 }
-
-inline constexpr const char* APP_TITLE = "Larkspan";
-inline constexpr int WINDOW_WIDTH = 620;
-inline constexpr int WINDOW_HEIGHT = 430;
 
 // The program without its toolkit: its state, one member operation per button, and the
 // jobs. It shows everything through `view`, asks through `dialogs`, reaches the system
@@ -58,6 +55,8 @@ class Larkspan {
     void open_backup_folder();
     void set_backup_location();
     void reset_backup_location();
+    // The command of `button`, as a click on it gives it.
+    void run(Button button);
 
     // Asked when the user closes the window: true when it may close now. While a backup or
     // a restore runs it asks whether to stop it; on yes the job is stopped and the window

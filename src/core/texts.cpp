@@ -513,4 +513,12 @@ std::string cut_off_restore_failed(const std::string& description) {
     return "A restore was cut off and could not be brought to an end.\n\n" + description;
 }
 
+std::string system_failure(const std::string& message, std::uint32_t code) {
+    std::string hex = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        hex += "0123456789ABCDEF"[(code >> shift) & 0xf];
+    }
+    return message.empty() ? "Error " + hex : message + " (" + hex + ")";
+}
+
 }  // namespace larkspan::text

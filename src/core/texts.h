@@ -188,4 +188,37 @@ std::string strangers_left(const std::vector<std::filesystem::path>& strangers);
 // The same when the recovery itself failed, as `description` says.
 std::string cut_off_restore_failed(const std::string& description);
 
+// The windows' own words, the same in each: the program's name (their title and heading),
+// the label above the path, and the buttons' captions.
+inline constexpr const char* program_name = "Larkspan";
+inline constexpr const char* backup_folder_label = "Backup Folder:";
+inline constexpr const char* backup_button = "Backup";
+inline constexpr const char* restore_selected_button = "Restore Selected";
+inline constexpr const char* restore_latest_button = "Restore Latest";
+inline constexpr const char* delete_selected_button = "Delete Selected";
+inline constexpr const char* open_backup_button = "Open Backup";
+inline constexpr const char* set_location_button = "Set Location";
+inline constexpr const char* reset_location_button = "Reset Default";
+
+// A window that could not be made, or a failure that escaped it, in a box titled with the
+// program's name: the sentence, a blank line and the failure's description.
+inline constexpr const char* cannot_start = "Larkspan could not start.";
+inline constexpr const char* something_went_wrong = "Something went wrong.";
+// Why a window could not be made: the description of its failure.
+inline constexpr const char* cannot_register_window = "Could not register the window class.";
+inline constexpr const char* cannot_create_window = "Could not create the window.";
+inline constexpr const char* cannot_create_controls = "Could not create the window's controls.";
+inline constexpr const char* cannot_create_fonts = "Could not create the window's fonts.";
+// The console form on Windows (larkspan.com) opens the window by starting larkspan.exe,
+// which is not there.
+inline constexpr const char* no_window_program =
+    "larkspan: could not open the window: larkspan.exe was not found beside larkspan.com";
+// A text too long for the system's calls.
+inline constexpr const char* text_too_long = "text too long to convert";
+// The system's folder picker failed: the sentence, a blank line and its system_failure.
+inline constexpr const char* cannot_show_folder_picker = "The folder picker could not be shown.";
+// A failure the system gives a code for: its `message` and the code in hex, "Access is
+// denied. (0x80070005)", or without a message "Error 0x80070005".
+std::string system_failure(const std::string& message, std::uint32_t code);
+
 }  // namespace larkspan::text

@@ -6,7 +6,8 @@
 
 namespace larkspan {
 
-// The seven buttons, in the order they stand in the window.
+// The window's seven commands, one button each (Larkspan::run gives each its command; how
+// and where each button stands is the windows' look).
 enum class Button {
     backup,
     restore_selected,
@@ -23,7 +24,8 @@ class View {
   public:
     virtual ~View() = default;
 
-    virtual void set_button_enabled(Button button, bool enabled) = 0;
+    // Whether the buttons can be pressed: all of them or none (while a job runs).
+    virtual void set_buttons_enabled(bool enabled) = 0;
     // 0 to 100; the core passes larger values through, the view shows them full.
     virtual void show_progress(int percent) = 0;
     virtual void show_status(const std::string& text) = 0;

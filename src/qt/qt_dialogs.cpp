@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "qt/text.h"
+#include "qt/qt_text.h"
 
 namespace larkspan {
 

@@ -29,7 +29,7 @@ constexpr std::optional<COLORREF> parse_colour(std::string_view text) {
     return RGB((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff);
 }
 
-// A design colour. The designs are checked at compile time (look.h), so the black
+// A design colour. The designs are checked at compile time (win32_look.h), so the black
 // stand-in is never seen.
 constexpr COLORREF colour(std::string_view text) {
     return parse_colour(text).value_or(RGB(0, 0, 0));

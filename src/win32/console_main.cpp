@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "core/texts.h"
 #include "platform/arguments.h"
 #include "platform/command_line.h"
 #include "platform/executable_path.h"
@@ -25,8 +26,7 @@ int open_window() {
     if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process)) {
         larkspan::platform::write_text(larkspan::platform::Stream::err,
-                                       "larkspan: could not open the window: larkspan.exe was not "
-                                       "found beside larkspan.com\n");
+                                       std::string(larkspan::text::no_window_program) + "\n");
         return 1;
     }
     const larkspan::platform::Handle process_handle(process.hProcess);

@@ -4,7 +4,7 @@
 // pointer and while pressed.
 #include <windows.h>
 
-#include "core/buttons.h"
+#include "look/button_looks.h"
 #include "win32/palette.h"
 
 namespace larkspan::win32 {

@@ -3,8 +3,9 @@
 #include <array>
 #include <stdexcept>
 
-#include "core/look.h"
-#include "win32/text.h"
+#include "core/texts.h"
+#include "look/window_look.h"
+#include "win32/win32_text.h"
 
 namespace larkspan::win32 {
 
@@ -115,7 +116,7 @@ Font make_font(const std::wstring& face, Pitch pitch, int points, bool bold, UIN
         pitch == Pitch::fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS;
     Font font(CreateFontIndirectW(&wanted));
     if (font.get() == nullptr) {
-        throw std::runtime_error("Could not create the window's fonts.");
+        throw std::runtime_error(text::cannot_create_fonts);
     }
     return font;
 }

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "core/larkspan.h"
-#include "core/look.h"
+#include "look/window_look.h"
 
 namespace larkspan::win32 {
 
@@ -70,8 +69,8 @@ Size button_size(const ButtonDesign& design, int average_char_width, Size text, 
 Size minimum_client_size(const Measures& m) {
     const int widest_row = std::max(row_width(m, 1), row_width(m, 2));
     const Size wanted{
-        std::max(scaled(WINDOW_WIDTH, m.dpi), widest_row + 2 * scaled(look::margin, m.dpi)),
-        std::max(scaled(WINDOW_HEIGHT, m.dpi), fixed_height(m) + minimum_list_height(m))};
+        std::max(scaled(look::window_width, m.dpi), widest_row + 2 * scaled(look::margin, m.dpi)),
+        std::max(scaled(look::window_height, m.dpi), fixed_height(m) + minimum_list_height(m))};
     if (!m.room) {
         return wanted;
     }

@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "core/buttons.h"
+#include "look/button_looks.h"
 
 namespace larkspan::win32 {
 

@@ -1,6 +1,6 @@
 #include "win32/message_loop.h"
 
-#include "win32/larkspan_window.h"
+#include "win32/win32_window.h"
 
 namespace larkspan::win32 {
 

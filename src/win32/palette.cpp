@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "win32/look.h"
+#include "win32/win32_look.h"
 
 namespace larkspan::win32 {
 

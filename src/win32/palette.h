@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/buttons.h"
+#include "look/button_looks.h"
 
 namespace larkspan::win32 {
 

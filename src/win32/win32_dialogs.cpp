@@ -2,11 +2,13 @@
 
 #include <shobjidl.h>
 
-#include <cwchar>
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include "core/texts.h"
 #include "win32/com.h"
-#include "win32/text.h"
+#include "win32/win32_text.h"
 
 namespace larkspan::win32 {
 
@@ -57,19 +59,17 @@ std::optional<std::filesystem::path> run_folder_picker(HWND owner, const std::ws
     return std::filesystem::path(path.get());
 }
 
-std::wstring describe(HRESULT result) {
+std::string describe(HRESULT result) {
     wchar_t* raw = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-    std::wstring text = length > 0 ? std::wstring(raw, length) : std::wstring{};
+    std::wstring message = length > 0 ? std::wstring(raw, length) : std::wstring{};
     LocalFree(raw);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) {
-        text.pop_back();
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
+        message.pop_back();
     }
-    wchar_t code[16];
-    std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(result));
-    return text.empty() ? std::wstring(L"Error ") + code : text + L" (" + code + L")";
+    return text::system_failure(narrow(message), static_cast<std::uint32_t>(result));
 }
 
 }  // namespace
@@ -96,9 +96,9 @@ std::optional<std::filesystem::path> Win32Dialogs::pick_folder(const std::string
     try {
         return run_folder_picker(owner_, widen(title), start);
     } catch (const ComFailure& failure) {
-        const std::wstring text =
-            L"The folder picker could not be shown.\n\n" + describe(failure.result);
-        MessageBoxW(owner_, text.c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR);
+        const std::string message =
+            std::string(text::cannot_show_folder_picker) + "\n\n" + describe(failure.result);
+        MessageBoxW(owner_, widen(message).c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR);
         return std::nullopt;
     }
 }

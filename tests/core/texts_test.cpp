@@ -118,5 +118,22 @@ TEST(Texts, ANameUtf8CannotHoldIsStillNamed) {
               std::string::npos);
 }
 
+TEST(Texts, ASystemFailureShowsItsCodeInEightHexDigits) {
+    struct Case {
+        const char* message;
+        std::uint32_t code;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Access is denied.", 0x80070005, "Access is denied. (0x80070005)"},
+        {"", 0x8000FFFF, "Error 0x8000FFFF"},  // a code the system has no words for
+        {"", 0x1, "Error 0x00000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(system_failure(c.message, c.code), c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace larkspan::text

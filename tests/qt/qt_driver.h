@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "qt/larkspan_window.h"
+#include "qt/qt_window.h"
 #include "support/window_driver.h"
 
 namespace larkspan::test {

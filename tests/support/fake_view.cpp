@@ -1,14 +1,6 @@
 #include "support/fake_view.h"
 
-#include <algorithm>
-
-#include "core/buttons.h"
-
 namespace larkspan::test {
-
-void FakeView::set_button_enabled(Button button, bool enabled) {
-    enabled_[static_cast<std::size_t>(button)] = enabled;
-}
 
 void FakeView::show_progress(int percent) {
     progress = percent;
@@ -21,13 +13,8 @@ void FakeView::clear_list() {
 }
 
 void FakeView::click(Larkspan& app, Button button) {
-    if (!enabled(button)) {
-        return;
-    }
-    for (const auto& design : BUTTONS) {
-        if (design.button == button) {
-            (app.*design.command)();
-        }
+    if (enabled_) {
+        app.run(button);
     }
 }
 
@@ -36,10 +23,6 @@ bool FakeView::request_close() {
         open = false;
     }
     return !open;
-}
-
-bool FakeView::all_enabled(bool state) const {
-    return std::all_of(enabled_.begin(), enabled_.end(), [state](bool e) { return e == state; });
 }
 
 }  // namespace larkspan::test

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,11 +9,12 @@
 
 namespace larkspan::test {
 
-// The window as the core sees it, recorded: what each button, the progress bar, the
-// status line, the path field and the list show, and the selection a test sets.
+// The window as the core sees it, recorded: whether the buttons can be pressed, what the
+// progress bar, the status line, the path field and the list show, and the selection a
+// test sets.
 class FakeView final : public View {
   public:
-    void set_button_enabled(Button button, bool enabled) override;
+    void set_buttons_enabled(bool enabled) override { enabled_ = enabled; }
     void show_progress(int percent) override;
     void show_status(const std::string& text) override { status = text; }
     void show_path(const std::string& text) override { path = text; }
@@ -29,8 +29,8 @@ class FakeView final : public View {
     void click(Larkspan& app, Button button);
     // Closes the window if `may_close` (the core's) agrees; true when it closed.
     bool request_close();
-    bool enabled(Button button) const { return enabled_[static_cast<std::size_t>(button)]; }
-    bool all_enabled(bool state) const;
+    // Whether the buttons are all enabled (true) or all disabled (false).
+    bool all_enabled(bool state) const { return enabled_ == state; }
 
     std::function<bool()> may_close;
     bool open = true;
@@ -45,7 +45,7 @@ class FakeView final : public View {
     std::vector<std::string> job_signals;
 
   private:
-    std::array<bool, 7> enabled_{true, true, true, true, true, true, true};
+    bool enabled_ = true;
 };
 
 }  // namespace larkspan::test

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/buttons.h"
-#include "core/look.h"
+#include "look/button_looks.h"
+#include "look/window_look.h"
 #include "store/path_text.h"
 #include "support/window_fixture.h"
 

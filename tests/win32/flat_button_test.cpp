@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/buttons.h"
+#include "look/button_looks.h"
 #include "win32/colour.h"
 #include "win32/flat_button.h"
 #include "win32/gdi.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/larkspan.h"
+#include "look/window_look.h"
 #include "win32/layout.h"
 
 namespace larkspan::win32 {
@@ -47,7 +47,8 @@ TEST(Layout, MinimumIsTheDesignedSizeScaledForTheDpi) {
         SCOPED_TRACE(dpi);
         const Measures m = measures_at(dpi);
         const Size minimum = minimum_client_size(m);
-        EXPECT_EQ(minimum, (Size{scaled(WINDOW_WIDTH, dpi), scaled(WINDOW_HEIGHT, dpi)}));
+        EXPECT_EQ(minimum,
+                  (Size{scaled(look::window_width, dpi), scaled(look::window_height, dpi)}));
         const Layout layout = lay_out(m, minimum);
         expect_stacked(layout, dpi);
         EXPECT_EQ(layout.status.bottom(), minimum.height - scaled(10, dpi)) << "bottom margin";
@@ -60,7 +61,7 @@ TEST(Layout, GrowsWhereTenRowsOrTheButtonsNeedMore) {
     // A face with tall rows: the list still shows ten of them at the smallest size.
     const Measures tall = measures_at(96, 40);
     const Layout tall_layout = lay_out(tall, minimum_client_size(tall));
-    EXPECT_GT(minimum_client_size(tall).height, WINDOW_HEIGHT);
+    EXPECT_GT(minimum_client_size(tall).height, look::window_height);
     EXPECT_EQ(tall_layout.list.height, 10 * 40 + tall.list_frame);
 
     // A wide face: the window is as wide as the widest row of buttons.

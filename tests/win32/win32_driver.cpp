@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/look.h"
+#include "look/window_look.h"
 #include "win32/gdi.h"
 #include "win32/layout.h"
 #include "win32/message_loop.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/window_driver.h"
-#include "win32/larkspan_window.h"
+#include "win32/win32_window.h"
 
 namespace larkspan::test {
 

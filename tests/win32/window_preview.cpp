@@ -13,8 +13,8 @@
 #include "core/places.h"
 #include "core/shell.h"
 #include "win32/com.h"
-#include "win32/larkspan_window.h"
 #include "win32/message_loop.h"
+#include "win32/win32_window.h"
 
 int wmain(int argc, wchar_t** argv) {
     using namespace larkspan;

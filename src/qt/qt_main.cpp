@@ -6,7 +6,7 @@
 #include "core/places.h"
 #include "core/shell.h"
 #include "platform/arguments.h"
-#include "qt/larkspan_window.h"
+#include "qt/qt_window.h"
 
 int main(int argc, char* argv[]) {
     // With a command, the program works without a window: no display is needed, and no

@@ -1,4 +1,4 @@
-#include "qt/larkspan_window.h"
+#include "qt/qt_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,15 +9,17 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "qt/text.h"
+#include "core/texts.h"
+#include "look/window_look.h"
+#include "qt/qt_text.h"
 
 namespace larkspan {
 
 LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs)
     : own_dialogs_(*this) {
-    setWindowTitle(QString::fromUtf8(APP_TITLE));
-    resize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    setMinimumSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    setWindowTitle(QString::fromUtf8(text::program_name));
+    resize(look::window_width, look::window_height);
+    setMinimumSize(look::window_width, look::window_height);
     build_ui();
     core_ = std::make_unique<Larkspan>(*this, dialogs != nullptr ? *dialogs : own_dialogs_, shell,
                                        ui_queue_, places);
@@ -27,8 +29,10 @@ LarkspanWindow::~LarkspanWindow() {
     core_.reset();
 }
 
-void LarkspanWindow::set_button_enabled(Button which, bool enabled) {
-    button(which)->setEnabled(enabled);
+void LarkspanWindow::set_buttons_enabled(bool enabled) {
+    for (QPushButton* made : buttons_) {
+        made->setEnabled(enabled);
+    }
 }
 
 void LarkspanWindow::show_progress(int percent) {

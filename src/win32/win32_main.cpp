@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "core/larkspan.h"
 #include "core/places.h"
 #include "core/shell.h"
 #include "core/texts.h"
 #include "platform/arguments.h"
 #include "win32/com.h"
-#include "win32/larkspan_window.h"
 #include "win32/message_loop.h"
-#include "win32/text.h"
+#include "win32/win32_text.h"
+#include "win32/win32_window.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*command_line*/,
                     int show_command) {
@@ -33,9 +32,9 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         return win32::run_message_loop(window);
     } catch (...) {
         const std::string message =
-            "Larkspan could not start.\n\n" + text::describe_current_failure();
-        MessageBoxW(nullptr, win32::widen(message).c_str(), win32::widen(APP_TITLE).c_str(),
-                    MB_OK | MB_ICONERROR);
+            std::string(text::cannot_start) + "\n\n" + text::describe_current_failure();
+        MessageBoxW(nullptr, win32::widen(message).c_str(),
+                    win32::widen(text::program_name).c_str(), MB_OK | MB_ICONERROR);
         return 1;
     }
 }

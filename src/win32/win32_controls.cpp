@@ -5,12 +5,13 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/buttons.h"
+#include "core/texts.h"
+#include "look/button_looks.h"
 #include "win32/control_ids.h"
 #include "win32/flat_button.h"
-#include "win32/larkspan_window.h"
-#include "win32/look.h"
-#include "win32/text.h"
+#include "win32/win32_look.h"
+#include "win32/win32_text.h"
+#include "win32/win32_window.h"
 
 namespace larkspan::win32 {
 
@@ -22,7 +23,7 @@ HWND make_control(HWND parent, const wchar_t* kind, const std::wstring& text, DW
         extended_style, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (control == nullptr) {
-        throw std::runtime_error("Could not create the window's controls.");
+        throw std::runtime_error(text::cannot_create_controls);
     }
     return control;
 }
@@ -65,8 +66,8 @@ void LarkspanWindow::create_controls() {
     InitCommonControlsEx(&common);
 
     // Created in Tab order: the buttons row by row, then the list.
-    controls_.heading =
-        make_control(window_, L"STATIC", widen(APP_TITLE), SS_LEFT | SS_NOPREFIX, 0, heading_id);
+    controls_.heading = make_control(window_, L"STATIC", widen(text::program_name),
+                                     SS_LEFT | SS_NOPREFIX, 0, heading_id);
     for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
         const HWND made =
             make_control(window_, L"BUTTON", widen(BUTTONS[i].text), BS_OWNERDRAW | WS_TABSTOP, 0,
@@ -74,8 +75,8 @@ void LarkspanWindow::create_controls() {
         make_flat(made, hot_[i]);
         controls_.buttons[i] = made;
     }
-    controls_.label =
-        make_control(window_, L"STATIC", L"Backup Folder:", SS_LEFT | SS_NOPREFIX, 0, label_id);
+    controls_.label = make_control(window_, L"STATIC", widen(text::backup_folder_label),
+                                   SS_LEFT | SS_NOPREFIX, 0, label_id);
     // Read-only but selectable, so the path can be copied; passed over by Tab.
     controls_.field =
         make_control(window_, L"EDIT", L"", ES_LEFT | ES_AUTOHSCROLL | ES_READONLY, 0, field_id);

@@ -1,10 +1,14 @@
 #pragma once
 
-// How every window looks, beyond each button's own colours and width (core/buttons.h):
-// colours as "#rrggbb", faces, point sizes, and distances in pixels at 96 DPI, which each
-// window scales for its screen. No toolkit types here: each window turns these into its
-// own.
+// How every window looks, beyond each button's own colours and width (look/button_looks.h):
+// its size, colours as "#rrggbb", faces, point sizes, and distances in pixels at 96 DPI,
+// which each window scales for its screen. No toolkit types here: each window turns these
+// into its own. No words either: those are the core's (core/texts.h).
 namespace larkspan::look {
+
+// The window's client area at its smallest, unless its controls need more.
+inline constexpr int window_width = 620;
+inline constexpr int window_height = 430;
 
 inline constexpr const char* window_background = "#f3f3f3";
 inline constexpr const char* heading_colour = "#111111";

@@ -60,7 +60,7 @@ class LarkspanWindow final : public View {
     HWND list() const { return controls_.list; }
     HWND status_line() const { return controls_.status; }
 
-    void set_button_enabled(Button which, bool enabled) override;
+    void set_buttons_enabled(bool enabled) override;
     void show_progress(int percent) override;
     void show_status(const std::string& text) override;
     void show_path(const std::string& text) override;
@@ -85,7 +85,7 @@ class LarkspanWindow final : public View {
     static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
 
-    // build_ui.cpp: the controls, and everything that depends on the DPI and the monitor.
+    // win32_controls.cpp: the controls, and everything that depends on the DPI and the monitor.
     void create_controls();
     void use_dpi(UINT dpi, HMONITOR monitor);
     void place_controls();
@@ -105,6 +105,8 @@ class LarkspanWindow final : public View {
     void use_theme();
     LRESULT on_control_colour(HDC dc, HWND control);
     void paint();
+    // Enables or disables one button; its focus goes and comes back with it.
+    void enable_button(HWND made, bool enabled);
 
     // Runs `step`, which calls into the core. A close asked for meanwhile (by a job that
     // ends while a box of the core's is open) waits until the core is back, so the core

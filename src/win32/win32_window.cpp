@@ -1,20 +1,20 @@
-#include "win32/larkspan_window.h"
+#include "win32/win32_window.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/buttons.h"
 #include "core/texts.h"
+#include "look/button_looks.h"
 #include "win32/control_ids.h"
 #include "win32/flat_button.h"
-#include "win32/look.h"
 #include "win32/resource.h"
 #include "win32/taskbar.h"
-#include "win32/text.h"
 #include "win32/visual_style.h"
 #include "win32/win32_dialogs.h"
+#include "win32/win32_look.h"
+#include "win32/win32_text.h"
 #include "win32/win32_ui_queue.h"
 
 namespace larkspan::win32 {
@@ -42,13 +42,15 @@ void register_window_class(WNDPROC procedure) {
     window.lpszClassName = window_class;
     // Registered once per process; the next window finds it there.
     if (RegisterClassExW(&window) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        throw std::runtime_error("Could not register the window class.");
+        throw std::runtime_error(text::cannot_register_window);
     }
 }
 
 void show_failure(HWND owner) {
-    const std::string message = "Something went wrong.\n\n" + text::describe_current_failure();
-    MessageBoxW(owner, widen(message).c_str(), widen(APP_TITLE).c_str(), MB_OK | MB_ICONERROR);
+    const std::string message =
+        std::string(text::something_went_wrong) + "\n\n" + text::describe_current_failure();
+    MessageBoxW(owner, widen(message).c_str(), widen(text::program_name).c_str(),
+                MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -57,12 +59,12 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, WindowSeams s
     : high_contrast_(seams.high_contrast ? std::move(seams.high_contrast) : high_contrast_on) {
     register_window_class(&LarkspanWindow::window_proc);
     // window_ is set by the first message, so the controls can be made from here on.
-    CreateWindowExW(0, window_class, widen(APP_TITLE).c_str(),
+    CreateWindowExW(0, window_class, widen(text::program_name).c_str(),
                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr),
                     this);
     if (window_ == nullptr) {
-        throw std::runtime_error("Could not create the window.");
+        throw std::runtime_error(text::cannot_create_window);
     }
     try {
         create_controls();
@@ -236,7 +238,7 @@ void LarkspanWindow::on_command(WPARAM wparam, LPARAM lparam) {
         sender != controls_.buttons[index] || !IsWindowEnabled(sender) || !core_) {
         return;
     }
-    call_core([this, index] { (core_.get()->*BUTTONS[index].command)(); });
+    call_core([this, index] { core_->run(BUTTONS[index].button); });
 }
 
 void LarkspanWindow::on_close() {
@@ -345,8 +347,13 @@ void LarkspanWindow::paint() {
     EndPaint(window_, &paint);
 }
 
-void LarkspanWindow::set_button_enabled(Button which, bool enabled) {
-    const HWND made = button(which);
+void LarkspanWindow::set_buttons_enabled(bool enabled) {
+    for (const HWND made : controls_.buttons) {
+        enable_button(made, enabled);
+    }
+}
+
+void LarkspanWindow::enable_button(HWND made, bool enabled) {
     if (made == nullptr) {
         return;
     }

@@ -36,7 +36,7 @@ class LarkspanWindow final : public QWidget, public View {
     QListWidget* listbox = nullptr;
     QLabel* status_line = nullptr;
 
-    void set_button_enabled(Button which, bool enabled) override;
+    void set_buttons_enabled(bool enabled) override;
     void show_progress(int percent) override;
     void show_status(const std::string& text) override;
     void show_path(const std::string& text) override;

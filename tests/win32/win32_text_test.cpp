@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "win32/text.h"
+#include "win32/win32_text.h"
 
 namespace larkspan::win32 {
 namespace {

@@ -1,9 +1,11 @@
-#include "win32/text.h"
+#include "win32/win32_text.h"
 
 #include <windows.h>
 
 #include <limits>
 #include <stdexcept>
+
+#include "core/texts.h"
 
 namespace larkspan::win32 {
 
@@ -12,7 +14,7 @@ namespace {
 // The API counts in int.
 int checked_length(std::size_t length) {
     if (length > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        throw std::length_error("text too long to convert");
+        throw std::length_error(text::text_too_long);
     }
     return static_cast<int>(length);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-// The window's look (core/look.h, core/buttons.h) in the system's own terms: COLORREFs.
+// The window's look (look/window_look.h, look/button_looks.h) in the system's own terms: COLORREFs.
 // The design's colours are checked at compile time here.
 #include <windows.h>
 
-#include "core/buttons.h"
-#include "core/look.h"
+#include "look/button_looks.h"
+#include "look/window_look.h"
 #include "win32/colour.h"
 
 namespace larkspan::win32 {

@@ -13,14 +13,14 @@
 #include <optional>
 #include <string>
 
-#include "core/buttons.h"
+#include "look/button_looks.h"
 #include "support/window_fixture.h"
 #include "win32/colour.h"
 #include "win32/gdi.h"
 #include "win32/layout.h"
 #include "win32/recording_taskbar.h"
-#include "win32/text.h"
 #include "win32/win32_driver.h"
+#include "win32/win32_text.h"
 
 namespace larkspan::test {
 namespace {

@@ -8,9 +8,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/buttons.h"
-#include "core/look.h"
-#include "qt/larkspan_window.h"
+#include "core/texts.h"
+#include "look/button_looks.h"
+#include "look/window_look.h"
+#include "qt/qt_window.h"
 
 namespace larkspan {
 
@@ -69,7 +70,7 @@ QPushButton* make_button(const ButtonDesign& design, QWidget& parent,
     // Reached by Tab but not focused by a click.
     button->setFocusPolicy(Qt::TabFocus);
     QObject::connect(button, &QPushButton::clicked, &parent,
-                     [app, command = design.command] { (app().*command)(); });
+                     [app, which = design.button] { app().run(which); });
     return button;
 }
 
@@ -85,7 +86,7 @@ void LarkspanWindow::build_ui() {
     main_frame->setContentsMargins(look::margin, look::margin, look::margin, look::margin);
     main_frame->setSpacing(0);
 
-    auto* heading = new QLabel(qt_text(APP_TITLE), this);
+    auto* heading = new QLabel(qt_text(text::program_name), this);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setFont(ui_font(look::heading_points, true));
     heading->setStyleSheet(QStringLiteral("color: %1;").arg(qt_text(look::heading_colour)));
@@ -113,7 +114,7 @@ void LarkspanWindow::build_ui() {
         main_frame->addSpacing(look::below_button_row);
     }
 
-    auto* label = new QLabel(QStringLiteral("Backup Folder:"), this);
+    auto* label = new QLabel(qt_text(text::backup_folder_label), this);
     label->setObjectName(QStringLiteral("label"));
     label->setFont(ui_font(look::text_points, true));
     main_frame->addWidget(label, 0, Qt::AlignLeft);

@@ -1,0 +1,32 @@
+#include "core/larkspan.h"
+#include "core/view.h"
+
+namespace larkspan {
+
+void Larkspan::run(Button button) {
+    switch (button) {
+        case Button::backup:
+            backup();
+            return;
+        case Button::restore_selected:
+            restore_selected();
+            return;
+        case Button::restore_latest:
+            restore_latest();
+            return;
+        case Button::delete_selected:
+            delete_selected();
+            return;
+        case Button::open_backup:
+            open_backup_folder();
+            return;
+        case Button::set_location:
+            set_backup_location();
+            return;
+        case Button::reset_location:
+            reset_backup_location();
+            return;
+    }
+}
+
+}  // namespace larkspan
