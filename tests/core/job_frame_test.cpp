@@ -296,7 +296,7 @@ TEST_F(JobFrameTest, WhileTheCloseQuestionIsOpenTheJobWaitsShortOfItsPointOfNoRe
     const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        clear(backup_root);  // read-only backups included
+        clear(backup_root);               // read-only backups included
         clear(chrome_dir.parent_path());  // and the data folder a restore set aside
         write_file(backup / "Local State", "from the backup");
         make_profile();
