@@ -74,9 +74,4 @@ bool StopSwitch::stop_requested() const noexcept {
     return state_ == State::stopping;
 }
 
-bool StopSwitch::past_point_of_no_return() const noexcept {
-    const std::lock_guard lock(mutex_);
-    return state_ == State::past_return;
-}
-
 }  // namespace larkspan

@@ -47,7 +47,6 @@ class StopSwitch {
     Hold hold();
 
     bool stop_requested() const noexcept;
-    bool past_point_of_no_return() const noexcept;
 
   private:
     enum class State { open, stopping, past_return };

@@ -35,7 +35,6 @@ TEST(StopSwitchTest, AStopEndsTheWaitOfAHeldJobWhileTheHoldLasts) {
     hold = {};  // lets a job that missed the stop through, so the test ends either way
     EXPECT_TRUE(ended) << "it still waited for the hold";
     EXPECT_TRUE(stopped.get());
-    EXPECT_FALSE(stop.past_point_of_no_return());
 }
 
 }  // namespace
