@@ -107,23 +107,19 @@ bool Larkspan::may_close() {
     if (close_when_idle_) {
         return false;  // already stopping; the window closes when the job has ended
     }
-    if (job_kind_ == JobKind::delete_backup || stop_->past_point_of_no_return()) {
-        // The user chose to delete it, and a deletion takes moments; a job past its point
-        // of no return takes moments too: finished, then closed.
+    if (job_kind_ == JobKind::delete_backup) {
+        // The user chose to delete it, and a deletion takes moments: finished, then closed.
         close_when_idle_ = true;
         return false;
     }
     const bool backing_up = job_kind_ == JobKind::backup;
-    if (!dialogs_.ask_yes_no(text::quit_title,
-                             backing_up ? text::quit_during_backup : text::quit_during_restore)) {
-        return false;
-    }
-    if (!is_busy) {
-        return true;  // the job ended while the question was open
-    }
-    if (!stop_->request_stop()) {
-        // It passed its point of no return while the question was open: what the
-        // question promised can no longer be kept, so the user is told.
+    // The job stays short of its point of no return while the question is open, so
+    // whatever the answer, what the question says still holds.
+    const std::shared_ptr<StopSwitch> stop = stop_;
+    const StopSwitch::Hold held = stop->hold();
+    if (!held) {
+        // Past it already, so nothing is left to ask: it takes moments, so it is finished
+        // and the window closes after it; the box says why it was not stopped.
         dialogs_.show_warning(text::quit_title, backing_up ? text::backup_kept_on_quit
                                                            : text::restore_finishes_on_quit);
         if (!is_busy) {
@@ -132,6 +128,14 @@ bool Larkspan::may_close() {
         close_when_idle_ = true;
         return false;
     }
+    if (!dialogs_.ask_yes_no(text::quit_title,
+                             backing_up ? text::quit_during_backup : text::quit_during_restore)) {
+        return false;  // the hold ends here and the job goes on
+    }
+    if (!is_busy) {
+        return true;  // the job ended while the question was open
+    }
+    stop->request_stop();  // still short of its point of no return: it stops
     close_when_idle_ = true;
     set_status(text::stopping);
     return false;

@@ -59,8 +59,10 @@ class Larkspan {
     void run(Button button);
 
     // Asked when the user closes the window: true when it may close now. While a backup or
-    // a restore runs it asks whether to stop it; on yes the job is stopped and the window
-    // is closed (through the view) once the job has ended. A deletion is finished first.
+    // a restore runs it asks whether to stop it, and the job waits short of its point of no
+    // return until the answer; on yes the job is stopped and the window is closed (through
+    // the view) once the job has ended. A job past that point, and a deletion, are finished
+    // first (the job with a box that says so).
     bool may_close();
 
     // The saved backup root (the location file).

@@ -28,6 +28,12 @@ void throw_if_stopped(const Job& job) {
     }
 }
 
+// Where the job stops being stoppable; while the user is asked whether to stop it, it says
+// so and waits for the answer.
+void pass_point_of_no_return(const Job& job) {
+    job.stop.pass_point_of_no_return([&job] { job.progress.stage(Stage::waiting_for_answer); });
+}
+
 bool is_folder(store::FileSystem& fs, const fs::path& path) {
     const auto info = fs.status(path, true);
     return info && info->kind != store::EntryKind::file;
@@ -185,7 +191,7 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
     auto skipped =
         store::copy_as_backup(job.fs, data_folder, unfinished.folder(), job_progress(job), options);
     result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
-    job.stop.pass_point_of_no_return();
+    pass_point_of_no_return(job);
     const fs::path made = unfinished.complete();
     result.backup = store::backup_at(job.fs, made);
     return result;
@@ -252,7 +258,7 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
         throw refused;
     }
     check_backup_to_restore(job.fs, backup, data_folder);  // it did not go while it was copied
-    job.stop.pass_point_of_no_return();
+    pass_point_of_no_return(job);
     result.previous = staged.swap_in();
     return result;
 }

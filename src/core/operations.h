@@ -37,6 +37,8 @@ enum class Stage {
     closing_browser,      // a backup: before its checks and ending the browser
     backing_up,           // a backup's copy begins
     restoring,            // a restore's copy begins, once the browser is ended
+    waiting_for_answer,   // a backup or a restore, copied, waits to be named or swapped in
+                          // while the user is asked whether to stop it
     checking,             // a check of a backup against its manifest begins
 };
 

@@ -173,6 +173,8 @@ std::string stage(Stage stage) {
             return "Restoring...";
         case Stage::checking:
             return "Checking...";
+        case Stage::waiting_for_answer:
+            return "Waiting for your answer...";
     }
     return {};
 }

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -226,24 +227,19 @@ TEST_F(JobFrameTest, ClosingWhileTheJobSizesItsCopyLeavesTheBrowserRunning) {
     }
 }
 
-// Once a backup is complete or a restore has begun its swap, a close lets the job finish;
-// a question that promised otherwise is followed by a word that it could not be kept.
+// Once a backup is complete or a restore has begun its swap, a close lets the job finish,
+// and a box says why it was not stopped.
 TEST_F(JobFrameTest, ClosingOnceAJobCannotBeStoppedLetsItFinish) {
     struct Case {
         const char* what;
         Button job;
-        const char* before;  // the step the job is held at first
-        const char* after;   // the step past its point of no return
-        bool asked;          // the question is open while the job passes that point
+        const char* point;  // the job is held there, past its point of no return
+        const char* said;
         const char* status;
     };
     const Case cases[] = {
-        {"backup, complete", Button::backup, "completed", "completed", false, "Backup complete"},
-        {"backup, completes while asking", Button::backup, "copied", "completed", true,
-         "Backup complete"},
-        {"restore, swapped", Button::restore_latest, "swapped", "swapped", false,
-         "Restore complete"},
-        {"restore, swaps while asking", Button::restore_latest, "copied", "swapped", true,
+        {"backup, complete", Button::backup, "completed", "already complete", "Backup complete"},
+        {"restore, swapped", Button::restore_latest, "swapped", "could not be stopped",
          "Restore complete"},
     };
     const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
@@ -252,47 +248,114 @@ TEST_F(JobFrameTest, ClosingOnceAJobCannotBeStoppedLetsItFinish) {
         clear(backup_root);  // read-only backups included
         write_file(backup / "Local State", "from the backup");
         make_profile();
-        HoldPoint before;
-        HoldPoint after;
-        before_call = at_points([&](std::string_view point) {
-            if (point == c.before) {
-                before.pass();
-            }
-            if (point == c.after) {
-                after.pass();
-            }
-        });
+        HoldPoint past;
+        before_call = at_point(c.point, [&past] { past.pass(); });
         dialogs.calls.clear();
         start();
-        before.hold();
-        after.hold();
+        past.hold();
         click(c.job);
-        ASSERT_TRUE(wait_for([&] { return before.waiting(); }));
-        if (c.asked) {
-            dialogs.answers = {true};
-            dialogs.while_asking = [&] {
-                before.release();
-                while (!after.waiting()) {
-                    std::this_thread::yield();
-                }
-            };
-        }
+        ASSERT_TRUE(wait_for([&] { return past.waiting(); }));
         EXPECT_FALSE(view.request_close()) << "not before the job has ended";
-        dialogs.while_asking = {};
-        EXPECT_EQ(dialogs.of_kind(Kind::question).size(), c.asked ? 1u : 0u);
+        EXPECT_TRUE(dialogs.of_kind(Kind::question).empty()) << "nothing left to decide";
         const auto warnings = dialogs.of_kind(Kind::warning);
-        ASSERT_EQ(warnings.size(), c.asked ? 1u : 0u);
-        if (c.asked) {
-            EXPECT_EQ(warnings[0].title, "Quit");
-        }
-        before.release();
-        after.release();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].title, "Quit");
+        EXPECT_NE(warnings[0].text.find(c.said), std::string::npos) << warnings[0].text;
+        past.release();
         ASSERT_TRUE(wait_for([this] { return !view.open; }));
         EXPECT_EQ(view.status, c.status);
         if (c.job == Button::restore_latest) {
             EXPECT_EQ(read_file(chrome_dir / "Local State"), "from the backup");
         } else {
             EXPECT_EQ(names_in(backup_root).size(), 2u) << "the complete backup is kept";
+        }
+        stop();
+        before_call = {};
+    }
+}
+
+// The job, copied, comes to its point of no return while the close question is open: it
+// waits there for the answer, so what the question says still holds. Yes stops it with
+// nothing changed; no, or a question that could not be asked, lets it finish.
+TEST_F(JobFrameTest, WhileTheCloseQuestionIsOpenTheJobWaitsShortOfItsPointOfNoReturn) {
+    enum class Answer { yes, no, fails };
+    struct Case {
+        const char* what;
+        Button job;
+        Answer answer;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"backup, yes", Button::backup, Answer::yes, "Backup stopped"},
+        {"backup, no", Button::backup, Answer::no, "Backup complete"},
+        {"restore, yes", Button::restore_latest, Answer::yes,
+         "Restore stopped, data folder unchanged"},
+        {"restore, no", Button::restore_latest, Answer::no, "Restore complete"},
+        {"restore, the question fails", Button::restore_latest, Answer::fails, "Restore complete"},
+    };
+    const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear(backup_root);               // read-only backups included
+        clear(chrome_dir.parent_path());  // and the data folder a restore set aside
+        write_file(backup / "Local State", "from the backup");
+        make_profile();
+        const auto data_before = exact_tree(chrome_dir);
+        // Held as its copy is sent to the disk, and again should it ever pass its point
+        // of no return: a job that does not wait for the answer is caught there.
+        HoldPoint copied;
+        HoldPoint past;
+        before_call = at_points([&](std::string_view point) {
+            if (point == "copied") {
+                copied.pass();
+            }
+            if (point == "completed" || point == "swapped") {
+                past.pass();
+            }
+        });
+        dialogs.calls.clear();
+        start();
+        copied.hold();
+        past.hold();
+        click(c.job);
+        ASSERT_TRUE(wait_for([&] { return copied.waiting(); }));
+        dialogs.answers = {c.answer == Answer::yes};
+        dialogs.while_asking = [&] {
+            copied.release();
+            ASSERT_TRUE(wait_for(
+                [&] { return view.status == "Waiting for your answer..." || past.waiting(); }));
+            EXPECT_FALSE(past.waiting()) << "it passed its point of no return";
+            if (c.answer == Answer::fails) {
+                throw std::runtime_error("the box could not be shown");
+            }
+        };
+        if (c.answer == Answer::fails) {
+            EXPECT_THROW(view.request_close(), std::runtime_error);
+        } else {
+            EXPECT_FALSE(view.request_close()) << "not before the job has ended";
+        }
+        dialogs.while_asking = {};
+        past.release();
+        if (c.answer == Answer::yes) {
+            ASSERT_TRUE(wait_for([this] { return !view.open; }));
+        } else {
+            ASSERT_TRUE(wait_idle());
+            EXPECT_TRUE(view.open);
+        }
+        EXPECT_EQ(view.status, c.status);
+        EXPECT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
+        EXPECT_TRUE(dialogs.of_kind(Kind::warning).empty());
+        EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+        const bool finished = c.answer != Answer::yes;
+        if (c.job == Button::backup) {
+            EXPECT_EQ(names_in(backup_root).size(), finished ? 2u : 1u);
+            EXPECT_EQ(exact_tree(chrome_dir), data_before);
+        } else if (finished) {
+            EXPECT_EQ(read_file(chrome_dir / "Local State"), "from the backup");
+        } else {
+            EXPECT_EQ(exact_tree(chrome_dir), data_before) << "byte for byte as it was";
+            EXPECT_EQ(files_in(chrome_dir.parent_path()), files_in(chrome_dir))
+                << "and no copy left beside it";
         }
         stop();
         before_call = {};
