@@ -118,13 +118,8 @@ bool Larkspan::may_close() {
     const std::shared_ptr<StopSwitch> stop = stop_;
     const StopSwitch::Hold held = stop->hold();
     if (!held) {
-        // Past it already, so nothing is left to ask: it takes moments, so it is finished
-        // and the window closes after it; the box says why it was not stopped.
-        dialogs_.show_warning(text::quit_title, backing_up ? text::backup_kept_on_quit
-                                                           : text::restore_finishes_on_quit);
-        if (!is_busy) {
-            return true;
-        }
+        // Past it already: it takes moments, so it is finished and the window closes after
+        // it, with nothing left to ask.
         close_when_idle_ = true;
         return false;
     }

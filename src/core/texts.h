@@ -168,11 +168,6 @@ inline constexpr const char* quit_during_backup =
 inline constexpr const char* quit_during_restore =
     "A restore is still running.\n\nStop it and quit? The Chrome User Data folder will be left "
     "as it was.";
-inline constexpr const char* backup_kept_on_quit =
-    "The backup was already complete, so it was kept.\n\nThe window closes when it is done.";
-inline constexpr const char* restore_finishes_on_quit =
-    "The restore was already putting the backup in place, so it could not be stopped.\n\nThe "
-    "window closes when it is done.";
 
 // The readable description of a failure, shown after a fixed sentence: for what the system
 // refused its message and the paths concerned, for what the program refuses its reason.

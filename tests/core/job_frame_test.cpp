@@ -234,13 +234,11 @@ TEST_F(JobFrameTest, ClosingOnceAJobCannotBeStoppedLetsItFinish) {
         const char* what;
         Button job;
         const char* point;  // the job is held there, past its point of no return
-        const char* said;
         const char* status;
     };
     const Case cases[] = {
-        {"backup, complete", Button::backup, "completed", "already complete", "Backup complete"},
-        {"restore, swapped", Button::restore_latest, "swapped", "could not be stopped",
-         "Restore complete"},
+        {"backup, complete", Button::backup, "completed", "Backup complete"},
+        {"restore, swapped", Button::restore_latest, "swapped", "Restore complete"},
     };
     const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
     for (const auto& c : cases) {
@@ -257,10 +255,7 @@ TEST_F(JobFrameTest, ClosingOnceAJobCannotBeStoppedLetsItFinish) {
         ASSERT_TRUE(wait_for([&] { return past.waiting(); }));
         EXPECT_FALSE(view.request_close()) << "not before the job has ended";
         EXPECT_TRUE(dialogs.of_kind(Kind::question).empty()) << "nothing left to decide";
-        const auto warnings = dialogs.of_kind(Kind::warning);
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0].title, "Quit");
-        EXPECT_NE(warnings[0].text.find(c.said), std::string::npos) << warnings[0].text;
+        EXPECT_TRUE(dialogs.of_kind(Kind::warning).empty());
         past.release();
         ASSERT_TRUE(wait_for([this] { return !view.open; }));
         EXPECT_EQ(view.status, c.status);
