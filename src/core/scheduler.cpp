@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/process_id.h"
+#include "platform/process.h"
 #include "store/native_file_system.h"
 #include "store/path_text.h"
 #include "store/small_file.h"

@@ -10,7 +10,7 @@
 #include "core/places.h"
 #include "core/shell.h"
 #include "core/texts.h"
-#include "platform/arguments.h"
+#include "platform/process.h"
 #include "win32/com.h"
 #include "win32/larkspan_window.h"
 #include "win32/message_loop.h"

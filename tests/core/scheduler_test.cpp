@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.h"
+#include "platform/process.h"
 #include "support/temp_dir.h"
 
 namespace larkspan {
