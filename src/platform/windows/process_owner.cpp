@@ -14,21 +14,26 @@ namespace larkspan::platform {
 
 namespace {
 
-// The TOKEN_USER of `process`'s token, in a buffer of the size the system asks for.
-std::unique_ptr<std::byte[]> token_user(HANDLE process) {
+[[noreturn]] void fail(const char* what) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
+}
+
+// The TOKEN_USER of `process`'s token, in a buffer of the size the system asks for. Throws
+// std::system_error, saying `what`, when it cannot be read.
+std::unique_ptr<std::byte[]> token_user(HANDLE process, const char* what) {
     HANDLE raw_token = nullptr;
     if (!OpenProcessToken(process, TOKEN_QUERY, &raw_token)) {
-        return nullptr;
+        fail(what);
     }
     const Handle token(raw_token);
     DWORD size = 0;
     GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     if (size == 0) {
-        return nullptr;
+        fail(what);
     }
     auto buffer = std::make_unique<std::byte[]>(size);
     if (!GetTokenInformation(token.get(), TokenUser, buffer.get(), size, &size)) {
-        return nullptr;
+        fail(what);
     }
     return buffer;
 }
@@ -37,28 +42,15 @@ PSID user_sid(const std::unique_ptr<std::byte[]>& user) {
     return reinterpret_cast<const TOKEN_USER*>(user.get())->User.Sid;
 }
 
-[[noreturn]] void fail(const char* what) {
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
-}
+constexpr const char* identity_unread = "cannot read this user's identity";
 
 }  // namespace
 
 std::wstring current_user_sid() {
-    HANDLE raw_token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw_token)) {
-        fail("cannot read this user's identity");
-    }
-    const Handle token(raw_token);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    auto buffer = std::make_unique<std::byte[]>(size > 0 ? size : 1);
-    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.get(), size, &size)) {
-        fail("cannot read this user's identity");
-    }
-    const PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.get())->User.Sid;
+    const auto user = token_user(GetCurrentProcess(), identity_unread);
     wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(sid, &text)) {
-        fail("cannot read this user's identity");
+    if (!ConvertSidToStringSidW(user_sid(user), &text)) {
+        fail(identity_unread);
     }
     std::wstring result(text);
     LocalFree(text);
@@ -82,11 +74,11 @@ bool runs_as_current_user(DWORD process_id) noexcept {
         if (!process.valid()) {
             return false;
         }
-        const auto theirs = token_user(process.get());
-        const auto ours = token_user(GetCurrentProcess());
-        return theirs && ours && EqualSid(user_sid(theirs), user_sid(ours));
+        const auto theirs = token_user(process.get(), "cannot read a process's owner");
+        const auto ours = token_user(GetCurrentProcess(), identity_unread);
+        return EqualSid(user_sid(theirs), user_sid(ours));
     } catch (...) {
-        return false;
+        return false;  // unread, or out of memory: not known to be ours
     }
 }
 

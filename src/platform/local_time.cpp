@@ -1,17 +1,19 @@
 #include "platform/local_time.h"
 
+// The same on every system but for the name of the C library's thread-safe conversion.
 namespace larkspan::platform {
 
 std::tm local_time_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm result{};
-    localtime_s(&result, &now);
-    return result;
+    return local_time_at(std::time(nullptr));
 }
 
 std::tm local_time_at(std::time_t time) {
     std::tm result{};
+#ifdef _WIN32
     localtime_s(&result, &time);
+#else
+    localtime_r(&time, &result);
+#endif
     return result;
 }
 
