@@ -8,7 +8,7 @@
 #include "core/backup_age.h"
 #include "core/option_error.h"
 #include "core/schedule_definition.h"
-#include "platform/arguments.h"
+#include "platform/process.h"
 
 namespace larkspan::cli {
 

@@ -8,10 +8,9 @@
 #include "cli/commands.h"
 #include "cli/help.h"
 #include "core/texts.h"
-#include "platform/background_priority.h"
-#include "platform/environment.h"
 #include "platform/interrupt.h"
-#include "platform/standard_streams.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
 #include "store/native_file_system.h"
 
 namespace larkspan::cli {

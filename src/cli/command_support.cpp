@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "cli/help.h"
-#include "platform/end_browser.h"
+#include "platform/browser_processes.h"
 #include "store/error.h"
 #include "store/location_file.h"
 #include "store/stopped.h"

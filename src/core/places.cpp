@@ -1,6 +1,6 @@
 #include "core/places.h"
 
-#include "platform/environment.h"
+#include "platform/process.h"
 #include "store/folders.h"
 #include "store/locations.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/backup_age.h"
-#include "platform/command_line.h"
+#include "platform/program.h"
 #include "store/path_text.h"
 
 namespace larkspan {

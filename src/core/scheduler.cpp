@@ -3,7 +3,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/process_id.h"
+#include "platform/process.h"
 #include "store/native_file_system.h"
 #include "store/path_text.h"
 #include "store/small_file.h"

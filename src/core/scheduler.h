@@ -9,7 +9,7 @@
 
 #include "core/schedule_definition.h"
 #include "core/schedule_file.h"
-#include "platform/run_program.h"
+#include "platform/program.h"
 
 // Turning the automatic runs on and off through the system's own scheduler. One small
 // interface, so the command line can be tested with a stand-in; the system's own

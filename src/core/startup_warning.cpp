@@ -4,7 +4,7 @@
 #include <array>
 #include <ctime>
 
-#include "platform/local_time_at.h"
+#include "platform/local_time.h"
 #include "store/native_file_system.h"
 #include "store/path_text.h"
 #include "store/small_file.h"

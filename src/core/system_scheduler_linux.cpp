@@ -1,5 +1,5 @@
 #include "core/scheduler.h"
-#include "platform/executable_path.h"
+#include "platform/process.h"
 
 namespace larkspan {
 

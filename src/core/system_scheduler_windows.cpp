@@ -1,9 +1,9 @@
 #include <system_error>
 
 #include "core/scheduler.h"
-#include "platform/current_user_windows.h"
-#include "platform/executable_path.h"
-#include "platform/system_folder_windows.h"
+#include "platform/process.h"
+#include "platform/program.h"
+#include "platform/windows/process_owner.h"
 #include "store/path_text.h"
 
 namespace larkspan {

@@ -1,5 +1,5 @@
 #include "core/shell.h"
-#include "platform/end_browser.h"
+#include "platform/browser_processes.h"
 #include "platform/open_folder.h"
 
 namespace larkspan {

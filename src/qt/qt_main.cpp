@@ -5,7 +5,7 @@
 #include "cli/command_line.h"
 #include "core/places.h"
 #include "core/shell.h"
-#include "platform/arguments.h"
+#include "platform/process.h"
 #include "qt/qt_window.h"
 
 int main(int argc, char* argv[]) {

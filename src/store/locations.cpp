@@ -1,6 +1,6 @@
 #include "store/locations.h"
 
-#include "platform/executable_path.h"
+#include "platform/process.h"
 
 // What every OS shares; the choice of places is in locations_linux.cpp and
 // locations_windows.cpp.

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/local_time_at.h"
+#include "platform/local_time.h"
 #include "store/file_lock.h"
 #include "store/folders.h"
 #include "store/native_file_system.h"

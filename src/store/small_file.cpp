@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "platform/process_id.h"
+#include "platform/process.h"
 #include "store/folders.h"
 
 namespace larkspan::store {

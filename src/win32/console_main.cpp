@@ -8,11 +8,10 @@
 
 #include "cli/command_line.h"
 #include "core/texts.h"
-#include "platform/arguments.h"
-#include "platform/command_line.h"
-#include "platform/executable_path.h"
+#include "platform/process.h"
+#include "platform/program.h"
 #include "platform/terminal.h"
-#include "platform/windows_handle.h"
+#include "platform/windows/handle.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/places.h"
 #include "core/shell.h"
 #include "core/texts.h"
-#include "platform/arguments.h"
+#include "platform/process.h"
 #include "win32/com.h"
 #include "win32/message_loop.h"
 #include "win32/win32_text.h"

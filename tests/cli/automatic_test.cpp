@@ -12,7 +12,7 @@
 #include "core/schedule_file.h"
 #include "core/scheduler.h"
 #include "platform/local_time.h"
-#include "platform/process_id.h"
+#include "platform/process.h"
 #include "store/backup_name.h"
 #include "store/native_file_system.h"
 #include "store/path_text.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/end_browser.h"
+#include "platform/browser_processes.h"
 #include "support/json_reader.h"
 #include "support/program_run.h"
 #include "support/sweep_trees.h"

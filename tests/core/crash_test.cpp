@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/larkspan.h"
-#include "platform/environment.h"
+#include "platform/process.h"
 #include "support/child_process.h"
 #include "support/core_fixture.h"
 #include "support/sweep_trees.h"

@@ -15,7 +15,7 @@
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
-#include "platform/run_program.h"
+#include "platform/program.h"
 #endif
 
 namespace larkspan {

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.h"
-#include "platform/process_id.h"
+#include "platform/process.h"
 #include "store/path_text.h"
 #include "support/temp_dir.h"
 

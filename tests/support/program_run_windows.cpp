@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/command_line.h"
+#include "platform/program.h"
 #include "support/program_run.h"
 
 namespace larkspan::test {

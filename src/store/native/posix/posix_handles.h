@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/posix_descriptor.h"
+#include "platform/unix/file_descriptor.h"
 #include "store/file_system.h"
 
 // The POSIX forms of the store's handles, and the helpers every POSIX call shares.

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "platform/windows_handle.h"
+#include "platform/windows/handle.h"
 #include "store/native/native_file_system.h"
 #include "store/native/windows/windows_handles.h"
 

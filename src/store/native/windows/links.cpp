@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/windows_handle.h"
+#include "platform/windows/handle.h"
 #include "store/native/native_file_system.h"
 #include "store/native/windows/windows_handles.h"
 
