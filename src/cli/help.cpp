@@ -31,9 +31,10 @@ constexpr const char* keep_options =
     "                     have one (local time); likewise --keep-weekly (ISO weeks),\n"
     "                     --keep-monthly, --keep-yearly\n"
     "                     A backup is kept if any rule keeps it; the newest is the\n"
-    "                     one made last. Only backups the program made are removed,\n"
-    "                     never the newest, one put there by hand, or one a restore\n"
-    "                     reads from. With no rule, nothing is removed.\n";
+    "                     one made last. Only backups with the program's manifest are\n"
+    "                     removed, never the newest, a folder put there by hand (even\n"
+    "                     one named like a backup), or one a restore reads from. With\n"
+    "                     no rule, nothing is removed.\n";
 
 constexpr const char* general_options =
     "  -q, --quiet        print only errors and warnings\n"

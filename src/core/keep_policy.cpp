@@ -74,7 +74,7 @@ std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
         if (backups[i].made) {
             made.push_back(i);
         } else {
-            decisions[i].reasons.push_back(KeepReason::not_made);
+            decisions[i].reasons.push_back(backups[i].stays_for);
         }
     }
     std::sort(made.begin(), made.end(), [&](std::size_t a, std::size_t b) {
@@ -172,6 +172,10 @@ std::string keep_reason_text(KeepReason reason) {
             return "newest backup";
         case KeepReason::not_made:
             return "not made by the program";
+        case KeepReason::no_manifest:
+            return "no manifest: not made by the program";
+        case KeepReason::unreadable_manifest:
+            return "manifest unreadable: who made it is unknown";
         case KeepReason::in_use:
             return "in use";
         case KeepReason::no_rules:

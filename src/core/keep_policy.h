@@ -34,10 +34,12 @@ enum class KeepReason {
     weekly,
     monthly,
     yearly,
-    newest,    // the newest backup the program made: always kept
-    not_made,  // not made by the program (put there by hand, or unfinished): never removed
-    in_use,    // the caller said it must stay, such as the one a restore reads from
-    no_rules,  // no rule was given
+    newest,               // the newest backup the program made: always kept
+    not_made,             // not named as the program names backups (put there by hand)
+    no_manifest,          // named so, but without the program's manifest: not made by it
+    unreadable_manifest,  // its manifest cannot be read, so who made it cannot be told
+    in_use,               // the caller said it must stay, such as the one a restore reads from
+    no_rules,             // no rule was given
 };
 
 // One backup as the policy sees it.
@@ -53,6 +55,8 @@ struct PolicyBackup {
     // Set only for a backup a prune may remove: one the program made.
     std::optional<Made> made;
     bool in_use = false;
+    // Why one without `made` stays: not_made, no_manifest or unreadable_manifest.
+    KeepReason stays_for = KeepReason::not_made;
 };
 
 struct KeepDecision {
@@ -84,8 +88,9 @@ std::vector<std::string> keep_arguments(const KeepRules& rules);
 
 // Texts for the user.
 
-// "last", "daily", ..., "newest backup", "not made by the program", "in use",
-// "no keep rule given".
+// "last", "daily", ..., "newest backup", "not made by the program", "no manifest: not made
+// by the program", "manifest unreadable: who made it is unknown", "in use", "no keep rule
+// given".
 std::string keep_reason_text(KeepReason reason);
 
 // For a dry run, one line per backup: "keep    NAME  (daily, weekly)" or "remove  NAME".

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "store/folder_size.h"
-#include "store/manifest_file.h"
 #include "store/path_text.h"
 #include "store/work_folders.h"
 
@@ -16,12 +15,13 @@ namespace {
 
 // The backup of the folder `name` under `root`; `real_folder` when it is one, not a link.
 Backup described(FileSystem& fs, const fs::path& root, const fs::path& name, bool real_folder) {
-    Backup backup{name, root / name, std::nullopt, std::nullopt};
+    Backup backup{name, root / name, std::nullopt, std::nullopt, {}};
     if (real_folder) {
         backup.stamp = parse_backup_stamp(utf8(name));
     }
     if (backup.stamp) {
         const HeadRead head = read_manifest_head(fs, backup.path);
+        backup.manifest = head.state;
         backup.made_at = head.made ? *head.made : name_moment(*backup.stamp);
     }
     return backup;
@@ -62,6 +62,15 @@ std::vector<Backup> listed(FileSystem& fs, const fs::path& backup_root, Describe
 }
 
 }  // namespace
+
+bool Backup::carries_manifest() const {
+    if (!stamp || manifest.kind == ManifestState::Kind::missing) {
+        return false;
+    }
+    return manifest.kind == ManifestState::Kind::whole ||
+           (manifest.problem != ManifestProblem::unreadable &&
+            manifest.problem != ManifestProblem::not_manifest);
+}
 
 Backup backup_at(FileSystem& fs, const fs::path& path) {
     const auto info = fs.status(path, false);

@@ -8,6 +8,7 @@
 
 #include "store/backup_name.h"
 #include "store/file_system.h"
+#include "store/manifest_file.h"
 
 // The backups under a backup root, read from disk afresh on every call. Looking never
 // changes anything: a missing backup root holds no backups.
@@ -24,13 +25,21 @@ struct Backup {
     // where it records none (made by an earlier version, or by hand), the moment its stamp
     // names in the machine's time zone now (name_moment).
     std::optional<std::chrono::sys_seconds> made_at;
+    // Its manifest as its first lines read, for a folder with a stamp; for any other, not
+    // looked at (missing).
+    ManifestState manifest;
 
     // Named as the program names its backups.
     bool made_by_program() const { return stamp.has_value(); }
+    // Whether it carries the program's manifest, whole or damaged past its first line: a
+    // backup the program made, not a folder only named like one, nor one from before
+    // manifests. A manifest that cannot be read, or whose header is not the program's,
+    // does not count.
+    bool carries_manifest() const;
 };
 
-// The backup at `path` as a value: its name, and its stamp and moment when it is a real
-// folder (not a link) named as the program names its backups.
+// The backup at `path` as a value: its name, and its stamp, moment and manifest's state
+// when it is a real folder (not a link) named as the program names its backups.
 Backup backup_at(FileSystem& fs, const std::filesystem::path& path);
 
 // Every immediate subfolder of `backup_root` (links to folders included, plain files and

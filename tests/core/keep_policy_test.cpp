@@ -15,14 +15,19 @@ using namespace std::chrono;
 
 // A backup as a prune sees it: made when its name says (read as UTC, the policy's own
 // rules needing no zone), as for a folder the program made; "*" after a name marks one
-// that must stay (a restore reads from it).
+// that must stay (a restore reads from it), "!" one named so but without the program's
+// manifest.
 PolicyBackup backup(std::string name) {
     const bool in_use = name.ends_with('*');
-    if (in_use) {
+    const bool no_manifest = name.ends_with('!');
+    if (in_use || no_manifest) {
         name.pop_back();
     }
     PolicyBackup policy{name, std::nullopt, in_use};
-    if (const auto stamp = store::parse_backup_stamp(name)) {
+    const auto stamp = store::parse_backup_stamp(name);
+    if (no_manifest) {
+        policy.stays_for = KeepReason::no_manifest;
+    } else if (stamp) {
         const sys_days day = year{stamp->year} / stamp->month / stamp->day;
         policy.made = PolicyBackup::Made{
             day + hours{stamp->hour} + minutes{stamp->minute} + seconds{stamp->second}, *stamp};
@@ -103,11 +108,13 @@ const std::vector<Case>& cases() {
         {"folders the program did not make are never removed nor counted",
          {.last = 1},
          {"Chrome_2025-03-01_10-00-00", "my copy", "Chrome_2025-02-30_10-00-00",
-          "Chrome_2099-01-01_10-00-00 (2)", "Chrome_2025-02-01_10-00-00"},
+          "Chrome_2099-01-01_10-00-00 (2)", "Chrome_2025-02-01_10-00-00",
+          "Chrome_2025-03-09_10-00-00!"},
          {"Chrome_2025-03-01_10-00-00: last, newest backup", "my copy: not made by the program",
           "Chrome_2025-02-30_10-00-00: not made by the program",
           "Chrome_2099-01-01_10-00-00 (2): not made by the program",
-          "Chrome_2025-02-01_10-00-00: remove"}},
+          "Chrome_2025-02-01_10-00-00: remove",
+          "Chrome_2025-03-09_10-00-00: no manifest: not made by the program"}},
         {"one that must stay stays, and still counts for the rules",
          {.daily = 1},
          {"Chrome_2025-03-02_10-00-00", "Chrome_2025-01-01_10-00-00*",
