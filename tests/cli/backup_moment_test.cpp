@@ -50,7 +50,7 @@ const sys_days june = 2026y / 6 / 1;
 
 const Case cases[] = {
 #ifndef _WIN32
-    // The Windows C runtime knows only its own clock-change dates, not these rules.
+    // The Windows C runtime does not follow the clock-change rules of a zone given so.
     {"the hour that comes twice: 01:30 EDT, then 40 minutes later 01:10 EST",
      {{new_york, fall_back + 5h + 30min}, {new_york, fall_back + 6h + 10min}},
      {"2026-11-01T01:30:00-04:00", "2026-11-01T01:10:00-05:00"}},

@@ -37,15 +37,20 @@ TEST(Json, BytesThatAreNotUtf8BecomeReplacementCharacters) {
 
 TEST(Json, MomentsAreLocalTimesWithTheOffsetOfTheirMoment) {
     using namespace std::chrono;
+    const sys_days night = 2026y / 11 / 1;
+    {
+        const test::ScopedTimeZone east("XST-5:30");
+        EXPECT_EQ(json::local_time(night), "2026-11-01T05:30:00+05:30");
+    }
+#ifndef _WIN32
+    // The Windows C runtime does not follow the clock-change rules of a zone given so.
     // New York, the night its clocks went back from 02:00 EDT to 01:00 EST.
     const test::ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
-    const sys_days night = 2026y / 11 / 1;
     EXPECT_EQ(json::local_time(night + 5h + 30min), "2026-11-01T01:30:00-04:00");
     EXPECT_EQ(json::local_time(night + 6h + 10min), "2026-11-01T01:10:00-05:00");
     EXPECT_EQ(json::local_time(sys_days{2026y / 7 / 1} + 3h + 59min + 59s),
               "2026-06-30T23:59:59-04:00");
-    const test::ScopedTimeZone east("XST-5:30");
-    EXPECT_EQ(json::local_time(night), "2026-11-01T05:30:00+05:30");
+#endif
 }
 
 }  // namespace
