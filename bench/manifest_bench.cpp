@@ -54,7 +54,8 @@ double processor_seconds() {
 // A backup as the backup job makes it, but for its name: hashed as copied, read-only, its
 // manifest written and flushed.
 void hashed_backup(const fs::path& source, const fs::path& backup) {
-    store::copy_as_backup(disk(), source, backup, no_progress, {.flush = true});
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    store::copy_as_backup(disk(), source, backup, now, no_progress, {.flush = true});
 }
 
 // Lets the disk finish what earlier steps left to it (the removal of the last copy above

@@ -21,20 +21,6 @@ class LeaveBrowser final : public BrowserEnder {
     void end_browser() override {}
 };
 
-// The newest backup the program made under `root`, if any and if the root can be read.
-std::optional<store::Backup> newest_made(store::FileSystem& fs, const fs::path& root) {
-    try {
-        for (auto& backup : store::list_backups(fs, root)) {
-            if (backup.made_by_program()) {
-                return std::move(backup);
-            }
-        }
-    } catch (const fs::filesystem_error&) {
-        // The backup that follows says what is wrong with the root.
-    }
-    return std::nullopt;
-}
-
 // Writes the run's line in the log of automatic runs, when this is one; a log that cannot
 // be written is said, and changes nothing of the run.
 class RunLog {
@@ -92,16 +78,15 @@ int backup_command(const Invocation& invocation, CommandContext& context) {
     const fs::path root = backup_root_of(invocation, context);
     RunLog log(invocation, context);
     if (invocation.if_older_than) {
-        const auto newest = newest_made(context.fs, root);
+        // A root that cannot be read is said by the backup that follows.
+        const auto newest = store::newest_made_backup(context.fs, root);
         const auto now = std::chrono::system_clock::now();
         if (newest && !backup_due(newest->made_at, now, *invocation.if_older_than)) {
             if (!invocation.quiet) {
-                context.console.err(
-                    not_due_note(
-                        store::utf8(newest->name),
-                        backup_age(*newest->made_at, now).value_or(std::chrono::seconds(0)),
-                        *invocation.if_older_than) +
-                    "\n");
+                context.console.err(not_due_note(store::utf8(newest->name),
+                                                 backup_age(*newest->made_at, now),
+                                                 *invocation.if_older_than) +
+                                    "\n");
             }
             log.record().backup = store::utf8(newest->name);
             log.write(store::RunOutcome::not_due);

@@ -30,9 +30,11 @@ constexpr const char* keep_options =
     "  --keep-daily N     keep the newest backup of each of the N most recent days that\n"
     "                     have one (local time); likewise --keep-weekly (ISO weeks),\n"
     "                     --keep-monthly, --keep-yearly\n"
-    "                     A backup is kept if any rule keeps it. Only backups the program\n"
-    "                     made are removed, never the newest, one put there by hand, or one\n"
-    "                     a restore reads from. With no rule, nothing is removed.\n";
+    "                     A backup is kept if any rule keeps it; the newest is the\n"
+    "                     one made last. Only backups with the program's manifest are\n"
+    "                     removed, never the newest, a folder put there by hand (even\n"
+    "                     one named like a backup), or one a restore reads from. With\n"
+    "                     no rule, nothing is removed.\n";
 
 constexpr const char* general_options =
     "  -q, --quiet        print only errors and warnings\n"
@@ -99,13 +101,15 @@ std::string help_text(std::optional<Command> command) {
             return "Usage: larkspan list [--json] [OPTIONS]\n"
                    "\n"
                    "Lists the backups, newest first, as the window does: the name and the size\n"
-                   "(what a restore brings back), read from each backup's manifest. With --json:\n"
+                   "(what a restore brings back), read from each backup's manifest. The order is\n"
+                   "that of the moments the backups were made, which their manifests record in\n"
+                   "UTC (for a backup without one, the time in its name). With --json:\n"
                    "an array of objects with \"name\", \"path\", \"size_bytes\", \"unique_bytes\"\n"
                    "(what this backup alone holds, shared with no other: what deleting it\n"
                    "frees; counting it reads every file's entry), \"files\", \"made_at\" (the\n"
-                   "local time in the backup's name, ISO 8601 with the offset from UTC, or null\n"
-                   "for a folder the program did not make) and \"verified\" (whether it has a\n"
-                   "manifest to be checked against).\n"
+                   "local time of the moment the backup was made, ISO 8601 with the offset from\n"
+                   "UTC of that moment, or null for a folder the program did not make) and\n"
+                   "\"verified\" (whether it has a manifest to be checked against).\n"
                    "\n" +
                    common_options() + "  --json             print JSON\n\n" + exit_codes();
         case Command::restore:

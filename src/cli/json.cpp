@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "store/backup_name.h"
+
 namespace larkspan::cli::json {
 
 namespace {
@@ -38,22 +40,6 @@ std::size_t sequence_length(std::string_view text, std::size_t at) {
         }
     }
     return length;
-}
-
-// Civil date from days since 1970-01-01 (proleptic Gregorian).
-void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto day_of_era = static_cast<unsigned>(days - era * 146097);
-    const unsigned year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const unsigned day_of_year =
-        day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const unsigned month_index = (5 * day_of_year + 2) / 153;
-    day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
-    month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
-    year =
-        static_cast<int>(static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 }  // namespace
@@ -103,26 +89,18 @@ std::string string(std::string_view text) {
     return result + "\"";
 }
 
-std::optional<std::string> local_time(const store::BackupStamp& stamp) {
-    const auto moment = store::stamp_moment(stamp);
-    if (!moment) {
+std::optional<std::string> local_time(std::chrono::sys_seconds moment) {
+    const auto local = store::local_time_of(moment);
+    if (!local) {
         return std::nullopt;
     }
-    // The local time the moment has (as the zone settles a time it skips), with its offset.
-    const std::int64_t local = moment->seconds + moment->utc_offset;
-    const std::int64_t days = (local >= 0 ? local : local - 86399) / 86400;
-    const std::int64_t in_day = local - days * 86400;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    civil_from_days(days, year, month, day);
-    const int offset = moment->utc_offset;
+    const store::BackupStamp& at = local->local;
+    const int offset = local->utc_offset;
     const int offset_minutes = (offset < 0 ? -offset : offset) / 60;
-    std::array<char, 40> text{};
-    std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", year, month,
-                  day, static_cast<int>(in_day / 3600), static_cast<int>(in_day / 60 % 60),
-                  static_cast<int>(in_day % 60), offset < 0 ? '-' : '+', offset_minutes / 60,
-                  offset_minutes % 60);
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", at.year,
+                  at.month, at.day, at.hour, at.minute, at.second, offset < 0 ? '-' : '+',
+                  offset_minutes / 60, offset_minutes % 60);
     return std::string(text.data());
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <ctime>
 
 #include "core/option_error.h"
 
@@ -96,26 +95,17 @@ std::string duration_text(seconds duration) {
     return text;
 }
 
-std::optional<Clock::time_point> stamp_time(const store::BackupStamp& stamp) {
-    const auto moment = store::stamp_moment(stamp);
-    if (!moment) {
-        return std::nullopt;
-    }
-    return Clock::time_point(seconds(moment->seconds));
+seconds backup_age(Clock::time_point made, Clock::time_point now) {
+    return std::chrono::duration_cast<seconds>(now - made);
 }
 
-std::optional<seconds> backup_age(const store::BackupStamp& stamp, Clock::time_point now) {
-    const auto made = stamp_time(stamp);
-    if (!made) {
-        return std::nullopt;
-    }
-    return std::chrono::duration_cast<seconds>(now - *made);
-}
-
-bool backup_due(const std::optional<store::BackupStamp>& newest, Clock::time_point now,
+bool backup_due(const std::optional<Clock::time_point>& newest_made, Clock::time_point now,
                 seconds interval) {
-    const auto age = newest ? backup_age(*newest, now) : std::nullopt;
-    return !age || *age >= interval || *age < -future_stamp_slack;
+    if (!newest_made) {
+        return true;
+    }
+    const seconds age = backup_age(*newest_made, now);
+    return age >= interval || age < -future_stamp_slack;
 }
 
 std::string not_due_note(const std::string& newest_name, seconds age, seconds interval) {

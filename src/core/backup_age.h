@@ -5,10 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/backup_name.h"
-
-// How old the newest backup is, for `backup --if-older-than DURATION`. Pure but for the
-// local time zone, which the conversion of a stamp reads.
+// How old the newest backup is, for `backup --if-older-than DURATION`. Pure.
 namespace larkspan {
 
 using Clock = std::chrono::system_clock;
@@ -22,26 +19,19 @@ std::chrono::seconds parse_duration(std::string_view option, std::string_view te
 // "20h", "1d12h", "90m" is "1h30m".
 std::string duration_text(std::chrono::seconds duration);
 
-// The moment a stamp names, read as this machine's local time with the system's own
-// rules for daylight saving time. In the hour a clock change repeats, either reading
-// may come; in one it skips, the system moves it on. Nothing when the system cannot
-// convert it.
-std::optional<Clock::time_point> stamp_time(const store::BackupStamp& stamp);
-
-// The time from the stamp's moment to `now` (negative for a stamp in the future), or
-// nothing when stamp_time has none.
-std::optional<std::chrono::seconds> backup_age(const store::BackupStamp& stamp,
-                                               Clock::time_point now);
+// The time from `made` to `now` (negative for a moment in the future).
+std::chrono::seconds backup_age(Clock::time_point made, Clock::time_point now);
 
 // How far a backup may seem to lie in the future and still count as just made: a clock
-// set back, or a stamp from the hour a clock change repeats.
+// set back, or the name of a backup that records no moment, read in the hour a clock
+// change repeats.
 inline constexpr std::chrono::hours future_stamp_slack{2};
 
 // Whether a backup is due under --if-older-than `interval`: true when there is no made
-// backup (`newest` empty), when the newest is `interval` old or older at `now`, or when
-// its time cannot be told, or lies further in the future than future_stamp_slack (a
-// wrong clock must never stop backups for good).
-bool backup_due(const std::optional<store::BackupStamp>& newest, Clock::time_point now,
+// backup (`newest_made`: when the newest was made), when the newest is `interval`
+// old or older at `now`, or when it lies further in the future than future_stamp_slack
+// (a wrong clock must never stop backups for good).
+bool backup_due(const std::optional<Clock::time_point>& newest_made, Clock::time_point now,
                 std::chrono::seconds interval);
 
 // The note when a backup is not due: "No backup taken: the newest, NAME, is 3h old,

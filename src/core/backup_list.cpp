@@ -66,10 +66,10 @@ std::optional<fs::path> Larkspan::get_selected_backup_path() {
     // The row stands for the folder it shows, never for whatever now sits at its
     // position: folders may have come or gone on disk since the list was drawn.
     const fs::path name = listed_names_[*row];
-    for (const auto& folder : get_backup_folders()) {
-        if (folder.name == name) {
-            return folder.path;
-        }
+    check_backup_root(backup_root, chrome_dir);
+    store::make_folders(fs_, backup_root);
+    if (const auto folder = store::find_backup(fs_, backup_root, name)) {
+        return folder->path;
     }
     refresh_backup_list();
     return std::nullopt;

@@ -71,15 +71,15 @@ std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
         if (backups[i].in_use) {
             decisions[i].reasons.push_back(KeepReason::in_use);
         }
-        if (backups[i].made_at) {
+        if (backups[i].made) {
             made.push_back(i);
         } else {
-            decisions[i].reasons.push_back(KeepReason::not_made);
+            decisions[i].reasons.push_back(backups[i].stays_for);
         }
     }
     std::sort(made.begin(), made.end(), [&](std::size_t a, std::size_t b) {
-        if (*backups[a].made_at != *backups[b].made_at) {
-            return *backups[a].made_at > *backups[b].made_at;
+        if (backups[a].made->moment != backups[b].made->moment) {
+            return backups[a].made->moment > backups[b].made->moment;
         }
         return backups[a].name > backups[b].name;
     });
@@ -92,7 +92,7 @@ std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
         }
     } else {
         const auto stamp_period = [&](std::int64_t (*key)(const Stamp&)) {
-            return [&backups, key](std::size_t i) { return key(*backups[i].made_at); };
+            return [&backups, key](std::size_t i) { return key(backups[i].made->local); };
         };
         const PeriodRule period_rules[] = {
             // Every backup is a period of its own for "last".
@@ -172,6 +172,10 @@ std::string keep_reason_text(KeepReason reason) {
             return "newest backup";
         case KeepReason::not_made:
             return "not made by the program";
+        case KeepReason::no_manifest:
+            return "no manifest: not made by the program";
+        case KeepReason::unreadable_manifest:
+            return "manifest unreadable: who made it is unknown";
         case KeepReason::in_use:
             return "in use";
         case KeepReason::no_rules:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,7 +10,8 @@
 
 #include "store/backup_name.h"
 
-// Which backups a prune keeps. Pure: it looks at names and stamps only, never at the disk.
+// Which backups a prune keeps. Pure: it looks at what it is given only, never at the disk
+// or the clock.
 namespace larkspan {
 
 // How many backups each rule keeps; 0 means the rule is not given.
@@ -32,18 +34,29 @@ enum class KeepReason {
     weekly,
     monthly,
     yearly,
-    newest,    // the newest backup the program made: always kept
-    not_made,  // not made by the program (put there by hand, or unfinished): never removed
-    in_use,    // the caller said it must stay, such as the one a restore reads from
-    no_rules,  // no rule was given
+    newest,               // the newest backup the program made: always kept
+    not_made,             // not named as the program names backups (put there by hand)
+    no_manifest,          // named so, but without the program's manifest: not made by it
+    unreadable_manifest,  // its manifest cannot be read, so who made it cannot be told
+    in_use,               // the caller said it must stay, such as the one a restore reads from
+    no_rules,             // no rule was given
 };
 
 // One backup as the policy sees it.
 struct PolicyBackup {
+    // When a backup the program made was made: the moment, which orders them, and its
+    // local date and time, whose days, weeks, months and years the rules count.
+    struct Made {
+        std::chrono::sys_seconds moment;
+        store::BackupStamp local;
+    };
+
     std::string name;
-    // The stamp of its name, set only for a backup the program made.
-    std::optional<store::BackupStamp> made_at;
+    // Set only for a backup a prune may remove: one the program made.
+    std::optional<Made> made;
     bool in_use = false;
+    // Why one without `made` stays: not_made, no_manifest or unreadable_manifest.
+    KeepReason stays_for = KeepReason::not_made;
 };
 
 struct KeepDecision {
@@ -53,10 +66,10 @@ struct KeepDecision {
 };
 
 // A decision for each of `backups`, in the order given (which need not be sorted). A
-// backup is kept when any reason keeps it; every rule looks at all made backups,
-// newest first by stamp, on its own. Days, weeks, months and years are those of the
-// stamps, which are local time. Removing the backups this decides to remove and asking
-// again removes nothing more: a prune cut off half way decides the same on its next run.
+// backup is kept when any reason keeps it; every rule looks at all made backups, newest
+// first by moment (one moment: by name), on its own. Days, weeks, months and years are
+// those of the local times. Removing the backups this decides to remove and asking again
+// removes nothing more: a prune cut off half way decides the same on its next run.
 std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
                                        const KeepRules& rules);
 
@@ -75,8 +88,9 @@ std::vector<std::string> keep_arguments(const KeepRules& rules);
 
 // Texts for the user.
 
-// "last", "daily", ..., "newest backup", "not made by the program", "in use",
-// "no keep rule given".
+// "last", "daily", ..., "newest backup", "not made by the program", "no manifest: not made
+// by the program", "manifest unreadable: who made it is unknown", "in use", "no keep rule
+// given".
 std::string keep_reason_text(KeepReason reason);
 
 // For a dry run, one line per backup: "keep    NAME  (daily, weekly)" or "remove  NAME".

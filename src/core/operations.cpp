@@ -164,7 +164,7 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
     // cannot be trusted counts as none.
     std::optional<Earlier> earlier;
     if (const auto newest = store::newest_made_backup(job.fs, backup_root)) {
-        earlier = Earlier{*newest, store::read_manifest(job.fs, *newest).manifest};
+        earlier = Earlier{newest->path, store::read_manifest(job.fs, newest->path).manifest};
     }
     require_room(data_folder, backup_root, job, earlier);
     // A stop asked for while the profile was sized leaves the browser running.
@@ -188,8 +188,8 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
         options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
     }
     // Named below only once its manifest is on the disk with its files.
-    auto skipped =
-        store::copy_as_backup(job.fs, data_folder, unfinished.folder(), job_progress(job), options);
+    auto skipped = store::copy_as_backup(job.fs, data_folder, unfinished.folder(),
+                                         unfinished.made(), job_progress(job), options);
     result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
     pass_point_of_no_return(job);
     const fs::path made = unfinished.complete();

@@ -18,10 +18,12 @@ struct PrunePlan {
     std::vector<KeepDecision> decisions;  // one per backup
 };
 
-// What `rules` keep of the backups under `backup_root`. One a restore reads from now is
-// kept; so is every one the program did not make, the newest it made, and `just_made`
-// (where given): the backup the caller has just made, whatever its name says, since a clock
-// set back (a time zone crossed westward) names it older than the backups before it.
+// What `rules` keep of the backups under `backup_root`, by when each was made and the local
+// days of those moments. One a restore reads from now is kept; so is every one the program
+// did not make (any that does not carry its manifest, also one named like its backups or
+// made before manifests), the newest it made, and `just_made` (where given): the backup the
+// caller has just made, whatever the others say, since one made by an earlier version
+// records no moment and its name may lie in the future.
 // Throws std::filesystem::filesystem_error when the root cannot be listed.
 PrunePlan plan_prune(store::FileSystem& fs, const std::filesystem::path& backup_root,
                      const KeepRules& rules, const std::filesystem::path& just_made = {});

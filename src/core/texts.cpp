@@ -445,10 +445,10 @@ std::string cannot_use_root(const fs::path& root, const std::string& description
 }
 
 std::string backup_and_time(const store::Backup& backup) {
-    if (!backup.made_at) {
+    if (!backup.stamp) {
         return utf8(backup.name) + " (put there by hand)";
     }
-    const store::BackupStamp& at = *backup.made_at;
+    const store::BackupStamp& at = *backup.stamp;
     const auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
     return utf8(backup.name) + " (made " + std::to_string(at.year) + "-" + two(at.month) + "-" +
            two(at.day) + " " + two(at.hour) + ":" + two(at.minute) + ":" + two(at.second) + ")";

@@ -11,6 +11,7 @@ namespace larkspan::store {
 namespace fs = std::filesystem;
 
 std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, const fs::path& backup,
+                                        std::chrono::sys_seconds made,
                                         const ProgressCallback& progress, CopyOptions options) {
     // Only written, never searched, and each path comes once from the walk: a list, without
     // the index a Manifest keeps.
@@ -31,7 +32,7 @@ std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, con
     // Written before the copy's flush, which then puts them on the disk with the files (a
     // flush is a wait on the disk).
     options.before_flush = [&] {
-        write_manifest(fs, backup, manifest);
+        write_manifest(fs, backup, manifest, made);
         make_folders_read_only(fs, backup, folders);
     };
     return copy_with_progress(fs, src, backup, progress, options);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/local_time_at.h"
+
 namespace larkspan::store {
 
 namespace {
@@ -71,6 +73,12 @@ std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
     return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
 }
 
+// The seconds since 1970 of a date and time read as UTC.
+std::int64_t as_utc(int year, int month, int day, int hour, int minute, int second) {
+    return days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+           hour * 3600 + minute * 60 + second;
+}
+
 }  // namespace
 
 std::optional<StampMoment> stamp_moment(const BackupStamp& stamp) {
@@ -108,13 +116,36 @@ std::optional<StampMoment> stamp_moment(const BackupStamp& stamp) {
     }
     // The local time settled on, read as if it were UTC, less the moment itself: the zone's
     // offset then.
-    const std::int64_t as_utc =
-        days_from_civil(settled.tm_year + 1900, static_cast<unsigned>(settled.tm_mon + 1),
-                        static_cast<unsigned>(settled.tm_mday)) *
-            86400 +
-        settled.tm_hour * 3600 + settled.tm_min * 60 + settled.tm_sec;
+    const std::int64_t local = as_utc(settled.tm_year + 1900, settled.tm_mon + 1, settled.tm_mday,
+                                      settled.tm_hour, settled.tm_min, settled.tm_sec);
     const auto seconds = static_cast<std::int64_t>(*moment);
-    return StampMoment{seconds, static_cast<int>(as_utc - seconds)};
+    return StampMoment{seconds, static_cast<int>(local - seconds)};
+}
+
+std::chrono::sys_seconds name_moment(const BackupStamp& stamp) {
+    if (const auto moment = stamp_moment(stamp)) {
+        return std::chrono::sys_seconds(std::chrono::seconds(moment->seconds));
+    }
+    return std::chrono::sys_seconds(std::chrono::seconds(
+        as_utc(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second)));
+}
+
+std::optional<LocalTime> local_time_of(std::chrono::sys_seconds moment) {
+    const std::int64_t seconds = moment.time_since_epoch().count();
+    const auto time = static_cast<std::time_t>(seconds);
+    if (static_cast<std::int64_t>(time) != seconds) {
+        return std::nullopt;
+    }
+    const std::tm local = platform::local_time_at(time);
+    if (local.tm_mday < 1) {
+        return std::nullopt;  // the system could not convert it
+    }
+    const BackupStamp stamp{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                            local.tm_hour,        local.tm_min,     local.tm_sec};
+    // The local time read as if it were UTC, less the moment itself: the zone's offset.
+    const std::int64_t read =
+        as_utc(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
+    return LocalTime{stamp, static_cast<int>(read - seconds)};
 }
 
 bool is_made_backup_name(const std::string& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <ctime>
@@ -36,6 +37,19 @@ struct StampMoment {
     int utc_offset = 0;
 };
 std::optional<StampMoment> stamp_moment(const BackupStamp& stamp);
+
+// The moment `stamp` names as stamp_moment reads it, for a backup that does not record
+// when it was made; where the zone has no such local time, the stamp read as UTC, so that
+// every stamp has a place in time.
+std::chrono::sys_seconds name_moment(const BackupStamp& stamp);
+
+// The local date and time of `moment` in the machine's time zone, and the zone's offset
+// from UTC then, in seconds east; nothing where the system cannot convert it.
+struct LocalTime {
+    BackupStamp local;
+    int utc_offset = 0;
+};
+std::optional<LocalTime> local_time_of(std::chrono::sys_seconds moment);
 
 // Whether `name` is one backup_folder_name gives: a backup this program made.
 bool is_made_backup_name(const std::string& name);

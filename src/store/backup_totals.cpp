@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 std::optional<BackupTotals> backup_totals(FileSystem& fs, const fs::path& backup,
                                           std::stop_token stop) {
-    const TotalsRead read = read_manifest_totals(fs, backup);
+    const HeadRead read = read_manifest_head(fs, backup);
     if (read.state.kind == ManifestState::Kind::whole) {
         return BackupTotals{read.totals.files, read.totals.bytes, read.state};
     }

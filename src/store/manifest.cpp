@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "store/utc_text.h"
 #include "store/wtf8.h"
 
 namespace larkspan::store {
@@ -15,7 +16,10 @@ namespace larkspan::store {
 namespace {
 
 constexpr std::string_view magic = "larkspan-manifest ";
-constexpr std::uint64_t version = 1;
+// The version written; every one from 1 up to it is read.
+constexpr std::uint64_t version = 2;
+// The first version that says when its backup was made.
+constexpr std::uint64_t made_version = 2;
 // The length of a hash as the list writes it, which every line of the list exceeds.
 constexpr std::size_t hash_digits = 32;
 
@@ -266,7 +270,7 @@ std::optional<std::size_t> Manifest::index_of(const PathText& path) const {
     return slot.position == 0 ? std::nullopt : std::optional<std::size_t>(slot.position - 1);
 }
 
-ManifestText manifest_parts(std::span<const ManifestEntry> entries) {
+ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made) {
     // The fields but the path take at most 100 bytes a line.
     std::size_t length = 0;
     ManifestTotals totals;
@@ -290,15 +294,15 @@ ManifestText manifest_parts(std::span<const ManifestEntry> entries) {
         append_path(list, entry.path);
         list += '\n';
     }
-    text.header = std::string(magic) + std::to_string(version) + "\nfiles " +
-                  std::to_string(totals.files) + "\nbytes " + std::to_string(totals.bytes) +
-                  "\nlist-bytes " + std::to_string(list.size()) + "\nlist-xxh3-128 " +
-                  hash_text(hash_of(list)) + "\n\n";
+    text.header = std::string(magic) + std::to_string(version) + "\nmade " + utc_text(made) +
+                  "\nfiles " + std::to_string(totals.files) + "\nbytes " +
+                  std::to_string(totals.bytes) + "\nlist-bytes " + std::to_string(list.size()) +
+                  "\nlist-xxh3-128 " + hash_text(hash_of(list)) + "\n\n";
     return text;
 }
 
-std::string manifest_text(std::span<const ManifestEntry> entries) {
-    ManifestText text = manifest_parts(entries);
+std::string manifest_text(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made) {
+    ManifestText text = manifest_parts(entries, made);
     return text.header + text.list;
 }
 
@@ -319,10 +323,14 @@ HeaderRead parse_manifest_header(std::string_view text) {
     if (!version_read) {
         return {std::nullopt, ManifestProblem::not_manifest};
     }
-    if (*version_read != version) {
-        return {std::nullopt, *version_read > version ? ManifestProblem::newer_version
-                                                      : ManifestProblem::not_manifest};
+    if (*version_read > version) {
+        return {std::nullopt, ManifestProblem::newer_version};
     }
+    if (*version_read < 1) {
+        return {std::nullopt, ManifestProblem::not_manifest};
+    }
+    const bool says_made = *version_read >= made_version;
+    const auto made = says_made ? field("made") : std::nullopt;
     const auto files = field("files");
     const auto bytes = field("bytes");
     const auto list_bytes = field("list-bytes");
@@ -333,13 +341,18 @@ HeaderRead parse_manifest_header(std::string_view text) {
     const auto parsed_bytes = bytes ? parse_number<std::uint64_t>(*bytes) : std::nullopt;
     const auto parsed_list = list_bytes ? parse_number<std::uint64_t>(*list_bytes) : std::nullopt;
     const auto parsed_hash = list_hash ? parse_hash(*list_hash) : std::nullopt;
-    if (!parsed_files || !parsed_bytes || !parsed_list || !parsed_hash || !blank ||
-        !blank->empty()) {
+    if ((says_made && !made) || !parsed_files || !parsed_bytes || !parsed_list || !parsed_hash ||
+        !blank || !blank->empty()) {
         // A header cut short within the text read is a file cut short.
         return {std::nullopt,
                 rest.empty() ? ManifestProblem::truncated : ManifestProblem::not_manifest};
     }
     header.totals = {*parsed_files, *parsed_bytes};
+    if (made) {
+        if (const auto moment = parse_utc_text(std::string(*made))) {
+            header.made = std::chrono::floor<std::chrono::seconds>(*moment);
+        }
+    }
     header.header_bytes = text.size() - rest.size();
     header.list_bytes = *parsed_list;
     header.list_hash = *parsed_hash;

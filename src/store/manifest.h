@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,10 +15,11 @@
 #include "store/tree_walk.h"
 
 // What a backup held when it was made: for each file its path, size, modification time,
-// true permission bits and content hash, and the totals. Its text (version 1), a header
-// then one line per file:
+// true permission bits and content hash, the totals, and when the backup was made. Its
+// text (version 2), a header then one line per file:
 //
-//   larkspan-manifest 1
+//   larkspan-manifest 2
+//   made 2026-11-01T05:30:00Z
 //   files 2
 //   bytes 5
 //   list-bytes 118
@@ -27,7 +29,11 @@
 //
 // Paths are relative to the backup, with '/' between names, in UTF-8 on Windows (the
 // bytes of the names elsewhere); a backslash, tab, line feed or carriage return in a name
-// is written \\, \t, \n or \r. The totals come first so that a list reads them alone.
+// is written \\, \t, \n or \r. The header comes first so that a list reads it alone. "made"
+// is the moment (UTC, to the second) the backup's name was taken at; version 1, written
+// before it was recorded, has no such line and reads as before. A reader of version 1
+// takes any other line for a header that is not a manifest's, so the line came with a new
+// version, which that reader calls newer.
 namespace larkspan::store {
 
 struct ManifestEntry {
@@ -76,23 +82,27 @@ class Manifest {
     ManifestTotals totals_;
 };
 
-// The header of a manifest: the totals, and how long the whole file must be.
+// The header of a manifest: the totals, when the backup was made, and how long the whole
+// file must be.
 struct ManifestHeader {
     ManifestTotals totals;
+    // Nothing for version 1, or for a time that does not read as one (the header still
+    // does: a backup is not lost over when it was made).
+    std::optional<std::chrono::sys_seconds> made;
     std::size_t header_bytes = 0;  // up to and with the blank line
     std::uint64_t list_bytes = 0;
     ContentHash list_hash;
 };
 
-// The text of a manifest of `entries` (each path once), in its two parts: the header, then
-// the list the header speaks of.
+// The text of a manifest of `entries` (each path once) of a backup made at `made`, in its two
+// parts: the header, then the list the header speaks of.
 struct ManifestText {
     std::string header;
     std::string list;
 };
-ManifestText manifest_parts(std::span<const ManifestEntry> entries);
+ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made);
 // The same as one text: the file.
-std::string manifest_text(std::span<const ManifestEntry> entries);
+std::string manifest_text(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made);
 
 // The header at the start of `text` (which may hold only the start of the file); the
 // problem when there is none.

@@ -111,8 +111,8 @@ ManifestRead read_manifest(FileSystem& fs, const fs::path& backup) {
     return result;
 }
 
-TotalsRead read_manifest_totals(FileSystem& fs, const fs::path& backup) {
-    TotalsRead result;
+HeadRead read_manifest_head(FileSystem& fs, const fs::path& backup) {
+    HeadRead result;
     Opened opened = open_manifest(fs, backup);
     if (!opened.file) {
         result.state = opened.state;
@@ -134,12 +134,13 @@ TotalsRead read_manifest_totals(FileSystem& fs, const fs::path& backup) {
     }
     result.state.kind = ManifestState::Kind::whole;
     result.totals = read.header->totals;
+    result.made = read.header->made;
     return result;
 }
 
-void write_manifest(FileSystem& fs, const fs::path& folder,
-                    std::span<const ManifestEntry> entries) {
-    const ManifestText text = manifest_parts(entries);
+void write_manifest(FileSystem& fs, const fs::path& folder, std::span<const ManifestEntry> entries,
+                    std::chrono::sys_seconds made_at) {
+    const ManifestText text = manifest_parts(entries, made_at);
     const fs::path path = folder / manifest_name();
     auto opened = fs.open_folder(folder, false);
     if (!opened) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -39,22 +40,24 @@ struct ManifestRead {
 // Never throws for what is on the disk.
 ManifestRead read_manifest(FileSystem& fs, const std::filesystem::path& backup);
 
-struct TotalsRead {
+struct HeadRead {
     ManifestState state;
-    ManifestTotals totals;  // when whole
+    // When whole:
+    ManifestTotals totals;
+    std::optional<std::chrono::sys_seconds> made;  // as ManifestHeader::made
 };
 
-// The totals of the manifest of `backup`, read from its header alone: a manifest whose
+// The header of the manifest of `backup`, read from its first lines alone: a manifest whose
 // length is not what its header says counts as damaged, its list is not read. Never
 // throws for what is on the disk.
-TotalsRead read_manifest_totals(FileSystem& fs, const std::filesystem::path& backup);
+HeadRead read_manifest_head(FileSystem& fs, const std::filesystem::path& backup);
 
-// Writes the manifest of `entries` (each path once) into the folder at `folder` (a new
-// file, without write permission) and starts it to the disk: it and its name are there
-// once the file system is next flushed, as a copy's flush does
+// Writes the manifest of `entries` (each path once) of a backup made at `made_at` into the
+// folder at `folder` (a new file, without write permission) and starts it to the disk: it
+// and its name are there once the file system is next flushed, as a copy's flush does
 // (CopyOptions::before_flush). Throws std::filesystem::filesystem_error; then no part of
 // it stays.
 void write_manifest(FileSystem& fs, const std::filesystem::path& folder,
-                    std::span<const ManifestEntry> entries);
+                    std::span<const ManifestEntry> entries, std::chrono::sys_seconds made_at);
 
 }  // namespace larkspan::store

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/local_time.h"
+#include "platform/local_time_at.h"
 #include "store/backup_name.h"
 #include "store/error.h"
 #include "store/error_kinds.h"
@@ -30,6 +30,17 @@ fs::path lock_of(const fs::path& folder) {
 // backing up at once, never an endless wait.
 constexpr int name_attempts = 60;
 
+// Now, to the second, and the backup name its local time gives.
+struct NamedMoment {
+    std::chrono::sys_seconds moment;
+    fs::path name;
+};
+NamedMoment named_now() {
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    return {now,
+            backup_folder_name(platform::local_time_at(std::chrono::system_clock::to_time_t(now)))};
+}
+
 }  // namespace
 
 bool is_work_folder_name(const fs::path& name) {
@@ -46,7 +57,9 @@ UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root)
         throw failure;
     };
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
-        name_ = backup_folder_name(platform::local_time_now());
+        auto [moment, name] = named_now();
+        made_ = moment;
+        name_ = std::move(name);
         folder_ = root_ / fs::path(unfinished_prefix + name_.native());
         if (!something_at(fs_, root_ / name_)) {
             // The claim comes first: whoever holds it owns the folder of that name.
@@ -93,7 +106,7 @@ fs::path UnfinishedBackup::complete() {
             throw fs::filesystem_error("cannot complete the backup", folder_, target, error);
         }
         wait_for_next_second();
-        name_ = backup_folder_name(platform::local_time_now());
+        name_ = named_now().name;  // its manifest, written, keeps the moment claimed
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stop_token>
@@ -31,6 +32,9 @@ class UnfinishedBackup {
 
     // The empty folder to copy into.
     const std::filesystem::path& folder() const { return folder_; }
+    // The moment the name was claimed at, whose local time the name carries: when the
+    // backup was made, whatever the name says once the clock or its time zone changes.
+    std::chrono::sys_seconds made() const { return made_; }
     // Gives the folder its backup name in one step, once its content is on the disk: the
     // name claimed, or, when another program took that meanwhile, the first free one of a
     // later second. Returns the backup's path. Throws std::filesystem::filesystem_error.
@@ -41,6 +45,7 @@ class UnfinishedBackup {
     std::filesystem::path root_;
     std::filesystem::path name_;    // the backup's name
     std::filesystem::path folder_;  // the unfinished folder
+    std::chrono::sys_seconds made_;
     std::unique_ptr<FileLock> claim_;
     bool completed_ = false;
 };

@@ -14,12 +14,14 @@
 #include "platform/local_time.h"
 #include "platform/process.h"
 #include "store/backup_name.h"
+#include "store/manifest.h"
 #include "store/native_file_system.h"
 #include "store/path_text.h"
 #include "store/run_log.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/fault_file_system.h"
+#include "support/made_backup.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
 
@@ -62,9 +64,14 @@ class AutomaticTest : public ::testing::Test {
         return name;
     }
 
+    // Folders with these names; those named as backups carry the manifest a backup made
+    // at the time of its name carries.
     void make(const Names& names) {
         for (const auto& name : names) {
             test::write_file(root / name / "Local State", name);
+            if (const auto stamp = store::parse_backup_stamp(name)) {
+                test::write_made_manifest(root / name, store::name_moment(*stamp));
+            }
         }
     }
 
@@ -142,6 +149,53 @@ TEST_F(AutomaticTest, PruneKeepsByTheRulesAndRemovesOnlyWhatTheProgramMade) {
     EXPECT_EQ(test::names_in(root).size(), 3u);
 }
 
+// A folder is pruned only when it carries the program's manifest, damaged or not: named like
+// a backup, or made before manifests, it is the user's to delete.
+TEST_F(AutomaticTest, PruneRemovesOnlyBackupsThatCarryTheProgramsManifest) {
+    make({"Chrome_2026-06-03_10-00-00", "Chrome_2026-06-02_10-00-00"});
+    test::write_file(root / "Chrome_2026-06-04_10-00-00" / "notes.txt", "mine");
+    const auto manifest_of = [this](const char* name) {
+        return root / name / ".larkspan-manifest";
+    };
+    const auto made = [](const char* name) {
+        return store::name_moment(*store::parse_backup_stamp(name));
+    };
+    test::write_file(manifest_of("Chrome_2026-06-01_10-00-00"),
+                     store::manifest_text({}, made("Chrome_2026-06-01_10-00-00")) + "cut off\n");
+    test::write_file(manifest_of("Chrome_2026-05-31_10-00-00"), "my own notes\n");
+    test::write_made_manifest(root / "Chrome_2026-05-30_10-00-00",
+                              made("Chrome_2026-05-30_10-00-00"));
+    test::write_first_version_manifest(root / "Chrome_2026-05-29_10-00-00");
+    test::FaultFileSystem unreadable(store::native_file_system(),
+                                     {.nth = 1,
+                                      .kind = test::Call::open_file,
+                                      .path = manifest_of("Chrome_2026-05-30_10-00-00"),
+                                      .error = std::make_error_code(std::errc::permission_denied),
+                                      .onwards = true});
+    file_system = &unreadable;
+
+    ASSERT_EQ(run({"prune", "--dry-run", "--keep-last", "1"}), 0) << console.err_text;
+    EXPECT_EQ(console.out_text,
+              "keep    Chrome_2026-06-04_10-00-00  (no manifest: not made by the program)\n"
+              "keep    Chrome_2026-06-03_10-00-00  (last, newest backup)\n"
+              "remove  Chrome_2026-06-02_10-00-00\n"
+              "remove  Chrome_2026-06-01_10-00-00\n"
+              "keep    Chrome_2026-05-31_10-00-00  (no manifest: not made by the program)\n"
+              "keep    Chrome_2026-05-30_10-00-00  (manifest unreadable: who made it is unknown)\n"
+              "remove  Chrome_2026-05-29_10-00-00\n");
+    ASSERT_EQ(run({"prune", "--keep-last", "1"}), 0) << console.err_text;
+    EXPECT_EQ(console.out_text,
+              "Removed Chrome_2026-06-02_10-00-00\nRemoved Chrome_2026-06-01_10-00-00\n"
+              "Removed Chrome_2026-05-29_10-00-00\n");
+    EXPECT_EQ(test::names_in(root),
+              (Names{"Chrome_2026-05-30_10-00-00", "Chrome_2026-05-31_10-00-00",
+                     "Chrome_2026-06-03_10-00-00", "Chrome_2026-06-04_10-00-00"}));
+
+    // Asked for by name, it goes.
+    ASSERT_EQ(run({"delete", "Chrome_2026-06-04_10-00-00", "--yes"}), 0) << console.err_text;
+    EXPECT_FALSE(fs::exists(root / "Chrome_2026-06-04_10-00-00"));
+}
+
 TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItIsWhole) {
     make({"Chrome_2024-12-30_10-00-00", "Chrome_2024-12-31_09-00-00"});
     // Older backups may hold what a failed backup, or one that left a file out, lacks.
@@ -208,9 +262,11 @@ TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItIsWhole) {
 }
 
 TEST_F(AutomaticTest, ABackupNamedOlderThanTheNewestSurvivesItsOwnPrune) {
-    // Made before the clock went back (a time zone crossed westward): its name sorts after
-    // every backup made since, so the rules take it for the newest.
-    make({"Chrome_2024-12-30_10-00-00", "Chrome_2099-01-01_02-00-00"});
+    // Made by a version that did not record when, under a clock set wrong: its name puts
+    // it after every backup made since, so the rules take it for the newest.
+    make({"Chrome_2024-12-30_10-00-00"});
+    test::write_file(root / "Chrome_2099-01-01_02-00-00" / "Local State", "older state");
+    test::write_first_version_manifest(root / "Chrome_2099-01-01_02-00-00");
     test::write_file(data / "Default" / "Bookmarks", "changed since");
     ASSERT_EQ(run({"backup", "--keep-last", "1"}), 0) << console.err_text;
     const std::string made = console.out_text.substr(0, console.out_text.find('\n'));

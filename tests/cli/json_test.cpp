@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <chrono>
 
 #include "support/json_reader.h"
+#include "support/time_zone.h"
 
 namespace larkspan::cli {
 namespace {
@@ -34,14 +35,22 @@ TEST(Json, BytesThatAreNotUtf8BecomeReplacementCharacters) {
     }
 }
 
-TEST(Json, StampsAreLocalTimesWithTheirOffset) {
-    const auto text = json::local_time({2025, 1, 31, 8, 5, 9});
-    ASSERT_TRUE(text);
-    EXPECT_TRUE(std::regex_match(*text, std::regex(R"(2025-01-31T08:05:09[+-]\d\d:\d\d)")))
-        << *text;
-    const auto summer = json::local_time({2025, 7, 1, 23, 59, 59});
-    ASSERT_TRUE(summer);
-    EXPECT_EQ(summer->substr(0, 19), "2025-07-01T23:59:59");
+TEST(Json, MomentsAreLocalTimesWithTheOffsetOfTheirMoment) {
+    using namespace std::chrono;
+    const sys_days night = 2026y / 11 / 1;
+    {
+        const test::ScopedTimeZone east("XST-5:30");
+        EXPECT_EQ(json::local_time(night), "2026-11-01T05:30:00+05:30");
+    }
+#ifndef _WIN32
+    // The Windows C runtime does not follow the clock-change rules of a zone given so.
+    // New York, the night its clocks went back from 02:00 EDT to 01:00 EST.
+    const test::ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_EQ(json::local_time(night + 5h + 30min), "2026-11-01T01:30:00-04:00");
+    EXPECT_EQ(json::local_time(night + 6h + 10min), "2026-11-01T01:10:00-05:00");
+    EXPECT_EQ(json::local_time(sys_days{2026y / 7 / 1} + 3h + 59min + 59s),
+              "2026-06-30T23:59:59-04:00");
+#endif
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/option_error.h"
-#include "support/time_zone.h"
 
 namespace larkspan {
 namespace {
@@ -76,64 +75,27 @@ TEST(Duration, TextReadsBackAsTheSameDuration) {
     EXPECT_EQ(duration_text(59s), "0m");
 }
 
-constexpr store::BackupStamp stamp(int year, int month, int day, int hour, int minute) {
-    return {year, month, day, hour, minute, 0};
-}
-
-TEST(BackupAge, StampIsLocalTime) {
-    const test::ScopedTimeZone zone("XST-3");  // three hours east of UTC, no clock changes
-    EXPECT_EQ(stamp_time(stamp(2025, 1, 31, 8, 5)), sys_days{2025y / 1 / 31} + 5h + 5min);
-}
-
-#ifndef _WIN32
-// The Windows C runtime knows only the United States' clock-change dates.
-TEST(BackupAge, StampFollowsTheClockChanges) {
-    // Central Europe: the clock goes from 02:00 to 03:00 on 2025-03-30, back from 03:00
-    // to 02:00 on 2025-10-26.
-    const test::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
-    const sys_days spring = 2025y / 3 / 30;
-    EXPECT_EQ(stamp_time(stamp(2025, 3, 30, 1, 30)), spring + 30min) << "still winter time";
-    EXPECT_EQ(stamp_time(stamp(2025, 3, 30, 3, 30)), spring + 1h + 30min) << "summer time";
-    EXPECT_EQ(stamp_time(stamp(2025, 7, 1, 12, 0)), sys_days{2025y / 7 / 1} + 10h);
-    // A time that comes twice: the first, still summer time, whatever was read before it
-    // (the C library's own pick follows its last answer).
-    for (const auto& before : {stamp(2025, 7, 1, 12, 0), stamp(2025, 12, 1, 12, 0)}) {
-        stamp_time(before);
-        EXPECT_EQ(stamp_time(stamp(2025, 10, 26, 2, 30)), sys_days{2025y / 10 / 26} + 30min);
-    }
-    EXPECT_EQ(stamp_time(stamp(2025, 3, 30, 2, 30)), spring + 1h + 30min)
-        << "a time the clock skipped: as 03:30";
-
-    // 20 hours have passed between 01:30 and 22:30 that day, though the clock says 21.
-    const auto now = spring + 20h + 30min;
-    EXPECT_TRUE(backup_due(stamp(2025, 3, 30, 1, 30), now, 20h));
-    EXPECT_FALSE(backup_due(stamp(2025, 3, 30, 1, 30), now, 20h + 30min));
-    EXPECT_EQ(backup_age(stamp(2025, 3, 30, 1, 30), now), seconds{20h});
-}
-#endif
-
 TEST(BackupAge, DueWhenOlderThanTheIntervalOrUnknown) {
-    const test::ScopedTimeZone zone("UTC0");
-    const auto made = stamp(2025, 3, 1, 0, 0);
-    const sys_days day = 2025y / 3 / 1;
+    const system_clock::time_point made = sys_days{2025y / 3 / 1};
     struct Case {
         const char* what;
-        std::optional<store::BackupStamp> newest;
+        std::optional<system_clock::time_point> newest;
         system_clock::time_point now;
         bool due;
     };
     const Case cases[] = {
-        {"no backup yet", std::nullopt, day, true},
-        {"just as old as the interval", made, day + 20h, true},
-        {"a second younger", made, day + 20h - 1s, false},
-        {"much older", made, day + 24h * 400, true},
-        {"made this very second", made, day, false},
-        {"a little in the future: a clock set back", made, day - 1h, false},
-        {"far in the future: a wrong clock must not stop backups", made, day - 3h, true},
+        {"no backup yet", std::nullopt, made, true},
+        {"just as old as the interval", made, made + 20h, true},
+        {"a second younger", made, made + 20h - 1s, false},
+        {"much older", made, made + 24h * 400, true},
+        {"made this very second", made, made, false},
+        {"a little in the future: a clock set back", made, made - 1h, false},
+        {"far in the future: a wrong clock must not stop backups", made, made - 3h, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(backup_due(c.newest, c.now, 20h), c.due) << c.what;
     }
+    EXPECT_EQ(backup_age(made, made + 20h + 30min), seconds{20h + 30min});
 }
 
 TEST(BackupAge, NoteSaysHowOldAndTheInterval) {

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "platform/local_time.h"
+#include "platform/local_time_at.h"
 #include "store/backup_name.h"
+#include "store/manifest_file.h"
+#include "store/native_file_system.h"
 #include "support/core_fixture.h"
 #include "support/file_times.h"
 #include "support/tree_contents.h"
@@ -36,6 +39,8 @@ TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
     fs::permissions(chrome_dir / "Local State", fs::perms::owner_read | fs::perms::group_read);
     write_file(backup_root / "Chrome_2000-01-01_00-00-00" / "old", "older backup");
     start();
+    using std::chrono::system_clock;
+    const auto started = std::chrono::floor<std::chrono::seconds>(system_clock::now());
     const std::string before = store::backup_folder_name(platform::local_time_now());
     shell.hold_browser();
     click(Button::backup);
@@ -55,6 +60,14 @@ TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
         << made;
     EXPECT_LE(before, made);
     EXPECT_LE(made, after);
+    // Its manifest says when it was made, in UTC: the moment whose local time names it.
+    const auto head = store::read_manifest_head(store::native_file_system(), backup_root / made);
+    ASSERT_TRUE(head.made);
+    EXPECT_LE(started, *head.made);
+    EXPECT_LE(*head.made, system_clock::now());
+    EXPECT_EQ(
+        store::backup_folder_name(platform::local_time_at(system_clock::to_time_t(*head.made))),
+        made);
 
     const fs::path dest = backup_root / made;
     EXPECT_EQ(file_times(dest / "Default" / "Cookies"), odd_times(1));

@@ -278,7 +278,7 @@ TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
         {"empty", [](const std::string&) { return std::string(); },
          store::ManifestProblem::not_manifest, false},
         {"from a newer version",
-         [](std::string text) { return text.replace(text.find(" 1\n"), 3, " 9\n"); },
+         [](std::string text) { return text.replace(text.find(" 2\n"), 3, " 9\n"); },
          store::ManifestProblem::newer_version, false},
     };
     for (const Case& c : cases) {

@@ -11,14 +11,28 @@
 namespace larkspan {
 namespace {
 
-// A backup as the list gives it: the stamp is read from the name, as for a folder the
-// program made; "*" after a name marks one that must stay (a restore reads from it).
+using namespace std::chrono;
+
+// A backup as a prune sees it: made when its name says (read as UTC, the policy's own
+// rules needing no zone), as for a folder the program made; "*" after a name marks one
+// that must stay (a restore reads from it), "!" one named so but without the program's
+// manifest.
 PolicyBackup backup(std::string name) {
     const bool in_use = name.ends_with('*');
-    if (in_use) {
+    const bool no_manifest = name.ends_with('!');
+    if (in_use || no_manifest) {
         name.pop_back();
     }
-    return {name, store::parse_backup_stamp(name), in_use};
+    PolicyBackup policy{name, std::nullopt, in_use};
+    const auto stamp = store::parse_backup_stamp(name);
+    if (no_manifest) {
+        policy.stays_for = KeepReason::no_manifest;
+    } else if (stamp) {
+        const sys_days day = year{stamp->year} / stamp->month / stamp->day;
+        policy.made = PolicyBackup::Made{
+            day + hours{stamp->hour} + minutes{stamp->minute} + seconds{stamp->second}, *stamp};
+    }
+    return policy;
 }
 
 // Each backup as "NAME: reason, reason", or "NAME: remove".
@@ -94,11 +108,13 @@ const std::vector<Case>& cases() {
         {"folders the program did not make are never removed nor counted",
          {.last = 1},
          {"Chrome_2025-03-01_10-00-00", "my copy", "Chrome_2025-02-30_10-00-00",
-          "Chrome_2099-01-01_10-00-00 (2)", "Chrome_2025-02-01_10-00-00"},
+          "Chrome_2099-01-01_10-00-00 (2)", "Chrome_2025-02-01_10-00-00",
+          "Chrome_2025-03-09_10-00-00!"},
          {"Chrome_2025-03-01_10-00-00: last, newest backup", "my copy: not made by the program",
           "Chrome_2025-02-30_10-00-00: not made by the program",
           "Chrome_2099-01-01_10-00-00 (2): not made by the program",
-          "Chrome_2025-02-01_10-00-00: remove"}},
+          "Chrome_2025-02-01_10-00-00: remove",
+          "Chrome_2025-03-09_10-00-00: no manifest: not made by the program"}},
         {"one that must stay stays, and still counts for the rules",
          {.daily = 1},
          {"Chrome_2025-03-02_10-00-00", "Chrome_2025-01-01_10-00-00*",
@@ -129,6 +145,31 @@ TEST(KeepPolicy, KeepsWhatAnyRuleKeepsAndNeverWhatTheProgramDidNotMake) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(outcome(backups_of(c.backups), c.rules), c.expected);
     }
+}
+
+// Backups are ordered by the moment each was made, and the rules count the local days of
+// those moments: neither the local times' order nor the days in UTC.
+TEST(KeepPolicy, OrdersByTheMomentAndCountsItsLocalDays) {
+    const sys_days night = 2026y / 11 / 1;
+    // New York: 01:30 EDT, then, the clocks gone back, 01:10 EST, forty minutes later.
+    const std::vector<PolicyBackup> fall_back = {
+        {"Chrome_2026-11-01_01-30-00",
+         PolicyBackup::Made{night + 5h + 30min, {2026, 11, 1, 1, 30, 0}}},
+        {"Chrome_2026-11-01_01-10-00",
+         PolicyBackup::Made{night + 6h + 10min, {2026, 11, 1, 1, 10, 0}}},
+    };
+    EXPECT_EQ(outcome(fall_back, {.last = 1}),
+              (std::vector<std::string>{"Chrome_2026-11-01_01-30-00: remove",
+                                        "Chrome_2026-11-01_01-10-00: last, newest backup"}));
+    // Two days in New York, one in UTC.
+    const sys_days march = 2026y / 3 / 1;
+    const std::vector<PolicyBackup> evenings = {
+        {"Chrome_2026-02-28_21-00-00", PolicyBackup::Made{march + 2h, {2026, 2, 28, 21, 0, 0}}},
+        {"Chrome_2026-03-01_05-00-00", PolicyBackup::Made{march + 10h, {2026, 3, 1, 5, 0, 0}}},
+    };
+    EXPECT_EQ(outcome(evenings, {.daily = 2}),
+              (std::vector<std::string>{"Chrome_2026-02-28_21-00-00: daily",
+                                        "Chrome_2026-03-01_05-00-00: daily, newest backup"}));
 }
 
 // A prune cut off after some of its removals runs again on what is left: it must remove

@@ -203,7 +203,7 @@ TEST_F(RestoreSafetyTest, ABackupHoldingNoFileIsRefusedBeforeTheBrowserIsEnded) 
         {"only its manifest",
          [&] {
              fs::create_directories(empty / "Default");
-             store::write_manifest(store::native_file_system(), empty, {});
+             store::write_manifest(store::native_file_system(), empty, {}, {});
          }},
     };
     for (const auto& c : cases) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <string>
+
+#include "support/time_zone.h"
 
 namespace larkspan::store {
 namespace {
@@ -72,6 +75,38 @@ TEST(BackupName, StampGivesBackTheMomentItWasTakenAt) {
         EXPECT_EQ(back->utc_offset % 60, 0) << "whole minutes, as every zone has";
     }
 }
+
+using namespace std::chrono;
+
+constexpr BackupStamp stamp(int year, int month, int day, int hour, int minute) {
+    return {year, month, day, hour, minute, 0};
+}
+
+TEST(BackupName, StampIsLocalTime) {
+    const test::ScopedTimeZone zone("XST-3");  // three hours east of UTC, no clock changes
+    EXPECT_EQ(name_moment(stamp(2025, 1, 31, 8, 5)), sys_days{2025y / 1 / 31} + 5h + 5min);
+}
+
+#ifndef _WIN32
+// The Windows C runtime knows only the United States' clock-change dates.
+TEST(BackupName, StampFollowsTheClockChanges) {
+    // Central Europe: the clock goes from 02:00 to 03:00 on 2025-03-30, back from 03:00
+    // to 02:00 on 2025-10-26.
+    const test::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const sys_days spring = 2025y / 3 / 30;
+    EXPECT_EQ(name_moment(stamp(2025, 3, 30, 1, 30)), spring + 30min) << "still winter time";
+    EXPECT_EQ(name_moment(stamp(2025, 3, 30, 3, 30)), spring + 1h + 30min) << "summer time";
+    EXPECT_EQ(name_moment(stamp(2025, 7, 1, 12, 0)), sys_days{2025y / 7 / 1} + 10h);
+    // A time that comes twice: the first, still summer time, whatever was read before it
+    // (the C library's own pick follows its last answer).
+    for (const auto& before : {stamp(2025, 7, 1, 12, 0), stamp(2025, 12, 1, 12, 0)}) {
+        name_moment(before);
+        EXPECT_EQ(name_moment(stamp(2025, 10, 26, 2, 30)), sys_days{2025y / 10 / 26} + 30min);
+    }
+    EXPECT_EQ(name_moment(stamp(2025, 3, 30, 2, 30)), spring + 1h + 30min)
+        << "a time the clock skipped: as 03:30";
+}
+#endif
 
 }  // namespace
 }  // namespace larkspan::store

@@ -1,9 +1,13 @@
 #include "store/catalogue.h"
+#include "store/manifest_file.h"
 #include "store/native_file_system.h"
 
 #include <gtest/gtest.h>
 
+#include "support/fault_file_system.h"
+#include "support/made_backup.h"
 #include "support/temp_dir.h"
+#include "support/time_zone.h"
 
 namespace larkspan::store {
 namespace {
@@ -48,6 +52,59 @@ TEST(Catalogue, NewestFirstByCodePoints) {
     }
 }
 
+// Backups that record when they were made are listed by that moment; the others by what
+// their names say, read in the time zone of now (here UTC); folders whose names say no
+// time keep their places by name.
+TEST(Catalogue, NewestFirstByTheMomentEachWasMade) {
+    using namespace std::chrono;
+    const test::ScopedTimeZone zone("UTC0");
+    const TempDir temp;
+    const sys_days night = 2026y / 11 / 1;
+    // Named in New York, where the clocks went back at 02:00 EDT to 01:00 EST.
+    test::write_made_manifest(temp / "Chrome_2026-11-01_01-30-00", night + 5h + 30min);
+    test::write_made_manifest(temp / "Chrome_2026-11-01_01-10-00", night + 6h + 10min);
+    fs::create_directory(temp / "Chrome_2026-10-31_23-00-00");  // by an earlier version
+    for (const char* name : {"zzz", "Chrome_2026-11-01_01-20-00 (copy)", "C"}) {
+        fs::create_directory(temp / name);
+    }
+    const auto backups = list_backups(native_file_system(), temp.path());
+    EXPECT_EQ(names_of(backups),
+              (std::vector<fs::path>{"zzz", "Chrome_2026-11-01_01-20-00 (copy)",
+                                     "Chrome_2026-11-01_01-10-00", "Chrome_2026-11-01_01-30-00",
+                                     "Chrome_2026-10-31_23-00-00", "C"}));
+    ASSERT_EQ(backups.size(), 6u);
+    EXPECT_EQ(backups[2].made_at, night + 6h + 10min);
+    EXPECT_EQ(backups[2].stamp, (BackupStamp{2026, 11, 1, 1, 10, 0}));
+    EXPECT_EQ(backups[4].made_at, night - 1h) << "its name, read as the zone's local time";
+    EXPECT_FALSE(backups[1].made_at);
+    EXPECT_EQ(newest_made_backup(native_file_system(), temp.path())->name,
+              "Chrome_2026-11-01_01-10-00");
+}
+
+// Only names are compared until the one asked for is found: of all the manifests, only
+// its own is opened.
+TEST(Catalogue, FindingABackupReadsOnlyItsOwnManifest) {
+    using namespace std::chrono;
+    const TempDir temp;
+    const sys_days day = 2026y / 6 / 1;
+    for (const int hour : {10, 11, 12}) {
+        test::write_made_manifest(temp / ("Chrome_2026-06-01_" + std::to_string(hour) + "-00-00"),
+                                  day + hours{hour});
+    }
+    test::FaultFileSystem counted(native_file_system());
+    const auto found = find_backup(counted, temp.path(), "Chrome_2026-06-01_11-00-00");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->made_at, day + 11h);
+    std::vector<fs::path> opened;
+    for (const auto& call : counted.log()) {
+        if (call.kind == test::Call::open_file) {
+            opened.push_back(call.path);
+        }
+    }
+    EXPECT_EQ(opened,
+              (std::vector<fs::path>{temp / "Chrome_2026-06-01_11-00-00" / manifest_name()}));
+}
+
 TEST(Catalogue, LinksToFoldersCountAsBackups) {
     const TempDir temp;
     const fs::path root = temp / "root";
@@ -67,8 +124,9 @@ TEST(Catalogue, LinksToFoldersCountAsBackups) {
     ASSERT_EQ(backups.size(), 3u);
     EXPECT_FALSE(backups[0].made_by_program());
     EXPECT_FALSE(backups[1].made_by_program());
-    EXPECT_EQ(backups[2].made_at, (BackupStamp{2025, 1, 1, 0, 0, 0}));
-    EXPECT_EQ(newest_made_backup(native_file_system(), root), root / "Chrome_2025-01-01_00-00-00");
+    EXPECT_EQ(backups[2].stamp, (BackupStamp{2025, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(newest_made_backup(native_file_system(), root)->path,
+              root / "Chrome_2025-01-01_00-00-00");
     EXPECT_EQ(find_backup(native_file_system(), root, "linked")->path, root / "linked");
     EXPECT_FALSE(find_backup(native_file_system(), root, "link to file"));
     EXPECT_FALSE(find_backup(native_file_system(), root, "Chrome_2025-01-01"));

@@ -31,7 +31,7 @@ class IncrementalCopy : public ::testing::Test {
                                  test::odd_times(static_cast<int>(name[0])));
         }
         // Made as a backup is: read-only, with a manifest of what it holds.
-        copy_as_backup(native_file_system(), src, earlier, [](const CopyProgress&) {}, {});
+        copy_as_backup(native_file_system(), src, earlier, {}, [](const CopyProgress&) {}, {});
         earlier_manifest = *read_manifest(native_file_system(), earlier).manifest;
     }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,10 @@ namespace larkspan::store {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// When the sample's backup was made: 01:10 EST on the night New York's clocks went back.
+constexpr std::chrono::sys_seconds made = std::chrono::sys_days{2026y / 11 / 1} + 6h + 10min;
 
 Manifest sample() {
     Manifest manifest;
@@ -35,7 +40,9 @@ Manifest sample() {
 
 TEST(Manifest, ReadsBackWhatItWroteWhateverTheNamesHold) {
     const Manifest written = sample();
-    const std::string text = manifest_text(written.entries());
+    const std::string text = manifest_text(written.entries(), made);
+    EXPECT_EQ(text.substr(0, text.find("bytes")),
+              "larkspan-manifest 2\nmade 2026-11-01T06:10:00Z\nfiles 5\n");
     const auto read = parse_manifest(text);
     ASSERT_TRUE(read.manifest);
     EXPECT_EQ(read.manifest->totals(), (ManifestTotals{5, 15000}));
@@ -48,10 +55,11 @@ TEST(Manifest, ReadsBackWhatItWroteWhateverTheNamesHold) {
         EXPECT_EQ(found->bits, entry.bits);
         EXPECT_EQ(found->hash, entry.hash);
     }
-    // The totals come from the start alone, as the list reads them.
+    // The totals and the moment come from the start alone, as the list reads them.
     const auto header = parse_manifest_header(text.substr(0, 200));
     ASSERT_TRUE(header.header);
     EXPECT_EQ(header.header->totals, (ManifestTotals{5, 15000}));
+    EXPECT_EQ(header.header->made, made);
 }
 
 // Names on POSIX are bytes, UTF-8 or not, and on Windows 16-bit units, lone surrogates
@@ -69,7 +77,7 @@ TEST(Manifest, KeepsAnyNameTheSystemAllows) {
 #endif
     Manifest written;
     ASSERT_TRUE(written.add({name, 1, {}, 0644, {}}));
-    const std::string text = manifest_text(written.entries());
+    const std::string text = manifest_text(written.entries(), made);
     EXPECT_NE(text.find("\t" + written_as + "\n"), std::string::npos) << text;
     const auto read = parse_manifest(text);
     ASSERT_TRUE(read.manifest);
@@ -78,7 +86,7 @@ TEST(Manifest, KeepsAnyNameTheSystemAllows) {
 }
 
 TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
-    const std::string text = manifest_text(sample().entries());
+    const std::string text = manifest_text(sample().entries(), made);
     const std::size_t list = text.find("\n\n") + 2;
     struct Case {
         const char* what;
@@ -95,8 +103,10 @@ TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
     const Case cases[] = {
         {"empty", "", ManifestProblem::not_manifest},
         {"another file", "{\"not\": \"ours\"}\n", ManifestProblem::not_manifest},
-        {"a newer version", "larkspan-manifest 2\n" + text.substr(text.find('\n') + 1),
+        {"a newer version", "larkspan-manifest 3\n" + text.substr(text.find('\n') + 1),
          ManifestProblem::newer_version},
+        {"no version", "larkspan-manifest 0\n" + text.substr(text.find('\n') + 1),
+         ManifestProblem::not_manifest},
         {"cut short", text.substr(0, text.size() - 10), ManifestProblem::truncated},
         {"longer", text + "extra\n", ManifestProblem::truncated},
         {"a flipped bit in the list", flipped, ManifestProblem::damaged},
@@ -116,6 +126,43 @@ std::string with_header(const std::string& list, std::uint64_t files, std::uint6
     return "larkspan-manifest 1\nfiles " + std::to_string(files) + "\nbytes " +
            std::to_string(bytes) + "\nlist-bytes " + std::to_string(list.size()) +
            "\nlist-xxh3-128 " + hash_text(hash_of(list)) + "\n\n" + list;
+}
+
+// Manifests written before backups recorded when they were made (version 1) read as they
+// always did, without a moment; in version 2 the moment's line must be there, though a
+// time it cannot read loses only the moment.
+TEST(Manifest, EachVersionReadsByItsOwnHeader) {
+    const std::string hash = "0123456789abcdef00000000000000ff";
+    const std::string list = hash + "\t5\t1700000000.000000007\t0644\tDefault/x\n";
+    const std::string first = with_header(list, 1, 5);
+    const std::string rest = first.substr(first.find('\n') + 1);  // from "files"
+    struct Case {
+        const char* what;
+        std::string text;
+        bool reads;
+        std::optional<std::chrono::sys_seconds> made;
+    };
+    const Case cases[] = {
+        {"version 1", first, true, std::nullopt},
+        {"version 2", "larkspan-manifest 2\nmade 2026-11-01T06:10:00Z\n" + rest, true, made},
+        {"version 2, a time it cannot read", "larkspan-manifest 2\nmade yesterday\n" + rest, true,
+         std::nullopt},
+        {"version 2 without its moment", "larkspan-manifest 2\n" + rest, false, std::nullopt},
+        {"version 1 with a moment", "larkspan-manifest 1\nmade 2026-11-01T06:10:00Z\n" + rest,
+         false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto header = parse_manifest_header(c.text);
+        const auto read = parse_manifest(c.text);
+        ASSERT_EQ(header.header.has_value(), c.reads);
+        ASSERT_EQ(read.manifest.has_value(), c.reads);
+        if (c.reads) {
+            EXPECT_EQ(header.header->made, c.made);
+            EXPECT_EQ(header.header->totals, (ManifestTotals{1, 5}));
+            EXPECT_EQ(read.manifest->entries().size(), 1u);
+        }
+    }
 }
 
 TEST(Manifest, ReadsOnlyLinesAsTheyAreWritten) {

@@ -158,8 +158,9 @@ TEST_F(TreeCopy, AsABackupNoFolderAtTheSourceFailsTheCopy) {
         fs::remove_all(src);
         fs::remove_all(dst);
         c.make_source();
-        EXPECT_THROW(copy_as_backup(native_file_system(), src, dst, [](const CopyProgress&) {}, {}),
-                     fs::filesystem_error);
+        EXPECT_THROW(
+            copy_as_backup(native_file_system(), src, dst, {}, [](const CopyProgress&) {}, {}),
+            fs::filesystem_error);
     }
 }
 
@@ -724,14 +725,14 @@ TEST_F(TreeCopy, AStopIsSeenWithinAFileAndWithinABatch) {
     // No one may write to it, so a copy without a manifest may lend it by a link.
     fs::permissions(src / "big", fs::perms::owner_read | fs::perms::group_read);
     const fs::path backup = temp / "backup";
-    copy_as_backup(native_file_system(), src, backup, [](const CopyProgress&) {}, {});
+    copy_as_backup(native_file_system(), src, backup, {}, [](const CopyProgress&) {}, {});
     const fs::path earlier = temp / "earlier";  // a copy with no manifest
     copy_with_progress(native_file_system(), src, earlier, [](const CopyProgress&) {}, {});
     const auto manifest = read_manifest(native_file_system(), backup).manifest;
     ASSERT_TRUE(manifest);
 
     const auto backup_copy = [&](FileSystem& fs, std::stop_token stop) {
-        copy_as_backup(fs, src, dst, [](const CopyProgress&) {}, {.stop = stop, .workers = 1});
+        copy_as_backup(fs, src, dst, {}, [](const CopyProgress&) {}, {.stop = stop, .workers = 1});
     };
     const auto checked_copy = [&](FileSystem& fs, std::stop_token stop) {
         copy_checked(fs, backup, dst, *manifest, [](const CopyProgress&) {},
@@ -752,7 +753,7 @@ TEST_F(TreeCopy, AStopIsSeenWithinAFileAndWithinABatch) {
          }},
         {"within a file read for its hash, to be linked", Call::read, "big", 2, 3,
          [&](FileSystem& fs, std::stop_token stop) {
-             copy_as_backup(fs, src, dst, [](const CopyProgress&) {},
+             copy_as_backup(fs, src, dst, {}, [](const CopyProgress&) {},
                             {.stop = stop, .workers = 1, .link_from = earlier});
          }},
         {"within the files a worker holds", Call::open_file, nullptr, 2, 2, backup_copy},
