@@ -5,7 +5,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/local_time_at.h"
+#include "platform/local_time.h"
 
 namespace larkspan::store {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/local_time_at.h"
+#include "platform/local_time.h"
 #include "store/backup_name.h"
 #include "store/error.h"
 #include "store/error_kinds.h"

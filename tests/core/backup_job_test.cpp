@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/local_time.h"
-#include "platform/local_time_at.h"
 #include "store/backup_name.h"
 #include "store/manifest_file.h"
 #include "store/native_file_system.h"

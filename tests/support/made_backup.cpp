@@ -1,6 +1,6 @@
 #include "support/made_backup.h"
 
-#include "platform/local_time_at.h"
+#include "platform/local_time.h"
 #include "store/backup_copy.h"
 #include "store/backup_name.h"
 #include "store/content_hash.h"
