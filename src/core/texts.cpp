@@ -511,6 +511,33 @@ std::string strangers_left(const std::vector<fs::path>& strangers) {
     return text;
 }
 
+std::vector<Notice> recovery_notices(const store::Recovery& recovery) {
+    std::vector<Notice> notices;
+    switch (recovery.kind) {
+        case store::Recovery::Kind::finished:
+            notices.push_back({Notice::Kind::status, {}, finished_cut_off_restore});
+            break;
+        case store::Recovery::Kind::tidied:
+            notices.push_back({Notice::Kind::status, {}, tidied_cut_off_restore});
+            break;
+        case store::Recovery::Kind::unclear:
+            notices.push_back({Notice::Kind::error, error_title, cut_off_restore(recovery)});
+            break;
+        case store::Recovery::Kind::none:
+        case store::Recovery::Kind::undone:
+            break;
+    }
+    if (!recovery.strangers.empty()) {
+        notices.push_back(
+            {Notice::Kind::warning, strangers_title, strangers_left(recovery.strangers)});
+    }
+    return notices;
+}
+
+Notice recovery_failed_notice(const std::string& description) {
+    return {Notice::Kind::error, error_title, cut_off_restore_failed(description)};
+}
+
 std::string cut_off_restore_failed(const std::string& description) {
     return "A restore was cut off and could not be brought to an end.\n\n" + description;
 }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/operations.h"
+#include "core/backup_service.h"
+#include "core/job.h"
 #include "store/backup_totals.h"
 #include "store/catalogue.h"
 #include "store/file_problem.h"
@@ -174,6 +175,23 @@ inline constexpr const char* quit_during_restore =
 std::string describe(const std::exception& failure);
 // The same for whatever is in flight in a catch-all handler.
 std::string describe_current_failure();
+
+// What the start-up recovery found, for each front end to show: a status line, or a box.
+struct Notice {
+    enum class Kind { status, error, warning };
+    Kind kind = Kind::status;
+    std::string title;  // a box's
+    std::string text;
+};
+// Nothing when there was nothing to do or the restore was undone (the data folder is as the
+// user left it).
+std::vector<Notice> recovery_notices(const store::Recovery& recovery);
+// The recovery itself failed, as `description` says: nothing was changed.
+Notice recovery_failed_notice(const std::string& description);
+
+// After a backup that left files out, in place of its prune.
+inline constexpr const char* prune_withheld =
+    "No backup was removed: this backup left files out, and older ones may hold them.";
 
 // How a restore that was cut off could not be brought to an end.
 std::string cut_off_restore(const store::Recovery& recovery);

@@ -19,7 +19,8 @@ class BackupSafetyTest : public CoreTest {
     void SetUp() override {
         make_profile();
         for (int i = 0; i < 100; ++i) {
-            write_file(chrome_dir / "Default" / "Cache" / std::to_string(i), std::string(500, 'x'));
+            write_file(data_folder / "Default" / "Cache" / std::to_string(i),
+                       std::string(500, 'x'));
         }
         write_file(backup_root / older / "Local State", "older");
     }
@@ -39,7 +40,7 @@ TEST_F(BackupSafetyTest, WhatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
     // Every listing of that folder of the data folder fails, not that of the copy.
     const Fault unlistable{.nth = 1,
                            .kind = Call::list,
-                           .path = chrome_dir / cache,
+                           .path = data_folder / cache,
                            .error = std::make_error_code(std::errc::permission_denied),
                            .onwards = true};
     const Case cases[] = {
@@ -163,11 +164,11 @@ TEST_F(BackupSafetyTest, TwoProgramsBackingUpIntoOneRootInOneSecondKeepBoth) {
     FakeView other_view;
     FakeDialogs other_dialogs;
     FakeShell other_shell;
-    Larkspan other(other_view, other_dialogs, other_shell, queue, places());
+    WindowPresenter other(other_view, other_dialogs, other_shell, queue, places());
     click(Button::backup);
     other_view.click(other, Button::backup);
     ASSERT_TRUE(wait_for([&] {
-        return !app->is_busy && !other.is_busy && queue.empty() && view.all_enabled(true) &&
+        return !app->busy() && !other.busy() && queue.empty() && view.all_enabled(true) &&
                other_view.all_enabled(true);
     }));
     EXPECT_EQ(view.status, "Backup complete");
@@ -188,7 +189,7 @@ TEST_F(BackupSafetyTest, LeftoversAreNeverListedNorRestoredAndGoWithTheNextBacku
     EXPECT_EQ(rows(), std::vector<std::string>{older + " [5.0 B]"});
     click(Button::restore_latest);
     ASSERT_TRUE(wait_idle());
-    EXPECT_EQ(read_file(chrome_dir / "Local State"), "older") << "the real backup";
+    EXPECT_EQ(read_file(data_folder / "Local State"), "older") << "the real backup";
     click(Button::backup);
     ASSERT_TRUE(wait_idle());
     const auto names = names_in(backup_root);

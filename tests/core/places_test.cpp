@@ -16,7 +16,7 @@ TEST(Places, OfThisProgramReadsTheRealEnvironment) {
     test::set_environment("LOCALAPPDATA", &local_app_data);
     const Places places = Places::of_this_program();
     test::set_environment("LOCALAPPDATA", nullptr);
-    EXPECT_EQ(places.chrome_dir, local_app_data / "Google" / "Chrome" / "User Data");
+    EXPECT_EQ(places.data_folder, local_app_data / "Google" / "Chrome" / "User Data");
     EXPECT_EQ(places.location_file.filename(), "backup_location.txt");
     EXPECT_EQ(places.default_backup_root.filename(), "Chrome_Backups");
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/operations.h"
+#include "core/backup_service.h"
 #include "store/error.h"
 
 namespace larkspan::text {
