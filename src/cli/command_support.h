@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/command_texts.h"
 #include "cli/commands.h"
+#include "cli/option_values.h"
 #include "cli/progress_display.h"
 #include "core/backup_service.h"
 #include "core/texts.h"

@@ -38,7 +38,7 @@ int verify_command(const Invocation& invocation, CommandContext& context) {
             }
             const VerifyResult result = service.verify(backup, job_of(context, *display));
             display->clear();
-            context.console.out(text::verify_report(backup.name, result));
+            context.console.out(verify_report(backup.name, result));
             all_match = all_match && result.matches();
             any_damaged = any_damaged || result.damaged();
         }

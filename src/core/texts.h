@@ -85,10 +85,6 @@ std::string list_row(const std::filesystem::path& name, const store::BackupTotal
 
 // Checking a backup against its manifest: "Checking Chrome_2025-01-31_08-05-09...".
 std::string checking(const std::filesystem::path& backup);
-// How the check of `backup` went, one line, then a line for each file that differs:
-// "Chrome_...: all 1,234 files match", "Chrome_...: 2 of 1,234 files do not match" and
-// "  damaged     Default/History".
-std::string verify_report(const std::filesystem::path& backup, const VerifyResult& result);
 // What to do about a damaged backup.
 inline constexpr const char* damaged_backup_advice =
     "A damaged backup cannot be repaired: delete it. The newest backup that matches restores "

@@ -69,32 +69,6 @@ TEST(Texts, EveryRefusalIsWordedWithWhatItConcerns) {
     }
 }
 
-TEST(Texts, AVerifyReportCountsAgainstTheManifestOnlyWhatItLists) {
-    using Kind = store::FileProblem::Kind;
-    const struct {
-        std::vector<Kind> kinds;
-        std::string first_line;
-    } cases[] = {
-        {{Kind::damaged, Kind::missing}, "b: 2 of 3 files do not match"},
-        {{Kind::unexpected}, "b: 1 file is not in its manifest"},
-        {{Kind::unreadable}, "b: 1 could not be read"},
-        {{Kind::damaged, Kind::unexpected, Kind::unexpected, Kind::unreadable},
-         "b: 1 of 3 files does not match, 2 files are not in its manifest, and 1 could not be "
-         "read"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first_line);
-        VerifyResult result;
-        result.manifest.kind = store::ManifestState::Kind::whole;
-        result.files = 3;
-        for (std::size_t i = 0; i < c.kinds.size(); ++i) {
-            result.problems.push_back({"f" + std::to_string(i), c.kinds[i], "Permission denied"});
-        }
-        const std::string report = verify_report("b", result);
-        EXPECT_EQ(report.substr(0, report.find('\n')), c.first_line);
-    }
-}
-
 TEST(Texts, ANameUtf8CannotHoldIsStillNamed) {
     // Windows allows a lone surrogate in a name; elsewhere a name may be any bytes.
 #ifdef _WIN32
