@@ -83,52 +83,26 @@ TEST_F(BackupSafetyTest, FailuresAndStopsLeaveNothingThatLooksLikeABackup) {
         .kind = Call::lock,
         .on = [this](const fs::path& path) { return path.parent_path() == backup_root; },
         .error = std::make_error_code(std::errc::permission_denied)};
-    const FailingJob cases[] = {
-        {"the backup folder refuses to be written to",
-         root_refuses,
-         {},
-         {},
-         "Backup failed",
-         "The backup folder cannot be written to (" +
-             std::make_error_code(std::errc::permission_denied).message() +
-             "): " + backup_root.string(),
-         true},
-        {"the disk fills at the 30th file",
-         fail_from(Call::close, 30, std::errc::no_space_on_device),
-         {},
-         {},
-         "Backup failed",
-         std::make_error_code(std::errc::no_space_on_device).message(),
-         true},
-        {"the disk turns read-only",
-         fail_from(Call::close, 5, std::errc::read_only_file_system),
-         {},
-         {},
-         "Backup failed",
-         std::make_error_code(std::errc::read_only_file_system).message(),
-         true},
-        {"a failure once all is copied",
-         {},
-         at_point("copied", [] { throw std::runtime_error("the disk went away"); }),
-         {},
-         "Backup failed",
-         "the disk went away",
-         true},
-        {"a stop once all is copied",
-         {},
-         at_point("copied", [] { throw store::Stopped(); }),
-         {},
-         "Backup stopped",
-         "",
-         true},
-        {"not enough free space",
-         {},
-         {},
-         [](const fs::path&) { return std::uintmax_t{1000}; },
-         "Backup failed",
-         "Not enough free space",
-         false},
-    };
+    std::vector<FailingJob> cases = failures_of_every_copy(text::backup_job, 30);
+    cases.insert(cases.end(),
+                 {
+                     {"the backup folder refuses to be written to",
+                      root_refuses,
+                      {},
+                      {},
+                      "Backup failed",
+                      "The backup folder cannot be written to (" +
+                          std::make_error_code(std::errc::permission_denied).message() +
+                          "): " + backup_root.string(),
+                      true},
+                     {"the disk turns read-only",
+                      fail_from(Call::close, 5, std::errc::read_only_file_system),
+                      {},
+                      {},
+                      "Backup failed",
+                      std::make_error_code(std::errc::read_only_file_system).message(),
+                      true},
+                 });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(run_failing_job(Button::backup, "Backup Failed", c));

@@ -38,7 +38,7 @@ TEST(Places, SettingsFolderIsMadeWhenItCanBe) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Places places{temp / "chrome", c.location_file, temp / "backups"};
-        EXPECT_NO_THROW(places.make_settings_folder(store::native_file_system()));
+        places.make_settings_folder(store::native_file_system());  // never fails
         EXPECT_EQ(fs::is_directory(c.location_file.parent_path()), c.made);
         EXPECT_FALSE(fs::exists(c.location_file)) << "nothing is saved";
     }
