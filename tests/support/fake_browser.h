@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "core/job.h"
 #include "core/scheduler.h"
 
 namespace larkspan::test {
