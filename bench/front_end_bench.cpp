@@ -16,10 +16,10 @@
 
 #include "bench_tools.h"
 #include "core/dialogs.h"
-#include "core/larkspan.h"
 #include "core/shell.h"
 #include "core/ui_queue.h"
 #include "core/view.h"
+#include "core/window_presenter.h"
 #include "profile_tree.h"
 
 namespace {
@@ -126,10 +126,10 @@ int main(int argc, char* argv[]) {
     setenv("LOCALAPPDATA", local.c_str(), 1);
     const fs::path program_folder = dir / "Program";
     fs::create_directories(program_folder);
-    const larkspan::Places places{data, program_folder / "backup_location.txt",
-                                  program_folder / "Chrome_Backups"};
     const fs::path command_root = dir / "by-command";
     const fs::path window_root = dir / "by-window";
+    // The window backs up into the place it was given, as one the user set.
+    const larkspan::Places places{data, program_folder / "backup_location.txt", window_root};
 
     bool command_made_backups = true;
     const auto by_command = [&] {
@@ -141,10 +141,9 @@ int main(int argc, char* argv[]) {
         NoDialogs dialogs;
         larkspan::SystemShell shell;
         Queue queue;
-        larkspan::Larkspan app(view, dialogs, shell, queue, places);
-        app.backup_root = window_root;
+        larkspan::WindowPresenter app(view, dialogs, shell, queue, places);
         app.backup();
-        queue.run_until([&] { return !app.is_busy && queue.empty(); });
+        queue.run_until([&] { return !app.busy() && queue.empty(); });
     };
     std::vector<double> command_times;
     std::vector<double> window_times;

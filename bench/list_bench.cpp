@@ -40,7 +40,8 @@ class Silent final : public larkspan::Dialogs, public larkspan::Shell {
     void show_warning(const std::string&, const std::string&) override {}
     bool ask_yes_no(const std::string&, const std::string&) override { return false; }
     std::optional<fs::path> pick_folder(const std::string&, const fs::path&) override { return {}; }
-    void end_browser() override {}
+    void end() override {}
+    bool running() override { return false; }
     void open_folder(const fs::path&) override {}
 };
 
@@ -97,7 +98,7 @@ int main(int argc, char* argv[]) {
 
     Silent silent;
     larkspan::LarkspanWindow window(silent, places, &silent);
-    larkspan::Larkspan& app = window.core();
+    larkspan::WindowPresenter& app = window.core();
     window.show();
 
     std::vector<double> gaps, redraws, dus, sync_sums;
@@ -126,7 +127,8 @@ int main(int argc, char* argv[]) {
         const double redraw_seconds = static_cast<double>(redraw.nsecsElapsed()) / 1e9;
         ticker.stop();
         const auto sync_start = Clock::now();
-        for (const auto& folder : app.get_backup_folders()) {
+        for (const auto& folder : larkspan::store::list_backups(
+                 larkspan::store::native_file_system(), app.backup_root())) {
             larkspan::store::folder_size_bytes(larkspan::store::native_file_system(), folder.path);
         }
         const double sync_seconds =

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench_tools.h"
-#include "core/operations.h"
+#include "core/backup_service.h"
 #include "profile_tree.h"
 #include "store/catalogue.h"
 #include "store/folder_size.h"
@@ -90,12 +90,13 @@ using Row = std::function<void(const char*, const char*, const std::vector<doubl
 
 // What a job reports and the browser it ends, for a backup run as the program runs one:
 // nothing shown, no browser.
-class BenchJob final : public larkspan::ProgressSink, public larkspan::BrowserEnder {
+class BenchJob final : public larkspan::ProgressSink, public larkspan::Browser {
   public:
     void stage(larkspan::Stage) override {}
     void copied(const larkspan::store::CopyProgress&) override {}
-    void end_browser() override {}
-    larkspan::Job job(larkspan::store::FileSystem& fs) { return {*this, stop_, *this, fs}; }
+    void end() override {}
+    bool running() override { return false; }
+    larkspan::Job job() { return {*this, stop_, *this}; }
 
   private:
     larkspan::StopSwitch stop_;
@@ -112,7 +113,9 @@ bool incremental_rows(const fs::path& source, const fs::path& dir, int rounds, c
     // newest backup where that one's manifest says a file is unchanged.
     const auto backup = [&] {
         BenchJob job;
-        return larkspan::back_up(source, root, job.job(disk())).backup.path;
+        larkspan::Places places;
+        places.data_folder = source;
+        return larkspan::BackupService(places, disk(), root).back_up(job.job()).backup.path;
     };
     std::mt19937_64 random(7);
     std::vector<double> same_ours, same_cp, rsync_ours, rsync_theirs, changed_ours, changed_cp;

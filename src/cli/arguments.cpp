@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "cli/option_values.h"
 #include "core/backup_age.h"
-#include "core/option_error.h"
 #include "core/schedule_definition.h"
 #include "platform/process.h"
 

@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/help.h"
+#include "core/shell.h"
 #include "core/texts.h"
 #include "platform/interrupt.h"
 #include "platform/process.h"

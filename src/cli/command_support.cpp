@@ -3,66 +3,52 @@
 #include <cctype>
 
 #include "cli/help.h"
-#include "platform/browser_processes.h"
 #include "store/error.h"
-#include "store/location_file.h"
 #include "store/stopped.h"
 
 namespace larkspan::cli {
 
 namespace fs = std::filesystem;
 
-void SystemBrowser::end_browser() {
-    platform::kill_chrome();
-}
-
-bool SystemBrowser::running() {
-    return platform::browser_running();
-}
-
-fs::path backup_root_of(const Invocation& invocation, CommandContext& context) {
-    if (invocation.backup_root) {
-        return *invocation.backup_root;
-    }
-    const Places& places = context.places;
-    const store::SavedLocation saved =
-        store::read_saved_location(context.fs, places.location_file, places.default_backup_root);
-    if (saved.problem) {
-        context.console.err(text::saved_location_unusable(places.location_file, *saved.problem,
+BackupService service_of(const Invocation& invocation, CommandContext& context) {
+    BackupService service(context.places, context.fs, invocation.backup_root);
+    if (const auto problem = service.saved_location_problem()) {
+        const Places& places = context.places;
+        context.console.err(text::saved_location_unusable(places.location_file, *problem,
                                                           places.default_backup_root,
                                                           text::choose_with_backup_root) +
                             "\n");
     }
-    return saved.root;
+    return service;
 }
 
-void recover(CommandContext& context, bool quiet) {
+Job job_of(CommandContext& context, ProgressSink& progress) {
+    return Job{progress, context.stop, context.browser};
+}
+
+void recover(CommandContext& context, const BackupService& service, bool quiet) {
+    std::vector<text::Notice> notices;
     try {
-        const store::Recovery recovery =
-            recover_cut_off_restore(context.fs, context.places.chrome_dir);
-        switch (recovery.kind) {
-            case store::Recovery::Kind::finished:
-                if (!quiet) {
-                    context.console.err(std::string(text::finished_cut_off_restore) + "\n");
-                }
-                break;
-            case store::Recovery::Kind::tidied:
-                if (!quiet) {
-                    context.console.err(std::string(text::tidied_cut_off_restore) + "\n");
-                }
-                break;
-            case store::Recovery::Kind::unclear:
-                context.console.err(text::cut_off_restore(recovery) + "\n");
-                break;
-            case store::Recovery::Kind::none:
-            case store::Recovery::Kind::undone:
-                break;
-        }
-        if (!recovery.strangers.empty()) {
-            context.console.err(text::strangers_left(recovery.strangers) + "\n");
-        }
+        notices = text::recovery_notices(service.recover());
     } catch (...) {
-        context.console.err(text::cut_off_restore_failed(text::describe_current_failure()) + "\n");
+        notices = {text::recovery_failed_notice(text::describe_current_failure())};
+    }
+    for (const auto& notice : notices) {
+        if (notice.kind != text::Notice::Kind::status || !quiet) {
+            context.console.err(notice.text + "\n");
+        }
+    }
+}
+
+int exit_code_of_failure(const CommandContext& context) {
+    try {
+        throw;
+    } catch (const store::Stopped&) {
+        return context.interrupted_exit_code;
+    } catch (const store::Error& error) {
+        return error.fault == store::Fault::no_such_backup ? exit_code::usage : exit_code::failed;
+    } catch (...) {
+        return exit_code::failed;
     }
 }
 
@@ -71,37 +57,22 @@ int report_failure(CommandContext& context, const text::JobTexts& texts, bool qu
     if (display != nullptr) {
         display->clear();
     }
+    const int code = exit_code_of_failure(context);
     try {
         throw;
     } catch (const store::Stopped&) {
         if (!quiet) {
             context.console.err(std::string(texts.stopped_status) + "\n");
         }
-        return context.interrupted_exit_code;
-    } catch (const store::Error& error) {
-        context.console.err(std::string(texts.failure_status) + ": " + text::describe(error) +
-                            "\n");
-        return error.fault == store::Fault::no_such_backup ? exit_code::usage : exit_code::failed;
     } catch (...) {
         context.console.err(std::string(texts.failure_status) + ": " +
                             text::describe_current_failure() + "\n");
-        return exit_code::failed;
     }
+    return code;
 }
 
-store::Backup chosen_backup(CommandContext& context, const Invocation& invocation,
-                            const fs::path& root) {
-    if (invocation.latest) {
-        const auto backups = store::list_backups(context.fs, root);
-        if (backups.empty()) {
-            throw store::Error(store::Fault::no_backups, root);
-        }
-        return backups.front();
-    }
-    if (auto backup = store::find_backup(context.fs, root, *invocation.name)) {
-        return std::move(*backup);
-    }
-    throw store::Error(store::Fault::no_such_backup, *invocation.name, root);
+store::Backup chosen_backup(const BackupService& service, const Invocation& invocation) {
+    return invocation.latest ? service.latest() : service.named(*invocation.name);
 }
 
 bool confirmed(CommandContext& context, const Invocation& invocation, const std::string& question,

@@ -5,7 +5,8 @@
 
 #include "cli/arguments.h"
 #include "cli/console.h"
-#include "core/operations.h"
+#include "core/backup_service.h"
+#include "core/job.h"
 #include "core/places.h"
 #include "core/scheduler.h"
 #include "store/file_system.h"
@@ -21,21 +22,6 @@ inline constexpr int browser_open = 3;  // --if-browser-closed, and the browser 
 inline constexpr int skipped = 4;       // a backup complete, but some files were left out
 }  // namespace exit_code
 
-// The browser as the command line needs it: ended before a backup or a restore, or only
-// looked for.
-class Browser : public BrowserEnder {
-  public:
-    // Whether any of this user's browser processes runs now; ends nothing.
-    virtual bool running() = 0;
-};
-
-// The real one, through the platform layer.
-class SystemBrowser final : public Browser {
-  public:
-    void end_browser() override;
-    bool running() override;
-};
-
 // What a command works with.
 struct CommandContext {
     Console& console;
@@ -47,6 +33,10 @@ struct CommandContext {
     // The system's scheduler, made when `schedule` needs it.
     std::function<std::unique_ptr<Scheduler>()> scheduler;
 };
+
+// The exit code of the failure in flight: what the program refuses (a wrong backup's name
+// is a wrong command line), what the system refused, a stop. One table for every command.
+int exit_code_of_failure(const CommandContext& context);
 
 // Runs `invocation` (a command, not the window); returns the exit code.
 int run_command(const Invocation& invocation, CommandContext& context);

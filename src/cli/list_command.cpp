@@ -1,20 +1,18 @@
 #include "cli/command_support.h"
 #include "cli/json.h"
-#include "store/backup_totals.h"
 #include "store/path_text.h"
 
 namespace larkspan::cli {
 
 int list_command(const Invocation& invocation, CommandContext& context) {
     try {
-        const std::filesystem::path root = backup_root_of(invocation, context);
-        check_backup_root(root, context.places.chrome_dir);
-        const auto backups = store::list_backups(context.fs, root);
+        const BackupService service = service_of(invocation, context);
+        const auto backups = service.list();
         std::string output = invocation.json ? "[" : "";
         for (std::size_t i = 0; i < backups.size(); ++i) {
             const store::Backup& backup = backups[i];
             const store::BackupTotals totals =
-                store::backup_totals(context.fs, backup.path).value_or(store::BackupTotals{});
+                service.totals(backup.path).value_or(store::BackupTotals{});
             if (totals.manifest.kind == store::ManifestState::Kind::damaged) {
                 context.console.err(text::untrusted_manifest_note(backup.name, totals.manifest) +
                                     "\n");
@@ -26,7 +24,7 @@ int list_command(const Invocation& invocation, CommandContext& context) {
             const auto made_at = backup.made_at ? json::local_time(*backup.made_at) : std::nullopt;
             const bool verified = totals.manifest.kind == store::ManifestState::Kind::whole;
             // Asks after every file's other names: the one figure a manifest cannot give.
-            const std::uintmax_t unique = store::unique_bytes(context.fs, backup.path).value_or(0);
+            const std::uintmax_t unique = service.unique_bytes(backup);
             output += std::string(i == 0 ? "\n" : ",\n") +
                       "  {\"name\": " + json::string(store::utf8(backup.name)) +
                       ", \"path\": " + json::string(store::utf8(backup.path)) +
@@ -44,7 +42,7 @@ int list_command(const Invocation& invocation, CommandContext& context) {
     } catch (...) {
         context.console.err(std::string(text::cannot_read_root) + " " +
                             text::describe_current_failure() + "\n");
-        return exit_code::failed;
+        return exit_code_of_failure(context);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/console.h"
-#include "core/operations.h"
+#include "core/backup_service.h"
 
 namespace larkspan::cli {
 

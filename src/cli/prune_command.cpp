@@ -1,14 +1,13 @@
 #include "cli/command_support.h"
-#include "core/prune.h"
 #include "store/path_text.h"
 
 namespace larkspan::cli {
 
 int prune_command(const Invocation& invocation, CommandContext& context) {
+    ProgressDisplay display(context.console, invocation.quiet);
     try {
-        const std::filesystem::path root = backup_root_of(invocation, context);
-        check_backup_root(root, context.places.chrome_dir);
-        const PrunePlan plan = plan_prune(context.fs, root, invocation.keep);
+        const BackupService service = service_of(invocation, context);
+        const PrunePlan plan = service.plan_prune(invocation.keep);
         if (invocation.dry_run) {
             for (std::size_t i = 0; i < plan.backups.size(); ++i) {
                 context.console.out(
@@ -17,10 +16,9 @@ int prune_command(const Invocation& invocation, CommandContext& context) {
             return exit_code::done;
         }
         const PruneResult result =
-            prune(context.fs, plan, root, context.places.chrome_dir, context.stop.token(),
-                  [&](const store::Backup& backup) {
-                      context.console.out(removed_line(store::utf8(backup.name)) + "\n");
-                  });
+            service.prune(plan, job_of(context, display), [&](const store::Backup& backup) {
+                context.console.out(removed_line(store::utf8(backup.name)) + "\n");
+            });
         if (!invocation.quiet) {
             context.console.err(
                 prune_summary(result.removed.size(), result.free_before, result.free_after) + "\n");

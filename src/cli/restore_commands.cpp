@@ -1,5 +1,4 @@
 #include "cli/command_support.h"
-#include "store/error.h"
 #include "store/path_text.h"
 
 namespace larkspan::cli {
@@ -9,33 +8,26 @@ namespace fs = std::filesystem;
 int restore_command(const Invocation& invocation, CommandContext& context) {
     ProgressDisplay display(context.console, invocation.quiet);
     try {
-        const fs::path root = backup_root_of(invocation, context);
-        check_backup_root(root, context.places.chrome_dir);
-        const store::Backup backup = chosen_backup(context, invocation, root);
-        if (!confirmed(context, invocation,
-                       text::restore_question(backup, context.places.chrome_dir), "Not restored")) {
+        const BackupService service = service_of(invocation, context);
+        const store::Backup backup = chosen_backup(service, invocation);
+        if (!confirmed(context, invocation, text::restore_question(backup, service.data_folder()),
+                       "Not restored")) {
             return refused_exit_code(context);
         }
-        recover(context, invocation.quiet);
-        const Job job{display, context.stop, context.browser, context.fs};
-        RestoreResult result;
-        try {
-            result = restore_backup(backup.path, context.places.chrome_dir, job);
-        } catch (const store::Error& error) {
-            // A backup whose manifest cannot be trusted is restored unchecked only when a
-            // person says so, --yes or not; nothing was done yet.
-            if (error.fault != store::Fault::manifest_damaged || !can_ask(context)) {
-                throw;
-            }
+        recover(context, service, invocation.quiet);
+        // A backup whose manifest cannot be trusted is restored unchecked only when a person
+        // says so, --yes or not; without one to ask, it is refused.
+        const AskUnchecked ask = [&](const UncheckedRestore& question) {
             display.clear();
-            if (!asked(context,
-                       text::restore_unchecked_question(backup.name, error.manifest_problem,
-                                                        error.code),
-                       "Not restored")) {
-                return refused_exit_code(context);
-            }
-            result = restore_backup(backup.path, context.places.chrome_dir, job,
-                                    DamagedManifest::restore_unchecked);
+            return asked(
+                context,
+                text::restore_unchecked_question(question.backup, question.problem, question.code),
+                "Not restored");
+        };
+        RestoreResult result =
+            service.restore(backup, job_of(context, display), can_ask(context) ? ask : nullptr);
+        if (result.declined) {
+            return refused_exit_code(context);
         }
         display.clear();
         context.console.out(store::utf8(backup.name) + "\n");
@@ -46,7 +38,7 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
             context.console.err(text::links_restored_warning(result.links) + "\n");
         }
         // Done, and said so: the old data folder is only removed now.
-        const fs::path leftover = result.previous->remove();
+        const fs::path leftover = service.remove_set_aside(*result.previous);
         if (!leftover.empty()) {
             context.console.err(text::leftover_warning(leftover) + "\n");
         }
@@ -57,15 +49,15 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
 }
 
 int delete_command(const Invocation& invocation, CommandContext& context) {
+    ProgressDisplay display(context.console, invocation.quiet);
     try {
-        const fs::path root = backup_root_of(invocation, context);
-        check_backup_root(root, context.places.chrome_dir);
-        const store::Backup backup = chosen_backup(context, invocation, root);
-        check_deletable(backup.path, context.places.chrome_dir);
+        const BackupService service = service_of(invocation, context);
+        const store::Backup backup = chosen_backup(service, invocation);
+        service.check_deletable(backup);
         if (!confirmed(context, invocation, text::delete_question(backup), "Not deleted")) {
             return refused_exit_code(context);
         }
-        delete_backup(context.fs, backup.path, context.places.chrome_dir);
+        service.delete_backup(backup, job_of(context, display));
         if (!invocation.quiet) {
             context.console.err(std::string(text::backup_deleted) + "\n");
         }

@@ -1,27 +1,23 @@
 #include <optional>
 
 #include "cli/command_support.h"
-#include "store/number_text.h"
-#include "store/path_text.h"
 
 namespace larkspan::cli {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 // The backups `verify` reads: the one named, every one (--all), or the newest.
-std::vector<store::Backup> chosen_backups(CommandContext& context, const Invocation& invocation,
-                                          const fs::path& root) {
+std::vector<store::Backup> chosen_backups(const BackupService& service,
+                                          const Invocation& invocation) {
     if (invocation.name) {
-        return {chosen_backup(context, invocation, root)};
-    }
-    auto backups = store::list_backups(context.fs, root);
-    if (backups.empty()) {
-        throw store::Error(store::Fault::no_backups, root);
+        return {service.named(*invocation.name)};
     }
     if (!invocation.all) {
-        backups.resize(1);
+        return {service.latest()};
+    }
+    auto backups = service.list();
+    if (backups.empty()) {
+        throw store::Error(store::Fault::no_backups, service.backup_root());
     }
     return backups;
 }
@@ -32,22 +28,19 @@ int verify_command(const Invocation& invocation, CommandContext& context) {
     // Out here, so that a stop or a failure clears its line before it is said.
     std::optional<ProgressDisplay> display;
     try {
-        const fs::path root = backup_root_of(invocation, context);
-        check_backup_root(root, context.places.chrome_dir);
+        const BackupService service = service_of(invocation, context);
         bool all_match = true;
         bool any_damaged = false;
-        for (const store::Backup& backup : chosen_backups(context, invocation, root)) {
+        for (const store::Backup& backup : chosen_backups(service, invocation)) {
             display.emplace(context.console, invocation.quiet);
             if (!invocation.quiet) {
                 context.console.err(text::checking(backup.name) + "\n");
             }
-            const VerifyResult result =
-                verify_backup(context.fs, backup.path, *display, context.stop.token());
+            const VerifyResult result = service.verify(backup, job_of(context, *display));
             display->clear();
-            context.console.out(text::verify_report(backup.name, result));
+            context.console.out(verify_report(backup.name, result));
             all_match = all_match && result.matches();
-            any_damaged = any_damaged || !result.problems.empty() ||
-                          result.manifest.kind == store::ManifestState::Kind::damaged;
+            any_damaged = any_damaged || result.damaged();
         }
         if (any_damaged && !invocation.quiet) {
             context.console.err(std::string(text::damaged_backup_advice) + "\n");

@@ -7,7 +7,6 @@
 #include <functional>
 #include <numeric>
 
-#include "core/option_error.h"
 #include "store/folder_size.h"
 
 namespace larkspan {
@@ -127,22 +126,37 @@ std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
     return decisions;
 }
 
-bool set_keep_option(KeepRules& rules, std::string_view option, std::string_view value) {
+namespace {
+
+const KeepOption* keep_option(std::string_view option) {
     const auto found = std::find_if(std::begin(keep_options), std::end(keep_options),
                                     [&](const KeepOption& o) { return o.name == option; });
-    if (found == std::end(keep_options)) {
+    return found == std::end(keep_options) ? nullptr : found;
+}
+
+}  // namespace
+
+bool is_keep_option(std::string_view option) {
+    return keep_option(option) != nullptr;
+}
+
+bool set_keep_rule(KeepRules& rules, std::string_view option, int count) {
+    const KeepOption* found = keep_option(option);
+    if (found == nullptr) {
         return false;
-    }
-    int count = -1;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
-    if (value.empty() || error != std::errc{} || end != value.data() + value.size() || count < 0 ||
-        count > max_keep_count) {
-        throw BadOptionValue(std::string(option) + ": \"" + std::string(value) +
-                             "\" is not a number of backups; give a whole number from 0 to " +
-                             std::to_string(max_keep_count) + ".");
     }
     rules.*(found->rule) = count;
     return true;
+}
+
+std::optional<int> keep_count(std::string_view text) {
+    int count = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || count < 0 ||
+        count > max_keep_count) {
+        return std::nullopt;
+    }
+    return count;
 }
 
 std::vector<std::string> keep_arguments(const KeepRules& rules) {
@@ -184,17 +198,6 @@ std::string keep_reason_text(KeepReason reason) {
     return "kept";
 }
 
-std::string dry_run_line(const std::string& name, const KeepDecision& decision) {
-    if (!decision.keep()) {
-        return "remove  " + name;
-    }
-    std::string line = "keep    " + name + "  (";
-    for (std::size_t i = 0; i < decision.reasons.size(); ++i) {
-        line += (i > 0 ? ", " : "") + keep_reason_text(decision.reasons[i]);
-    }
-    return line + ")";
-}
-
 std::string keep_rules_text(const KeepRules& rules) {
     std::vector<std::string> parts;
     if (rules.last > 0) {
@@ -215,21 +218,6 @@ std::string keep_rules_text(const KeepRules& rules) {
     return std::accumulate(
         std::next(parts.begin()), parts.end(), parts.front(),
         [](std::string all, const std::string& part) { return std::move(all) + ", " + part; });
-}
-
-const char* prune_withheld_note() {
-    return "No backup was removed: this backup left files out, and older ones may hold them.";
-}
-
-std::string removed_line(const std::string& name) {
-    return "Removed " + name;
-}
-
-std::string prune_summary(std::size_t removed, std::uintmax_t free_before,
-                          std::uintmax_t free_after) {
-    const std::uintmax_t freed = free_after > free_before ? free_after - free_before : 0;
-    return "Removed " + std::to_string(removed) + (removed == 1 ? " backup; " : " backups; ") +
-           store::format_size(freed) + " freed.";
 }
 
 }  // namespace larkspan

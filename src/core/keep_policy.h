@@ -76,11 +76,13 @@ std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
 // The largest count a rule takes; more backups than that are never listed.
 inline constexpr int max_keep_count = 100'000;
 
-// Sets the rule of `option` ("--keep-last", "--keep-daily", "--keep-weekly",
-// "--keep-monthly" or "--keep-yearly") from `value`, a whole number from 0 to
-// max_keep_count. Returns false, changing nothing, for any other option. Throws
-// BadOptionValue for a bad value.
-bool set_keep_option(KeepRules& rules, std::string_view option, std::string_view value);
+// Whether `option` names a keep rule: "--keep-last", "--keep-daily", "--keep-weekly",
+// "--keep-monthly" or "--keep-yearly".
+bool is_keep_option(std::string_view option);
+// Sets the rule `option` names to `count`; false, changing nothing, for any other option.
+bool set_keep_rule(KeepRules& rules, std::string_view option, int count);
+// `text` as a rule's count: a whole number from 0 to max_keep_count; nothing otherwise.
+std::optional<int> keep_count(std::string_view text);
 
 // The options that give `rules`, for an argument list: {"--keep-daily", "7", ...},
 // only the rules given, in the order of KeepRules.
@@ -93,22 +95,7 @@ std::vector<std::string> keep_arguments(const KeepRules& rules);
 // given".
 std::string keep_reason_text(KeepReason reason);
 
-// For a dry run, one line per backup: "keep    NAME  (daily, weekly)" or "remove  NAME".
-std::string dry_run_line(const std::string& name, const KeepDecision& decision);
-
 // The rules in words: "the last 3, 7 daily, 4 weekly", or "no keep rule" when none.
 std::string keep_rules_text(const KeepRules& rules);
-
-// After a backup that left files out, in place of its prune.
-const char* prune_withheld_note();
-
-// After a real run: "Removed NAME".
-std::string removed_line(const std::string& name);
-
-// The closing line of a real run, from the disk's free space before and after:
-// "Removed 3 backups; 1.2 GB freed." Shared files mean the freed space is not the sum of
-// the sizes; free space that shrank meanwhile (another program wrote) counts as 0.
-std::string prune_summary(std::size_t removed, std::uintmax_t free_before,
-                          std::uintmax_t free_after);
 
 }  // namespace larkspan

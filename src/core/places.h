@@ -9,7 +9,7 @@ namespace larkspan {
 // The places on disk the program starts from. Passed in, so tests can point every one of
 // them into a temporary folder.
 struct Places {
-    std::filesystem::path chrome_dir;           // the browser's data folder
+    std::filesystem::path data_folder;          // the browser's data folder
     std::filesystem::path location_file;        // the saved backup root
     std::filesystem::path default_backup_root;  // used when nothing (usable) is saved
     // Automatic backups: the log of their runs, what they were turned on with, and which

@@ -1,9 +1,6 @@
 #include "core/prune.h"
 
-#include "core/operations.h"
-#include "store/disk_space.h"
 #include "store/path_text.h"
-#include "store/stopped.h"
 #include "store/work_folders.h"
 
 namespace larkspan {
@@ -33,30 +30,6 @@ PrunePlan plan_prune(store::FileSystem& fs, const fs::path& backup_root, const K
     }
     plan.decisions = decide_keeps(seen, rules);
     return plan;
-}
-
-PruneResult prune(store::FileSystem& fs, const PrunePlan& plan, const fs::path& backup_root,
-                  const fs::path& data_folder, std::stop_token stop,
-                  const std::function<void(const store::Backup&)>& removed_one) {
-    PruneResult result;
-    result.free_before = store::free_space(fs, backup_root);
-    for (std::size_t i = 0; i < plan.backups.size(); ++i) {
-        const store::Backup& backup = plan.backups[i];
-        // Asked again at the last moment: a restore may have begun to read it since.
-        if (plan.decisions[i].keep() || store::being_read(fs, backup.path)) {
-            continue;
-        }
-        if (stop.stop_requested()) {
-            throw store::Stopped();
-        }
-        delete_backup(fs, backup.path, data_folder);
-        result.removed.push_back(backup);
-        if (removed_one) {
-            removed_one(backup);
-        }
-    }
-    result.free_after = store::free_space(fs, backup_root);
-    return result;
 }
 
 }  // namespace larkspan

@@ -2,15 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <stop_token>
 #include <vector>
 
 #include "core/keep_policy.h"
 #include "store/catalogue.h"
 
-// Thinning out old backups by a keep policy, the same for `larkspan prune` and a backup
-// that prunes after itself.
+// Which backups a prune removes, by a keep policy: the plan of the backup service's prune
+// (core/backup_service.h), the same for `larkspan prune` and a backup that prunes after
+// itself.
 namespace larkspan {
 
 struct PrunePlan {
@@ -33,15 +32,5 @@ struct PruneResult {
     std::uintmax_t free_before = 0;  // the disk's free space, before and after: backups
     std::uintmax_t free_after = 0;   // share files, so this says what was really freed
 };
-
-// Removes the backups `plan` does not keep, each as Delete removes one (out of the list
-// first, then removed), so a prune cut off half way leaves whole backups only;
-// `removed_one` hears of each once it is gone. A backup that cannot be removed stops the
-// prune with its error (std::filesystem::filesystem_error or store::Error); a stop asked
-// for on `stop` stops it between two backups with store::Stopped.
-PruneResult prune(store::FileSystem& fs, const PrunePlan& plan,
-                  const std::filesystem::path& backup_root,
-                  const std::filesystem::path& data_folder, std::stop_token stop = {},
-                  const std::function<void(const store::Backup&)>& removed_one = {});
 
 }  // namespace larkspan

@@ -5,7 +5,6 @@
 #include <map>
 #include <sstream>
 
-#include "core/option_error.h"
 #include "store/native_file_system.h"
 #include "store/small_file.h"
 #include "store/utc_text.h"
@@ -38,6 +37,10 @@ const ViaName& name_of(ScheduleVia via) {
 }
 
 }  // namespace
+
+std::string scheduler_words(ScheduleVia via) {
+    return name_of(via).words_for_user;
+}
 
 std::string schedule_file_text(const ScheduleRecord& record) {
     std::string text = "interval=" + interval_word(record.settings.interval) + "\n";
@@ -74,10 +77,12 @@ std::optional<ScheduleRecord> parse_schedule_file(const std::string& text) {
     record.since = *since;
     record.via = via->via;
     for (const auto& [key, value] : values) {
-        try {
-            set_keep_option(record.settings.keep, "--" + key, value);
-        } catch (const BadOptionValue&) {
-            return std::nullopt;
+        if (is_keep_option("--" + key)) {
+            const std::optional<int> count = keep_count(value);
+            if (!count) {
+                return std::nullopt;
+            }
+            set_keep_rule(record.settings.keep, "--" + key, *count);
         }
     }
     return record;
@@ -98,24 +103,6 @@ std::optional<ScheduleRecord> load_schedule(const fs::path& file) noexcept {
 
 void forget_schedule(const fs::path& file) {
     fs::remove(file);
-}
-
-std::string schedule_status_text(const std::optional<ScheduleRecord>& record) {
-    if (!record) {
-        return "Automatic backups are off.";
-    }
-    std::string text = "Automatic backups are on: " + interval_word(record->settings.interval);
-    if (record->settings.keep.any()) {
-        text += ", keeping " + keep_rules_text(record->settings.keep);
-    } else {
-        text += ", keeping every backup";
-    }
-    return text + ", " + name_of(record->via).words_for_user + ".";
-}
-
-std::string last_run_text(const std::vector<store::RunRecord>& runs) {
-    return runs.empty() ? "No automatic run yet."
-                        : "Last automatic run: " + store::run_text(runs.back());
 }
 
 }  // namespace larkspan

@@ -28,6 +28,10 @@ struct ScheduleRecord {
     bool operator==(const ScheduleRecord&) const = default;
 };
 
+// Who runs them, in words: "by a systemd user timer", "by the Windows Task Scheduler", "by
+// the line given for your crontab".
+std::string scheduler_words(ScheduleVia via);
+
 // The file's text, and back. Reading gives nothing for a text that is not whole (a key
 // missing, a value out of range); unknown keys are passed over.
 std::string schedule_file_text(const ScheduleRecord& record);
@@ -41,13 +45,5 @@ void save_schedule(const std::filesystem::path& file, const ScheduleRecord& reco
 std::optional<ScheduleRecord> load_schedule(const std::filesystem::path& file) noexcept;
 // Removes `file`; a missing one is fine. Throws std::filesystem::filesystem_error.
 void forget_schedule(const std::filesystem::path& file);
-
-// For `larkspan schedule`: "Automatic backups are on: daily, keeping the last 3, 7 daily,
-// by a systemd user timer." or "Automatic backups are off."
-std::string schedule_status_text(const std::optional<ScheduleRecord>& record);
-
-// For `larkspan schedule`: "Last automatic run: " and store::run_text of the last run,
-// or "No automatic run yet."
-std::string last_run_text(const std::vector<store::RunRecord>& runs);
 
 }  // namespace larkspan

@@ -312,23 +312,4 @@ std::unique_ptr<Scheduler> task_scheduler(TaskPlaces places, ProgramRunner run) 
     return std::make_unique<TaskScheduler>(std::move(places), std::move(run));
 }
 
-std::string install_text(const ScheduleInstall& install, const ScheduleRecord& record) {
-    if (install.via != ScheduleVia::crontab) {
-        return schedule_status_text(record);
-    }
-    return "No user service manager runs here, so nothing was installed. To back up "
-           "automatically, add this line to your crontab (crontab -e):\n\n" +
-           install.crontab_line +
-           "\n\nLarkspan remembers the settings, and warns at start-up when no automatic "
-           "backup has been made for a while.";
-}
-
-std::string off_text(const std::optional<ScheduleRecord>& was) {
-    if (!was || was->via != ScheduleVia::crontab) {
-        return schedule_status_text(std::nullopt);
-    }
-    return "Automatic backups are off for Larkspan. If you added the line it gave you to your "
-           "crontab, that line still runs them, keep rules included: remove it with crontab -e.";
-}
-
 }  // namespace larkspan

@@ -75,12 +75,4 @@ std::unique_ptr<Scheduler> task_scheduler(TaskPlaces places, ProgramRunner run);
 // cannot tell what it needs (this user's identity on Windows).
 std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment);
 
-// What `larkspan schedule daily|...` says once done: "Automatic backups are on: ..." and,
-// for a crontab, why and the line to add.
-std::string install_text(const ScheduleInstall& install, const ScheduleRecord& record);
-
-// What `schedule off` says, from the record of the schedule it turned off (`was`): a line
-// in the user's crontab is the user's to remove, and runs until then.
-std::string off_text(const std::optional<ScheduleRecord>& was);
-
 }  // namespace larkspan

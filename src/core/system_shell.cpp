@@ -4,8 +4,20 @@
 
 namespace larkspan {
 
-void SystemShell::end_browser() {
+void SystemBrowser::end() {
     platform::kill_chrome();
+}
+
+bool SystemBrowser::running() {
+    return platform::browser_running();
+}
+
+void SystemShell::end() {
+    SystemBrowser().end();
+}
+
+bool SystemShell::running() {
+    return SystemBrowser().running();
 }
 
 void SystemShell::open_folder(const std::filesystem::path& folder) {

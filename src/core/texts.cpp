@@ -343,72 +343,6 @@ std::string checking(const fs::path& backup) {
     return "Checking " + utf8(backup) + "...";
 }
 
-std::string verify_report(const fs::path& backup, const VerifyResult& result) {
-    const std::string name = utf8(backup) + ": ";
-    switch (result.manifest.kind) {
-        case store::ManifestState::Kind::missing:
-            return name + "no manifest, so it cannot be checked\n";
-        case store::ManifestState::Kind::damaged:
-            return name + "its manifest cannot be trusted: " +
-                   manifest_problem(result.manifest.problem, result.manifest.error) + "\n";
-        case store::ManifestState::Kind::whole:
-            break;
-    }
-    if (result.problems.empty()) {
-        return name + (result.files == 1 ? "its 1 file matches\n"
-                                         : "all " + files(result.files) + " match\n");
-    }
-    // Only damaged and missing files are sure to be of the manifest's count: one it does
-    // not list, and what could not be read (a file, or a folder hiding several), are apart.
-    std::size_t listed = 0;
-    std::size_t unexpected = 0;
-    std::size_t unreadable = 0;
-    std::string lines;
-    for (const auto& problem : result.problems) {
-        std::string kind;
-        switch (problem.kind) {
-            case store::FileProblem::Kind::damaged:
-                kind = "damaged   ";
-                ++listed;
-                break;
-            case store::FileProblem::Kind::missing:
-                kind = "missing   ";
-                ++listed;
-                break;
-            case store::FileProblem::Kind::unexpected:
-                kind = "unexpected";
-                ++unexpected;
-                break;
-            case store::FileProblem::Kind::unreadable:
-                kind = "unreadable";
-                ++unreadable;
-                break;
-        }
-        lines += "  " + kind + "  " + utf8(problem.path);
-        if (!problem.reason.empty()) {
-            lines += " (" + problem.reason + ")";
-        }
-        lines += "\n";
-    }
-    std::vector<std::string> parts;
-    if (listed > 0) {
-        parts.push_back(store::group_thousands(listed) + " of " + files(result.files) +
-                        (listed == 1 ? " does" : " do") + " not match");
-    }
-    if (unexpected > 0) {
-        parts.push_back(files(unexpected) + (unexpected == 1 ? " is" : " are") +
-                        " not in its manifest");
-    }
-    if (unreadable > 0) {
-        parts.push_back(store::group_thousands(unreadable) + " could not be read");
-    }
-    std::string text = name;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == parts.size() ? ", and " : ", ") + parts[i];
-    }
-    return text + "\n" + lines;
-}
-
 std::string restore_unchecked_question(const fs::path& backup, store::ManifestProblem problem,
                                        const std::error_code& error) {
     return "The manifest of the backup " + display_path(backup) +
@@ -509,6 +443,33 @@ std::string strangers_left(const std::vector<fs::path>& strangers) {
         text += "\n" + display_path(path);
     }
     return text;
+}
+
+std::vector<Notice> recovery_notices(const store::Recovery& recovery) {
+    std::vector<Notice> notices;
+    switch (recovery.kind) {
+        case store::Recovery::Kind::finished:
+            notices.push_back({Notice::Kind::status, {}, finished_cut_off_restore});
+            break;
+        case store::Recovery::Kind::tidied:
+            notices.push_back({Notice::Kind::status, {}, tidied_cut_off_restore});
+            break;
+        case store::Recovery::Kind::unclear:
+            notices.push_back({Notice::Kind::error, error_title, cut_off_restore(recovery)});
+            break;
+        case store::Recovery::Kind::none:
+        case store::Recovery::Kind::undone:
+            break;
+    }
+    if (!recovery.strangers.empty()) {
+        notices.push_back(
+            {Notice::Kind::warning, strangers_title, strangers_left(recovery.strangers)});
+    }
+    return notices;
+}
+
+Notice recovery_failed_notice(const std::string& description) {
+    return {Notice::Kind::error, error_title, cut_off_restore_failed(description)};
 }
 
 std::string cut_off_restore_failed(const std::string& description) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/operations.h"
+#include "core/backup_service.h"
+#include "core/job.h"
 #include "store/backup_totals.h"
 #include "store/catalogue.h"
 #include "store/file_problem.h"
@@ -84,10 +85,6 @@ std::string list_row(const std::filesystem::path& name, const store::BackupTotal
 
 // Checking a backup against its manifest: "Checking Chrome_2025-01-31_08-05-09...".
 std::string checking(const std::filesystem::path& backup);
-// How the check of `backup` went, one line, then a line for each file that differs:
-// "Chrome_...: all 1,234 files match", "Chrome_...: 2 of 1,234 files do not match" and
-// "  damaged     Default/History".
-std::string verify_report(const std::filesystem::path& backup, const VerifyResult& result);
 // What to do about a damaged backup.
 inline constexpr const char* damaged_backup_advice =
     "A damaged backup cannot be repaired: delete it. The newest backup that matches restores "
@@ -174,6 +171,23 @@ inline constexpr const char* quit_during_restore =
 std::string describe(const std::exception& failure);
 // The same for whatever is in flight in a catch-all handler.
 std::string describe_current_failure();
+
+// What the start-up recovery found, for each front end to show: a status line, or a box.
+struct Notice {
+    enum class Kind { status, error, warning };
+    Kind kind = Kind::status;
+    std::string title;  // a box's
+    std::string text;
+};
+// Nothing when there was nothing to do or the restore was undone (the data folder is as the
+// user left it).
+std::vector<Notice> recovery_notices(const store::Recovery& recovery);
+// The recovery itself failed, as `description` says: nothing was changed.
+Notice recovery_failed_notice(const std::string& description);
+
+// After a backup that left files out, in place of its prune.
+inline constexpr const char* prune_withheld =
+    "No backup was removed: this backup left files out, and older ones may hold them.";
 
 // How a restore that was cut off could not be brought to an end.
 std::string cut_off_restore(const store::Recovery& recovery);

@@ -46,7 +46,7 @@ QString faded_text_colour() {
 
 // One flat, coloured button of `design`, whose click runs its command on `app`.
 QPushButton* make_button(const ButtonDesign& design, QWidget& parent,
-                         const std::function<Larkspan&()>& app) {
+                         const std::function<WindowPresenter&()>& app) {
     auto* button = new QPushButton(qt_text(design.text), &parent);
     const QFont font = ui_font(look::text_points, true);
     const QFontMetrics metrics(font);
@@ -103,7 +103,7 @@ void LarkspanWindow::build_ui() {
                 continue;
             }
             QPushButton* made =
-                make_button(design, *this, [this]() -> Larkspan& { return *core_; });
+                make_button(design, *this, [this]() -> WindowPresenter& { return *core_; });
             row->addSpacing(design.space_left);
             row->addWidget(made);
             row->addSpacing(design.space_right);

@@ -21,8 +21,8 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dial
     resize(look::window_width, look::window_height);
     setMinimumSize(look::window_width, look::window_height);
     build_ui();
-    core_ = std::make_unique<Larkspan>(*this, dialogs != nullptr ? *dialogs : own_dialogs_, shell,
-                                       ui_queue_, places);
+    core_ = std::make_unique<WindowPresenter>(*this, dialogs != nullptr ? *dialogs : own_dialogs_,
+                                              shell, ui_queue_, places);
 }
 
 LarkspanWindow::~LarkspanWindow() {

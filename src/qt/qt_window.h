@@ -4,8 +4,8 @@
 #include <array>
 #include <memory>
 
-#include "core/larkspan.h"
 #include "core/view.h"
+#include "core/window_presenter.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_ui_queue.h"
 
@@ -28,7 +28,7 @@ class LarkspanWindow final : public QWidget, public View {
     // Stops and waits for a running job before any widget goes.
     ~LarkspanWindow() override;
 
-    Larkspan& core() { return *core_; }
+    WindowPresenter& core() { return *core_; }
 
     QPushButton* button(Button which) const { return buttons_[static_cast<std::size_t>(which)]; }
     QLineEdit* path_entry = nullptr;
@@ -57,7 +57,7 @@ class LarkspanWindow final : public QWidget, public View {
     std::array<QPushButton*, 7> buttons_{};
     QtDialogs own_dialogs_;
     QtUiQueue ui_queue_;
-    std::unique_ptr<Larkspan> core_;  // last: it uses all of the above
+    std::unique_ptr<WindowPresenter> core_;  // last: it uses all of the above
 };
 
 }  // namespace larkspan

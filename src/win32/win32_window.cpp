@@ -91,7 +91,7 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, WindowSeams s
             own_taskbar_ = std::make_unique<ShellTaskbar>(window_);
             taskbar_ = own_taskbar_.get();
         }
-        core_ = std::make_unique<Larkspan>(*this, *dialogs, shell, *ui_queue_, places);
+        core_ = std::make_unique<WindowPresenter>(*this, *dialogs, shell, *ui_queue_, places);
     } catch (...) {
         DestroyWindow(window_);
         throw;

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/larkspan.h"
 #include "core/view.h"
+#include "core/window_presenter.h"
 #include "win32/fonts.h"
 #include "win32/gdi.h"
 #include "win32/layout.h"
@@ -49,7 +49,7 @@ class LarkspanWindow final : public View {
     HWND handle() const { return window_; }
     bool is_open() const { return window_ != nullptr; }
     // The core, while the window is open.
-    Larkspan& core() { return *core_; }
+    WindowPresenter& core() { return *core_; }
 
     // The controls, while the window is open.
     HWND button(Button which) const { return controls_.buttons[static_cast<std::size_t>(which)]; }
@@ -135,7 +135,7 @@ class LarkspanWindow final : public View {
     std::unique_ptr<Dialogs> own_dialogs_;
     std::unique_ptr<Taskbar> own_taskbar_;
     Taskbar* taskbar_ = nullptr;
-    std::unique_ptr<Larkspan> core_;  // last: it uses all of the above
+    std::unique_ptr<WindowPresenter> core_;  // last: it uses all of the above
 };
 
 }  // namespace larkspan::win32

@@ -34,8 +34,8 @@ class BackupJobTest : public CoreTest {
 
 TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
     make_profile();
-    set_file_times(chrome_dir / "Default" / "Cookies", odd_times(1));
-    fs::permissions(chrome_dir / "Local State", fs::perms::owner_read | fs::perms::group_read);
+    set_file_times(data_folder / "Default" / "Cookies", odd_times(1));
+    fs::permissions(data_folder / "Local State", fs::perms::owner_read | fs::perms::group_read);
     write_file(backup_root / "Chrome_2000-01-01_00-00-00" / "old", "older backup");
     start();
     using std::chrono::system_clock;
@@ -71,7 +71,7 @@ TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
     const fs::path dest = backup_root / made;
     EXPECT_EQ(file_times(dest / "Default" / "Cookies"), odd_times(1));
     EXPECT_EQ(fs::status(dest / "Local State").permissions(),
-              fs::status(chrome_dir / "Local State").permissions());
+              fs::status(data_folder / "Local State").permissions());
     EXPECT_EQ(read_file(dest / "Default" / "Cookies"), std::string(3000, 'c'));
     EXPECT_EQ(read_file(dest / "Local State"), "{\"profile\": {}}");
     EXPECT_FALSE(fs::exists(dest / "User Data")) << "the content, not the folder itself";
@@ -81,7 +81,7 @@ TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
 TEST_F(BackupJobTest, StatusAndProgressFollowTheCopy) {
     // 120 files: a status every 50, and a percentage posted only when it changes.
     for (int i = 0; i < 120; ++i) {
-        write_file(chrome_dir / "Default" / ("f" + std::to_string(i)), "x");
+        write_file(data_folder / "Default" / ("f" + std::to_string(i)), "x");
     }
     start();
     std::vector<std::string> statuses;
@@ -90,7 +90,7 @@ TEST_F(BackupJobTest, StatusAndProgressFollowTheCopy) {
         if (statuses.empty() || statuses.back() != view.status) {
             statuses.push_back(view.status);
         }
-        return !app->is_busy && view.all_enabled(true);
+        return !app->busy() && view.all_enabled(true);
     }));
     EXPECT_EQ(statuses,
               (std::vector<std::string>{"Ready.", "Closing Chrome...", "Backing up...",
@@ -112,8 +112,8 @@ TEST_F(BackupJobTest, MissingProfileStartsNoJob) {
     EXPECT_EQ(
         dialogs.calls,
         (std::vector<Call>{{Kind::error, "Chrome Not Found",
-                            "Chrome User Data folder was not found:\n\n" + chrome_dir.string()}}));
-    EXPECT_FALSE(app->is_busy);
+                            "Chrome User Data folder was not found:\n\n" + data_folder.string()}}));
+    EXPECT_FALSE(app->busy());
     settle();
     EXPECT_EQ(shell.browser_ends, 0);
     EXPECT_EQ(view.status, "Ready.");
@@ -131,18 +131,18 @@ TEST_F(BackupJobTest, BackupRootThatIsAPlainFileFailsTheJob) {
 
 TEST_F(BackupJobTest, BackupRootInsideTheProfileIsNeitherMadeNorUsed) {
     make_profile();
-    write_file(location_file, (chrome_dir / "Backups").string());
+    write_file(location_file, (data_folder / "Backups").string());
     start();
     const auto errors = wait_errors();
     ASSERT_EQ(errors.size(), 1u) << "said at start-up";
     EXPECT_NE(errors[0].text.find("Chrome User Data"), std::string::npos) << errors[0].text;
-    EXPECT_FALSE(fs::exists(chrome_dir / "Backups")) << "nothing made inside the data folder";
+    EXPECT_FALSE(fs::exists(data_folder / "Backups")) << "nothing made inside the data folder";
     dialogs.calls.clear();
     click(Button::backup);
     expect_failed_job();
-    EXPECT_FALSE(fs::exists(chrome_dir / "Backups"));
+    EXPECT_FALSE(fs::exists(data_folder / "Backups"));
     EXPECT_EQ(shell.browser_ends, 0) << "refused before the browser is ended";
-    EXPECT_EQ(read_file(chrome_dir / "Default" / "Cookies"), std::string(3000, 'c'));
+    EXPECT_EQ(read_file(data_folder / "Default" / "Cookies"), std::string(3000, 'c'));
 }
 
 TEST_F(BackupJobTest, MissingRootIsCreatedAndTheNewBackupIsTheOnlyRow) {

@@ -20,27 +20,27 @@ TEST_F(BackupListTest, ARowStandsForTheFolderItShows) {
     fs::remove(backup_root / "C");  // by hand, after the list was drawn
 
     select_row(1);  // shows B
-    EXPECT_EQ(app->get_selected_backup_path(), backup_root / "B");
+    EXPECT_EQ(selected_path(app), backup_root / "B");
     EXPECT_EQ(rows().size(), 3u) << "nothing redrawn while the folder is there";
 
     select_row(0);  // shows C, which is gone
-    EXPECT_EQ(app->get_selected_backup_path(), std::nullopt);
+    EXPECT_EQ(selected_path(app), std::nullopt);
     EXPECT_EQ(rows(), (Rows{"B [0.0 B]", "A [0.0 B]"})) << "the list is redrawn from the disk";
-    EXPECT_EQ(app->get_selected_backup_path(), std::nullopt) << "the redraw drops the selection";
+    EXPECT_EQ(selected_path(app), std::nullopt) << "the redraw drops the selection";
 }
 
 TEST_F(BackupListTest, NothingSelectedGivesNothing) {
     fs::create_directories(backup_root / "A");
     start();
-    EXPECT_EQ(app->get_selected_backup_path(), std::nullopt);
+    EXPECT_EQ(selected_path(app), std::nullopt);
 }
 
 TEST_F(BackupListTest, LatestIsTheFirstOfAFreshCatalogue) {
     start();
-    EXPECT_EQ(app->get_latest_backup_path(), std::nullopt);
+    EXPECT_EQ(latest_path(app), std::nullopt);
     fs::create_directories(backup_root / "Chrome_2025-01-01_00-00-00");
     fs::create_directories(backup_root / "zzz");
-    EXPECT_EQ(app->get_latest_backup_path(), backup_root / "zzz");
+    EXPECT_EQ(latest_path(app), backup_root / "zzz");
 }
 
 TEST_F(BackupListTest, RedrawReturnsBeforeTheSizesAndRowsComeInOrder) {
@@ -53,12 +53,12 @@ TEST_F(BackupListTest, RedrawReturnsBeforeTheSizesAndRowsComeInOrder) {
     // No row can have come yet: they are added on the UI thread's queue, once summed.
     EXPECT_TRUE(view.rows.empty());
     EXPECT_FALSE(app->list_complete());
-    EXPECT_EQ(app->get_selected_backup_path(), std::nullopt) << "look-ups work meanwhile";
-    EXPECT_EQ(app->get_latest_backup_path(), backup_root / "zzz");
+    EXPECT_EQ(selected_path(app), std::nullopt) << "look-ups work meanwhile";
+    EXPECT_EQ(latest_path(app), backup_root / "zzz");
     EXPECT_EQ(rows(), (Rows{"zzz [2.0 KB]", "Chrome_2025-02-01_00-00-00 [2.0 KB]",
                             "Chrome_2025-01-01_00-00-00 [2.0 KB]"}));
     select_row(1);
-    EXPECT_EQ(app->get_selected_backup_path(), backup_root / "Chrome_2025-02-01_00-00-00");
+    EXPECT_EQ(selected_path(app), backup_root / "Chrome_2025-02-01_00-00-00");
 }
 
 TEST_F(BackupListTest, ANewRedrawSupersedesOneStillSumming) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/operations.h"
+#include "core/backup_service.h"
 #include "store/backup_totals.h"
 #include "store/error.h"
 #include "store/manifest_file.h"
@@ -27,8 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using store::FileProblem;
-using test::NoBrowser;
-using test::NoProgress;
+using test::QuietJob;
+using test::restore_unchecked;
+using test::service_over;
 
 constexpr fs::perms write_bits =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
@@ -72,37 +73,33 @@ class BackupManifest : public ::testing::Test {
                         fs::perm_options::replace);
     }
 
-    template <class Operation>
-    auto run(const Operation& operation, store::FileSystem& fs = store::native_file_system()) {
-        NoProgress progress;
-        StopSwitch stop;
-        NoBrowser browser;
-        return operation(Job{progress, stop, browser, fs});
+    BackupResult backed_up(store::FileSystem& fs = store::native_file_system()) {
+        QuietJob quiet;
+        return service_over(profile, root, fs).back_up(quiet.job());
     }
-
-    fs::path back_up() {
-        return run([&](const Job& job) { return larkspan::back_up(profile, root, job); })
-            .backup.path;
-    }
-    RestoreResult restore(const fs::path& backup, DamagedManifest damaged = DamagedManifest::refuse,
+    fs::path back_up() { return backed_up().backup.path; }
+    RestoreResult restore(const fs::path& backup, const AskUnchecked& ask = {},
                           store::FileSystem& fs = store::native_file_system()) {
-        RestoreResult result =
-            run([&](const Job& job) { return restore_backup(backup, profile, job, damaged); }, fs);
+        QuietJob quiet;
+        const BackupService service = service_over(profile, root, fs);
+        RestoreResult result = service.restore(service.backup_at(backup), quiet.job(), ask);
         if (result.previous) {
-            result.previous->remove();  // as the front ends do, once the restore is done
+            // As the front ends do, once the restore is done.
+            service.remove_set_aside(*result.previous);
         }
         return result;
     }
     VerifyResult verify(const fs::path& backup) {
-        NoProgress progress;
-        return verify_backup(store::native_file_system(), backup, progress, {});
+        QuietJob quiet;
+        const BackupService service = service_over(profile, root);
+        return service.verify(service.backup_at(backup), quiet.job());
     }
     // The fault a restore of `backup` is refused with, having changed nothing.
     store::Error refused_restore(const fs::path& backup,
                                  store::FileSystem& fs = store::native_file_system()) {
         const auto before = test::exact_tree(profile);
         try {
-            restore(backup, DamagedManifest::refuse, fs);
+            restore(backup, {}, fs);
         } catch (const store::Error& error) {
             EXPECT_EQ(test::exact_tree(profile), before) << "the data folder was changed";
             EXPECT_EQ(test::names_in(profile.parent_path()),
@@ -146,7 +143,7 @@ TEST_F(BackupManifest, ABackupIsReadOnlyAndARestoreGivesTheTrueBitsBack) {
     // A backup of a data folder that holds a file of the manifest's name leaves it out,
     // and the backup's own manifest stays its own.
     test::write_file(profile / store::manifest_name(), "not ours");
-    const auto made = run([&](const Job& job) { return larkspan::back_up(profile, root, job); });
+    const auto made = backed_up();
     ASSERT_EQ(made.skipped.size(), 1u);
     EXPECT_EQ(made.skipped[0].path, store::manifest_name());
     EXPECT_TRUE(verify(made.backup.path).matches());
@@ -154,11 +151,7 @@ TEST_F(BackupManifest, ABackupIsReadOnlyAndARestoreGivesTheTrueBitsBack) {
 
 TEST_F(BackupManifest, IsOnTheDiskWithTheFilesAndTheirBitsBeforeTheBackupIsNamed) {
     test::FaultFileSystem disk(store::native_file_system());
-    NoProgress progress;
-    StopSwitch stop;
-    NoBrowser browser;
-    const fs::path backup =
-        larkspan::back_up(profile, root, Job{progress, stop, browser, disk}).backup.path;
+    const fs::path backup = backed_up(disk).backup.path;
     const auto log = disk.log();
     // The flush of the copy, under its unfinished name, and the rename that names it.
     const auto flush = std::find_if(log.rbegin(), log.rend(), [](const test::CallRecord& call) {
@@ -317,7 +310,7 @@ TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
 
         // Once the user agrees, it restores as a backup without one, and the browser can
         // write to what it gets back.
-        restore(backup, DamagedManifest::restore_unchecked);
+        restore(backup, restore_unchecked);
         auto expected = test::files_below(backup);
         expected.erase(store::manifest_name().string());
         EXPECT_EQ(test::files_below(profile), expected);

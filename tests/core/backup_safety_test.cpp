@@ -19,7 +19,8 @@ class BackupSafetyTest : public CoreTest {
     void SetUp() override {
         make_profile();
         for (int i = 0; i < 100; ++i) {
-            write_file(chrome_dir / "Default" / "Cache" / std::to_string(i), std::string(500, 'x'));
+            write_file(data_folder / "Default" / "Cache" / std::to_string(i),
+                       std::string(500, 'x'));
         }
         write_file(backup_root / older / "Local State", "older");
     }
@@ -39,7 +40,7 @@ TEST_F(BackupSafetyTest, WhatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
     // Every listing of that folder of the data folder fails, not that of the copy.
     const Fault unlistable{.nth = 1,
                            .kind = Call::list,
-                           .path = chrome_dir / cache,
+                           .path = data_folder / cache,
                            .error = std::make_error_code(std::errc::permission_denied),
                            .onwards = true};
     const Case cases[] = {
@@ -82,52 +83,26 @@ TEST_F(BackupSafetyTest, FailuresAndStopsLeaveNothingThatLooksLikeABackup) {
         .kind = Call::lock,
         .on = [this](const fs::path& path) { return path.parent_path() == backup_root; },
         .error = std::make_error_code(std::errc::permission_denied)};
-    const FailingJob cases[] = {
-        {"the backup folder refuses to be written to",
-         root_refuses,
-         {},
-         {},
-         "Backup failed",
-         "The backup folder cannot be written to (" +
-             std::make_error_code(std::errc::permission_denied).message() +
-             "): " + backup_root.string(),
-         true},
-        {"the disk fills at the 30th file",
-         fail_from(Call::close, 30, std::errc::no_space_on_device),
-         {},
-         {},
-         "Backup failed",
-         std::make_error_code(std::errc::no_space_on_device).message(),
-         true},
-        {"the disk turns read-only",
-         fail_from(Call::close, 5, std::errc::read_only_file_system),
-         {},
-         {},
-         "Backup failed",
-         std::make_error_code(std::errc::read_only_file_system).message(),
-         true},
-        {"a failure once all is copied",
-         {},
-         at_point("copied", [] { throw std::runtime_error("the disk went away"); }),
-         {},
-         "Backup failed",
-         "the disk went away",
-         true},
-        {"a stop once all is copied",
-         {},
-         at_point("copied", [] { throw store::Stopped(); }),
-         {},
-         "Backup stopped",
-         "",
-         true},
-        {"not enough free space",
-         {},
-         {},
-         [](const fs::path&) { return std::uintmax_t{1000}; },
-         "Backup failed",
-         "Not enough free space",
-         false},
-    };
+    std::vector<FailingJob> cases = failures_of_every_copy(text::backup_job, 30);
+    cases.insert(cases.end(),
+                 {
+                     {"the backup folder refuses to be written to",
+                      root_refuses,
+                      {},
+                      {},
+                      "Backup failed",
+                      "The backup folder cannot be written to (" +
+                          std::make_error_code(std::errc::permission_denied).message() +
+                          "): " + backup_root.string(),
+                      true},
+                     {"the disk turns read-only",
+                      fail_from(Call::close, 5, std::errc::read_only_file_system),
+                      {},
+                      {},
+                      "Backup failed",
+                      std::make_error_code(std::errc::read_only_file_system).message(),
+                      true},
+                 });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(run_failing_job(Button::backup, "Backup Failed", c));
@@ -163,11 +138,11 @@ TEST_F(BackupSafetyTest, TwoProgramsBackingUpIntoOneRootInOneSecondKeepBoth) {
     FakeView other_view;
     FakeDialogs other_dialogs;
     FakeShell other_shell;
-    Larkspan other(other_view, other_dialogs, other_shell, queue, places());
+    WindowPresenter other(other_view, other_dialogs, other_shell, queue, places());
     click(Button::backup);
     other_view.click(other, Button::backup);
     ASSERT_TRUE(wait_for([&] {
-        return !app->is_busy && !other.is_busy && queue.empty() && view.all_enabled(true) &&
+        return !app->busy() && !other.busy() && queue.empty() && view.all_enabled(true) &&
                other_view.all_enabled(true);
     }));
     EXPECT_EQ(view.status, "Backup complete");
@@ -188,7 +163,7 @@ TEST_F(BackupSafetyTest, LeftoversAreNeverListedNorRestoredAndGoWithTheNextBacku
     EXPECT_EQ(rows(), std::vector<std::string>{older + " [5.0 B]"});
     click(Button::restore_latest);
     ASSERT_TRUE(wait_idle());
-    EXPECT_EQ(read_file(chrome_dir / "Local State"), "older") << "the real backup";
+    EXPECT_EQ(read_file(data_folder / "Local State"), "older") << "the real backup";
     click(Button::backup);
     ASSERT_TRUE(wait_idle());
     const auto names = names_in(backup_root);

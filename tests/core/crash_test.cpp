@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "core/larkspan.h"
+#include "core/window_presenter.h"
 #include "platform/process.h"
 #include "support/child_process.h"
 #include "support/core_fixture.h"
@@ -48,11 +48,11 @@ TEST(CrashChild, RunsAJobUntilItIsCutOff) {
     FakeDialogs dialogs;
     FakeShell shell;
     ManualUiQueue queue;
-    Larkspan app(view, dialogs, shell, queue, places_under(*dir), disk);
+    WindowPresenter app(view, dialogs, shell, queue, places_under(*dir), disk);
     dialogs.answers = {true};  // Restore Latest: yes, this backup
     view.click(app, job == "backup" ? Button::backup : Button::restore_latest);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (app.is_busy && std::chrono::steady_clock::now() < deadline) {
+    while (app.busy() && std::chrono::steady_clock::now() < deadline) {
         if (!queue.run_one()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -80,10 +80,10 @@ class CrashTest : public CoreTest {
     }
 
     void make_data_folder() {
-        fs::remove_all(chrome_dir);
+        fs::remove_all(data_folder);
         make_profile();
         for (int i = 0; i < 120; ++i) {
-            write_file(chrome_dir / "Default" / "Cache" / std::to_string(i),
+            write_file(data_folder / "Default" / "Cache" / std::to_string(i),
                        "old " + std::to_string(i));
         }
     }
@@ -103,7 +103,7 @@ TEST_F(CrashTest, ABackupCutOffAnywhereNeverPassesForABackup) {
         EXPECT_EQ(view.status, "Backup complete");
         const auto names = names_in(backup_root);
         ASSERT_EQ(names.size(), 2u) << "what was cut off is gone with the next backup";
-        EXPECT_EQ(test::backup_files(backup_root / names[1]), files_below(chrome_dir));
+        EXPECT_EQ(test::backup_files(backup_root / names[1]), files_below(data_folder));
         stop();
         clear(backup_root / names[1]);
     }
@@ -130,11 +130,11 @@ TEST_F(CrashTest, ARestoreCutOffAnywhereLeavesOneCompleteDataFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
         make_data_folder();
-        const auto old_files = files_below(chrome_dir);
+        const auto old_files = files_below(data_folder);
         run_cut_off("restore", c.at);
         start();
-        EXPECT_EQ(files_below(chrome_dir), c.restored ? files_below(backup) : old_files);
-        EXPECT_EQ(names_in(chrome_dir.parent_path()), std::vector<std::string>{"User Data"})
+        EXPECT_EQ(files_below(data_folder), c.restored ? files_below(backup) : old_files);
+        EXPECT_EQ(names_in(data_folder.parent_path()), std::vector<std::string>{"User Data"})
             << "nothing of the restore left beside it";
         EXPECT_EQ(view.status, c.status);
         stop();

@@ -18,7 +18,7 @@ class FolderCommandsTest : public CoreTest {
 
     // Everything a failed or cancelled location change must leave as it was.
     void expect_location_unchanged() {
-        EXPECT_EQ(app->backup_root, backup_root);
+        EXPECT_EQ(app->backup_root(), backup_root);
         EXPECT_EQ(view.path, backup_root.string());
         EXPECT_EQ(read_file(location_file), backup_root.string());
     }
@@ -50,7 +50,7 @@ TEST_F(FolderCommandsTest, DeleteAsksNamingTheBackupAndNoChangesNothing) {
     EXPECT_TRUE(fs::exists(backup_root / "B"));
     EXPECT_TRUE(fs::exists(backup_root / "Chrome_2025-01-31_08-05-09"));
     settle();
-    EXPECT_EQ(app->status_var.get(), "Ready.");
+    EXPECT_EQ(app->status(), "Ready.");
 }
 
 TEST_F(FolderCommandsTest, DeleteAnsweredYesRemovesTheShownBackup) {
@@ -100,7 +100,7 @@ TEST_F(FolderCommandsTest, DeleteRemovesALinkNotWhatItPointsTo) {
 TEST_F(FolderCommandsTest, DeleteNeverTouchesTheDataFolder) {
     make_profile();
     fs::create_directories(backup_root);
-    if (!try_create_directory_link(chrome_dir, backup_root / "Chrome_2030-01-01_00-00-00")) {
+    if (!try_create_directory_link(data_folder, backup_root / "Chrome_2030-01-01_00-00-00")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
     start();
@@ -111,8 +111,8 @@ TEST_F(FolderCommandsTest, DeleteNeverTouchesTheDataFolder) {
     EXPECT_EQ(errors[0].title, "Delete Failed");
     EXPECT_EQ(errors[0].text.rfind("Could not delete backup.\n\n", 0), 0u) << errors[0].text;
     EXPECT_TRUE(dialogs.of_kind(Kind::question).empty()) << "refused before asking";
-    EXPECT_FALSE(app->is_busy);
-    EXPECT_EQ(read_file(chrome_dir / "Default" / "Cookies"), std::string(3000, 'c'));
+    EXPECT_FALSE(app->busy());
+    EXPECT_EQ(read_file(data_folder / "Default" / "Cookies"), std::string(3000, 'c'));
 }
 
 TEST_F(FolderCommandsTest, SetLocationMovesTheRootAndRemembersIt) {
@@ -125,7 +125,7 @@ TEST_F(FolderCommandsTest, SetLocationMovesTheRootAndRemembersIt) {
     const fs::path new_root = chosen / "Chrome_Backups";
     EXPECT_EQ(dialogs.calls[0].title, "Select Backup Location");
     EXPECT_EQ(dialogs.last_picker_start, backup_root);
-    EXPECT_EQ(app->backup_root, new_root);
+    EXPECT_EQ(app->backup_root(), new_root);
     EXPECT_EQ(view.path, new_root.string());
     EXPECT_EQ(read_file(location_file), new_root.string());
     EXPECT_EQ(rows(), Rows{"Chrome_2025-01-01_00-00-00 [5.0 B]"});
@@ -138,7 +138,7 @@ TEST_F(FolderCommandsTest, SetLocationAlwaysAddsTheFolderName) {
     start();
     dialogs.folders = {chosen};
     click(Button::set_location);
-    EXPECT_EQ(app->backup_root, chosen / "Chrome_Backups");
+    EXPECT_EQ(app->backup_root(), chosen / "Chrome_Backups");
     EXPECT_TRUE(fs::is_directory(chosen / "Chrome_Backups"));
 }
 
@@ -157,20 +157,20 @@ TEST_F(FolderCommandsTest, SetLocationRefusals) {
         fs::path chosen;
     };
     const Case cases[] = {
-        {"the data folder itself", chrome_dir},
-        {"inside the data folder", chrome_dir / "Default"},
-        {"inside it through ..", chrome_dir / "Default" / ".." / "Default"},
-        {"deep inside it, past the old path limit", chrome_dir / "Default" / std::string(100, 'L') /
-                                                        std::string(100, 'L') /
-                                                        std::string(100, 'L')},
+        {"the data folder itself", data_folder},
+        {"inside the data folder", data_folder / "Default"},
+        {"inside it through ..", data_folder / "Default" / ".." / "Default"},
+        {"deep inside it, past the old path limit",
+         data_folder / "Default" / std::string(100, 'L') / std::string(100, 'L') /
+             std::string(100, 'L')},
         {"root cannot be created", temp / "plain file"},
         // A restore, or the next start after one was cut off, removes these with all inside.
         {"the copy a restore makes",
-         fs::path(chrome_dir.native() + fs::path(".larkspan-restoring").native())},
+         fs::path(data_folder.native() + fs::path(".larkspan-restoring").native())},
         {"the copy a restore completed",
-         fs::path(chrome_dir.native() + fs::path(".larkspan-restored").native()) / "x"},
+         fs::path(data_folder.native() + fs::path(".larkspan-restored").native()) / "x"},
         {"the data folder a restore set aside",
-         fs::path(chrome_dir.native() + fs::path(".larkspan-previous").native())},
+         fs::path(data_folder.native() + fs::path(".larkspan-previous").native())},
     };
     make_profile();
     start();
@@ -186,8 +186,8 @@ TEST_F(FolderCommandsTest, SetLocationRefusals) {
             << errors[0].text;
         EXPECT_GT(errors[0].text.size(), std::string("Could not set backup location.\n\n").size());
         expect_location_unchanged();
-        EXPECT_FALSE(fs::exists(chrome_dir / "Chrome_Backups"));
-        EXPECT_FALSE(fs::exists(chrome_dir / "Default" / "Chrome_Backups"));
+        EXPECT_FALSE(fs::exists(data_folder / "Chrome_Backups"));
+        EXPECT_FALSE(fs::exists(data_folder / "Default" / "Chrome_Backups"));
     }
 }
 
@@ -226,14 +226,15 @@ TEST_F(FolderCommandsTest, ALocationThatCannotBeSavedIsRefusedAndTheOldOneStays)
         fs::remove(location_file);
         fs::create_directory(location_file);
         dialogs.folders = {temp / "D"};
-        app->status_var.set("Ready.");
+        app->set_status("Ready.");
+        settle();
         click(c.button);
         const auto errors = dialogs.of_kind(Kind::error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].title, "Error");
         EXPECT_TRUE(errors[0].text.rfind(c.sentence, 0) == 0) << errors[0].text;
         EXPECT_NE(errors[0].text.find("backup_location.txt"), std::string::npos) << errors[0].text;
-        EXPECT_EQ(app->backup_root, backup_root);
+        EXPECT_EQ(app->backup_root(), backup_root);
         EXPECT_EQ(view.path, backup_root.string());
         settle();
         EXPECT_EQ(view.status, "Ready.") << "no word of a change";
@@ -244,9 +245,10 @@ TEST_F(FolderCommandsTest, ResetGoesBackToTheFolderBesideTheProgram) {
     start();
     for (int round = 0; round < 2; ++round) {  // the second time the root is the default already
         SCOPED_TRACE(round);
-        app->status_var.set("Ready.");
+        app->set_status("Ready.");
+        settle();
         click(Button::reset_location);
-        EXPECT_EQ(app->backup_root, default_root);
+        EXPECT_EQ(app->backup_root(), default_root);
         EXPECT_TRUE(fs::is_directory(default_root));
         EXPECT_EQ(view.path, default_root.string());
         EXPECT_EQ(read_file(location_file), default_root.string()) << "written, not removed";

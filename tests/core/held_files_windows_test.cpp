@@ -137,7 +137,7 @@ TEST_F(HeldFilesTest, ADeletionHeldUpLongerFailsNamingTheFileAndLosesNothing) {
     EXPECT_GE(clock.waited(), 10s);
     EXPECT_EQ(rows(), std::vector<std::string>{kept + " [4.0 B]"}) << "out of the list at once";
     EXPECT_EQ(read_file(backup_root / kept / "Local State"), "kept");
-    EXPECT_EQ(read_file(chrome_dir / "Default" / "Cookies"), std::string(3000, 'c'));
+    EXPECT_EQ(read_file(data_folder / "Default" / "Cookies"), std::string(3000, 'c'));
 }
 
 TEST_F(HeldFilesTest, WhatIsLeftOfAHeldDeletionGoesWithTheNextBackup) {
@@ -161,8 +161,8 @@ TEST_F(HeldFilesTest, WhatIsLeftOfAHeldDeletionGoesWithTheNextBackup) {
 }
 
 TEST_F(HeldFilesTest, RenamesWaitForTheHolderAndFailSayingSoAfterTheWholeWait) {
-    const fs::path restoring = chrome_dir.native() + fs::path(".larkspan-restoring").native();
-    const fs::path restored = chrome_dir.native() + fs::path(".larkspan-restored").native();
+    const fs::path restoring = data_folder.native() + fs::path(".larkspan-restoring").native();
+    const fs::path restored = data_folder.native() + fs::path(".larkspan-restored").native();
     const auto unfinished = [this](const fs::path& path) {
         return path.parent_path() == backup_root &&
                path.filename().string().rfind(".larkspan-unfinished-", 0) == 0;
@@ -183,7 +183,7 @@ TEST_F(HeldFilesTest, RenamesWaitForTheHolderAndFailSayingSoAfterTheWholeWait) {
          "Backup complete"},
         {"a restore's copy taking its complete name", Button::restore_latest, is(restoring),
          ERROR_SHARING_VIOLATION, false, "Restore complete"},
-        {"a restore setting the data folder aside", Button::restore_latest, is(chrome_dir),
+        {"a restore setting the data folder aside", Button::restore_latest, is(data_folder),
          ERROR_ACCESS_DENIED, false, "Restore complete"},
         {"a restore putting the copy in its place", Button::restore_latest, is(restored),
          ERROR_LOCK_VIOLATION, false, "Restore complete"},
@@ -191,7 +191,7 @@ TEST_F(HeldFilesTest, RenamesWaitForTheHolderAndFailSayingSoAfterTheWholeWait) {
          "Backup failed"},
         {"a restore's copy held up longer", Button::restore_latest, is(restoring),
          ERROR_ACCESS_DENIED, true, "Restore failed"},
-        {"a data folder held up longer", Button::restore_latest, is(chrome_dir),
+        {"a data folder held up longer", Button::restore_latest, is(data_folder),
          ERROR_ACCESS_DENIED, true, "Restore failed"},
         {"a copy held up longer in its place", Button::restore_latest, is(restored),
          ERROR_SHARING_VIOLATION, true, "Restore failed"},
@@ -199,7 +199,7 @@ TEST_F(HeldFilesTest, RenamesWaitForTheHolderAndFailSayingSoAfterTheWholeWait) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Tree backups_before = exact_tree(backup_root);
-        const Tree data_before = exact_tree(chrome_dir);
+        const Tree data_before = exact_tree(data_folder);
         SteppingClock clock;
         FaultFileSystem holder(store::native_calls(), {.nth = 1,
                                                        .kind = Call::rename,
@@ -224,9 +224,9 @@ TEST_F(HeldFilesTest, RenamesWaitForTheHolderAndFailSayingSoAfterTheWholeWait) {
             EXPECT_NE(errors[0].text.find("held it for over 10 seconds"), std::string::npos)
                 << errors[0].text;
             EXPECT_GE(clock.waited(), 10s);
-            EXPECT_EQ(exact_tree(chrome_dir), data_before) << "the data folder as it was";
+            EXPECT_EQ(exact_tree(data_folder), data_before) << "the data folder as it was";
             EXPECT_EQ(exact_tree(backup_root), backups_before) << "no backup, nor a part of one";
-            EXPECT_EQ(names_in(chrome_dir.parent_path()), std::vector<std::string>{"User Data"})
+            EXPECT_EQ(names_in(data_folder.parent_path()), std::vector<std::string>{"User Data"})
                 << "nothing left beside the data folder";
         } else {
             EXPECT_TRUE(errors.empty());

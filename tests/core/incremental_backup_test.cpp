@@ -44,26 +44,26 @@ TEST_F(IncrementalBackupTest, ARepeatBackupLinksWhatIsUnchangedAndIsWholeByItsel
     // On Windows the read-only attribute is the permission bit, and it belongs to the file
     // all its links share.
     const fs::path read_only = fs::path("Default") / "Cookies";
-    fs::permissions(chrome_dir / read_only,
+    fs::permissions(data_folder / read_only,
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    const fs::perms bits = fs::status(chrome_dir / read_only).permissions();
+    const fs::perms bits = fs::status(data_folder / read_only).permissions();
     start();
     back_up();
-    write_file(chrome_dir / "Default" / "Preferences", "{\"changed\": true}");
+    write_file(data_folder / "Default" / "Preferences", "{\"changed\": true}");
     back_up();
     const auto backups = made_backups(backup_root);
     ASSERT_EQ(backups.size(), 2u);
     EXPECT_TRUE(same_file(backups[0] / "Default" / "Cookies", backups[1] / "Default" / "Cookies"));
     EXPECT_FALSE(
         same_file(backups[0] / "Default" / "Preferences", backups[1] / "Default" / "Preferences"));
-    EXPECT_EQ(test::backup_files(backups[1]), files_below(chrome_dir));
+    EXPECT_EQ(test::backup_files(backups[1]), files_below(data_folder));
     // Each row shows what a restore of it would copy.
     const auto shown = rows();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], store::list_entry(
                             backups[1].filename(),
-                            *store::folder_size_bytes(store::native_file_system(), chrome_dir)));
+                            *store::folder_size_bytes(store::native_file_system(), data_folder)));
 
     // Deleting the earlier backup leaves the later one whole.
     select_row(1);
@@ -71,7 +71,7 @@ TEST_F(IncrementalBackupTest, ARepeatBackupLinksWhatIsUnchangedAndIsWholeByItsel
     click(Button::delete_selected);
     ASSERT_TRUE(wait_idle());
     EXPECT_FALSE(fs::exists(backups[0]));
-    EXPECT_EQ(test::backup_files(backups[1]), files_below(chrome_dir));
+    EXPECT_EQ(test::backup_files(backups[1]), files_below(data_folder));
     EXPECT_EQ(fs::status(backups[1] / read_only).permissions(), bits);
 }
 
@@ -80,13 +80,13 @@ TEST_F(IncrementalBackupTest, OnlyANewestCompleteBackupOfThisProgramIsLinkedTo) 
     // Folders holding the very same files, each but the last not one to link to.
     // Made by hand, with no manifest: a file is linked only where it is read-only there
     // and has the profile's bits, so the link changes nothing of that backup.
-    fs::permissions(chrome_dir / "Default" / "Cookies",
+    fs::permissions(data_folder / "Default" / "Cookies",
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     const char* others[] = {"zzz by hand", ".larkspan-unfinished-Chrome_2030-01-01_00-00-00",
                             "Chrome_2029-01-01_00-00-00"};
     for (const char* name : others) {
-        store::copy_with_progress(store::native_file_system(), chrome_dir, backup_root / name,
+        store::copy_with_progress(store::native_file_system(), data_folder, backup_root / name,
                                   [](const larkspan::store::CopyProgress&) {});
     }
     start();
@@ -121,11 +121,11 @@ TEST_F(IncrementalBackupTest, ARestoreSharesNoFileWithAnyBackup) {
     ASSERT_TRUE(wait_idle());
     ASSERT_EQ(view.status, "Restore complete");
     // The browser writes to its data folder: no backup may change with it.
-    std::ofstream(chrome_dir / "Default" / "Cookies", std::ios::app) << "written by the browser";
+    std::ofstream(data_folder / "Default" / "Cookies", std::ios::app) << "written by the browser";
     for (std::size_t i = 0; i < backups.size(); ++i) {
         EXPECT_EQ(files_below(backups[i]), before[i]);
         EXPECT_FALSE(
-            same_file(chrome_dir / "Default" / "Cookies", backups[i] / "Default" / "Cookies"));
+            same_file(data_folder / "Default" / "Cookies", backups[i] / "Default" / "Cookies"));
     }
 }
 
@@ -133,14 +133,14 @@ TEST_F(IncrementalBackupTest, OnlyWhatIsCopiedNeedsRoom) {
     make_profile();
     start();
     back_up();
-    write_file(chrome_dir / "Default" / "Preferences", std::string(100, 'p'));
+    write_file(data_folder / "Default" / "Preferences", std::string(100, 'p'));
     // Room for the changed file, far from enough for the whole profile.
     free_space = [](const fs::path&) { return std::uintmax_t{500}; };
     stop();
     start();
     back_up();
     EXPECT_EQ(made_backups(backup_root).size(), 2u);
-    write_file(chrome_dir / "Default" / "Preferences", std::string(1000, 'p'));
+    write_file(data_folder / "Default" / "Preferences", std::string(1000, 'p'));
     click(Button::backup);
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(view.status, "Backup failed") << "a change larger than the room is refused";

@@ -39,7 +39,7 @@ class JobFrameTest : public CoreTest {
         EXPECT_FALSE(view.request_close()) << "not before the job has ended";
         queue.set_capacity(0);
         ASSERT_TRUE(wait_for([this] { return !view.open; }));
-        EXPECT_FALSE(app->is_busy);
+        EXPECT_FALSE(app->busy());
         EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
     }
 };
@@ -65,7 +65,7 @@ TEST_F(JobFrameTest, TheCommandRaisesTheFlagBeforeTheWorkerRuns) {
     start();
     shell.hold_browser();
     app->backup();
-    EXPECT_TRUE(app->is_busy) << "set on the click, before anything queued has run";
+    EXPECT_TRUE(app->busy()) << "set on the click, before anything queued has run";
     app->backup();
     app->restore_latest();
     ASSERT_TRUE(wait_for([this] { return shell.browser_end_waiting(); }));
@@ -87,7 +87,7 @@ TEST_F(JobFrameTest, WhileBusyButtonsAreGreyAndCommandsRefuse) {
     app->set_backup_location();
     app->reset_backup_location();
     EXPECT_TRUE(dialogs.calls.empty()) << "no command asked or showed anything";
-    EXPECT_EQ(app->backup_root, backup_root);
+    EXPECT_EQ(app->backup_root(), backup_root);
     EXPECT_TRUE(fs::exists(backup_root / "Chrome_2025-01-01_00-00-00"));
 
     app->open_backup_folder();  // the one command that does not look at the flag
@@ -113,11 +113,11 @@ TEST_F(JobFrameTest, SettersPostInOrderAndNeverChangeTheWindowAtOnce) {
     EXPECT_EQ(view.progress, 40);
     settle();
     EXPECT_EQ(view.progress, 60);
-    EXPECT_EQ(app->status_var.get(), "second");
-    EXPECT_EQ(app->progress_var.get(), 60);
+    EXPECT_EQ(app->status(), "second");
+    EXPECT_EQ(app->progress(), 60);
 
     app->set_busy(true);
-    EXPECT_TRUE(app->is_busy) << "the flag itself changes at once";
+    EXPECT_TRUE(app->busy()) << "the flag itself changes at once";
     EXPECT_TRUE(view.all_enabled(true)) << "the buttons only when the update runs";
     ASSERT_TRUE(wait_busy());
     app->set_busy(false);
@@ -146,7 +146,7 @@ TEST_F(JobFrameTest, ClosingWhileTheBrowserIsEndedStopsTheBackupBeforeItCopies) 
     EXPECT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
     shell.release_browser();
     ASSERT_TRUE(wait_for([this] { return !view.open; }));
-    EXPECT_FALSE(app->is_busy);
+    EXPECT_FALSE(app->busy());
     EXPECT_TRUE(fs::is_empty(backup_root)) << "no cut-off backup passes for a real one";
     EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
 }
@@ -163,18 +163,18 @@ TEST_F(JobFrameTest, ClosingWhileTheBrowserIsEndedStopsTheRestoreBeforeTheDataFo
     EXPECT_NE(dialogs.calls[0].text.find("restore"), std::string::npos);
     shell.release_browser();
     ASSERT_TRUE(wait_for([this] { return !view.open; }));
-    EXPECT_EQ(read_file(chrome_dir / "Local State"), "{\"profile\": {}}");
+    EXPECT_EQ(read_file(data_folder / "Local State"), "{\"profile\": {}}");
 }
 
 TEST_F(JobFrameTest, ClosingInTheMiddleOfABackupsCopyLeavesNoBackupFolder) {
     for (int i = 0; i < 400; ++i) {
-        write_file(chrome_dir / ("d" + std::to_string(i % 4)) / std::to_string(i), "data");
+        write_file(data_folder / ("d" + std::to_string(i % 4)) / std::to_string(i), "data");
     }
     start();
     close_in_the_middle_of_the_copy(Button::backup, "400");
     EXPECT_EQ(view.status, "Backup stopped");
     EXPECT_TRUE(fs::is_empty(backup_root)) << "the unfinished backup folder is removed";
-    EXPECT_EQ(files_in(chrome_dir), 400u);
+    EXPECT_EQ(files_in(data_folder), 400u);
 }
 
 TEST_F(JobFrameTest, ClosingInTheMiddleOfARestoresCopyLeavesTheDataFolderAsItWas) {
@@ -188,9 +188,9 @@ TEST_F(JobFrameTest, ClosingInTheMiddleOfARestoresCopyLeavesTheDataFolderAsItWas
     ASSERT_NE(dialogs.of_kind(Kind::question).size(), 0u);
     EXPECT_NE(dialogs.of_kind(Kind::question)[0].text.find("left as it was"), std::string::npos);
     EXPECT_EQ(view.status, "Restore stopped, data folder unchanged");
-    EXPECT_EQ(read_file(chrome_dir / "Local State"), "{\"profile\": {}}");
-    EXPECT_EQ(files_in(chrome_dir), 3u) << "as it was: nothing copied in, nothing removed";
-    EXPECT_EQ(files_in(chrome_dir.parent_path()), 3u) << "and no copy left beside it";
+    EXPECT_EQ(read_file(data_folder / "Local State"), "{\"profile\": {}}");
+    EXPECT_EQ(files_in(data_folder), 3u) << "as it was: nothing copied in, nothing removed";
+    EXPECT_EQ(files_in(data_folder.parent_path()), 3u) << "and no copy left beside it";
     EXPECT_EQ(files_in(backup), 400u) << "the backup itself is untouched";
 }
 
@@ -221,7 +221,7 @@ TEST_F(JobFrameTest, ClosingWhileTheJobSizesItsCopyLeavesTheBrowserRunning) {
         ASSERT_TRUE(wait_for([this] { return !view.open; }));
         EXPECT_EQ(shell.browser_ends, 0) << "the user's browser is left running";
         EXPECT_EQ(view.status, c.status);
-        EXPECT_EQ(read_file(chrome_dir / "Local State"), "{\"profile\": {}}");
+        EXPECT_EQ(read_file(data_folder / "Local State"), "{\"profile\": {}}");
         EXPECT_EQ(files_in(backup_root), 1u);
         stop();
     }
@@ -260,7 +260,7 @@ TEST_F(JobFrameTest, ClosingOnceAJobCannotBeStoppedLetsItFinish) {
         ASSERT_TRUE(wait_for([this] { return !view.open; }));
         EXPECT_EQ(view.status, c.status);
         if (c.job == Button::restore_latest) {
-            EXPECT_EQ(read_file(chrome_dir / "Local State"), "from the backup");
+            EXPECT_EQ(read_file(data_folder / "Local State"), "from the backup");
         } else {
             EXPECT_EQ(names_in(backup_root).size(), 2u) << "the complete backup is kept";
         }
@@ -291,11 +291,11 @@ TEST_F(JobFrameTest, WhileTheCloseQuestionIsOpenTheJobWaitsShortOfItsPointOfNoRe
     const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        clear(backup_root);               // read-only backups included
-        clear(chrome_dir.parent_path());  // and the data folder a restore set aside
+        clear(backup_root);                // read-only backups included
+        clear(data_folder.parent_path());  // and the data folder a restore set aside
         write_file(backup / "Local State", "from the backup");
         make_profile();
-        const auto data_before = exact_tree(chrome_dir);
+        const auto data_before = exact_tree(data_folder);
         // Held as its copy is sent to the disk, and again should it ever pass its point
         // of no return: a job that does not wait for the answer is caught there.
         HoldPoint copied;
@@ -344,12 +344,12 @@ TEST_F(JobFrameTest, WhileTheCloseQuestionIsOpenTheJobWaitsShortOfItsPointOfNoRe
         const bool finished = c.answer != Answer::yes;
         if (c.job == Button::backup) {
             EXPECT_EQ(names_in(backup_root).size(), finished ? 2u : 1u);
-            EXPECT_EQ(exact_tree(chrome_dir), data_before);
+            EXPECT_EQ(exact_tree(data_folder), data_before);
         } else if (finished) {
-            EXPECT_EQ(read_file(chrome_dir / "Local State"), "from the backup");
+            EXPECT_EQ(read_file(data_folder / "Local State"), "from the backup");
         } else {
-            EXPECT_EQ(exact_tree(chrome_dir), data_before) << "byte for byte as it was";
-            EXPECT_EQ(files_in(chrome_dir.parent_path()), files_in(chrome_dir))
+            EXPECT_EQ(exact_tree(data_folder), data_before) << "byte for byte as it was";
+            EXPECT_EQ(files_in(data_folder.parent_path()), files_in(data_folder))
                 << "and no copy left beside it";
         }
         stop();

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/option_error.h"
-
 namespace larkspan {
 namespace {
 
@@ -201,65 +199,6 @@ TEST(KeepPolicy, APruneCutOffDecidesTheSameOnItsNextRun) {
             }
         }
     }
-}
-
-TEST(KeepPolicy, OptionValuesAreWholeNumbersInRange) {
-    struct ValueCase {
-        const char* value;
-        std::optional<int> count;
-    };
-    const ValueCase values[] = {
-        {"7", 7},       {"0", 0},   {"007", 7},  {"100000", 100000},
-        {"100001", {}}, {"-1", {}}, {"", {}},    {"7d", {}},
-        {" 7", {}},     {"+7", {}}, {"1.5", {}}, {"99999999999999999999", {}},
-    };
-    for (const auto& v : values) {
-        SCOPED_TRACE(v.value);
-        KeepRules rules{.last = 1, .daily = 2};
-        if (v.count) {
-            EXPECT_TRUE(set_keep_option(rules, "--keep-daily", v.value));
-            EXPECT_EQ(rules, (KeepRules{.last = 1, .daily = *v.count}));
-        } else {
-            try {
-                set_keep_option(rules, "--keep-daily", v.value);
-                ADD_FAILURE() << "taken";
-            } catch (const BadOptionValue& error) {
-                EXPECT_EQ(std::string(error.what())
-                              .find("--keep-daily: \"" + std::string(v.value) + "\""),
-                          0u)
-                    << error.what();
-            }
-            EXPECT_EQ(rules, (KeepRules{.last = 1, .daily = 2})) << "unchanged";
-        }
-    }
-    KeepRules rules;
-    EXPECT_FALSE(set_keep_option(rules, "--keep-hourly", "3"));
-    EXPECT_FALSE(set_keep_option(rules, "--yes", "x"));
-    EXPECT_FALSE(rules.any());
-}
-
-TEST(KeepPolicy, RulesGoIntoArgumentsAndComeBack) {
-    const KeepRules rules{.last = 3, .weekly = 4, .yearly = 10};
-    const std::vector<std::string> arguments = keep_arguments(rules);
-    EXPECT_EQ(arguments, (std::vector<std::string>{"--keep-last", "3", "--keep-weekly", "4",
-                                                   "--keep-yearly", "10"}));
-    KeepRules back;
-    for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
-        EXPECT_TRUE(set_keep_option(back, arguments[i], arguments[i + 1]));
-    }
-    EXPECT_EQ(back, rules);
-    EXPECT_EQ(keep_rules_text(rules), "the last 3, 4 weekly, 10 yearly");
-    EXPECT_EQ(keep_rules_text({}), "no keep rule");
-    EXPECT_TRUE(keep_arguments({}).empty());
-}
-
-TEST(KeepPolicy, TextsForTheUser) {
-    EXPECT_EQ(dry_run_line("Chrome_2025-03-01_10-00-00", {}), "remove  Chrome_2025-03-01_10-00-00");
-    EXPECT_EQ(dry_run_line("Chrome_2025-03-01_10-00-00", {{KeepReason::daily, KeepReason::weekly}}),
-              "keep    Chrome_2025-03-01_10-00-00  (daily, weekly)");
-    EXPECT_EQ(prune_summary(3, 1000, 1000 + 1536 * 1024), "Removed 3 backups; 1.5 MB freed.");
-    EXPECT_EQ(prune_summary(1, 5000, 4000), "Removed 1 backup; 0.0 B freed.")
-        << "free space that shrank meanwhile is no negative gain";
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ TEST_F(StartUpTest, ShowsTheStartingValues) {
     EXPECT_EQ(view.progress, 0);
     EXPECT_EQ(view.path, backup_root.string());
     EXPECT_TRUE(view.all_enabled(true));
-    EXPECT_FALSE(app->is_busy);
-    EXPECT_EQ(app->chrome_dir, chrome_dir);
+    EXPECT_FALSE(app->busy());
+    EXPECT_EQ(app->data_folder(), data_folder);
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
@@ -83,7 +83,7 @@ TEST_F(StartUpTest, ASavedLocationThatIsNoTextIsSaidAndTheDefaultUsed) {
                                           "ELF\x02\x01\x01\0\0\0\xff\xfe",
                                           12));
     start();
-    EXPECT_EQ(app->backup_root, default_root);
+    EXPECT_EQ(app->backup_root(), default_root);
     EXPECT_EQ(view.path, default_root.string());
     const auto errors = wait_errors();
     ASSERT_EQ(errors.size(), 1u);
@@ -113,7 +113,7 @@ TEST_F(StartUpTest, FirstRunCreatesTheDefaultRoot) {
     fs::remove(location_file);
     start();
     EXPECT_TRUE(fs::is_directory(default_root));
-    EXPECT_EQ(app->backup_root, default_root);
+    EXPECT_EQ(app->backup_root(), default_root);
     EXPECT_EQ(view.path, default_root.string());
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(fs::exists(location_file)) << "nothing is saved at start-up";
@@ -181,7 +181,7 @@ TEST_F(StartUpTest, AVeryLongPathIsShortenedInTheBox) {
 TEST_F(StartUpTest, NoErrorBoxIsShownBeforeTheQueueRuns) {
     write_file(location_file, (temp / "file root").string());
     write_file(temp / "file root", "in the way");
-    app = std::make_unique<Larkspan>(view, dialogs, shell, queue, places());
+    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue, places());
     EXPECT_TRUE(dialogs.calls.empty()) << "posted, so the window is up behind it";
     EXPECT_EQ(wait_errors().size(), 1u);
 }

@@ -14,8 +14,8 @@ TEST_F(CoreTest, ALinkedFolderIsBackedUpAndRestoredAsALink) {
     make_profile();
     const fs::path moved = temp / "Other disk" / "Default";
     write_file(moved / "Bookmarks", "on the other disk");
-    fs::remove_all(chrome_dir / "Default");
-    if (!try_create_directory_link(moved, chrome_dir / "Default")) {
+    fs::remove_all(data_folder / "Default");
+    if (!try_create_directory_link(moved, data_folder / "Default")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
     start();
@@ -35,8 +35,8 @@ TEST_F(CoreTest, ALinkedFolderIsBackedUpAndRestoredAsALink) {
 
     // The link is replaced by a folder of the same name; the restore puts the link back and
     // leaves what it leads to as it is.
-    fs::remove(chrome_dir / "Default");
-    write_file(chrome_dir / "Default" / "Bookmarks", "made since");
+    fs::remove(data_folder / "Default");
+    write_file(data_folder / "Default" / "Bookmarks", "made since");
     dialogs.calls.clear();
     click(Button::restore_latest);
     ASSERT_TRUE(wait_idle());
@@ -45,11 +45,11 @@ TEST_F(CoreTest, ALinkedFolderIsBackedUpAndRestoredAsALink) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].text.find("Default: a link to " + moved.string()), std::string::npos)
         << warnings[0].text;
-    ASSERT_TRUE(fs::is_symlink(chrome_dir / "Default"));
-    EXPECT_EQ(fs::read_symlink(chrome_dir / "Default"), moved);
+    ASSERT_TRUE(fs::is_symlink(data_folder / "Default"));
+    EXPECT_EQ(fs::read_symlink(data_folder / "Default"), moved);
     // The data folder from before goes after the restore, its link as a link.
     EXPECT_TRUE(wait_for([&] {
-        return names_in(chrome_dir.parent_path()) == std::vector<std::string>{"User Data"};
+        return names_in(data_folder.parent_path()) == std::vector<std::string>{"User Data"};
     }));
     EXPECT_EQ(files_below(moved),
               (std::map<std::string, std::string>{{"Bookmarks", "on the other disk"}}));

@@ -29,7 +29,7 @@ TEST_F(LongPathsTest, ABackupFolderPastTheOldLimitIsListedRestoredAndDeleted) {
     const fs::path root = long_root_below(temp.path());
     write_file(location_file, store::utf8(root));
     make_profile();
-    const auto profile = files_below(chrome_dir);
+    const auto profile = files_below(data_folder);
     start();
     EXPECT_TRUE(dialogs.calls.empty()) << "nothing to say at start-up";
     EXPECT_EQ(view.path, store::utf8(root));
@@ -44,12 +44,12 @@ TEST_F(LongPathsTest, ABackupFolderPastTheOldLimitIsListedRestoredAndDeleted) {
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(test::backup_files(extended(root / names[0])), profile);
 
-    write_file(chrome_dir / "Default" / "Preferences", "changed since");
+    write_file(data_folder / "Default" / "Preferences", "changed since");
     select_row(0);
     click(Button::restore_selected);
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(view.status, "Restore complete");
-    EXPECT_EQ(files_below(chrome_dir), profile) << "restored from it";
+    EXPECT_EQ(files_below(data_folder), profile) << "restored from it";
 
     click(Button::open_backup);
     EXPECT_EQ(shell.opened, std::vector<fs::path>{root});

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/operations.h"
+#include "core/backup_service.h"
 #include "store/error.h"
 #include "store/native_file_system.h"
 #include "store/staged_restore.h"
@@ -32,6 +32,8 @@ using test::exact_tree;
 using test::names_in;
 using test::NoBrowser;
 using test::NoProgress;
+using test::QuietJob;
+using test::service_over;
 using test::SweepPlan;
 using test::SweepRun;
 using test::Tree;
@@ -56,13 +58,11 @@ class OperationsSweep : public ::testing::Test {
                     summary.runs, summary.took.count());
     }
 
-    // Runs an operation as a job does, on `fs`.
+    // Runs an operation of the service as a job does, on `fs`.
     template <class Operation>
     auto run(store::FileSystem& fs, const Operation& operation) {
-        NoProgress progress;
-        StopSwitch stop;
-        NoBrowser browser;
-        return operation(Job{progress, stop, browser, fs});
+        QuietJob quiet;
+        return operation(service_over(profile, root, fs), quiet.job());
     }
 
     test::TempDir temp;
@@ -87,8 +87,8 @@ TEST_F(OperationsSweep, Backup) {
             test::make_sweep_profile(profile, "live");
             fs::create_directories(root);
             if (c.incremental) {
-                run(store::native_file_system(), [&](const Job& job) {
-                    fs::rename(back_up(profile, root, job).backup.path, earlier);
+                run(store::native_file_system(), [&](const BackupService& service, const Job& job) {
+                    fs::rename(service.back_up(job).backup.path, earlier);
                     return 0;
                 });
                 test::write_file(profile / "Default" / "Cache" / "b", "changed since");
@@ -98,7 +98,9 @@ TEST_F(OperationsSweep, Backup) {
         };
         plan.operation = [&](store::FileSystem& fs) {
             skipped.clear();
-            skipped = run(fs, [&](const Job& job) { return back_up(profile, root, job); }).skipped;
+            skipped = run(fs, [&](const BackupService& service, const Job& job) {
+                          return service.back_up(job);
+                      }).skipped;
         };
         plan.recover = [&](store::FileSystem& fs) { store::remove_leftovers(fs, root); };
         plan.check = [&](const SweepRun& run) {
@@ -158,8 +160,8 @@ TEST_F(OperationsSweep, Restore) {
             restored = exact_tree(profile);
             if (c.made) {
                 fs::create_directories(root);
-                run(store::native_file_system(), [&](const Job& job) {
-                    fs::rename(back_up(profile, root, job).backup.path, backup);
+                run(store::native_file_system(), [&](const BackupService& service, const Job& job) {
+                    fs::rename(service.back_up(job).backup.path, backup);
                     return 0;
                 });
             } else {
@@ -172,13 +174,14 @@ TEST_F(OperationsSweep, Restore) {
         };
         plan.operation = [&](store::FileSystem& fs) {
             // As the front ends do: the data folder from before goes once the restore is done.
-            const RestoreResult result =
-                run(fs, [&](const Job& job) { return restore_backup(backup, profile, job); });
+            const RestoreResult result = run(fs, [&](const BackupService& service, const Job& job) {
+                return service.restore(service.backup_at(backup), job);
+            });
             if (result.previous) {
                 result.previous->remove();
             }
         };
-        plan.recover = [&](store::FileSystem& fs) { recover_cut_off_restore(fs, profile); };
+        plan.recover = [&](store::FileSystem& fs) { service_over(profile, root, fs).recover(); };
         plan.check = [&](const SweepRun& run) {
             EXPECT_EQ(exact_tree(backup), backup_before) << "the backup is only read";
             const Tree now = test::tree_or_nothing(profile);
@@ -192,7 +195,7 @@ TEST_F(OperationsSweep, Restore) {
                 EXPECT_EQ(now, restored) << "a restore that succeeded is the backup, exactly";
             }
             if (!run.crash) {
-                recover_cut_off_restore(store::native_file_system(), profile);
+                service_over(profile, root).recover();
             }
             EXPECT_EQ(test::tree_or_nothing(profile), now)
                 << "the next start keeps what is in place";
@@ -222,15 +225,20 @@ TEST_F(OperationsSweep, Delete) {
         test::make_sweep_profile(profile, "live");
         // The deleted backup is linked to the kept one throughout, as repeat backups are.
         fs::create_directories(root);
-        run(store::native_file_system(), [&](const Job& job) {
-            fs::rename(back_up(profile, root, job).backup.path, kept);
-            fs::rename(back_up(profile, root, job).backup.path, deleted);
+        run(store::native_file_system(), [&](const BackupService& service, const Job& job) {
+            fs::rename(service.back_up(job).backup.path, kept);
+            fs::rename(service.back_up(job).backup.path, deleted);
             return 0;
         });
         kept_before = exact_tree(kept);
         deleted_before = exact_tree(deleted);
     };
-    plan.operation = [&](store::FileSystem& fs) { delete_backup(fs, deleted, profile); };
+    plan.operation = [&](store::FileSystem& fs) {
+        run(fs, [&](const BackupService& service, const Job& job) {
+            service.delete_backup(service.backup_at(deleted), job);
+            return 0;
+        });
+    };
     plan.recover = [&](store::FileSystem& fs) { store::remove_leftovers(fs, root); };
     plan.check = [&](const SweepRun& run) {
         EXPECT_EQ(exact_tree(kept), kept_before) << "the backup it shares files with is kept whole";

@@ -16,7 +16,7 @@ TEST(Places, OfThisProgramReadsTheRealEnvironment) {
     test::set_environment("LOCALAPPDATA", &local_app_data);
     const Places places = Places::of_this_program();
     test::set_environment("LOCALAPPDATA", nullptr);
-    EXPECT_EQ(places.chrome_dir, local_app_data / "Google" / "Chrome" / "User Data");
+    EXPECT_EQ(places.data_folder, local_app_data / "Google" / "Chrome" / "User Data");
     EXPECT_EQ(places.location_file.filename(), "backup_location.txt");
     EXPECT_EQ(places.default_backup_root.filename(), "Chrome_Backups");
 }
@@ -38,7 +38,7 @@ TEST(Places, SettingsFolderIsMadeWhenItCanBe) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Places places{temp / "chrome", c.location_file, temp / "backups"};
-        EXPECT_NO_THROW(places.make_settings_folder(store::native_file_system()));
+        places.make_settings_folder(store::native_file_system());  // never fails
         EXPECT_EQ(fs::is_directory(c.location_file.parent_path()), c.made);
         EXPECT_FALSE(fs::exists(c.location_file)) << "nothing is saved";
     }

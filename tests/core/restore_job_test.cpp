@@ -16,7 +16,7 @@ class RestoreJobTest : public CoreTest {
   protected:
     void SetUp() override {
         make_profile();
-        write_file(chrome_dir / "Default" / "Extra since the backup", "gone after a restore");
+        write_file(data_folder / "Default" / "Extra since the backup", "gone after a restore");
         write_file(backup_root / older / "Default" / "Cookies", "older cookies");
         write_file(backup_root / older / "Local State", "older state");
         write_file(backup_root / newer / "Default" / "Cookies", "newer cookies");
@@ -28,7 +28,7 @@ class RestoreJobTest : public CoreTest {
         EXPECT_EQ(view.status, "Restore complete");
         EXPECT_EQ(view.progress, 100);
         EXPECT_EQ(shell.browser_ends, 1);
-        EXPECT_EQ(files_below(chrome_dir), files_below(backup_root / backup));
+        EXPECT_EQ(files_below(data_folder), files_below(backup_root / backup));
         EXPECT_TRUE(dialogs.calls.empty());
     }
 
@@ -42,7 +42,7 @@ TEST_F(RestoreJobTest, RestoreSelectedReplacesTheDataFolderWholesale) {
     select_row(1);  // the older one
     click(Button::restore_selected);
     expect_restored_from(older);
-    EXPECT_FALSE(fs::exists(chrome_dir / "Default" / "Extra since the backup"));
+    EXPECT_FALSE(fs::exists(data_folder / "Default" / "Extra since the backup"));
     settle();
     EXPECT_EQ(view.rows, listed) << "a restore does not change the list";
 }
@@ -51,15 +51,15 @@ TEST_F(RestoreJobTest, RestoreLatestTakesTheNewest) {
     start();
     click(Button::restore_latest);
     expect_restored_from(newer);
-    EXPECT_TRUE(fs::is_directory(chrome_dir / "Default" / "Cache"));
-    EXPECT_FALSE(fs::exists(chrome_dir / "Local State"));
+    EXPECT_TRUE(fs::is_directory(data_folder / "Default" / "Cache"));
+    EXPECT_FALSE(fs::exists(data_folder / "Local State"));
 }
 
 TEST_F(RestoreJobTest, RestoreLatestFirstAsksWhichBackupItWouldPutInPlace) {
     // Whatever sorts first is the latest: a folder put there by hand, a name stamped in a
     // time zone ahead of today's. The user sees which before the data folder is replaced.
     make_profile();
-    const auto before = files_below(chrome_dir);
+    const auto before = files_below(data_folder);
     answer_restore_latest = false;
     const auto ask = [this](bool answer) {
         dialogs.calls.clear();
@@ -82,13 +82,13 @@ TEST_F(RestoreJobTest, RestoreLatestFirstAsksWhichBackupItWouldPutInPlace) {
                                "place of the Chrome User Data folder ",
                                0),
               0u);
-    EXPECT_FALSE(app->is_busy) << "no is no: nothing starts";
+    EXPECT_FALSE(app->busy()) << "no is no: nothing starts";
     EXPECT_EQ(shell.browser_ends, 0);
-    EXPECT_EQ(files_below(chrome_dir), before);
+    EXPECT_EQ(files_below(data_folder), before);
 
     ask(true);
     ASSERT_TRUE(wait_idle());
-    EXPECT_EQ(read_file(chrome_dir / "Local State"), "future");
+    EXPECT_EQ(read_file(data_folder / "Local State"), "future");
 }
 
 TEST_F(RestoreJobTest, AMissingDataFolderIsCreated) {
@@ -118,11 +118,11 @@ TEST_F(RestoreJobTest, NothingToRestoreWarnsAndStartsNoJob) {
         dialogs.calls.clear();
         click(c.button);
         EXPECT_EQ(dialogs.calls, (std::vector<Call>{{Kind::warning, c.title, c.text}}));
-        EXPECT_FALSE(app->is_busy);
+        EXPECT_FALSE(app->busy());
         stop();
     }
     EXPECT_EQ(shell.browser_ends, 0);
-    EXPECT_TRUE(fs::exists(chrome_dir / "Default" / "Extra since the backup"));
+    EXPECT_TRUE(fs::exists(data_folder / "Default" / "Extra since the backup"));
 }
 
 TEST_F(RestoreJobTest, AVanishedBackupLeavesTheDataFolderUntouched) {
@@ -141,7 +141,8 @@ TEST_F(RestoreJobTest, AVanishedBackupLeavesTheDataFolderUntouched) {
     EXPECT_EQ(errors[0].title, "Restore Failed");
     EXPECT_EQ(errors[0].text.rfind("An error occurred.\n\n", 0), 0u);
     EXPECT_NE(errors[0].text.find(newer), std::string::npos) << "names the missing folder";
-    EXPECT_EQ(read_file(chrome_dir / "Default" / "Extra since the backup"), "gone after a restore");
+    EXPECT_EQ(read_file(data_folder / "Default" / "Extra since the backup"),
+              "gone after a restore");
     EXPECT_TRUE(view.all_enabled(true));
 }
 
@@ -151,7 +152,7 @@ TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAg
     ASSERT_TRUE(wait_idle());
     ASSERT_EQ(view.status, "Backup complete");
     const fs::path made = backup_root / names_in(backup_root).back();  // sorts last: today
-    const auto before = files_below(chrome_dir);
+    const auto before = files_below(data_folder);
     // Writes into the backup as someone with a file manager would, keeping the file's time.
     const auto write_inside = [](const fs::path& file, const std::string& content) {
         const auto times = file_times(file);
@@ -163,8 +164,8 @@ TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAg
     std::string cookies = read_file(made / "Default" / "Cookies");
     cookies[0] ^= 0x01;
     write_inside(made / "Default" / "Cookies", cookies);
-    write_file(chrome_dir / "Local State", "changed since");
-    const auto changed = files_below(chrome_dir);
+    write_file(data_folder / "Local State", "changed since");
+    const auto changed = files_below(data_folder);
 
     ASSERT_EQ(rows().size(), 3u) << "the redraw after the backup is done";
     select_row(0);
@@ -178,7 +179,7 @@ TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAg
               std::string::npos)
         << errors[0].text;
     EXPECT_NE(errors[0].text.find("Cookies"), std::string::npos) << errors[0].text;
-    EXPECT_EQ(files_below(chrome_dir), changed);
+    EXPECT_EQ(files_below(data_folder), changed);
 
     // The manifest cut short: the user is asked, and No changes nothing.
     const fs::path manifest = made / ".larkspan-manifest";
@@ -192,7 +193,7 @@ TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAg
     EXPECT_EQ(dialogs.calls[0].kind, Kind::question);
     EXPECT_EQ(dialogs.calls[0].title, "Damaged Manifest");
     EXPECT_NE(dialogs.calls[0].text.find(made.filename().string()), std::string::npos);
-    EXPECT_EQ(files_below(chrome_dir), changed);
+    EXPECT_EQ(files_below(data_folder), changed);
     EXPECT_EQ(shell.browser_ends, 2) << "the backup and the first restore: none for a No";
 
     dialogs.calls.clear();
@@ -200,7 +201,7 @@ TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAg
     click(Button::restore_selected);
     ASSERT_TRUE(wait_for([this] { return view.status == "Restore complete"; }));
     ASSERT_TRUE(wait_idle());
-    EXPECT_EQ(files_below(chrome_dir), before) << "restored unchecked, without the manifest";
+    EXPECT_EQ(files_below(data_folder), before) << "restored unchecked, without the manifest";
 
     // Closed while the manifest is read: once the user has said stop and close, the
     // question is not asked, and no restore starts.
@@ -226,7 +227,7 @@ TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAg
 }
 
 TEST_F(RestoreJobTest, ABackupRootInsideTheDataFolderIsNotUsed) {
-    const fs::path inner_root = chrome_dir / "Backups";
+    const fs::path inner_root = data_folder / "Backups";
     write_file(inner_root / "Chrome_2025-01-01_00-00-00" / "Local State", "inner");
     write_file(location_file, inner_root.string());
     start();
@@ -237,8 +238,9 @@ TEST_F(RestoreJobTest, ABackupRootInsideTheDataFolderIsNotUsed) {
     const auto errors = wait_errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text.rfind("Could not read the backup folder.\n\n", 0), 0u);
-    EXPECT_FALSE(app->is_busy) << "no job started";
-    EXPECT_EQ(read_file(chrome_dir / "Default" / "Extra since the backup"), "gone after a restore");
+    EXPECT_FALSE(app->busy()) << "no job started";
+    EXPECT_EQ(read_file(data_folder / "Default" / "Extra since the backup"),
+              "gone after a restore");
     EXPECT_EQ(read_file(inner_root / "Chrome_2025-01-01_00-00-00" / "Local State"), "inner");
 }
 

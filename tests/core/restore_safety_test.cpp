@@ -22,18 +22,18 @@ class RestoreSafetyTest : public CoreTest {
   protected:
     void SetUp() override {
         make_profile();
-        write_file(chrome_dir / "Default" / "History", "since the backup");
+        write_file(data_folder / "Default" / "History", "since the backup");
         for (int i = 0; i < 60; ++i) {
             write_file(backup / "Default" / "Cache" / std::to_string(i), std::string(700, 'b'));
         }
         write_file(backup / "Local State", "from the backup");
-        before = files_below(chrome_dir);
+        before = files_below(data_folder);
     }
 
     // The data folder exactly as it was, and nothing of the restore left beside it.
     void expect_unchanged() {
-        EXPECT_EQ(files_below(chrome_dir), before);
-        EXPECT_EQ(names_in(chrome_dir.parent_path()), std::vector<std::string>{"User Data"});
+        EXPECT_EQ(files_below(data_folder), before);
+        EXPECT_EQ(names_in(data_folder.parent_path()), std::vector<std::string>{"User Data"});
     }
 
     // From start() on, the removal of the data folder a restore replaced waits at `removal`
@@ -48,7 +48,7 @@ class RestoreSafetyTest : public CoreTest {
     }
 
     const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
-    const fs::path previous = chrome_dir.parent_path() / "User Data.larkspan-previous";
+    const fs::path previous = data_folder.parent_path() / "User Data.larkspan-previous";
     std::map<std::string, std::string> before;
 };
 
@@ -60,64 +60,39 @@ TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItW
                            .path = backup / "Default" / "Cache",
                            .error = std::make_error_code(std::errc::io_error),
                            .onwards = true};
-    const FailingJob cases[] = {
-        {"one file cannot be copied",
-         fail_on(Call::close, fs::path("Default") / "Cache" / "7", std::errc::file_too_large),
-         {},
-         {},
-         "Restore failed",
-         "1 file of the backup could not be copied, so the data folder was not changed",
-         true},
-        {"a folder of the backup cannot be listed",
-         unlistable,
-         {},
-         {},
-         "Restore failed",
-         "1 file of the backup could not be copied, so the data folder was not changed",
-         true},
-        {"the disk fills at the 10th file",
-         fail_from(Call::close, 10, std::errc::no_space_on_device),
-         {},
-         {},
-         "Restore failed",
-         std::make_error_code(std::errc::no_space_on_device).message(),
-         true},
-        {"a failure once all is copied",
-         {},
-         at_point("copied", fail),
-         {},
-         "Restore failed",
-         "a failure just here",
-         true},
-        {"a failure once the copy is staged",
-         {},
-         at_point("staged", fail),
-         {},
-         "Restore failed",
-         "a failure just here",
-         true},
-        {"a failure once the data folder is set aside",
-         {},
-         at_point("set aside", fail),
-         {},
-         "Restore failed",
-         "a failure just here",
-         true},
-        {"a stop once all is copied",
-         {},
-         at_point("copied", [] { throw store::Stopped(); }),
-         {},
-         "Restore stopped, data folder unchanged",
-         "",
-         true},
-        {"not enough free space",
-         {},
-         {},
-         [](const fs::path&) { return std::uintmax_t{1000}; },
-         "Restore failed",
-         "Not enough free space",
-         false},
-    };
+    std::vector<FailingJob> cases = failures_of_every_copy(text::restore_job, 10);
+    cases.insert(
+        cases.end(),
+        {
+            {"one file cannot be copied",
+             fail_on(Call::close, fs::path("Default") / "Cache" / "7", std::errc::file_too_large),
+             {},
+             {},
+             "Restore failed",
+             "1 file of the backup could not be copied, so the data folder was not changed",
+             true},
+            {"a folder of the backup cannot be listed",
+             unlistable,
+             {},
+             {},
+             "Restore failed",
+             "1 file of the backup could not be copied, so the data folder was not changed",
+             true},
+            {"a failure once the copy is staged",
+             {},
+             at_point("staged", fail),
+             {},
+             "Restore failed",
+             "a failure just here",
+             true},
+            {"a failure once the data folder is set aside",
+             {},
+             at_point("set aside", fail),
+             {},
+             "Restore failed",
+             "a failure just here",
+             true},
+        });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(run_failing_job(Button::restore_latest, "Restore Failed", c));
@@ -136,10 +111,10 @@ TEST_F(RestoreSafetyTest, AFailureOnceSwappedStillCompletesTheRestore) {
     settle();
     EXPECT_EQ(view.status, "Restore complete");
     EXPECT_TRUE(dialogs.calls.empty());
-    EXPECT_EQ(files_below(chrome_dir), files_below(backup));
+    EXPECT_EQ(files_below(data_folder), files_below(backup));
     // The data folder from before goes after the restore was said complete.
     EXPECT_TRUE(wait_for([&] {
-        return names_in(chrome_dir.parent_path()) == std::vector<std::string>{"User Data"};
+        return names_in(data_folder.parent_path()) == std::vector<std::string>{"User Data"};
     }));
 }
 
@@ -152,7 +127,7 @@ TEST_F(RestoreSafetyTest, TheOldDataFolderIsRemovedAfterTheRestoreIsComplete) {
     click(Button::restore_latest);
     ASSERT_TRUE(wait_idle()) << "complete while the old folder still waits to be removed";
     EXPECT_EQ(view.status, "Restore complete");
-    EXPECT_EQ(files_below(chrome_dir), files_below(backup));
+    EXPECT_EQ(files_below(data_folder), files_below(backup));
     ASSERT_TRUE(wait_for([&] { return removal.waiting(); }));
     EXPECT_EQ(files_below(previous), before) << "nothing removed yet";
     click(Button::backup);  // the window is usable meanwhile
@@ -160,7 +135,7 @@ TEST_F(RestoreSafetyTest, TheOldDataFolderIsRemovedAfterTheRestoreIsComplete) {
     EXPECT_EQ(view.status, "Backup complete");
     removal.release();
     EXPECT_TRUE(wait_for([&] {
-        return names_in(chrome_dir.parent_path()) == std::vector<std::string>{"User Data"};
+        return names_in(data_folder.parent_path()) == std::vector<std::string>{"User Data"};
     }));
     EXPECT_TRUE(dialogs.calls.empty());
     stop();  // joins the removal's thread, whose hook reads this test's locals
@@ -171,7 +146,7 @@ TEST_F(RestoreSafetyTest, TheOldDataFolderIsRemovedAfterTheRestoreIsComplete) {
 TEST_F(RestoreSafetyTest, ClosingWhileARestoreWaitsForTheLastOnesRemovalStopsBoth) {
     // More folders than the removal visits at once: some are still to come at the stop.
     for (int i = 0; i < 12; ++i) {
-        write_file(chrome_dir / ("Profile " + std::to_string(i)) / "Preferences", "{}");
+        write_file(data_folder / ("Profile " + std::to_string(i)) / "Preferences", "{}");
     }
     HoldPoint removal;
     hold_the_old_data_folders_removal_at(removal);
@@ -186,7 +161,7 @@ TEST_F(RestoreSafetyTest, ClosingWhileARestoreWaitsForTheLastOnesRemovalStopsBot
     removal.release();
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(view.status, "Restore stopped, data folder unchanged");
-    EXPECT_EQ(files_below(chrome_dir), files_below(backup));
+    EXPECT_EQ(files_below(data_folder), files_below(backup));
     EXPECT_TRUE(fs::exists(previous)) << "the rest of it is for the next start to remove";
     stop();
 }
@@ -228,8 +203,8 @@ TEST_F(RestoreSafetyTest, ABackupHoldingNoFileIsRefusedBeforeTheBrowserIsEnded) 
 TEST_F(RestoreSafetyTest, AStartUpRecoveryThatCannotRunIsSaidAndChangesNothing) {
     // What a cut-off restore left: the data folder set aside. Its claim cannot be taken (a
     // folder stands where the lock file goes), so nothing can be decided.
-    const fs::path parent = chrome_dir.parent_path();
-    fs::rename(chrome_dir, parent / "User Data.larkspan-previous");
+    const fs::path parent = data_folder.parent_path();
+    fs::rename(data_folder, parent / "User Data.larkspan-previous");
     fs::create_directory(parent / "User Data.larkspan-lock");
     start();
     const auto errors = wait_errors();
@@ -241,7 +216,7 @@ TEST_F(RestoreSafetyTest, AStartUpRecoveryThatCannotRunIsSaidAndChangesNothing) 
     EXPECT_NE(errors[0].text.find("User Data.larkspan-lock"), std::string::npos) << errors[0].text;
     EXPECT_EQ(view.status, "Ready.");
     EXPECT_EQ(files_below(parent / "User Data.larkspan-previous"), before);
-    EXPECT_FALSE(fs::exists(chrome_dir));
+    EXPECT_FALSE(fs::exists(data_folder));
 }
 
 }  // namespace

@@ -58,29 +58,5 @@ TEST(ScheduleFile, AFileThatIsNotWholeCountsAsOff) {
     }
 }
 
-TEST(ScheduleFile, StatusSaysIntervalRulesAndScheduler) {
-    EXPECT_EQ(schedule_status_text(std::nullopt), "Automatic backups are off.");
-    EXPECT_EQ(schedule_status_text(record),
-              "Automatic backups are on: weekly, keeping the last 3, 7 daily, 2 yearly, by a "
-              "systemd user timer.");
-    ScheduleRecord task = record;
-    task.settings.keep = {};
-    task.via = ScheduleVia::task_scheduler;
-    EXPECT_EQ(schedule_status_text(task),
-              "Automatic backups are on: weekly, keeping every backup, by the Windows Task "
-              "Scheduler.");
-}
-
-TEST(ScheduleFile, LastRunIsTheLogsNewest) {
-    const test::ScopedTimeZone zone("UTC0");
-    EXPECT_EQ(last_run_text({}), "No automatic run yet.");
-    const store::RunRecord first{
-        sys_days{2025y / 3 / 1}, store::RunOutcome::backed_up, "B", 0, {}, {}};
-    const store::RunRecord last{
-        sys_days{2025y / 3 / 2}, store::RunOutcome::failed, {}, 0, {}, "disk full"};
-    EXPECT_EQ(last_run_text({first, last}),
-              "Last automatic run: 2025-03-02 00:00:00  failed: disk full");
-}
-
 }  // namespace
 }  // namespace larkspan

@@ -437,14 +437,6 @@ TEST_F(TaskScheduler, ARefusalIsAnErrorWithSchtasksWordsAndLeavesNoFile) {
     EXPECT_TRUE(fs::is_empty(temp.path()));
 }
 
-TEST(InstallText, SaysWhatWasDoneOrWhatToDo) {
-    const ScheduleRecord record{{ScheduleInterval::daily, {}}, ScheduleVia::systemd, {}};
-    EXPECT_EQ(install_text({ScheduleVia::systemd, {}}, record), schedule_status_text(record));
-    const std::string text = install_text({ScheduleVia::crontab, "@hourly 'x'"}, record);
-    EXPECT_NE(text.find("No user service manager runs here"), std::string::npos);
-    EXPECT_NE(text.find("\n\n@hourly 'x'\n\n"), std::string::npos);
-}
-
 #ifdef _WIN32
 // Whether the Task Scheduler's service runs: always on Windows, not in a bare Wine prefix.
 bool task_service_runs() {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/operations.h"
+#include "core/backup_service.h"
 #include "store/error.h"
 
 namespace larkspan::text {
@@ -66,32 +66,6 @@ TEST(Texts, EveryRefusalIsWordedWithWhatItConcerns) {
     for (int fault = 0; fault <= static_cast<int>(store::Fault::cut_off_restore); ++fault) {
         const store::Error error(static_cast<store::Fault>(fault), "/p", "/q");
         EXPECT_NE(describe(error), error.what()) << fault;
-    }
-}
-
-TEST(Texts, AVerifyReportCountsAgainstTheManifestOnlyWhatItLists) {
-    using Kind = store::FileProblem::Kind;
-    const struct {
-        std::vector<Kind> kinds;
-        std::string first_line;
-    } cases[] = {
-        {{Kind::damaged, Kind::missing}, "b: 2 of 3 files do not match"},
-        {{Kind::unexpected}, "b: 1 file is not in its manifest"},
-        {{Kind::unreadable}, "b: 1 could not be read"},
-        {{Kind::damaged, Kind::unexpected, Kind::unexpected, Kind::unreadable},
-         "b: 1 of 3 files does not match, 2 files are not in its manifest, and 1 could not be "
-         "read"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first_line);
-        VerifyResult result;
-        result.manifest.kind = store::ManifestState::Kind::whole;
-        result.files = 3;
-        for (std::size_t i = 0; i < c.kinds.size(); ++i) {
-            result.problems.push_back({"f" + std::to_string(i), c.kinds[i], "Permission denied"});
-        }
-        const std::string report = verify_report("b", result);
-        EXPECT_EQ(report.substr(0, report.find('\n')), c.first_line);
     }
 }
 

@@ -36,7 +36,7 @@ class QtDriver final : public WindowDriver {
     void destroy() override { window_.reset(); }
     bool is_open() const override { return window_ && window_->isVisible(); }
     bool has_core() const override { return window_ != nullptr; }
-    Larkspan& core() override { return window_->core(); }
+    WindowPresenter& core() override { return window_->core(); }
     View& view() override { return *window_; }
 
     void click(Button button) override {

@@ -17,7 +17,7 @@ TEST(Locations, LinuxPlacesFollowTheBrowserAndTheXdgRules) {
     struct Case {
         const char* what;
         test::Variables variables;  // those not named are unset
-        std::string chrome_dir;
+        std::string data_folder;
         std::string location_file;
         std::string backup_root;
     };
@@ -116,7 +116,7 @@ TEST(Locations, LinuxPlacesFollowTheBrowserAndTheXdgRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto environment = environment_of(c.variables);
-        EXPECT_EQ(get_chrome_user_data_dir(environment).native(), c.chrome_dir);
+        EXPECT_EQ(get_chrome_user_data_dir(environment).native(), c.data_folder);
         EXPECT_EQ(get_backup_location_file(environment).native(), c.location_file);
         EXPECT_EQ(get_default_backup_root(environment).native(), c.backup_root);
     }

@@ -29,14 +29,14 @@ void CoreTest::start() {
     disk = std::make_unique<FaultFileSystem>(*real_disk, fault);
     disk->set_before_call(before_call);
     disk->free_space_answer = free_space;
-    app = std::make_unique<Larkspan>(view, dialogs, shell, queue, places(), *disk);
+    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue, places(), *disk);
     // As the user first sees it: with every row of the first redraw in place.
     EXPECT_TRUE(wait_for([this] { return app->list_complete(); }));
 }
 
 void CoreTest::stop() {
     queue.set_capacity(0);
-    if (app && app->is_busy) {
+    if (app && app->busy()) {
         shell.release_browser();
         wait_idle();
     }
@@ -81,11 +81,11 @@ bool CoreTest::wait_for(const std::function<bool()>& condition, std::chrono::mil
 bool CoreTest::wait_idle() {
     // With the queue run dry: a job that ended at once may not have greyed the buttons
     // yet, let alone brought them back.
-    return wait_for([this] { return !app->is_busy && queue.empty() && view.all_enabled(true); });
+    return wait_for([this] { return !app->busy() && queue.empty() && view.all_enabled(true); });
 }
 
 bool CoreTest::wait_busy() {
-    return wait_for([this] { return app->is_busy && view.all_enabled(false); });
+    return wait_for([this] { return app->busy() && view.all_enabled(false); });
 }
 
 bool CoreTest::wait_status(const std::string& status) {
@@ -108,9 +108,9 @@ std::vector<FakeDialogs::Call> CoreTest::wait_errors() {
 }
 
 void CoreTest::make_profile() {
-    write_file(chrome_dir / "Local State", "{\"profile\": {}}");
-    write_file(chrome_dir / "Default" / "Cookies", std::string(3000, 'c'));
-    write_file(chrome_dir / "Default" / "Preferences", "{}");
+    write_file(data_folder / "Local State", "{\"profile\": {}}");
+    write_file(data_folder / "Default" / "Cookies", std::string(3000, 'c'));
+    write_file(data_folder / "Default" / "Preferences", "{}");
 }
 
 void CoreTest::run_failing_job(Button button, const std::string& error_title,

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/larkspan.h"
+#include "core/window_presenter.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell.h"
 #include "support/fake_view.h"
 #include "support/job_faults.h"
 #include "support/manual_ui_queue.h"
+#include "support/presenter_lookups.h"
 #include "support/temp_dir.h"
 
 namespace larkspan::test {
@@ -67,12 +68,12 @@ class CoreTest : public ::testing::Test {
     // A browser data folder holding a few files.
     void make_profile();
     Places places() const {
-        return {chrome_dir, location_file, default_root, run_log, schedule_file, warning_marker};
+        return {data_folder, location_file, default_root, run_log, schedule_file, warning_marker};
     }
 
     TempDir temp;
     const std::filesystem::path local_app_data = temp / "Local";
-    const std::filesystem::path chrome_dir = local_app_data / "Google" / "Chrome" / "User Data";
+    const std::filesystem::path data_folder = local_app_data / "Google" / "Chrome" / "User Data";
     const std::filesystem::path backup_root = temp / "Backups";
     const std::filesystem::path program_folder = temp / "Program";
     const std::filesystem::path location_file = program_folder / "backup_location.txt";
@@ -93,7 +94,7 @@ class CoreTest : public ::testing::Test {
     FakeDialogs dialogs;
     FakeShell shell;
     ManualUiQueue queue;
-    std::unique_ptr<Larkspan> app;
+    std::unique_ptr<WindowPresenter> app;
 };
 
 }  // namespace larkspan::test

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "core/job.h"
 #include "core/scheduler.h"
 
 namespace larkspan::test {
 
 // Stands in for the browser on the command line: counts how often it was ended, and runs
 // while `running` says so.
-class FakeBrowser final : public cli::Browser {
+class FakeBrowser final : public Browser {
   public:
-    void end_browser() override { ++ends; }
+    void end() override { ++ends; }
     bool running() override { return running_now; }
 
     int ends = 0;

@@ -4,7 +4,7 @@
 
 namespace larkspan::test {
 
-void FakeShell::end_browser() {
+void FakeShell::end() {
     ++browser_ends;
     ending_.pass();
 }

@@ -12,7 +12,7 @@ void FakeView::clear_list() {
     selected.reset();  // as a real list loses its selection
 }
 
-void FakeView::click(Larkspan& app, Button button) {
+void FakeView::click(WindowPresenter& app, Button button) {
     if (enabled_) {
         app.run(button);
     }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/larkspan.h"
 #include "core/view.h"
+#include "core/window_presenter.h"
 
 namespace larkspan::test {
 
@@ -26,7 +26,7 @@ class FakeView final : public View {
     void job_ended(bool failed) override { job_signals.push_back(failed ? "failed" : "ended"); }
 
     // What the user does. A click on a disabled button does nothing, as in a real window.
-    void click(Larkspan& app, Button button);
+    void click(WindowPresenter& app, Button button);
     // Closes the window if `may_close` (the core's) agrees; true when it closed.
     bool request_close();
     // Whether the buttons are all enabled (true) or all disabled (false).

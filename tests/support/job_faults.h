@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "core/texts.h"
+#include "store/stopped.h"
 
 #include "support/fault_file_system.h"
 
@@ -95,5 +99,41 @@ struct FailingJob {
     std::string said;  // in the error box; empty: no box
     bool browser_ended;
 };
+
+// The failures every job that copies must come through alike, as `texts` words them: the
+// disk filling at the `nth` file written, a failure and a stop once all is copied, and too
+// little room for the copy, found before the browser is ended.
+inline std::vector<FailingJob> failures_of_every_copy(const text::JobTexts& texts, int nth) {
+    return {
+        {"the disk fills",
+         fail_from(Call::close, nth, std::errc::no_space_on_device),
+         {},
+         {},
+         texts.failure_status,
+         std::make_error_code(std::errc::no_space_on_device).message(),
+         true},
+        {"a failure once all is copied",
+         {},
+         at_point("copied", [] { throw std::runtime_error("a failure just here"); }),
+         {},
+         texts.failure_status,
+         "a failure just here",
+         true},
+        {"a stop once all is copied",
+         {},
+         at_point("copied", [] { throw store::Stopped(); }),
+         {},
+         texts.stopped_status,
+         "",
+         true},
+        {"not enough free space",
+         {},
+         {},
+         [](const std::filesystem::path&) { return std::uintmax_t{1000}; },
+         texts.failure_status,
+         "Not enough free space",
+         false},
+    };
+}
 
 }  // namespace larkspan::test

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/larkspan.h"
 #include "core/view.h"
+#include "core/window_presenter.h"
 
 namespace larkspan {
 class Dialogs;
@@ -62,7 +62,7 @@ class WindowDriver {
     // until it is closed).
     virtual bool has_core() const = 0;
     // While has_core().
-    virtual Larkspan& core() = 0;
+    virtual WindowPresenter& core() = 0;
     virtual View& view() = 0;
 
     // What the user does.

@@ -23,14 +23,14 @@ WindowFixture::~WindowFixture() {
 
 void WindowFixture::start() {
     window->open(shell,
-                 Places{chrome_dir, program_folder / "backup_location.txt",
+                 Places{data_folder, program_folder / "backup_location.txt",
                         program_folder / "Chrome_Backups"},
                  dialogs);
     ASSERT_TRUE(window->wait_for([this] { return window->core().list_complete(); }));
 }
 
 bool WindowFixture::busy() {
-    return window->has_core() && window->core().is_busy;
+    return window->has_core() && window->core().busy();
 }
 
 }  // namespace larkspan::test

@@ -31,7 +31,7 @@ class WindowFixture : public ::testing::Test {
     bool busy();
 
     TempDir temp;
-    const std::filesystem::path chrome_dir = temp / "Local" / "Google" / "Chrome" / "User Data";
+    const std::filesystem::path data_folder = temp / "Local" / "Google" / "Chrome" / "User Data";
     const std::filesystem::path backup_root = temp / "Backups";
     const std::filesystem::path program_folder = temp / "Program";
     FakeDialogs dialogs;

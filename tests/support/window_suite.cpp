@@ -7,6 +7,7 @@
 #include "look/button_looks.h"
 #include "look/window_look.h"
 #include "store/path_text.h"
+#include "support/presenter_lookups.h"
 #include "support/window_fixture.h"
 
 namespace larkspan::test {
@@ -70,8 +71,7 @@ TEST_P(WindowSuite, TheListIsOneSelectionInAFixedPitchFace) {
 
     window->select_row(1);
     EXPECT_EQ(window->view().selected_row(), std::optional<std::size_t>(1));
-    EXPECT_EQ(window->core().get_selected_backup_path(),
-              backup_root / "Chrome_2025-01-01_00-00-00");
+    EXPECT_EQ(selected_path(window->core()), backup_root / "Chrome_2025-01-01_00-00-00");
     window->select_row(std::nullopt);
     EXPECT_EQ(window->view().selected_row(), std::nullopt);
 }
@@ -135,8 +135,8 @@ TEST_P(WindowSuite, EachButtonReachesItsCommand) {
 }
 
 TEST_P(WindowSuite, BackupThroughTheButtonListsTheNewBackup) {
-    write_file(chrome_dir / "Local State", "{}");
-    write_file(chrome_dir / "Default" / "Preferences", std::string(3000, 'x'));
+    write_file(data_folder / "Local State", "{}");
+    write_file(data_folder / "Default" / "Preferences", std::string(3000, 'x'));
     start();
     ASSERT_EQ(window->rows().size(), 0u);
 
@@ -157,7 +157,7 @@ TEST_P(WindowSuite, BackupThroughTheButtonListsTheNewBackup) {
 }
 
 TEST_P(WindowSuite, ButtonsGreyDuringAJobAndClosingAsksFirst) {
-    write_file(chrome_dir / "Local State", "{}");
+    write_file(data_folder / "Local State", "{}");
     start();
     shell.hold_browser();
     window->click(Button::backup);
@@ -198,9 +198,13 @@ TEST_P(WindowSuite, ShowsWhatTheCoreSets) {
     window->core().set_progress(150);  // more than all: the bar is full, no more
     ASSERT_TRUE(window->wait_for([this] { return window->progress() == 100; }));
     EXPECT_EQ(window->text(Part::status), "Copied 1,250 of 2,000 files...");
-    const std::string path = "C:\\Users\\Jos\xc3\xa9\\Chrome_Backups";  // UTF-8
-    window->core().path_var.set(path);
-    EXPECT_EQ(window->text(Part::field), path);
+}
+
+TEST_P(WindowSuite, ShowsTheBackupFolderAsItIsNamed) {
+    const fs::path root = temp / fs::path(u8"Jos\u00e9") / "Chrome_Backups";
+    write_file(program_folder / "backup_location.txt", store::utf8(root));
+    start();
+    EXPECT_EQ(window->text(Part::field), store::utf8(root));
 }
 
 TEST_P(WindowSuite, NeverSmallerThanTheMinimumAndExtraHeightGoesToTheList) {
@@ -226,12 +230,11 @@ TEST_P(WindowSuite, DoubleClickingARowOnlySelectsIt) {
     start();
     window->double_click_row(0);
     EXPECT_EQ(window->view().selected_row(), std::optional<std::size_t>(0));
-    EXPECT_EQ(window->core().get_selected_backup_path(),
-              backup_root / "Chrome_2025-01-01_00-00-00");
+    EXPECT_EQ(selected_path(window->core()), backup_root / "Chrome_2025-01-01_00-00-00");
     window->pump();
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(window->text(Part::status), "Ready.");
-    EXPECT_FALSE(window->core().is_busy);
+    EXPECT_FALSE(window->core().busy());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class Win32Driver final : public WindowDriver {
     void destroy() override { window_.reset(); }
     bool is_open() const override { return window_ && window_->is_open(); }
     bool has_core() const override { return is_open(); }
-    Larkspan& core() override { return window_->core(); }
+    WindowPresenter& core() override { return window_->core(); }
     View& view() override { return *window_; }
 
     void click(Button button) override;

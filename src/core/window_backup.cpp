@@ -1,28 +1,26 @@
 #include "core/dialogs.h"
-#include "core/larkspan.h"
+#include "core/window_presenter.h"
 
 namespace larkspan {
 
-namespace fs = std::filesystem;
-
-void Larkspan::backup() {
-    if (is_busy) {
+void WindowPresenter::backup() {
+    if (busy_) {
         return;
     }
-    std::error_code error;
-    if (!fs::exists(chrome_dir, error)) {
-        dialogs_.show_error(text::chrome_not_found_title, text::chrome_not_found(chrome_dir));
+    if (!service_.has_data_folder()) {
+        dialogs_.show_error(text::chrome_not_found_title,
+                            text::chrome_not_found(service_.data_folder()));
         return;
     }
-    start_job(JobKind::backup, [this, source = chrome_dir, root_folder = backup_root](
-                                   const Job& job) { _backup(source, root_folder, job); });
+    start_job(JobKind::backup,
+              [this, service = service_](const Job& job) { run_backup(service, job); });
 }
 
-void Larkspan::_backup(const fs::path& source, const fs::path& root_folder, const Job& job) {
+void WindowPresenter::run_backup(const BackupService& service, const Job& job) {
     run_job(text::backup_job, [&] {
         set_busy(true);
         set_progress(0);
-        const BackupResult result = back_up(source, root_folder, job);
+        const BackupResult result = service.back_up(job);
         set_status(text::backup_complete_status(result.skipped));
         // The new backup is listed before the buttons come back: the redraw is posted
         // ahead of the flag's own update.

@@ -1,5 +1,8 @@
+#include <condition_variable>
+#include <mutex>
+
 #include "core/dialogs.h"
-#include "core/larkspan.h"
+#include "core/window_presenter.h"
 #include "core/shell.h"
 #include "core/view.h"
 #include "store/stopped.h"
@@ -10,9 +13,9 @@ namespace fs = std::filesystem;
 
 // What an operation reports, turned into the window's progress bar and status line:
 // each percentage posted once, the copy's count every 50th file.
-class Larkspan::JobProgress final : public ProgressSink {
+class WindowPresenter::JobProgress final : public ProgressSink {
   public:
-    explicit JobProgress(Larkspan& app) : app_(app) {}
+    explicit JobProgress(WindowPresenter& app) : app_(app) {}
 
     void stage(Stage stage) override { app_.set_status(text::stage(stage)); }
 
@@ -29,24 +32,24 @@ class Larkspan::JobProgress final : public ProgressSink {
     }
 
   private:
-    Larkspan& app_;
+    WindowPresenter& app_;
     int shown_ = 0;
 };
 
-void Larkspan::set_busy(bool busy) {
-    is_busy = busy;
+void WindowPresenter::set_busy(bool busy) {
+    busy_ = busy;
     post([this, busy] { view_.set_buttons_enabled(!busy); });
 }
 
-void Larkspan::set_status(const std::string& text) {
-    post([this, text] { status_var.set(text); });
+void WindowPresenter::set_status(const std::string& text) {
+    post([this, text] { status_var_.set(text); });
 }
 
-void Larkspan::set_progress(int value) {
-    post([this, value] { progress_var.set(value); });
+void WindowPresenter::set_progress(int value) {
+    post([this, value] { progress_var_.set(value); });
 }
 
-void Larkspan::start_job(JobKind kind, std::function<void(const Job& job)> body) {
+void WindowPresenter::start_job(JobKind kind, std::function<void(const Job& job)> body) {
     // Raised here, before the worker exists, so no second job or command slips in
     // between the click and the job's first step.
     set_busy(true);
@@ -59,7 +62,7 @@ void Larkspan::start_job(JobKind kind, std::function<void(const Job& job)> body)
     try {
         worker_ = std::jthread([this, body = std::move(body), stop = stop_] {
             JobProgress progress(*this);
-            body(Job{progress, *stop, shell_, fs_});
+            body(Job{progress, *stop, shell_});
         });
     } catch (...) {
         // No thread to be had: nothing was touched, so say so and stand down.
@@ -71,7 +74,7 @@ void Larkspan::start_job(JobKind kind, std::function<void(const Job& job)> body)
     }
 }
 
-void Larkspan::run_job(const text::JobTexts& texts, const std::function<void()>& steps) {
+void WindowPresenter::run_job(const text::JobTexts& texts, const std::function<void()>& steps) {
     bool failed = false;
     try {
         steps();
@@ -100,8 +103,44 @@ void Larkspan::run_job(const text::JobTexts& texts, const std::function<void()>&
     });
 }
 
-bool Larkspan::may_close() {
-    if (!is_busy) {
+bool WindowPresenter::ask_from_job(const Job& job, const std::string& title,
+                                   const std::string& question) {
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<bool> yes;
+    };
+    const auto answer = std::make_shared<Answer>();
+    const auto give = [answer](bool yes) {
+        {
+            const std::lock_guard lock(answer->mutex);
+            if (!answer->yes) {
+                answer->yes = yes;
+            }
+        }
+        answer->given.notify_all();
+    };
+    // A stop (the window closed, or going) is a no; so is a question that cannot be asked.
+    const std::stop_callback on_stop(job.stop.token(), [give] { give(false); });
+    post([this, give, title, question] {
+        if (close_when_idle_) {
+            give(false);  // the user asked to stop and close: nothing more is asked
+            return;
+        }
+        try {
+            give(dialogs_.ask_yes_no(title, question));
+        } catch (...) {
+            give(false);
+            throw;
+        }
+    });
+    std::unique_lock lock(answer->mutex);
+    answer->given.wait(lock, [&answer] { return answer->yes.has_value(); });
+    return *answer->yes;
+}
+
+bool WindowPresenter::may_close() {
+    if (!busy_) {
         return true;
     }
     if (close_when_idle_) {
@@ -127,7 +166,7 @@ bool Larkspan::may_close() {
                              backing_up ? text::quit_during_backup : text::quit_during_restore)) {
         return false;  // the hold ends here and the job goes on
     }
-    if (!is_busy) {
+    if (!busy_) {
         return true;  // the job ended while the question was open
     }
     stop->request_stop();  // still short of its point of no return: it stops

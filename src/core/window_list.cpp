@@ -1,29 +1,23 @@
-#include "core/larkspan.h"
 #include "core/view.h"
-#include "store/catalogue.h"
-#include "store/folders.h"
+#include "core/window_presenter.h"
 #include "store/size_summer.h"
 
 namespace larkspan {
 
 namespace fs = std::filesystem;
 
-std::vector<store::Backup> Larkspan::get_backup_folders() const {
-    check_backup_root(backup_root, chrome_dir);
-    store::make_folders(fs_, backup_root);
-    return store::list_backups(fs_, backup_root);
-}
-
-void Larkspan::post_list_refresh() {
+void WindowPresenter::post_list_refresh() {
     post([this] {
         attempt([this] { refresh_backup_list(); }, text::error_title, text::cannot_read_root);
     });
 }
 
-void Larkspan::refresh_backup_list() {
+void WindowPresenter::refresh_backup_list() {
     std::vector<store::Backup> folders;
     try {
-        folders = get_backup_folders();
+        // Checked first (nothing is made inside the data folder), then made and listed.
+        service_.prepare_root();
+        folders = service_.list();
     } catch (...) {
         show_backups({});  // rows of an older redraw must not come
         throw;
@@ -31,7 +25,7 @@ void Larkspan::refresh_backup_list() {
     show_backups(std::move(folders));
 }
 
-void Larkspan::show_backups(std::vector<store::Backup> folders) {
+void WindowPresenter::show_backups(std::vector<store::Backup> folders) {
     view_.clear_list();
     listed_names_.clear();
     shown_rows_ = 0;
@@ -44,12 +38,12 @@ void Larkspan::show_backups(std::vector<store::Backup> folders) {
     size_summer_->request(generation, std::move(paths));
 }
 
-bool Larkspan::list_complete() const {
+bool WindowPresenter::list_complete() const {
     return shown_rows_ == listed_names_.size();
 }
 
-void Larkspan::add_row(std::uint64_t generation, std::size_t index,
-                       const store::BackupTotals& totals) {
+void WindowPresenter::add_row(std::uint64_t generation, std::size_t index,
+                              const store::BackupTotals& totals) {
     // Sizes come in catalogue order; anything from a superseded redraw is dropped.
     if (generation != list_generation_ || index != shown_rows_ || index >= listed_names_.size()) {
         return;
@@ -58,29 +52,28 @@ void Larkspan::add_row(std::uint64_t generation, std::size_t index,
     ++shown_rows_;
 }
 
-std::optional<fs::path> Larkspan::get_selected_backup_path() {
+std::optional<store::Backup> WindowPresenter::get_selected_backup() {
     const std::optional<std::size_t> row = view_.selected_row();
     if (!row || *row >= shown_rows_) {
         return std::nullopt;
     }
     // The row stands for the folder it shows, never for whatever now sits at its
     // position: folders may have come or gone on disk since the list was drawn.
-    const fs::path name = listed_names_[*row];
-    check_backup_root(backup_root, chrome_dir);
-    store::make_folders(fs_, backup_root);
-    if (const auto folder = store::find_backup(fs_, backup_root, name)) {
-        return folder->path;
+    service_.prepare_root();
+    if (auto backup = service_.find(listed_names_[*row])) {
+        return backup;
     }
     refresh_backup_list();
     return std::nullopt;
 }
 
-std::optional<fs::path> Larkspan::get_latest_backup_path() const {
-    const auto folders = get_backup_folders();
+std::optional<store::Backup> WindowPresenter::get_latest_backup() const {
+    service_.prepare_root();
+    auto folders = service_.list();
     if (folders.empty()) {
         return std::nullopt;
     }
-    return folders.front().path;
+    return std::move(folders.front());
 }
 
 }  // namespace larkspan

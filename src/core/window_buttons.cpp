@@ -1,9 +1,9 @@
-#include "core/larkspan.h"
+#include "core/window_presenter.h"
 #include "core/view.h"
 
 namespace larkspan {
 
-void Larkspan::run(Button button) {
+void WindowPresenter::run(Button button) {
     switch (button) {
         case Button::backup:
             backup();

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/backup_service.h"
+#include "core/keep_policy.h"
+#include "core/schedule_file.h"
+#include "core/scheduler.h"
+#include "store/run_log.h"
+
+// What only the command line says: its notes, its prune and schedule lines, its verify
+// report. UTF-8. The words every front end shares are the core's (core/texts.h).
+namespace larkspan::cli {
+
+// For a dry run, one line per backup: "keep    NAME  (daily, weekly)" or "remove  NAME".
+std::string dry_run_line(const std::string& name, const KeepDecision& decision);
+
+// After a real run: "Removed NAME".
+std::string removed_line(const std::string& name);
+
+// The closing line of a real run, from the disk's free space before and after:
+// "Removed 3 backups; 1.2 GB freed." Shared files mean the freed space is not the sum of
+// the sizes; free space that shrank meanwhile (another program wrote) counts as 0.
+std::string prune_summary(std::size_t removed, std::uintmax_t free_before,
+                          std::uintmax_t free_after);
+
+// The note when a backup is not due: "No backup taken: the newest, NAME, is 3h old,
+// newer than 20h." (`age` rounded down to minutes, never below 0.)
+std::string not_due_note(const std::string& newest_name, std::chrono::seconds age,
+                         std::chrono::seconds interval);
+
+// The other condition of an automatic run, for --if-browser-closed: what it says on the
+// error output when the browser runs (then it exits with code 3, having ended nothing).
+std::string browser_open_note();
+
+// What `larkspan schedule daily|...` says once done: "Automatic backups are on: ..." and,
+// for a crontab, why and the line to add.
+std::string install_text(const ScheduleInstall& install, const ScheduleRecord& record);
+
+// What `schedule off` says, from the record of the schedule it turned off (`was`): a line
+// in the user's crontab is the user's to remove, and runs until then.
+std::string off_text(const std::optional<ScheduleRecord>& was);
+
+// For `larkspan schedule`: "Automatic backups are on: daily, keeping the last 3, 7 daily,
+// by a systemd user timer." or "Automatic backups are off."
+std::string schedule_status_text(const std::optional<ScheduleRecord>& record);
+
+// For `larkspan schedule`: "Last automatic run: " and store::run_text of the last run,
+// or "No automatic run yet."
+std::string last_run_text(const std::vector<store::RunRecord>& runs);
+
+// How the check of `backup` went, one line, then a line for each file that differs:
+// "Chrome_...: all 1,234 files match", "Chrome_...: 2 of 1,234 files do not match" and
+// "  damaged     Default/History".
+std::string verify_report(const std::filesystem::path& backup, const VerifyResult& result);
+
+}  // namespace larkspan::cli

@@ -1,0 +1,234 @@
+#include "core/backup_service.h"
+
+#include "core/texts.h"
+#include "store/backup_check.h"
+#include "store/backup_copy.h"
+#include "store/disk_space.h"
+#include "store/error.h"
+#include "store/folders.h"
+#include "store/overlap.h"
+#include "store/stopped.h"
+#include "store/work_folders.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+
+BackupService::BackupService(Places places, store::FileSystem& fs, std::optional<fs::path> root)
+    : places_(std::move(places)), fs_(&fs) {
+    if (root) {
+        root_ = std::move(*root);
+        return;
+    }
+    store::SavedLocation saved =
+        store::read_saved_location(fs, places_.location_file, places_.default_backup_root);
+    root_ = std::move(saved.root);
+    location_problem_ = saved.problem;
+}
+
+bool BackupService::has_data_folder() const {
+    try {
+        return store::something_at(*fs_, places_.data_folder);
+    } catch (const fs::filesystem_error&) {
+        return false;
+    }
+}
+
+void BackupService::check_root() const {
+    if (store::folders_overlap(root_, places_.data_folder)) {
+        throw store::Error(store::Fault::root_overlaps_data, places_.data_folder);
+    }
+    for (const auto& work : store::restore_work_folders(places_.data_folder)) {
+        if (store::folders_overlap(root_, work)) {
+            throw store::Error(store::Fault::root_in_restore_work, work);
+        }
+    }
+}
+
+void BackupService::prepare_root() const {
+    check_root();
+    store::make_folders(*fs_, root_);
+}
+
+BackupService::Moved BackupService::moved_to(const fs::path& root) const {
+    BackupService moved(places_, *fs_, root);
+    moved.prepare_root();
+    // Listed and saved before it takes effect: a place whose backups could not be listed,
+    // or that would not be remembered at the next start, is refused.
+    std::vector<store::Backup> backups = moved.list();
+    store::write_backup_location(*fs_, places_.location_file, root);
+    return {std::move(moved), std::move(backups)};
+}
+
+BackupService::Moved BackupService::moved_to_default() const {
+    return moved_to(places_.default_backup_root);
+}
+
+store::Recovery BackupService::recover() const {
+    return store::recover_restore(*fs_, places_.data_folder);
+}
+
+std::vector<store::Backup> BackupService::list() const {
+    check_root();
+    return store::list_backups(*fs_, root_);
+}
+
+std::optional<store::Backup> BackupService::find(const fs::path& name) const {
+    check_root();
+    return store::find_backup(*fs_, root_, name);
+}
+
+store::Backup BackupService::named(const fs::path& name) const {
+    if (auto backup = find(name)) {
+        return std::move(*backup);
+    }
+    throw store::Error(store::Fault::no_such_backup, name, root_);
+}
+
+store::Backup BackupService::latest() const {
+    auto backups = list();
+    if (backups.empty()) {
+        throw store::Error(store::Fault::no_backups, root_);
+    }
+    return std::move(backups.front());
+}
+
+std::optional<store::Backup> BackupService::newest_made() const {
+    return store::newest_made_backup(*fs_, root_);
+}
+
+store::Backup BackupService::backup_at(const fs::path& path) const {
+    return store::backup_at(*fs_, path);
+}
+
+std::optional<store::BackupTotals> BackupService::totals(const fs::path& backup,
+                                                         std::stop_token stop) const {
+    return store::backup_totals(*fs_, backup, std::move(stop));
+}
+
+std::uintmax_t BackupService::unique_bytes(const store::Backup& backup) const {
+    return store::unique_bytes(*fs_, backup.path).value_or(0);
+}
+
+void BackupService::check_deletable(const store::Backup& backup) const {
+    if (store::folders_overlap(backup.path, places_.data_folder)) {
+        // Through a link, or a backup root around the data folder: never the live data.
+        throw store::Error(store::Fault::backup_overlaps_data, backup.path);
+    }
+}
+
+void BackupService::delete_backup(const store::Backup& backup, const Job&) const {
+    check_deletable(backup);
+    store::delete_backup(*fs_, backup.path);  // a link to a folder goes as a link
+}
+
+PrunePlan BackupService::plan_prune(const KeepRules& rules, const fs::path& just_made) const {
+    check_root();
+    return larkspan::plan_prune(*fs_, root_, rules, just_made);
+}
+
+PruneResult BackupService::prune(
+    const PrunePlan& plan, const Job& job,
+    const std::function<void(const store::Backup&)>& removed_one) const {
+    PruneResult result;
+    result.free_before = store::free_space(*fs_, root_);
+    for (std::size_t i = 0; i < plan.backups.size(); ++i) {
+        const store::Backup& backup = plan.backups[i];
+        // Asked again at the last moment: a restore may have begun to read it since.
+        if (plan.decisions[i].keep() || store::being_read(*fs_, backup.path)) {
+            continue;
+        }
+        if (job.stop.token().stop_requested()) {
+            throw store::Stopped();
+        }
+        delete_backup(backup, job);
+        result.removed.push_back(backup);
+        if (removed_one) {
+            removed_one(backup);
+        }
+    }
+    result.free_after = store::free_space(*fs_, root_);
+    return result;
+}
+
+VerifyResult BackupService::verify(const store::Backup& backup, const Job& job) const {
+    VerifyResult result;
+    const store::ManifestRead manifest = store::read_manifest(*fs_, backup.path);
+    result.manifest = manifest.state;
+    if (!manifest.manifest) {
+        return result;
+    }
+    result.files = manifest.manifest->totals().files;
+    result.bytes = manifest.manifest->totals().bytes;
+    job.progress.stage(Stage::checking);
+    store::CheckOptions options;
+    options.stop = job.stop.token();
+    options.progress = [&job](const store::CopyProgress& done) { job.progress.copied(done); };
+    result.problems = store::check_backup(*fs_, backup.path, *manifest.manifest, options);
+    return result;
+}
+
+std::vector<store::RunRecord> BackupService::runs(std::size_t count) const {
+    return store::read_runs(places_.run_log, count);
+}
+
+std::optional<ScheduleRecord> BackupService::schedule() const {
+    return load_schedule(places_.schedule_file);
+}
+
+BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
+                                                          const ScheduleSettings& settings) const {
+    const std::optional<ScheduleRecord> earlier = schedule();
+    const ScheduleInstall install = scheduler.install(automatic_run_arguments(settings));
+    const ScheduleRecord record{
+        settings, install.via,
+        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now())};
+    // Saved once its schedule is installed; where that fails, what the record before says is
+    // installed again, or removed, before the failure goes on: the system never runs what
+    // the record, which `schedule` and the window's warning go by, does not say.
+    try {
+        save_schedule(places_.schedule_file, record);
+    } catch (...) {
+        const std::string why = text::describe_current_failure();
+        try {
+            if (earlier) {
+                scheduler.install(automatic_run_arguments(earlier->settings));
+            } else {
+                scheduler.remove();
+            }
+        } catch (...) {
+            throw ScheduleError(why +
+                                "; and the earlier automatic backups could not be put back: " +
+                                text::describe_current_failure());
+        }
+        throw;
+    }
+    return {install, record};
+}
+
+std::optional<ScheduleRecord> BackupService::turn_off_schedule(Scheduler& scheduler) const {
+    const std::optional<ScheduleRecord> was = schedule();
+    scheduler.remove();
+    forget_schedule(places_.schedule_file);
+    return was;
+}
+
+std::optional<StartupWarning> BackupService::take_startup_warning(
+    std::chrono::system_clock::time_point now) const {
+    if (places_.schedule_file.empty()) {
+        return std::nullopt;
+    }
+    std::optional<StartupWarning> warning =
+        startup_warning(schedule(), runs(warning_runs_needed), now,
+                        read_warned_marker(places_.warning_marker), places_.run_log);
+    if (warning) {
+        try {
+            write_warned_marker(places_.warning_marker, warning->key);
+        } catch (const fs::filesystem_error&) {
+            // Then the next start warns again: better twice than never.
+        }
+    }
+    return warning;
+}
+
+}  // namespace larkspan

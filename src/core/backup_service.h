@@ -1,0 +1,278 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "core/job.h"
+#include "core/keep_policy.h"
+#include "core/places.h"
+#include "core/prune.h"
+#include "core/schedule_file.h"
+#include "core/scheduler.h"
+#include "core/startup_warning.h"
+#include "store/backup_totals.h"
+#include "store/catalogue.h"
+#include "store/file_problem.h"
+#include "store/file_system.h"
+#include "store/location_file.h"
+#include "store/manifest_file.h"
+#include "store/run_log.h"
+#include "store/skipped_file.h"
+#include "store/staged_restore.h"
+
+// The one way in: what every front end (the windows, the command line) asks of the program,
+// asked the same way. One browser's data folder and the backups of it under one backup
+// root, with the program's settings and logs, over one FileSystem through which every call
+// to the disk goes. The front ends put its values and failures into words (core/texts.h).
+namespace larkspan {
+
+struct BackupResult {
+    store::Backup backup;  // the new backup, complete and on the disk
+    // Files and folders it could not copy, and linked folders it holds as links only.
+    std::vector<store::SkippedFile> skipped;
+
+    // Whether it left files out (linked folders kept as links are no loss).
+    bool left_files_out() const { return skipped.size() > store::kept_links(skipped); }
+};
+
+// What an automatic run, or a backup with keep rules, asks of a backup.
+struct BackupRequest {
+    // Take none, and end nothing, while the browser runs.
+    bool if_browser_closed = false;
+    // Take none while the newest backup the program made is younger than this.
+    std::optional<std::chrono::seconds> if_older_than;
+    // Which backups to keep once the backup is made; none: no prune.
+    KeepRules keep;
+    // A run the system's scheduler started: its outcome goes into the log of automatic runs.
+    bool scheduled = false;
+};
+
+struct BackupRun {
+    enum class Outcome {
+        backed_up,     // `made` is the new backup
+        not_due,       // the newest backup (`newest`, `age` old) is young enough
+        browser_open,  // nothing done: the browser runs
+    };
+    Outcome outcome = Outcome::backed_up;
+    BackupResult made;
+    std::optional<store::Backup> newest;
+    std::chrono::seconds age{0};
+    // Keep rules were given, but the backup left files out, which older backups may hold:
+    // none was pruned.
+    bool prune_withheld = false;
+    PruneResult pruned;
+    // Why the prune after the backup failed; the backup stands.
+    std::exception_ptr prune_failure;
+};
+
+// What a run of backup tells its caller besides its result, as it happens.
+struct BackupEvents {
+    // A backup the prune after it removed.
+    std::function<void(const store::Backup& backup)> removed;
+    // The log of automatic runs could not be written, as `why` says; the run goes on.
+    std::function<void(const std::string& why)> log_failed;
+};
+
+// A backup whose manifest cannot be trusted, and why: its files cannot be checked.
+struct UncheckedRestore {
+    std::filesystem::path backup;  // its name
+    store::ManifestProblem problem = store::ManifestProblem::damaged;
+    std::error_code code;
+};
+
+// Asked, before anything is changed or ended, whether the backup of `question` may be
+// restored without its check; true for yes. On the thread that runs the restore.
+using AskUnchecked = std::function<bool(const UncheckedRestore& question)>;
+
+struct RestoreResult {
+    // The user chose not to restore a backup whose manifest cannot be trusted: nothing was
+    // done, and nothing below is set.
+    bool declined = false;
+    // The data folder from before the restore, set aside: the front end reports the
+    // restore complete, then has it removed (remove_set_aside, on a thread of its own if
+    // need be), or drops it and leaves it to the next start.
+    std::unique_ptr<store::SetAsideDataFolder> previous;
+    // The linked folders put back as links: what they lead to was not in the backup.
+    std::vector<store::SkippedFile> links;
+};
+
+struct VerifyResult {
+    store::ManifestState manifest;             // only a whole one is checked against
+    std::vector<store::FileProblem> problems;  // by path
+    std::uintmax_t files = 0;                  // in the manifest
+    std::uintmax_t bytes = 0;
+
+    bool matches() const {
+        return manifest.kind == store::ManifestState::Kind::whole && problems.empty();
+    }
+    // Whether it shows damage: files that differ, or a manifest that cannot be trusted.
+    bool damaged() const {
+        return !problems.empty() || manifest.kind == store::ManifestState::Kind::damaged;
+    }
+};
+
+// Failures come as store::Error (what the program refuses or cannot do),
+// std::filesystem::filesystem_error (what the system refused) and store::Stopped (a stop
+// that was asked for); nothing the user had is changed by a failure. A service is a value:
+// another backup root is another service (moved_to). Its calls may run on several threads
+// at once.
+class BackupService {
+  public:
+    // With `root`: the backups are kept there (a command's --backup-root). Without: at the
+    // saved location, or the default one where none is saved or the saved one cannot be
+    // read (saved_location_problem says why).
+    BackupService(Places places, store::FileSystem& fs,
+                  std::optional<std::filesystem::path> root = std::nullopt);
+
+    const Places& places() const { return places_; }
+    const std::filesystem::path& data_folder() const { return places_.data_folder; }
+    const std::filesystem::path& backup_root() const { return root_; }
+    // Why the default backup root stands in for the saved one, when the location file is
+    // there but holds no usable path.
+    std::optional<store::LocationProblem> saved_location_problem() const {
+        return location_problem_;
+    }
+
+    // Whether anything stands at the data folder; false also when that cannot be told.
+    bool has_data_folder() const;
+
+    // The backup root's rules.
+
+    // Throws store::Error (Fault::root_overlaps_data) when backups cannot be kept at the
+    // root: it is, holds or lies inside the data folder, where every backup would be copied
+    // into the next and wiped by a restore; (Fault::root_in_restore_work) when it lies in a
+    // folder a restore works in beside the data folder.
+    void check_root() const;
+    // check_root, then makes the root where it is missing.
+    void prepare_root() const;
+    // The service over `root`, once it is checked, made, listed and saved as the location,
+    // with the backups it lists: a place whose backups could not be listed, or that would
+    // not be remembered at the next start, is refused (throws) and the saved one stays.
+    struct Moved;
+    Moved moved_to(const std::filesystem::path& root) const;
+    Moved moved_to_default() const;
+
+    // Brings a restore of the data folder that was cut off to its end, before anything else
+    // reads or replaces it; says what it found. Throws std::filesystem::filesystem_error
+    // when it cannot tell, having changed nothing.
+    store::Recovery recover() const;
+
+    // The backups.
+
+    // Every backup under the root, newest first (store::list_backups), once the root passes
+    // check_root. Throws when it cannot be used or listed.
+    std::vector<store::Backup> list() const;
+    // The backup of that name, if the root holds one; the same, or store::Error
+    // (Fault::no_such_backup); the newest, or store::Error (Fault::no_backups).
+    std::optional<store::Backup> find(const std::filesystem::path& name) const;
+    store::Backup named(const std::filesystem::path& name) const;
+    store::Backup latest() const;
+    // The newest backup the program made, if any and if the root can be read; never throws.
+    std::optional<store::Backup> newest_made() const;
+    // The backup at `path` as a value (store::backup_at).
+    store::Backup backup_at(const std::filesystem::path& path) const;
+    // A backup's size and files, from its manifest's first lines where it has one, else
+    // summed on the disk; nothing once `stop` is requested.
+    std::optional<store::BackupTotals> totals(const std::filesystem::path& backup,
+                                              std::stop_token stop = {}) const;
+    // What this backup alone holds: what deleting it frees.
+    std::uintmax_t unique_bytes(const store::Backup& backup) const;
+
+    // The operations.
+
+    // A backup of the data folder as `request` asks: the conditions of an automatic run
+    // first, then back_up, then the prune of the keep rules unless the backup left files
+    // out. A scheduled run writes its outcome in the log of automatic runs, failures and
+    // stops included; a log that cannot be written changes nothing of the run.
+    BackupRun run_backup(const BackupRequest& request, const Job& job,
+                         const BackupEvents& events = {}) const;
+    // Backs up the data folder into a new backup under the root (made where missing): waits
+    // while a restore in another program replaces the data folder, and keeps any from
+    // starting until the copy is done; checks that backups may be kept there and that the
+    // copy fits, ends the browser, copies under a name no list shows, unchanged files linked
+    // to the newest backup, hashing what it copies, writes the manifest, takes the write
+    // permission from the copy and names it as a backup once it is complete and on the
+    // disk. Stoppable until then. A file at the top of the data folder with the manifest's
+    // name is left out, as skipped.
+    BackupResult back_up(const Job& job) const;
+    // Puts `backup` in place of the data folder: refuses a backup that is gone, empty or
+    // overlaps the data folder, checks the room, claims the restore (waiting while backups
+    // in other programs read the data folder), ends the browser, copies the backup beside
+    // the data folder and swaps the copy in once it is complete and on the disk; every file
+    // must be copied, or nothing is changed (a linked folder comes back as the link it
+    // was). A backup with a manifest is checked against it while it is copied, each file
+    // given back the bits and time the manifest recorded: a file damaged, missing or
+    // unreadable, or one the manifest does not have, refuses the swap (store::Error,
+    // Fault::files_damaged). One whose manifest cannot be trusted is restored unchecked
+    // only when `ask` says yes; without `ask` it is refused (Fault::manifest_damaged).
+    // Stoppable until the swap.
+    RestoreResult restore(const store::Backup& backup, const Job& job,
+                          const AskUnchecked& ask = {}) const;
+    // Removes the data folder a restore set aside, then its journal; ends early once `stop`
+    // is requested. The path of what could not be removed (the next start removes the
+    // rest), or an empty path.
+    std::filesystem::path remove_set_aside(store::SetAsideDataFolder& previous,
+                                           std::stop_token stop = {}) const;
+    // Throws store::Error (Fault::backup_overlaps_data) when `backup` is, holds or lies
+    // inside the data folder, whatever names lead there.
+    void check_deletable(const store::Backup& backup) const;
+    // Deletes `backup`: out of every list first, then removed. Refuses what
+    // check_deletable refuses.
+    void delete_backup(const store::Backup& backup, const Job& job) const;
+    // What `rules` keep of the backups (core/prune.h); `just_made` stays whatever else says.
+    PrunePlan plan_prune(const KeepRules& rules, const std::filesystem::path& just_made = {}) const;
+    // Removes what `plan` does not keep, each as delete_backup removes one; `removed_one`
+    // hears of each once it is gone. Stops between two backups once a stop is asked for.
+    PruneResult prune(const PrunePlan& plan, const Job& job,
+                      const std::function<void(const store::Backup&)>& removed_one = {}) const;
+    // Reads every file of `backup` and holds it against its manifest, reporting each file
+    // read. Throws store::Stopped once a stop is asked for, filesystem_error when the backup
+    // cannot be read at all.
+    VerifyResult verify(const store::Backup& backup, const Job& job) const;
+
+    // Automatic backups.
+
+    // The newest `count` runs of the log of automatic runs, oldest first.
+    std::vector<store::RunRecord> runs(std::size_t count) const;
+    // What automatic backups were turned on with; nothing when they are off.
+    std::optional<ScheduleRecord> schedule() const;
+    // Turns automatic backups on with `settings` through `scheduler`, and remembers them;
+    // where they cannot be remembered, the earlier schedule is put back (or none) and the
+    // failure goes on. Throws ScheduleError or std::filesystem::filesystem_error.
+    struct ScheduleOn {
+        ScheduleInstall install;
+        ScheduleRecord record;  // as remembered
+    };
+    ScheduleOn turn_on_schedule(Scheduler& scheduler, const ScheduleSettings& settings) const;
+    // Turns them off, and forgets them; returns what they were.
+    std::optional<ScheduleRecord> turn_off_schedule(Scheduler& scheduler) const;
+    // The warning the window owes at its start that automatic backups stopped working, once
+    // per failure: given, it is marked as given (a mark that cannot be written means it is
+    // given again next time).
+    std::optional<StartupWarning> take_startup_warning(
+        std::chrono::system_clock::time_point now) const;
+
+  private:
+    BackupRun backed_up_and_pruned(const BackupRequest& request, const Job& job,
+                                   const BackupEvents& events, store::RunRecord& record) const;
+
+    Places places_;
+    store::FileSystem* fs_;
+    std::filesystem::path root_;
+    std::optional<store::LocationProblem> location_problem_;
+};
+
+struct BackupService::Moved {
+    BackupService service;
+    std::vector<store::Backup> backups;
+};
+
+}  // namespace larkspan

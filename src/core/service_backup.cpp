@@ -1,0 +1,182 @@
+#include "core/backup_age.h"
+#include "core/backup_service.h"
+#include "core/service_steps.h"
+#include "core/texts.h"
+#include "store/backup_copy.h"
+#include "store/data_folder_use.h"
+#include "store/error.h"
+#include "store/folders.h"
+#include "store/path_text.h"
+#include "store/stopped.h"
+#include "store/work_folders.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+using namespace service_steps;
+
+namespace {
+
+// A backup that may only be taken while the browser is closed never ends it, even when it
+// starts meanwhile (the files it holds are reported as skipped).
+class LeaveBrowser final : public Browser {
+  public:
+    void end() override {}
+    bool running() override { return false; }
+};
+
+}  // namespace
+
+BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job,
+                                    const BackupEvents& events) const {
+    store::RunRecord record;
+    record.time = std::chrono::time_point_cast<std::chrono::seconds>(Clock::now());
+    const auto logged = [&](store::RunOutcome outcome) {
+        if (!request.scheduled || places_.run_log.empty()) {
+            return;
+        }
+        record.outcome = outcome;
+        try {
+            store::append_run(places_.run_log, record);
+        } catch (...) {
+            if (events.log_failed) {
+                events.log_failed(text::describe_current_failure());
+            }
+        }
+    };
+    BackupRun run;
+    try {
+        run = backed_up_and_pruned(request, job, events, record);
+    } catch (const store::Stopped&) {
+        logged(store::RunOutcome::stopped);
+        throw;
+    } catch (...) {
+        record.message = text::describe_current_failure();
+        logged(store::RunOutcome::failed);
+        throw;
+    }
+    switch (run.outcome) {
+        case BackupRun::Outcome::not_due:
+            logged(store::RunOutcome::not_due);
+            break;
+        case BackupRun::Outcome::browser_open:
+            logged(store::RunOutcome::browser_open);
+            break;
+        case BackupRun::Outcome::backed_up:
+            logged(run.prune_failure          ? store::RunOutcome::failed
+                   : run.made.skipped.empty() ? store::RunOutcome::backed_up
+                                              : store::RunOutcome::backed_up_skips);
+            break;
+    }
+    return run;
+}
+
+BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, const Job& job,
+                                              const BackupEvents& events,
+                                              store::RunRecord& record) const {
+    BackupRun run;
+    if (request.if_older_than) {
+        const auto newest = newest_made();
+        const auto now = Clock::now();
+        if (newest && !backup_due(newest->made_at, now, *request.if_older_than)) {
+            run.outcome = BackupRun::Outcome::not_due;
+            run.age = backup_age(*newest->made_at, now);
+            record.backup = store::utf8(newest->name);
+            run.newest = newest;
+            return run;
+        }
+    }
+    if (request.if_browser_closed && job.browser.running()) {
+        run.outcome = BackupRun::Outcome::browser_open;
+        return run;
+    }
+    LeaveBrowser leave;
+    const Job backup_job{job.progress, job.stop,
+                         request.if_browser_closed ? static_cast<Browser&>(leave) : job.browser};
+    run.made = back_up(backup_job);
+    record.backup = store::utf8(run.made.backup.name);
+    record.files_skipped = run.made.skipped.size();
+    if (!request.keep.any()) {
+        return run;
+    }
+    if (run.made.left_files_out()) {
+        // The older backups may hold what this one lacks: none goes for a backup that is
+        // not whole.
+        run.prune_withheld = true;
+        record.message = text::prune_withheld;  // for `schedule` to show
+        return run;
+    }
+    try {
+        run.pruned = prune(plan_prune(request.keep, run.made.backup.path), job,
+                           [&](const store::Backup& backup) {
+                               record.pruned.push_back(store::utf8(backup.name));
+                               if (events.removed) {
+                                   events.removed(backup);
+                               }
+                           });
+    } catch (...) {
+        // The backup stands; only thinning out the old ones failed.
+        record.message = text::describe_current_failure();
+        run.prune_failure = std::current_exception();
+    }
+    return run;
+}
+
+BackupResult BackupService::back_up(const Job& job) const {
+    store::FileSystem& fs = *fs_;
+    const fs::path& data_folder = places_.data_folder;
+    require_placed(data_folder);
+    // Never a data folder half replaced: read only while no restore replaces it.
+    const store::DataFolderUse reading(fs, data_folder, store::DataFolderUse::Kind::reading,
+                                       waiting(job, Stage::waiting_for_restore));
+    job.progress.stage(Stage::closing_browser);
+    // Refused before the browser is ended, when it could only fail. A link that leads
+    // nowhere (its disk not mounted) or a file holds no profile: its backup would be empty.
+    if (!store::folder_at(fs, data_folder)) {
+        throw store::Error(store::Fault::data_folder_missing, data_folder);
+    }
+    // Nor does an empty folder, such as the mount point of a disk not mounted: its backup
+    // would be the newest, and could only be refused at its restore.
+    if (!store::has_any_file(fs, data_folder)) {
+        throw store::Error(store::Fault::data_folder_empty, data_folder);
+    }
+    prepare_root();
+    // Files unchanged since the newest backup become links to it: only the rest is
+    // copied, and only that needs room. Its manifest says what its files were; one that
+    // cannot be trusted counts as none.
+    std::optional<Earlier> earlier;
+    if (const auto newest = store::newest_made_backup(fs, root_)) {
+        earlier = Earlier{newest->path, store::read_manifest(fs, newest->path).manifest};
+    }
+    require_room(fs, data_folder, root_, job, earlier);
+    // A stop asked for while the profile was sized leaves the browser running.
+    throw_if_stopped(job);
+    job.browser.end();
+    throw_if_stopped(job);
+    store::remove_leftovers(fs, root_);
+    // Copied under a name no catalogue lists, and named as a backup only once it is
+    // complete and on the disk; dropped if anything below fails or stops it.
+    store::UnfinishedBackup unfinished(fs, root_);
+    job.progress.stage(Stage::backing_up);
+    BackupResult result;
+    if (store::something_at(fs, data_folder / store::manifest_name())) {
+        // The backup's own manifest takes that name.
+        result.skipped.push_back(
+            {store::manifest_name(), std::make_error_code(std::errc::file_exists).message()});
+    }
+    store::CopyOptions options = job_copy(job);
+    if (earlier) {
+        options.link_from = earlier->path;
+        options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
+    }
+    // Named below only once its manifest is on the disk with its files.
+    auto skipped = store::copy_as_backup(fs, data_folder, unfinished.folder(), unfinished.made(),
+                                         job_progress(job), options);
+    result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
+    pass_point_of_no_return(job);
+    const fs::path made = unfinished.complete();
+    result.backup = store::backup_at(fs, made);
+    return result;
+}
+
+}  // namespace larkspan

@@ -1,0 +1,119 @@
+#include "core/backup_service.h"
+#include "core/service_steps.h"
+#include "store/backup_copy.h"
+#include "store/data_folder_use.h"
+#include "store/error.h"
+#include "store/folders.h"
+#include "store/overlap.h"
+#include "store/read_only.h"
+#include "store/work_folders.h"
+
+namespace larkspan {
+
+namespace fs = std::filesystem;
+using namespace service_steps;
+
+namespace {
+
+// Whether nobody may write to the folder at `path`, as to a backup once made.
+bool is_read_only(store::FileSystem& fs, const fs::path& path) {
+    const auto info = fs.status(path, true);
+    return info && !store::lets_anyone_write(info->bits);
+}
+
+// Throws unless `backup` is a folder that holds files and can be copied onto `data_folder`.
+void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
+                             const fs::path& data_folder) {
+    if (!is_folder(fs, backup)) {
+        throw store::Error(store::Fault::backup_missing, backup);
+    }
+    store::refuse_overlapping_copy(backup, data_folder);
+    if (!store::has_any_file(fs, backup, store::manifest_name())) {
+        throw store::Error(store::Fault::backup_empty, backup);
+    }
+}
+
+}  // namespace
+
+RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job,
+                                     const AskUnchecked& ask) const {
+    store::FileSystem& fs = *fs_;
+    const fs::path& backup = chosen.path;
+    const fs::path& data_folder = places_.data_folder;
+    require_placed(data_folder);
+    // Refused before the browser is ended, when it could only fail.
+    check_backup_to_restore(fs, backup, data_folder);
+    const store::ManifestRead manifest = store::read_manifest(fs, backup);
+    if (manifest.state.kind == store::ManifestState::Kind::damaged) {
+        // Whether to go on unchecked is the user's call, asked before anything is done.
+        if (!ask) {
+            store::Error refused(store::Fault::manifest_damaged, backup, {}, manifest.state.error);
+            refused.manifest_problem = manifest.state.problem;
+            throw refused;
+        }
+        if (!ask({chosen.name, manifest.state.problem, manifest.state.error})) {
+            RestoreResult declined;
+            declined.declined = true;
+            return declined;
+        }
+    }
+    require_room(fs, backup, data_folder.parent_path(), job);
+    throw_if_stopped(job);
+    // Claimed before the browser is ended, so it is not ended while backups in other
+    // programs still read the data folder. The backup is copied beside the data folder,
+    // which is only swapped for the copy once the copy is complete and on the disk; until
+    // then it is not touched.
+    store::StagedRestore staged(fs, data_folder, waiting(job, Stage::waiting_for_backup));
+    // A stop asked for while the backup was sized or others read leaves the browser running.
+    throw_if_stopped(job);
+    job.browser.end();
+    throw_if_stopped(job);
+    job.progress.stage(Stage::restoring);
+    // No prune removes the backup while it is read.
+    const store::ReadingClaim reading(fs, backup);
+    // It may have gone while the browser ended.
+    check_backup_to_restore(fs, backup, data_folder);
+    RestoreResult result;
+    std::vector<store::SkippedFile> failed;
+    const auto sort_skipped = [&](std::vector<store::SkippedFile> skipped) {
+        for (auto& file : skipped) {
+            (file.kept_link() ? result.links : failed).push_back(std::move(file));
+        }
+    };
+    if (manifest.manifest) {
+        // Checked against the manifest as it is copied: the bytes are read anyway.
+        auto copied = store::copy_checked(fs, backup, staged.folder(), *manifest.manifest,
+                                          job_progress(job), job_copy(job));
+        sort_skipped(std::move(copied.skipped));
+        if (!copied.problems.empty()) {
+            store::Error refused(store::Fault::files_damaged, backup);
+            refused.problems = std::move(copied.problems);
+            throw refused;
+        }
+    } else {
+        store::CopyOptions options = job_copy(job);
+        // Made read-only as a backup, with its true bits in a manifest that is damaged or
+        // gone: the owner at least gets to write again, as the browser must. A backup from
+        // before manifests, or made by hand, is writable and keeps its files' bits.
+        options.owner_writable =
+            manifest.state.kind == store::ManifestState::Kind::damaged || is_read_only(fs, backup);
+        sort_skipped(
+            store::copy_with_progress(fs, backup, staged.folder(), job_progress(job), options));
+    }
+    if (!failed.empty()) {
+        store::Error refused(store::Fault::files_not_copied, backup);
+        refused.files = std::move(failed);
+        throw refused;
+    }
+    check_backup_to_restore(fs, backup, data_folder);  // it did not go while it was copied
+    pass_point_of_no_return(job);
+    result.previous = staged.swap_in();
+    return result;
+}
+
+fs::path BackupService::remove_set_aside(store::SetAsideDataFolder& previous,
+                                         std::stop_token stop) const {
+    return previous.remove(std::move(stop));
+}
+
+}  // namespace larkspan

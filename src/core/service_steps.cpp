@@ -1,0 +1,85 @@
+#include "core/service_steps.h"
+
+#include <chrono>
+#include <thread>
+
+#include "store/disk_space.h"
+#include "store/error.h"
+#include "store/folder_size.h"
+#include "store/manifest_file.h"
+#include "store/stopped.h"
+
+namespace larkspan::service_steps {
+
+namespace fs = std::filesystem;
+
+void throw_if_stopped(const Job& job) {
+    if (job.stop.token().stop_requested()) {
+        throw store::Stopped();
+    }
+}
+
+void pass_point_of_no_return(const Job& job) {
+    job.stop.pass_point_of_no_return([&job] { job.progress.stage(Stage::waiting_for_answer); });
+}
+
+bool is_folder(store::FileSystem& fs, const fs::path& path) {
+    const auto info = fs.status(path, true);
+    return info && info->kind != store::EntryKind::file;
+}
+
+store::CopyOptions job_copy(const Job& job) {
+    store::CopyOptions options;
+    options.stop = job.stop.token();
+    options.flush = true;
+    options.clear_destination = false;
+    options.leave_out = store::manifest_name();
+    return options;
+}
+
+store::ProgressCallback job_progress(const Job& job) {
+    return [&job](const store::CopyProgress& progress) { job.progress.copied(progress); };
+}
+
+void require_room(store::FileSystem& fs, const fs::path& source, const fs::path& destination,
+                  const Job& job, const std::optional<Earlier>& link_from) {
+    fs::path existing = destination;
+    while (!is_folder(fs, existing) && existing.has_relative_path()) {
+        existing = existing.parent_path();
+    }
+    const std::uintmax_t available = store::free_space(fs, existing);
+    const std::optional<std::uintmax_t> whole =
+        store::folder_size_bytes(fs, source, job.stop.token());
+    if (!whole) {
+        throw store::Stopped();
+    }
+    // What will be linked is worked out only when the whole would not fit: it takes a
+    // second look at every file.
+    const std::uintmax_t needed =
+        link_from && *whole > available
+            ? store::size_to_copy(fs, source, link_from->path,
+                                  link_from->manifest ? &*link_from->manifest : nullptr,
+                                  job.stop.token())
+            : *whole;
+    store::require_room(needed, available, destination);
+}
+
+store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {
+    return [&job, stage, said = false]() mutable {
+        if (!said) {
+            job.progress.stage(stage);
+            said = true;
+        }
+        throw_if_stopped(job);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        throw_if_stopped(job);
+    };
+}
+
+void require_placed(const fs::path& data_folder) {
+    if (!data_folder.is_absolute()) {
+        throw store::Error(store::Fault::data_folder_not_placed, data_folder);
+    }
+}
+
+}  // namespace larkspan::service_steps

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "core/job.h"
+#include "store/data_folder_use.h"
+#include "store/file_system.h"
+#include "store/manifest.h"
+#include "store/tree_copy.h"
+
+// The steps the backup service's operations share. Internal to the service.
+namespace larkspan::service_steps {
+
+// Throws store::Stopped once a stop was asked for.
+void throw_if_stopped(const Job& job);
+
+// Where the job stops being stoppable; while the user is asked whether to stop it, it says
+// so and waits for the answer.
+void pass_point_of_no_return(const Job& job);
+
+bool is_folder(store::FileSystem& fs, const std::filesystem::path& path);
+
+// The options of a job's copy: stoppable, on the disk when it returns, into the empty
+// folder made for it, never with the manifest of the source's top.
+store::CopyOptions job_copy(const Job& job);
+
+// Tells the job's sink of a copy's progress.
+store::ProgressCallback job_progress(const Job& job);
+
+// The earlier backup a backup links to, and its manifest where it has one to be trusted.
+struct Earlier {
+    std::filesystem::path path;
+    std::optional<store::Manifest> manifest;
+};
+
+// Throws unless copying `source` (less what will be linked to `link_from`) fits into the
+// free space of the disk that holds `destination` (or the nearest folder above it that
+// exists); throws store::Stopped once a stop is asked for.
+void require_room(store::FileSystem& fs, const std::filesystem::path& source,
+                  const std::filesystem::path& destination, const Job& job,
+                  const std::optional<Earlier>& link_from = std::nullopt);
+
+// Between tries while another program holds the data folder the other way: says so once,
+// then waits a moment; throws store::Stopped once a stop is asked for.
+store::DataFolderUse::Wait waiting(const Job& job, Stage stage);
+
+// A data folder whose place the environment did not give (LOCALAPPDATA or HOME not set) is
+// a path below the working folder: a backup would copy, and a restore fill, some other
+// folder. Refused before anything is made beside it.
+void require_placed(const std::filesystem::path& data_folder);
+
+}  // namespace larkspan::service_steps
