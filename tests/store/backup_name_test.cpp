@@ -38,8 +38,8 @@ TEST(BackupName, StampIsReadOnlyFromNamesTheProgramGives) {
         {"notes", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parse_backup_stamp(c.name), c.stamp) << c.name;
-        EXPECT_EQ(is_made_backup_name(c.name), c.stamp.has_value()) << c.name;
+        EXPECT_EQ(parse_backup_stamp(c.name, "Chrome"), c.stamp) << c.name;
+        EXPECT_EQ(is_made_backup_name(c.name, "Chrome"), c.stamp.has_value()) << c.name;
     }
 }
 
@@ -51,7 +51,8 @@ TEST(BackupName, StampReadsBackWhatTheNameWasMadeFrom) {
     time.tm_hour = 23;
     time.tm_min = 5;
     time.tm_sec = 9;
-    EXPECT_EQ(parse_backup_stamp(backup_folder_name(time)), (BackupStamp{2025, 12, 31, 23, 5, 9}));
+    EXPECT_EQ(parse_backup_stamp(backup_folder_name("Chrome", time), "Chrome"),
+              (BackupStamp{2025, 12, 31, 23, 5, 9}));
 }
 
 TEST(BackupName, StampGivesBackTheMomentItWasTakenAt) {
@@ -64,7 +65,7 @@ TEST(BackupName, StampGivesBackTheMomentItWasTakenAt) {
 #else
         localtime_r(&moment, &local);
 #endif
-        const auto stamp = parse_backup_stamp(backup_folder_name(local));
+        const auto stamp = parse_backup_stamp(backup_folder_name("Chrome", local), "Chrome");
         ASSERT_TRUE(stamp);
         const auto back = stamp_moment(*stamp);
         ASSERT_TRUE(back);
