@@ -244,7 +244,7 @@ int main(int argc, char* argv[]) {
     const fs::path backups_ours = dir / "backups-ours";
     const fs::path synced_theirs = dir / "copy-cp-sync";
     const auto backup_ours = [&] {
-        larkspan::store::UnfinishedBackup unfinished(disk(), backups_ours);
+        larkspan::store::UnfinishedBackup unfinished(disk(), backups_ours, "Chrome");
         larkspan::store::copy_with_progress(
             disk(), source, unfinished.folder(), [](const larkspan::store::CopyProgress&) {},
             {.workers = workers, .flush = true, .clear_destination = false});

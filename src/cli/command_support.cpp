@@ -23,15 +23,16 @@ BackupService service_of(const Invocation& invocation, CommandContext& context) 
 }
 
 Job job_of(CommandContext& context, ProgressSink& progress) {
-    return Job{progress, context.stop, context.browser};
+    return Job{progress, context.stop, context.browser, context.reopen_browser};
 }
 
 void recover(CommandContext& context, const BackupService& service, bool quiet) {
     std::vector<text::Notice> notices;
     try {
-        notices = text::recovery_notices(service.recover());
+        notices = text::recovery_notices(service.recover(), service.browser());
     } catch (...) {
-        notices = {text::recovery_failed_notice(text::describe_current_failure())};
+        notices = {
+            text::recovery_failed_notice(text::describe_current_failure(&service.browser()))};
     }
     for (const auto& notice : notices) {
         if (notice.kind != text::Notice::Kind::status || !quiet) {
@@ -66,7 +67,7 @@ int report_failure(CommandContext& context, const text::JobTexts& texts, bool qu
         }
     } catch (...) {
         context.console.err(std::string(texts.failure_status) + ": " +
-                            text::describe_current_failure() + "\n");
+                            text::describe_current_failure(context.places.browser) + "\n");
     }
     return code;
 }
@@ -144,6 +145,7 @@ int run_command(const Invocation& invocation, CommandContext& context) {
             return schedule_command(invocation, context);
         case Command::verify:
             return verify_command(invocation, context);
+        case Command::browsers:  // of every browser: run before one is chosen
         case Command::window:
             break;
     }

@@ -4,7 +4,7 @@
 namespace larkspan::cli {
 
 int prune_command(const Invocation& invocation, CommandContext& context) {
-    ProgressDisplay display(context.console, invocation.quiet);
+    ProgressDisplay display(context.console, *context.places.browser, invocation.quiet);
     try {
         const BackupService service = service_of(invocation, context);
         const PrunePlan plan = service.plan_prune(invocation.keep);

@@ -170,8 +170,13 @@ std::chrono::seconds due_age(ScheduleInterval interval) {
     return interval_length(interval) - early_start_margin;
 }
 
-std::vector<std::string> automatic_run_arguments(const ScheduleSettings& settings) {
-    std::vector<std::string> arguments = {"backup", "--scheduled", "--if-browser-closed",
+std::vector<std::string> automatic_run_arguments(const ScheduleSettings& settings,
+                                                 const BrowserKind& browser) {
+    std::vector<std::string> arguments = {"backup",
+                                          "--scheduled",
+                                          "--browser",
+                                          std::string(browser.id),
+                                          "--if-browser-closed",
                                           "--if-older-than",
                                           duration_text(due_age(settings.interval))};
     for (auto& option : keep_arguments(settings.keep)) {
@@ -324,8 +329,21 @@ std::string crontab_line(const fs::path& program, const std::vector<std::string>
     return line;
 }
 
-std::string task_name(const std::string& user_name) {
-    return "Larkspan automatic backup - " + user_name;
+std::string task_name(const std::string& user_name, const BrowserKind& browser) {
+    if (&browser == &google_chrome()) {
+        return "Larkspan automatic backup - " + user_name;
+    }
+    return "Larkspan automatic backup (" + std::string(browser.id) + ") - " + user_name;
+}
+
+std::string service_unit_of(const BrowserKind& browser) {
+    return &browser == &google_chrome() ? std::string(service_unit_name)
+                                        : "larkspan-backup-" + std::string(browser.id) + ".service";
+}
+
+std::string timer_unit_of(const BrowserKind& browser) {
+    return &browser == &google_chrome() ? std::string(timer_unit_name)
+                                        : "larkspan-backup-" + std::string(browser.id) + ".timer";
 }
 
 std::string xml_escaped(std::string_view text) {

@@ -94,9 +94,8 @@ class SystemdScheduler : public Scheduler {
             if (!no_manager) {
                 require(reload, "systemctl --user daemon-reload failed");
                 reloaded = true;
-                require(
-                    systemctl({"enable", "--now", timer_unit_name}),
-                    std::string("systemctl --user enable --now ") + timer_unit_name + " failed");
+                require(systemctl({"enable", "--now", places_.timer_unit}),
+                        "systemctl --user enable --now " + places_.timer_unit + " failed");
             }
         } catch (const ScheduleError& error) {
             put_back(before, reloaded, error.what());
@@ -112,10 +111,10 @@ class SystemdScheduler : public Scheduler {
     void remove() override {
         const StandingUnits before = standing_units("it is yours to disable or remove");
         if (!places_.systemctl.empty() && places_.manager_running && before.any()) {
-            const auto disable = systemctl({"disable", "--now", timer_unit_name});
+            const auto disable = systemctl({"disable", "--now", places_.timer_unit});
             if (disable.exit_code != 0 && !no_manager_answers(disable.output)) {
-                require(disable, std::string("systemctl --user disable --now ") + timer_unit_name +
-                                     " failed");
+                require(disable,
+                        "systemctl --user disable --now " + places_.timer_unit + " failed");
             }
         }
         remove_file(timer_file());
@@ -137,12 +136,12 @@ class SystemdScheduler : public Scheduler {
         } catch (const ScheduleError&) {
             return false;  // not ours
         }
-        return systemctl({"is-enabled", "--quiet", timer_unit_name}).exit_code == 0;
+        return systemctl({"is-enabled", "--quiet", places_.timer_unit}).exit_code == 0;
     }
 
   private:
-    fs::path service_file() const { return places_.unit_folder / service_unit_name; }
-    fs::path timer_file() const { return places_.unit_folder / timer_unit_name; }
+    fs::path service_file() const { return places_.unit_folder / places_.service_unit; }
+    fs::path timer_file() const { return places_.unit_folder / places_.timer_unit; }
 
     // The service and the timer as they stand. Any file there but the program's own refuses
     // the change before anything is touched: it may be the user's.
@@ -164,7 +163,7 @@ class SystemdScheduler : public Scheduler {
     // ones. Throws ScheduleError, with `why`, where the files cannot be put back.
     void put_back(const StandingUnits& before, bool reloaded, const std::string& why) {
         if (reloaded && !before.timer.bytes) {
-            tidy({"disable", timer_unit_name});  // enabled, perhaps, before starting it failed
+            tidy({"disable", places_.timer_unit});  // enabled, perhaps, before starting it failed
         }
         for (const StandingUnit* unit : {&before.service, &before.timer}) {
             try {

@@ -56,6 +56,9 @@ struct SystemdPlaces {
     std::filesystem::path program;      // the program the units start
     EnvironmentList environment;        // set for the runs
     bool manager_running = false;
+    // The units' names (service_unit_of, timer_unit_of): Google Chrome's by default.
+    std::string service_unit = service_unit_name;
+    std::string timer_unit = timer_unit_name;
 };
 std::unique_ptr<Scheduler> systemd_scheduler(SystemdPlaces places, ProgramRunner run);
 
@@ -65,14 +68,15 @@ struct TaskPlaces {
     std::filesystem::path schtasks;
     std::filesystem::path temporary_folder;
     std::filesystem::path program;  // larkspan.exe
-    std::string task_name;          // task_name(user)
+    std::string task_name;          // task_name(user, browser)
     std::string user_sid;
 };
 std::unique_ptr<Scheduler> task_scheduler(TaskPlaces places, ProgramRunner run);
 
-// The scheduler of this system for this program, with the real programs
-// (system_scheduler_linux.cpp / _windows.cpp). Throws ScheduleError when the system
+// The scheduler of this system for this program's backups of `browser`, with the real
+// programs (system_scheduler_linux.cpp / _windows.cpp). Throws ScheduleError when the system
 // cannot tell what it needs (this user's identity on Windows).
-std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment);
+std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment,
+                                            const BrowserKind& browser);
 
 }  // namespace larkspan

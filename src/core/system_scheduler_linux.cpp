@@ -26,10 +26,12 @@ bool user_manager_running(const store::EnvironmentReader& environment) {
 
 }  // namespace
 
-std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment) {
+std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment,
+                                            const BrowserKind& browser) {
     return systemd_scheduler(
         {store::get_systemd_user_folder(environment), find_systemctl(), platform::executable_path(),
-         location_environment(environment), user_manager_running(environment)},
+         location_environment(environment), user_manager_running(environment),
+         service_unit_of(browser), timer_unit_of(browser)},
         platform::run_program);
 }
 

@@ -65,18 +65,35 @@ std::string refusal(const std::error_code& code, const fs::path& path) {
     return text;
 }
 
-std::string describe_error(const store::Error& error) {
+// `text` with its first letter a capital.
+std::string capital(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text;
+}
+
+// "Chrome User Data folder was not found", as it has always been put.
+std::string folder_not_found(const BrowserKind* browser) {
+    return browser != nullptr ? std::string(browser->short_name) + " User Data folder was not found"
+                              : std::string("The browser's User Data folder was not found");
+}
+
+std::string describe_error(const store::Error& error, const BrowserKind* browser) {
+    const std::string folder = data_folder_words(browser);
     const std::string copy_names = "\"" + utf8(error.path) + "\" to \"" + utf8(error.other) + "\"";
     switch (error.fault) {
         case Fault::data_folder_missing:
-            return "Chrome User Data folder was not found: " + display_path(error.path);
+            return folder_not_found(browser) + ": " + display_path(error.path);
         case Fault::data_folder_not_placed:
-            return "The place of the Chrome User Data folder is not known, as the environment "
-                   "variable that gives it is not set; nothing was changed: " +
+            return "The place of " + folder +
+                   " is not known, as the environment variable that gives it is not set; "
+                   "nothing was changed: " +
                    display_path(error.path);
         case Fault::data_folder_empty:
-            return "The Chrome User Data folder holds no files, so there is nothing to back up "
-                   "(is the disk it is on connected?): " +
+            return capital(folder) +
+                   " holds no files, so there is nothing to back up (is the disk it is on "
+                   "connected?): " +
                    display_path(error.path);
         case Fault::backup_missing:
             return "The backup folder no longer exists: " + display_path(error.path);
@@ -89,15 +106,13 @@ std::string describe_error(const store::Error& error) {
             return "There is no backup named \"" + utf8(error.path) + "\" in " +
                    display_path(error.other) + ".";
         case Fault::root_overlaps_data:
-            return "Backups cannot be kept inside the Chrome User Data folder, nor in a folder "
-                   "that contains it: " +
-                   display_path(error.path);
+            return "Backups cannot be kept inside " + folder +
+                   ", nor in a folder that contains it: " + display_path(error.path);
         case Fault::root_in_restore_work:
-            return "Backups cannot be kept in a folder that a restore of the Chrome User Data "
-                   "folder works in, and removes: " +
-                   display_path(error.path);
+            return "Backups cannot be kept in a folder that a restore of " + folder +
+                   " works in, and removes: " + display_path(error.path);
         case Fault::backup_overlaps_data:
-            return "This folder is, holds or lies inside the Chrome User Data folder: " +
+            return "This folder is, holds or lies inside " + folder + ": " +
                    display_path(error.path);
         case Fault::copy_onto_itself:
             return "Cannot copy " + copy_names + ": they are the same folder.";
@@ -159,14 +174,19 @@ std::string files_so_far(const char* verb, std::uintmax_t files_done, std::uintm
 
 }  // namespace
 
-std::string stage(Stage stage) {
+std::string data_folder_words(const BrowserKind* browser) {
+    return browser != nullptr ? "the " + std::string(browser->short_name) + " User Data folder"
+                              : std::string("the browser's User Data folder");
+}
+
+std::string stage(Stage stage, const BrowserKind& browser) {
     switch (stage) {
         case Stage::waiting_for_restore:
             return "Waiting for the restore in another program to finish...";
         case Stage::waiting_for_backup:
             return "Waiting for the backup in another program to finish...";
         case Stage::closing_browser:
-            return "Closing Chrome...";
+            return "Closing " + std::string(browser.short_name) + "...";
         case Stage::backing_up:
             return "Backing up...";
         case Stage::restoring:
@@ -203,7 +223,8 @@ int percent(const store::CopyProgress& progress) {
     return static_cast<int>(fraction * 100.0);
 }
 
-std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped) {
+std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped,
+                                   std::size_t caches_left_out) {
     const std::size_t links = store::kept_links(skipped);
     std::string status = backup_complete;
     if (skipped.size() > links) {
@@ -212,13 +233,22 @@ std::string backup_complete_status(const std::vector<store::SkippedFile>& skippe
     if (links > 0) {
         status += ", contents of " + linked_folders(links) + " not included";
     }
+    if (caches_left_out > 0) {
+        status += ", caches left out";
+    }
     return status;
 }
 
-std::string restore_complete_status(const std::vector<store::SkippedFile>& links) {
-    return links.empty() ? restore_complete
-                         : std::string(restore_complete) + ", contents of " +
-                               linked_folders(links.size()) + " not restored";
+std::string restore_complete_status(const std::vector<store::SkippedFile>& links,
+                                    std::size_t caches_left_out) {
+    std::string status = restore_complete;
+    if (!links.empty()) {
+        status += ", contents of " + linked_folders(links.size()) + " not restored";
+    }
+    if (caches_left_out > 0) {
+        status += "; the backup holds no caches, the browser makes them anew";
+    }
+    return status;
 }
 
 std::string location_changed(const fs::path& root) {
@@ -336,6 +366,9 @@ std::string list_row(const fs::path& name, const store::BackupTotals& totals) {
     if (totals.manifest.kind == store::ManifestState::Kind::damaged) {
         row += " (manifest damaged)";
     }
+    if (totals.left_out > 0) {
+        row += caches_left_out_note;
+    }
     return row;
 }
 
@@ -344,15 +377,29 @@ std::string checking(const fs::path& backup) {
 }
 
 std::string restore_unchecked_question(const fs::path& backup, store::ManifestProblem problem,
-                                       const std::error_code& error) {
+                                       const std::error_code& error, const BrowserKind& browser) {
     return "The manifest of the backup " + display_path(backup) +
            " cannot be trusted: " + manifest_problem(problem, error) +
            ".\n\nIts files cannot be checked for damage. Restore it anyway, unchecked, in "
-           "place of the Chrome User Data folder?";
+           "place of " +
+           data_folder_words(&browser) + "?";
 }
 
-std::string chrome_not_found(const fs::path& data_folder) {
-    return "Chrome User Data folder was not found:\n\n" + display_path(data_folder);
+std::string not_found_title(const BrowserKind& browser) {
+    return std::string(browser.short_name) + " Not Found";
+}
+
+std::string not_found(const fs::path& data_folder, const BrowserKind& browser) {
+    return folder_not_found(&browser) + ":\n\n" + display_path(data_folder);
+}
+
+std::string quit_during_restore(const BrowserKind& browser) {
+    return "A restore is still running.\n\nStop it and quit? " +
+           capital(data_folder_words(&browser)) + " will be left as it was.";
+}
+
+std::string window_title(const BrowserKind& browser) {
+    return std::string(program_name) + " - " + std::string(browser.name);
 }
 
 std::string saved_location_unusable(const fs::path& file, store::LocationProblem problem,
@@ -388,18 +435,19 @@ std::string backup_and_time(const store::Backup& backup) {
            two(at.day) + " " + two(at.hour) + ":" + two(at.minute) + ":" + two(at.second) + ")";
 }
 
-std::string restore_question(const store::Backup& backup, const fs::path& data_folder) {
-    return "Restore " + backup_and_time(backup) + " in place of the Chrome User Data folder " +
-           display_path(data_folder) + "?";
+std::string restore_question(const store::Backup& backup, const fs::path& data_folder,
+                             const BrowserKind& browser) {
+    return "Restore " + backup_and_time(backup) + " in place of " + data_folder_words(&browser) +
+           " " + display_path(data_folder) + "?";
 }
 
 std::string delete_question(const store::Backup& backup) {
     return "Delete " + backup_and_time(backup) + "?";
 }
 
-std::string describe(const std::exception& failure) {
+std::string describe(const std::exception& failure, const BrowserKind* browser) {
     if (const auto* error = dynamic_cast<const store::Error*>(&failure)) {
-        return describe_error(*error);
+        return describe_error(*error, browser);
     }
     if (const auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&failure)) {
         if (store::was_held_too_long(fs_error->code())) {
@@ -418,11 +466,11 @@ std::string describe(const std::exception& failure) {
     return failure.what();
 }
 
-std::string describe_current_failure() {
+std::string describe_current_failure(const BrowserKind* browser) {
     try {
         throw;
     } catch (const std::exception& failure) {
-        return describe(failure);
+        return describe(failure, browser);
     } catch (...) {
         return "Unknown error.";
     }
@@ -434,18 +482,18 @@ std::string cut_off_restore(const store::Recovery& recovery) {
                             1000);
 }
 
-std::string strangers_left(const std::vector<fs::path>& strangers) {
+std::string strangers_left(const std::vector<fs::path>& strangers, const BrowserKind& browser) {
     std::string text =
-        "Beside the Chrome User Data folder, the names a restore works under are taken, but no "
-        "restore of this program left these there. They were left as they are; look at them "
-        "and move them elsewhere:\n";
+        "Beside " + data_folder_words(&browser) +
+        ", the names a restore works under are taken, but no restore of this program left "
+        "these there. They were left as they are; look at them and move them elsewhere:\n";
     for (const auto& path : strangers) {
         text += "\n" + display_path(path);
     }
     return text;
 }
 
-std::vector<Notice> recovery_notices(const store::Recovery& recovery) {
+std::vector<Notice> recovery_notices(const store::Recovery& recovery, const BrowserKind& browser) {
     std::vector<Notice> notices;
     switch (recovery.kind) {
         case store::Recovery::Kind::finished:
@@ -463,7 +511,7 @@ std::vector<Notice> recovery_notices(const store::Recovery& recovery) {
     }
     if (!recovery.strangers.empty()) {
         notices.push_back(
-            {Notice::Kind::warning, strangers_title, strangers_left(recovery.strangers)});
+            {Notice::Kind::warning, strangers_title, strangers_left(recovery.strangers, browser)});
     }
     return notices;
 }

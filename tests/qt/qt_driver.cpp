@@ -29,8 +29,8 @@ class QtDriver final : public WindowDriver {
   public:
     LarkspanWindow& qt() { return *window_; }
 
-    void open(Shell& shell, const Places& places, Dialogs& dialogs) override {
-        window_ = std::make_unique<LarkspanWindow>(shell, places, &dialogs);
+    void open(Shell& shell, const Machine& machine, Dialogs& dialogs) override {
+        window_ = std::make_unique<LarkspanWindow>(shell, machine, &dialogs);
         window_->show();
     }
     void destroy() override { window_.reset(); }

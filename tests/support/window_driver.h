@@ -53,7 +53,7 @@ class WindowDriver {
     virtual ~WindowDriver() = default;
 
     // Makes the window with its core and shows it.
-    virtual void open(Shell& shell, const Places& places, Dialogs& dialogs) = 0;
+    virtual void open(Shell& shell, const Machine& machine, Dialogs& dialogs) = 0;
     // Destroys the window, and with it the core, if it was made.
     virtual void destroy() = 0;
     // Made and on screen.

@@ -23,8 +23,8 @@ fs::path from_utf8(const std::string& text) {
 TEST_P(WindowSuite, ShowsTheDesignedWindow) {
     start();
     const unsigned dpi = window->dpi();
-    EXPECT_EQ(window->title(), "Larkspan");
-    EXPECT_EQ(window->client_size(), (Extent{scaled(620, dpi), scaled(430, dpi)}));
+    EXPECT_EQ(window->title(), "Larkspan - Google Chrome");
+    EXPECT_EQ(window->client_size(), (Extent{scaled(620, dpi), scaled(460, dpi)}));
     EXPECT_EQ(window->background(), "#f3f3f3");
 
     EXPECT_EQ(window->text(Part::heading), "Larkspan");

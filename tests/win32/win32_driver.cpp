@@ -107,9 +107,9 @@ Win32Driver::Win32Driver() {
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
-void Win32Driver::open(Shell& shell, const Places& places, Dialogs& dialogs) {
+void Win32Driver::open(Shell& shell, const Machine& machine, Dialogs& dialogs) {
     window_ = std::make_unique<win32::LarkspanWindow>(
-        shell, places, win32::WindowSeams{&dialogs, taskbar_, high_contrast_});
+        shell, machine, win32::WindowSeams{&dialogs, taskbar_, high_contrast_});
     window_->show();
 }
 

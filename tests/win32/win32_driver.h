@@ -29,7 +29,7 @@ class Win32Driver final : public WindowDriver {
     // Whether the next window sees a high-contrast theme, asked on each change of theme.
     void use_high_contrast(std::function<bool()> on) { high_contrast_ = std::move(on); }
 
-    void open(Shell& shell, const Places& places, Dialogs& dialogs) override;
+    void open(Shell& shell, const Machine& machine, Dialogs& dialogs) override;
     void destroy() override { window_.reset(); }
     bool is_open() const override { return window_ && window_->is_open(); }
     bool has_core() const override { return is_open(); }

@@ -32,7 +32,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     win32::LarkspanWindow window(
         shell,
-        Places{folder / "User Data", folder / "backup_location.txt", folder / "Chrome_Backups"},
+        Machine::of_places(Places{folder / "User Data", folder / "backup_location.txt",
+                                  folder / "Chrome_Backups"}),
         seams);
     window.show();
     return win32::run_message_loop(window);
