@@ -110,6 +110,7 @@ void WindowPresenter::choose_browser(std::size_t index) {
     settings_.browser = std::string(chosen_.browser->id);
     save_settings();
     status_var_.set(text::ready);
+    show_choices();
     open_browser();
 }
 

@@ -13,10 +13,12 @@
 //   --record=FILE      first writes its arguments, its working folder and its environment,
 //                      a line each ("arg ...", "cwd ...", "env NAME=value"), its id
 //                      ("pid N"), its parent's and its session's (Linux: "ppid N", "sid N"),
-//                      and where its output goes ("stdout PATH", or "stdout none"), to FILE
+//                      and where its output goes ("stdout PATH", or "stdout none"), to FILE;
+//                      without it, to the file BROWSER_STANDIN_RECORD names, where set
 // Any other argument ("--type=renderer") is only kept.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -253,7 +255,11 @@ int main(int argc, char** argv) {
         environment.emplace_back(*variable);
     }
 #endif
-    const Options options = read_options(arguments);
+    Options options = read_options(arguments);
+    if (const char* record = std::getenv("BROWSER_STANDIN_RECORD");
+        options.record.empty() && record != nullptr) {
+        options.record = record;
+    }
     if (!options.cwd.empty()) {
         std::error_code error;
         fs::current_path(fs::path(std::u8string(options.cwd.begin(), options.cwd.end())), error);

@@ -63,6 +63,15 @@ class Win32Driver final : public WindowDriver {
     bool list_fixed_pitch() const override;
     int list_row_height() const override;
     int list_inner_height() const override;
+    bool shown(Part part) const override;
+    std::vector<std::string> choices() const override;
+    std::optional<std::size_t> chosen() const override;
+    void choose(std::size_t index) override;
+    std::string setting_text(Setting setting) const override;
+    bool ticked(Setting setting) const override;
+    bool enabled(Setting setting) const override;
+    void click(Setting setting) override;
+    Rect box(Setting setting) const override;
     std::string button_text(Button button) const override;
     TextFace button_face(Button button) const override;
     int button_text_width(Button button) const override;
