@@ -37,13 +37,24 @@ bool never_ended(const fs::path& image, SystemRules rules) {
     });
 }
 
+// `launch` with its switches only, as the browser restarts itself: the pages and files it
+// was given to open (every argument that is no switch, and all after "--") come back with
+// its last session, which it is asked for, once.
 platform::Launch with_last_session(platform::Launch launch) {
-    const bool has = std::find(launch.arguments.begin(), launch.arguments.end(),
-                               restore_last_session_switch) != launch.arguments.end();
-    if (!has) {
-        // First, so it stands before any "--" that ends the switches.
-        launch.arguments.insert(launch.arguments.begin(), std::string(restore_last_session_switch));
+    std::vector<std::string> switches;
+    for (std::string& argument : launch.arguments) {
+        if (argument == "--") {
+            break;
+        }
+        if (argument.starts_with("-")) {
+            switches.push_back(std::move(argument));
+        }
     }
+    if (std::find(switches.begin(), switches.end(), restore_last_session_switch) ==
+        switches.end()) {
+        switches.insert(switches.begin(), std::string(restore_last_session_switch));
+    }
+    launch.arguments = std::move(switches);
     return launch;
 }
 

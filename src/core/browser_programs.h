@@ -19,8 +19,9 @@ namespace larkspan {
 platform::BrowserIdentity identity_of(const FoundBrowser& found, SystemRules rules);
 
 // What starts the browser again after `ended`, each with its last session
-// (restore_last_session_switch, added once): each main process as it ran (its program,
-// arguments, working folder and environment), but one of a Flatpak or a snap by its
+// (restore_last_session_switch, added once): each main process as it ran (its program, its
+// switches, working folder and environment; the pages it was given to open come back with
+// the session, as when the browser restarts itself), but one of a Flatpak or a snap by its
 // launcher (launch_command), which starts it in its sandbox again; where the browser ran
 // but no main process could be read, its launch_command (not for a data folder that was
 // given: that would start another profile). Each command once; nothing when nothing ran.

@@ -128,21 +128,22 @@ TEST(ReopenLaunches, EachMainProcessAsItRanWithItsLastSession) {
     };
     FoundBrowser portable = found("chrome");
     portable.given_folder = true;
-    const auto chrome = main_process("/opt/google/chrome/chrome", {"--no-sandbox", "--", "a b"});
+    const auto chrome = main_process("/opt/google/chrome/chrome",
+                                     {"https://example.org/", "--no-sandbox", "--", "--a b"});
     const Case cases[] = {
         {"nothing ran", found("chrome"), {}, {}},
-        {"as it ran, the switch first, before a --",
+        {"its switches, the pages it opened left to the session",
          found("chrome"),
          ran({chrome}),
-         {{"/opt/google/chrome/chrome", "--restore-last-session", "--no-sandbox", "--", "a b"}}},
+         {{"/opt/google/chrome/chrome", "--restore-last-session", "--no-sandbox"}}},
         {"the switch once",
          found("chrome"),
-         ran({main_process("/opt/google/chrome/chrome", {"--restore-last-session", "x"})}),
-         {{"/opt/google/chrome/chrome", "--restore-last-session", "x"}}},
+         ran({main_process("/opt/google/chrome/chrome", {"--x", "--restore-last-session"})}),
+         {{"/opt/google/chrome/chrome", "--x", "--restore-last-session"}}},
         {"two alike, started once",
          found("chrome"),
          ran({chrome, chrome}),
-         {{"/opt/google/chrome/chrome", "--restore-last-session", "--no-sandbox", "--", "a b"}}},
+         {{"/opt/google/chrome/chrome", "--restore-last-session", "--no-sandbox"}}},
         {"a Flatpak's by its launcher",
          found("chromium", InstallKind::flatpak, "org.chromium.Chromium"),
          ran({main_process("/app/chromium/chrome", {"--x"}, "org.chromium.Chromium")}),

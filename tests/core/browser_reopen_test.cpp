@@ -142,7 +142,8 @@ TEST(SystemBrowserReopen, StartsTheBrowserAgainAsItRanWithItsLastSessionOnce) {
     FoundBrowser portable{
         find_browser("vivaldi"), InstallKind::native, {}, temp / "User Data", true};
     SystemBrowser browser(portable);
-    test::ProgramCall call{program, {"--flag", "two words"}, {}, {}, work};
+    test::ProgramCall call{
+        program, {"--flag", "--note=two words", "file:///tab.html"}, {}, {}, work};
     call.environment = {{"BROWSER_STANDIN_RECORD", record.string()}, {"STANDIN_NOTE", "kept"}};
     {
         test::RunningProgram first(call);
@@ -168,8 +169,8 @@ TEST(SystemBrowserReopen, StartsTheBrowserAgainAsItRanWithItsLastSessionOnce) {
                   std::vector<std::string>{"--restore-last-session"});
 #else
         EXPECT_EQ(arguments, (std::vector<std::string>{program.string(), "--restore-last-session",
-                                                       "--flag", "two words"}))
-            << "as it ran, the last session asked for once";
+                                                       "--flag", "--note=two words"}))
+            << "its switches, the last session asked for once, the page left to it";
         EXPECT_TRUE(fs::equivalent(fs::path(cwd), work, error)) << "in its working folder";
         const auto environment = recorded(record, "env");
         EXPECT_NE(std::find(environment.begin(), environment.end(), "STANDIN_NOTE=kept"),

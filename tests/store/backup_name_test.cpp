@@ -43,6 +43,36 @@ TEST(BackupName, StampIsReadOnlyFromNamesTheProgramGives) {
     }
 }
 
+TEST(BackupName, EachWordReadsOnlyItsOwnNames) {
+    struct Case {
+        const char* name;
+        const char* word;
+        bool stamped;      // read by this word
+        bool other_words;  // another word's backup
+    };
+    const Case cases[] = {
+        {"Chrome_2025-01-31_08-05-09", "Chrome", true, false},
+        {"Chrome-Beta_2025-01-31_08-05-09", "Chrome", false, true},
+        {"Chrome_2025-01-31_08-05-09", "Chrome-Beta", false, true},
+        {"Chrome-Beta_2025-01-31_08-05-09", "Chrome-Beta", true, false},
+        {"Edge_2025-01-31_08-05-09", "Edge", true, false},
+        {"Edge_2025-01-31_08-05-09", "Chrome", false, true},
+        {"Chrome_Beta_2025-01-31_08-05-09", "Chrome", false, false},  // a word holds no "_"
+        {"_2025-01-31_08-05-09", "Chrome", false, false},
+        {"Edge_2025-02-30_08-05-09", "Chrome", false, false},  // no real day: by hand
+        {"Edge_2025-01-31_08-05-09 (copy)", "Chrome", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " for " + c.word);
+        EXPECT_EQ(parse_backup_stamp(c.name, c.word).has_value(), c.stamped);
+        EXPECT_EQ(names_other_backup(c.name, c.word), c.other_words);
+    }
+    std::tm time{};
+    time.tm_year = 2025 - 1900;
+    time.tm_mday = 31;
+    EXPECT_EQ(backup_folder_name("Edge", time), "Edge_2025-01-31_00-00-00");
+}
+
 TEST(BackupName, StampReadsBackWhatTheNameWasMadeFrom) {
     std::tm time{};
     time.tm_year = 2025 - 1900;

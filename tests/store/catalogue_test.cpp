@@ -105,6 +105,54 @@ TEST(Catalogue, FindingABackupReadsOnlyItsOwnManifest) {
               (std::vector<fs::path>{temp / "Chrome_2026-06-01_11-00-00" / manifest_name()}));
 }
 
+// Browsers sharing one backup folder: each lists its own backups and those put there by
+// hand, never another's, however alike the words.
+TEST(Catalogue, EachBrowserListsItsOwnBackupsOnly) {
+    const TempDir temp;
+    for (const char* name : {"Chrome_2025-01-01_00-00-00", "Chrome-Beta_2025-01-02_00-00-00",
+                             "Edge_2025-01-03_00-00-00", "Chrome_Beta_2025-01-04_00-00-00",
+                             "Chrome-Beta_notes", "Edge_2025-13-01_00-00-00"}) {
+        fs::create_directory(temp / name);
+    }
+    struct Case {
+        const char* word;
+        std::vector<fs::path> listed;
+        std::vector<fs::path> made;  // by the program, with a stamp of this word
+    };
+    const Case cases[] = {
+        {"Chrome",
+         {"Edge_2025-13-01_00-00-00", "Chrome_Beta_2025-01-04_00-00-00",
+          "Chrome_2025-01-01_00-00-00", "Chrome-Beta_notes"},
+         {"Chrome_2025-01-01_00-00-00"}},
+        {"Chrome-Beta",
+         {"Edge_2025-13-01_00-00-00", "Chrome_Beta_2025-01-04_00-00-00", "Chrome-Beta_notes",
+          "Chrome-Beta_2025-01-02_00-00-00"},
+         {"Chrome-Beta_2025-01-02_00-00-00"}},
+        {"Edge",
+         {"Edge_2025-13-01_00-00-00", "Edge_2025-01-03_00-00-00", "Chrome_Beta_2025-01-04_00-00-00",
+          "Chrome-Beta_notes"},
+         {"Edge_2025-01-03_00-00-00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const auto backups = list_backups(native_file_system(), temp.path(), c.word);
+        EXPECT_EQ(names_of(backups), c.listed);
+        std::vector<fs::path> made;
+        for (const auto& backup : backups) {
+            if (backup.made_by_program()) {
+                made.push_back(backup.name);
+            }
+        }
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(newest_made_backup(native_file_system(), temp.path(), c.word)->name,
+                  c.made.front());
+    }
+    EXPECT_FALSE(
+        find_backup(native_file_system(), temp.path(), "Chrome-Beta_2025-01-02_00-00-00", "Chrome"))
+        << "another browser's backup is not this one's to restore or delete";
+    EXPECT_TRUE(find_backup(native_file_system(), temp.path(), "Chrome-Beta_notes", "Chrome"));
+}
+
 TEST(Catalogue, LinksToFoldersCountAsBackups) {
     const TempDir temp;
     const fs::path root = temp / "root";
