@@ -198,10 +198,6 @@ TEST(StartDetached, StartsTheProgramAsToldAndLeavesItOnItsOwn) {
     sigaction(SIGHUP, &ignore, &previous);
 #endif
     start_detached(launch);
-#ifndef _WIN32
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    sigaction(SIGHUP, &previous, nullptr);
-#endif
     ASSERT_TRUE(wait_until([&] { return fs::exists(record); }));
     const auto arguments = recorded(record, "arg");
     ASSERT_EQ(arguments.size(), 4u);
@@ -222,6 +218,8 @@ TEST(StartDetached, StartsTheProgramAsToldAndLeavesItOnItsOwn) {
     EXPECT_TRUE(wait_until([&] { return !browser_running(in_folder("brave", folder)); }))
         << "ended by a signal this program ignored";
     start_detached(launch);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGHUP, &previous, nullptr);
     ASSERT_TRUE(wait_until([&] { return browser_running(in_folder("brave", folder)); }));
 #endif
     const BrowserEnd end = end_browser(in_folder("brave", folder));
