@@ -145,6 +145,8 @@ TEST(SystemBrowserReopen, StartsTheBrowserAgainAsItRanWithItsLastSessionOnce) {
     test::ProgramCall call{
         program, {"--flag", "--note=two words", "file:///tab.html"}, {}, {}, work};
     call.environment = {{"BROWSER_STANDIN_RECORD", record.string()}, {"STANDIN_NOTE", "kept"}};
+    // On Windows the browser started again has this process's environment.
+    test::set_environment("BROWSER_STANDIN_RECORD", &record);
     {
         test::RunningProgram first(call);
         ASSERT_TRUE(wait_until([&] { return fs::exists(record); }));
@@ -190,6 +192,7 @@ TEST(SystemBrowserReopen, StartsTheBrowserAgainAsItRanWithItsLastSessionOnce) {
     EXPECT_FALSE(fs::exists(record)) << "nothing ended since it was started: nothing started";
     browser.end();
     EXPECT_FALSE(browser.running());
+    test::set_environment("BROWSER_STANDIN_RECORD", nullptr);
 }
 
 }  // namespace
