@@ -85,6 +85,12 @@ std::string last_run_text(const std::vector<store::RunRecord>& runs) {
                         : "Last automatic run: " + store::run_text(runs.back());
 }
 
+std::string results_not_written(const std::error_code& error) {
+    return "larkspan: the results could not be written: " +
+           (error == std::errc::bad_file_descriptor ? std::string("standard output was closed")
+                                                    : error.message());
+}
+
 std::string verify_report(const fs::path& backup, const VerifyResult& result) {
     const std::string name = utf8(backup) + ": ";
     switch (result.manifest.kind) {

@@ -55,6 +55,11 @@ std::string schedule_status_text(const std::optional<ScheduleRecord>& record);
 // or "No automatic run yet."
 std::string last_run_text(const std::vector<store::RunRecord>& runs);
 
+// Why the results of a command did not reach standard output, as `error` says:
+// "larkspan: the results could not be written: No space left on device", or "...: standard
+// output was closed" for an output closed (or open for reading only) at the start.
+std::string results_not_written(const std::error_code& error);
+
 // How the check of `backup` went, one line, then a line for each file that differs:
 // "Chrome_...: all 1,234 files match", "Chrome_...: 2 of 1,234 files do not match" and
 // "  damaged     Default/History".

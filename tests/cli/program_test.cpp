@@ -164,15 +164,30 @@ TEST_F(ProgramTest, ADataFolderWhosePlaceIsNotKnownIsNeitherReadNorFilled) {
 
 TEST_F(ProgramTest, StandardStreamsClosedAtTheStartLeaveTheJobAlone) {
     fs::create_directories(root);
-    for (const char* closed : {R"(exec "$0" "$@" >&- 2>&-)", R"(exec "$0" "$@" <&- >&- 2>&-)"}) {
-        SCOPED_TRACE(closed);
+    const struct {
+        const char* shell;
+        int exit_code;  // 1 where the new backup's name, its result, went nowhere
+    } cases[] = {
+        {R"(exec "$0" "$@" 2>&-)", 0},        {R"(exec "$0" "$@" <&- 2>&-)", 0},
+        {R"(exec "$0" "$@" >&- 2>&-)", 1},    {R"(exec "$0" "$@" <&- >&- 2>&-)", 1},
+        {R"(exec "$0" "$@" 1</dev/null)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shell);
         const auto before = names_in(root);
-        const ProgramEnd end = run_program(in_shell(call({"backup"}), closed));
-        EXPECT_EQ(end.exit_code, 0) << "no message taken for a stop asked for";
-        EXPECT_EQ(names_in(root).size(), before.size() + 1);
+        const ProgramEnd end = run_program(in_shell(call({"backup"}), c.shell));
+        EXPECT_EQ(end.exit_code, c.exit_code) << "no message taken for a stop asked for";
+        EXPECT_EQ(names_in(root).size(), before.size() + 1) << "the backup is made and kept";
         EXPECT_EQ(names_in(data.parent_path()), std::vector<std::string>{"User Data"})
             << "nothing written beside the data folder";
     }
+    // A result nobody can read is no result: a list into a closed output fails, and says so.
+    const ProgramEnd list = run_program(in_shell(call({"list"}), R"(exec "$0" "$@" >&-)"));
+    EXPECT_EQ(list.exit_code, 1);
+    EXPECT_NE(list.err.find("larkspan: the results could not be written: standard output was "
+                            "closed"),
+              std::string::npos)
+        << list.err;
 }
 #endif
 
