@@ -3,8 +3,8 @@
 
 namespace larkspan::cli {
 
-int schedule_command(const Invocation& invocation, CommandContext& context) {
-    const BackupService service(context.places, context.fs);
+int schedule_command(const Invocation& invocation, CommandContext& context,
+                     const BackupService& service) {
     if (!invocation.schedule) {
         context.console.out(
             schedule_status_text(service.schedule()) + "\n" + last_run_text(service.runs(1)) +
