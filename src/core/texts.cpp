@@ -1,7 +1,11 @@
 #include "core/texts.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
 
+#include "platform/local_time.h"
 #include "store/error.h"
 #include "store/folder_size.h"
 #include "store/held_retry.h"
@@ -379,13 +383,16 @@ std::string cannot_use_root(const fs::path& root, const std::string& description
 }
 
 std::string backup_and_time(const store::Backup& backup) {
-    if (!backup.stamp) {
+    if (!backup.made_at) {
         return utf8(backup.name) + " (put there by hand)";
     }
-    const store::BackupStamp& at = *backup.stamp;
-    const auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
-    return utf8(backup.name) + " (made " + std::to_string(at.year) + "-" + two(at.month) + "-" +
-           two(at.day) + " " + two(at.hour) + ":" + two(at.minute) + ":" + two(at.second) + ")";
+    // The moment it was made, which its name's stamp gives only in the time zone and on the
+    // clock of that moment.
+    const std::tm at =
+        platform::local_time_at(std::chrono::system_clock::to_time_t(*backup.made_at));
+    std::array<char, 32> made{};
+    const std::size_t length = std::strftime(made.data(), made.size(), "%Y-%m-%d %H:%M:%S", &at);
+    return utf8(backup.name) + " (made " + std::string(made.data(), length) + ")";
 }
 
 std::string restore_question(const store::Backup& backup, const fs::path& data_folder) {

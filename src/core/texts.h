@@ -96,8 +96,8 @@ std::string restore_unchecked_question(const std::filesystem::path& backup,
                                        store::ManifestProblem problem,
                                        const std::error_code& error);
 
-// A backup as a question names it: its name, and when the program made it or that it
-// was put there by hand.
+// A backup as a question names it: its name, and when it was made (the local time now of
+// the moment it was made, store::Backup::made_at) or that it was put there by hand.
 std::string backup_and_time(const store::Backup& backup);
 // "Restore ... in place of the Chrome User Data folder ...?"
 std::string restore_question(const store::Backup& backup, const std::filesystem::path& data_folder);
@@ -143,6 +143,7 @@ inline constexpr Box no_selection{"No Selection", "Select a backup first."};
 inline constexpr Box no_backups{"No Backups", "No backups found."};
 inline constexpr const char* delete_title = "Delete";
 inline constexpr const char* restore_latest_title = "Restore Latest";
+inline constexpr const char* restore_selected_title = "Restore Selected";
 
 // The data folder is not there: a title, and a text naming it.
 inline constexpr const char* chrome_not_found_title = "Chrome Not Found";
