@@ -115,10 +115,18 @@ void BackupService::check_deletable(const store::Backup& backup) const {
         // Through a link, or a backup root around the data folder: never the live data.
         throw store::Error(store::Fault::backup_overlaps_data, backup.path);
     }
+    if (const auto reader = store::reader_of(*fs_, backup.path)) {
+        store::Error refused(store::Fault::backup_being_read, backup.path);
+        refused.reader = *reader;
+        throw refused;
+    }
 }
 
 void BackupService::delete_backup(const store::Backup& backup, const Job&) const {
     check_deletable(backup);
+    // Asked again, and held, until it is gone: a reader that starts meanwhile finds no
+    // backup, rather than one losing its files as it reads them.
+    const store::ReadersHeldOff held(*fs_, backup.path);
     store::delete_backup(*fs_, backup.path);  // a link to a folder goes as a link
 }
 
@@ -134,14 +142,20 @@ PruneResult BackupService::prune(
     result.free_before = store::free_space(*fs_, root_);
     for (std::size_t i = 0; i < plan.backups.size(); ++i) {
         const store::Backup& backup = plan.backups[i];
-        // Asked again at the last moment: a restore may have begun to read it since.
-        if (plan.decisions[i].keep() || store::being_read(*fs_, backup.path)) {
+        if (plan.decisions[i].keep()) {
             continue;
         }
         if (job.stop.token().stop_requested()) {
             throw store::Stopped();
         }
-        delete_backup(backup, job);
+        try {
+            delete_backup(backup, job);
+        } catch (const store::Error& error) {
+            if (error.fault == store::Fault::backup_being_read) {
+                continue;  // a reader began on it since the plan: it stays, as one in use
+            }
+            throw;
+        }
         result.removed.push_back(backup);
         if (removed_one) {
             removed_one(backup);
@@ -152,6 +166,8 @@ PruneResult BackupService::prune(
 }
 
 VerifyResult BackupService::verify(const store::Backup& backup, const Job& job) const {
+    // No deletion or prune removes it while its files are read.
+    const store::ReadingClaim reading(*fs_, backup.path, store::BackupReader::verify);
     VerifyResult result;
     const store::ManifestRead manifest = store::read_manifest(*fs_, backup.path);
     result.manifest = manifest.state;

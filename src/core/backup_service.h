@@ -222,20 +222,22 @@ class BackupService {
     std::filesystem::path remove_set_aside(store::SetAsideDataFolder& previous,
                                            std::stop_token stop = {}) const;
     // Throws store::Error (Fault::backup_overlaps_data) when `backup` is, holds or lies
-    // inside the data folder, whatever names lead there.
+    // inside the data folder, whatever names lead there; (Fault::backup_being_read) while a
+    // restore or a verify, in this program or another, reads it.
     void check_deletable(const store::Backup& backup) const;
     // Deletes `backup`: out of every list first, then removed. Refuses what
-    // check_deletable refuses.
+    // check_deletable refuses; no restore or verify starts on it meanwhile.
     void delete_backup(const store::Backup& backup, const Job& job) const;
     // What `rules` keep of the backups (core/prune.h); `just_made` stays whatever else says.
     PrunePlan plan_prune(const KeepRules& rules, const std::filesystem::path& just_made = {}) const;
-    // Removes what `plan` does not keep, each as delete_backup removes one; `removed_one`
-    // hears of each once it is gone. Stops between two backups once a stop is asked for.
+    // Removes what `plan` does not keep, each as delete_backup removes one, but for one a
+    // reader took up since the plan, which stays; `removed_one` hears of each once it is
+    // gone. Stops between two backups once a stop is asked for.
     PruneResult prune(const PrunePlan& plan, const Job& job,
                       const std::function<void(const store::Backup&)>& removed_one = {}) const;
     // Reads every file of `backup` and holds it against its manifest, reporting each file
-    // read. Throws store::Stopped once a stop is asked for, filesystem_error when the backup
-    // cannot be read at all.
+    // read; no deletion or prune removes it meanwhile. Throws store::Stopped once a stop is asked
+    // for, filesystem_error when the backup cannot be read at all.
     VerifyResult verify(const store::Backup& backup, const Job& job) const;
 
     // Automatic backups.

@@ -69,8 +69,8 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     job.browser.end();
     throw_if_stopped(job);
     job.progress.stage(Stage::restoring);
-    // No prune removes the backup while it is read.
-    const store::ReadingClaim reading(fs, backup);
+    // No deletion or prune removes the backup while it is read.
+    const store::ReadingClaim reading(fs, backup, store::BackupReader::restore);
     // It may have gone while the browser ended.
     check_backup_to_restore(fs, backup, data_folder);
     RestoreResult result;

@@ -151,6 +151,11 @@ std::string describe_error(const store::Error& error) {
                    " was taken out of the list, but not all of it could be removed: " +
                    refusal(error.code, error.path) +
                    "\n\nWhat is left is removed with the next backup.";
+        case Fault::backup_being_read:
+            return "The backup " + utf8(error.path.filename()) + " is not removed while " +
+                   (error.reader == store::BackupReader::restore ? "a restore copies it"
+                                                                 : "a verify checks it") +
+                   " (in this program or another). Try again once that is done.";
     }
     return error.what();
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "store/backup_reader.h"
 #include "store/file_problem.h"
 #include "store/manifest_problem.h"
 #include "store/skipped_file.h"
@@ -43,6 +44,7 @@ enum class Fault {
     manifest_damaged,          // the manifest of `path` cannot be trusted (`manifest_problem`,
                                // `code`), so its files cannot be checked
     cut_off_restore,           // an earlier restore could not be brought to an end: `situation`
+    backup_being_read,         // the backup (`path`) is read now by `reader`: not removed
 };
 
 // What a restore that was cut off left, where the recovery could not decide or act.
@@ -76,6 +78,7 @@ class Error final : public std::exception {
     std::vector<FileProblem> problems;
     ManifestProblem manifest_problem = ManifestProblem::damaged;
     CutOffSituation situation = CutOffSituation::none;
+    BackupReader reader = BackupReader::restore;
 
   private:
     std::string summary_;

@@ -19,7 +19,10 @@ namespace {
 const fs::path::string_type work_prefix = fs::path(".larkspan-").native();
 const fs::path::string_type unfinished_prefix = fs::path(".larkspan-unfinished-").native();
 const fs::path::string_type deleting_prefix = fs::path(".larkspan-deleting-").native();
+// A restore's claim keeps the name it has always had; a verify's has one of its own, so a
+// refused deletion can say who reads.
 const fs::path::string_type reading_prefix = fs::path(".larkspan-reading-").native();
+const fs::path::string_type verifying_prefix = fs::path(".larkspan-verifying-").native();
 const fs::path::string_type lock_suffix = fs::path(".lock").native();
 
 fs::path lock_of(const fs::path& folder) {
@@ -112,34 +115,58 @@ fs::path UnfinishedBackup::complete() {
 
 namespace {
 
-fs::path reading_lock_of(const fs::path& backup) {
+constexpr BackupReader every_reader[] = {BackupReader::restore, BackupReader::verify};
+
+fs::path reading_lock_of(const fs::path& backup, BackupReader reader) {
     return backup.parent_path() /
-           fs::path(reading_prefix + backup.filename().native() + lock_suffix);
+           fs::path((reader == BackupReader::restore ? reading_prefix : verifying_prefix) +
+                    backup.filename().native() + lock_suffix);
 }
 
 }  // namespace
 
-ReadingClaim::ReadingClaim(FileSystem& fs, const fs::path& backup) {
+ReadingClaim::ReadingClaim(FileSystem& fs, const fs::path& backup, BackupReader reader) {
     try {
-        claim_ = FileLock::try_take(fs, reading_lock_of(backup));
+        claim_ = FileLock::try_take(fs, reading_lock_of(backup, reader));
     } catch (const fs::filesystem_error&) {
-        // A backup root that cannot be written to: nothing there can be pruned either.
+        // A backup root that cannot be written to: nothing there can be removed either.
     }
 }
 
 ReadingClaim::~ReadingClaim() = default;
 
-bool being_read(FileSystem& fs, const fs::path& backup) noexcept {
-    try {
-        const fs::path lock = reading_lock_of(backup);
-        if (!something_at(fs, lock)) {
-            return false;
+std::optional<BackupReader> reader_of(FileSystem& fs, const fs::path& backup) noexcept {
+    for (const BackupReader reader : every_reader) {
+        try {
+            const fs::path lock = reading_lock_of(backup, reader);
+            if (something_at(fs, lock) && FileLock::try_take(fs, lock) == nullptr) {
+                return reader;
+            }
+        } catch (...) {
+            return BackupReader::restore;  // cannot tell: taken as read
         }
-        return FileLock::try_take(fs, lock) == nullptr;
-    } catch (...) {
-        return true;  // cannot tell: taken as read, so nothing is removed on a guess
+    }
+    return std::nullopt;
+}
+
+ReadersHeldOff::ReadersHeldOff(FileSystem& fs, const fs::path& backup) {
+    for (const BackupReader reader : every_reader) {
+        std::unique_ptr<FileLock> claim;
+        try {
+            claim = FileLock::try_take(fs, reading_lock_of(backup, reader));
+        } catch (const fs::filesystem_error&) {
+            continue;  // no claim to be had there, by a reader either
+        }
+        if (!claim) {
+            Error refused(Fault::backup_being_read, backup);
+            refused.reader = reader;
+            throw refused;
+        }
+        claims_.push_back(std::move(claim));
     }
 }
+
+ReadersHeldOff::~ReadersHeldOff() = default;
 
 void remove_leftovers(FileSystem& fs, const fs::path& backup_root) noexcept {
     try {
@@ -167,10 +194,10 @@ void remove_leftovers(FileSystem& fs, const fs::path& backup_root) noexcept {
                     // No claim to be had here: leave it.
                 }
             } else if (name.ends_with(lock_suffix) &&
-                       (name.starts_with(reading_prefix) ||
+                       (name.starts_with(reading_prefix) || name.starts_with(verifying_prefix) ||
                         !something_at(fs, path.parent_path() /
                                               name.substr(0, name.size() - lock_suffix.size())))) {
-                // A claim whose folder is gone, or a reading claim its restore left on a
+                // A claim whose folder is gone, or a reading claim its reader left on a
                 // crash: free ones go, held ones stay.
                 try {
                     FileLock::try_take(fs, path);  // taken and dropped: the file goes

@@ -10,8 +10,11 @@
 #include "store/error.h"
 #include "store/manifest_file.h"
 #include "store/native_file_system.h"
+#include "store/work_folders.h"
 #include "support/fake_browser.h"
+#include "support/fault_file_system.h"
 #include "support/quiet_job.h"
+#include "support/sweep_trees.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
 
@@ -204,6 +207,68 @@ TEST_F(BackupServiceTest, AnAutomaticRunTakesNoBackupWhileTheBrowserRunsOrTheNew
     EXPECT_EQ(runs[1].outcome, store::RunOutcome::backed_up);
     EXPECT_EQ(runs[1].backup, first.made.backup.name.string());
     EXPECT_EQ(runs[2].outcome, store::RunOutcome::not_due);
+}
+
+// A deletion or a prune while a restore or a verify reads the backup, in this program or
+// another: the backup stays whole, and the refusal says who reads it. Each is tried at the
+// job's first read of one of the backup's files.
+TEST_F(BackupServiceTest, NoBackupIsRemovedWhileARestoreOrAVerifyReadsIt) {
+    const fs::path root = temp / "Backups";
+    QuietJob made;
+    const BackupService plain(places(), store::native_file_system(), root);
+    const store::Backup older = plain.back_up(made.job()).backup;
+    write_file(data_folder / "Local State", "changed");
+    const store::Backup newer = plain.back_up(made.job()).backup;
+    const Tree older_before = exact_tree(older.path);
+    struct Case {
+        const char* what;
+        std::function<void(const BackupService& service, const Job& job)> reads;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a restore",
+         [&](const BackupService& service, const Job& job) {
+             service.restore(older, job).previous.reset();
+         },
+         "a restore copies it"},
+        {"a verify",
+         [&](const BackupService& service, const Job& job) { service.verify(older, job); },
+         "a verify checks it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultFileSystem disk(store::native_file_system());
+        bool tried = false;
+        disk.set_before_call([&](const CallRecord& call) {
+            // Its files, not its manifest, which a restore reads before it starts.
+            if (tried || call.kind != Call::read ||
+                call.path.native().find(older.path.native()) != 0 ||
+                call.path.filename() == store::manifest_name()) {
+                return;
+            }
+            tried = true;
+            // As another program would, on its own handles.
+            try {
+                plain.delete_backup(older, made.job());
+                ADD_FAILURE() << "deleted while read";
+            } catch (const store::Error& error) {
+                EXPECT_EQ(error.fault, store::Fault::backup_being_read);
+                EXPECT_NE(text::describe(error).find(c.said), std::string::npos)
+                    << text::describe(error);
+            }
+            const PrunePlan plan = plain.plan_prune({.last = 1});
+            EXPECT_TRUE(plain.prune(plan, made.job()).removed.empty()) << "kept while read";
+        });
+        const BackupService reading(places(), disk, root);
+        QuietJob quiet;
+        c.reads(reading, quiet.job());
+        EXPECT_TRUE(tried);
+        EXPECT_EQ(exact_tree(older.path), older_before) << "whole";
+    }
+    // Once no one reads it, it goes.
+    EXPECT_NO_THROW(plain.delete_backup(older, made.job()));
+    EXPECT_EQ(plain.list().size(), 1u);
+    EXPECT_EQ(plain.list().front().name, newer.name);
 }
 
 TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {
