@@ -151,8 +151,11 @@ PruneResult BackupService::prune(
         try {
             delete_backup(backup, job);
         } catch (const store::Error& error) {
-            if (error.fault == store::Fault::backup_being_read) {
-                continue;  // a reader began on it since the plan: it stays, as one in use
+            // A reader began on it since the plan: it stays, as one in use. Another program
+            // removes it, or has: not there, so not this prune's to count.
+            if (error.fault == store::Fault::backup_being_read ||
+                error.fault == store::Fault::backup_missing) {
+                continue;
             }
             throw;
         }

@@ -231,8 +231,10 @@ class BackupService {
     // What `rules` keep of the backups (core/prune.h); `just_made` stays whatever else says.
     PrunePlan plan_prune(const KeepRules& rules, const std::filesystem::path& just_made = {}) const;
     // Removes what `plan` does not keep, each as delete_backup removes one, but for one a
-    // reader took up since the plan, which stays; `removed_one` hears of each once it is
-    // gone. Stops between two backups once a stop is asked for.
+    // reader took up since the plan, which stays, and one another program removes or has
+    // removed, which is not there: neither counts as removed nor fails the prune.
+    // `removed_one` hears of each this prune removed, once it is gone. Stops between two
+    // backups once a stop is asked for.
     PruneResult prune(const PrunePlan& plan, const Job& job,
                       const std::function<void(const store::Backup&)>& removed_one = {}) const;
     // Reads every file of `backup` and holds it against its manifest, reporting each file

@@ -23,6 +23,8 @@ const fs::path::string_type deleting_prefix = fs::path(".larkspan-deleting-").na
 // refused deletion can say who reads.
 const fs::path::string_type reading_prefix = fs::path(".larkspan-reading-").native();
 const fs::path::string_type verifying_prefix = fs::path(".larkspan-verifying-").native();
+// Held by a deletion from before it holds the readers' claims until the backup is gone.
+const fs::path::string_type removing_prefix = fs::path(".larkspan-removing-").native();
 const fs::path::string_type lock_suffix = fs::path(".lock").native();
 
 fs::path lock_of(const fs::path& folder) {
@@ -123,11 +125,30 @@ fs::path reading_lock_of(const fs::path& backup, BackupReader reader) {
                     backup.filename().native() + lock_suffix);
 }
 
+fs::path removal_lock_of(const fs::path& backup) {
+    return backup.parent_path() /
+           fs::path(removing_prefix + backup.filename().native() + lock_suffix);
+}
+
+// Whether a deletion, in this program or another, removes the backup now.
+bool being_removed(FileSystem& fs, const fs::path& backup) {
+    const fs::path lock = removal_lock_of(backup);
+    return something_at(fs, lock) && FileLock::try_take(fs, lock) == nullptr;
+}
+
+// The backup, which a deletion removes now: as good as gone.
+Error going(const fs::path& backup) {
+    return Error(Fault::backup_missing, backup);
+}
+
 }  // namespace
 
 ReadingClaim::ReadingClaim(FileSystem& fs, const fs::path& backup, BackupReader reader) {
     try {
         claim_ = FileLock::try_take(fs, reading_lock_of(backup, reader));
+        if (!claim_ && being_removed(fs, backup)) {
+            throw going(backup);  // held by the deletion, not by another reader
+        }
     } catch (const fs::filesystem_error&) {
         // A backup root that cannot be written to: nothing there can be removed either.
     }
@@ -136,6 +157,13 @@ ReadingClaim::ReadingClaim(FileSystem& fs, const fs::path& backup, BackupReader 
 ReadingClaim::~ReadingClaim() = default;
 
 std::optional<BackupReader> reader_of(FileSystem& fs, const fs::path& backup) noexcept {
+    try {
+        if (being_removed(fs, backup)) {
+            return std::nullopt;  // the readers' claims are the deletion's
+        }
+    } catch (...) {
+        return BackupReader::restore;
+    }
     for (const BackupReader reader : every_reader) {
         try {
             const fs::path lock = reading_lock_of(backup, reader);
@@ -150,6 +178,14 @@ std::optional<BackupReader> reader_of(FileSystem& fs, const fs::path& backup) no
 }
 
 ReadersHeldOff::ReadersHeldOff(FileSystem& fs, const fs::path& backup) {
+    try {
+        claims_.push_back(FileLock::try_take(fs, removal_lock_of(backup)));
+        if (!claims_.back()) {
+            throw going(backup);  // another deletion has it
+        }
+    } catch (const fs::filesystem_error&) {
+        claims_.clear();  // no claim to be had there: none for another deletion either
+    }
     for (const BackupReader reader : every_reader) {
         std::unique_ptr<FileLock> claim;
         try {
@@ -215,6 +251,9 @@ void delete_backup(FileSystem& fs, const fs::path& folder) {
         folder.parent_path() / fs::path(deleting_prefix + folder.filename().native());
     remove_tree(fs, aside);  // an earlier deletion of a folder of that name, cut off
     if (const std::error_code error = fs.rename(folder, aside, false)) {
+        if (error == std::errc::no_such_file_or_directory) {
+            throw Error(Fault::backup_missing, folder);  // another program took it meanwhile
+        }
         throw fs::filesystem_error("cannot delete", folder, error);
     }
     if (const auto remains = remove_tree(fs, aside)) {

@@ -55,7 +55,8 @@ class UnfinishedBackup {
 
 // `reader` reading from the backup at `backup`, for as long as it lives: a prune or a
 // deletion leaves that backup alone meanwhile. Taken where it can be; a claim another
-// program holds protects the backup as well.
+// program holds protects the backup as well. Throws Error (Fault::backup_missing) when a
+// deletion removes the backup now.
 class ReadingClaim {
   public:
     ReadingClaim(FileSystem& fs, const std::filesystem::path& backup, BackupReader reader);
@@ -75,10 +76,11 @@ inline bool being_read(FileSystem& fs, const std::filesystem::path& backup) noex
     return reader_of(fs, backup).has_value();
 }
 
-// Keeps every reader from starting on the backup at `backup` while it lives, for a deletion:
-// a reader that comes meanwhile finds the backup gone, never half gone. Throws Error
-// (Fault::backup_being_read, with its reader) when one reads it now. Where no claim can be
-// made at all (a root that takes no locks), no reader can take one either: it holds nothing.
+// Keeps every reader, and every other deletion, from starting on the backup at `backup`
+// while it lives, for a deletion: a reader that comes meanwhile finds the backup gone, never
+// half gone. Throws Error (Fault::backup_being_read, with its reader) when one reads it now;
+// (Fault::backup_missing) when another deletion removes it now. Where no claim can be made
+// at all (a root that takes no locks), no reader can take one either: it holds nothing.
 class ReadersHeldOff {
   public:
     ReadersHeldOff(FileSystem& fs, const std::filesystem::path& backup);
@@ -96,7 +98,8 @@ void remove_leftovers(FileSystem& fs, const std::filesystem::path& backup_root) 
 
 // Deletes the backup `folder`: first renamed out of the catalogue in one step, so that a
 // deletion cut off half way never leaves a part of a backup that could be restored, then
-// removed as far as it can be. A link is removed, never what it leads to. Throws
+// removed as far as it can be. A link is removed, never what it leads to. Throws Error
+// (Fault::backup_missing) when it is gone already (another program took it);
 // std::filesystem::filesystem_error, with nothing changed, when it cannot be renamed;
 // Error (Fault::backup_partly_removed) when a part of it stayed, out of every list, for
 // remove_leftovers to take.

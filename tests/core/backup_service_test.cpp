@@ -13,6 +13,7 @@
 #include "store/work_folders.h"
 #include "support/fake_browser.h"
 #include "support/fault_file_system.h"
+#include "support/made_backup.h"
 #include "support/quiet_job.h"
 #include "support/sweep_trees.h"
 #include "support/temp_dir.h"
@@ -269,6 +270,57 @@ TEST_F(BackupServiceTest, NoBackupIsRemovedWhileARestoreOrAVerifyReadsIt) {
     EXPECT_NO_THROW(plain.delete_backup(older, made.job()));
     EXPECT_EQ(plain.list().size(), 1u);
     EXPECT_EQ(plain.list().front().name, newer.name);
+}
+
+// Two prunes at once, in two programs: a backup the other removes, or has removed, is not
+// there for this one, neither removed by it nor a failure; together they remove each once.
+TEST_F(BackupServiceTest, TwoPrunesAtOnceRemoveEachBackupOnceAndNeitherFails) {
+    const fs::path root = temp / "Backups";
+    const BackupService at(places(), store::native_file_system(), root);
+    const auto lay_out = [&] {
+        clear(root);
+        std::vector<std::string> names;
+        for (int day = 1; day <= 3; ++day) {
+            names.push_back(back_up_at(data_folder, root,
+                                       std::chrono::sys_days{std::chrono::year{2025} / 3 / day}));
+        }
+        return names;  // oldest first
+    };
+    QuietJob quiet;
+    const KeepRules newest_only{.last = 1};
+    const auto names_of = [](const PruneResult& result) {
+        std::vector<std::string> names;
+        for (const auto& backup : result.removed) {
+            names.push_back(backup.name.string());
+        }
+        return names;
+    };
+
+    // The other's plan was made before this one removed anything.
+    auto names = lay_out();
+    const PrunePlan late = at.plan_prune(newest_only);
+    EXPECT_EQ(names_of(at.prune(at.plan_prune(newest_only), quiet.job())),
+              (std::vector<std::string>{names[1], names[0]}));
+    PruneResult second;
+    EXPECT_NO_THROW(second = at.prune(late, quiet.job()));
+    EXPECT_TRUE(second.removed.empty()) << "nothing was left for it";
+
+    // The other runs whole while this one is about to take its first backup away.
+    names = lay_out();
+    FaultFileSystem disk(store::native_file_system());
+    std::optional<PruneResult> other;
+    disk.set_before_call([&](const CallRecord& call) {
+        if (!other && call.kind == Call::rename) {
+            other = at.prune(at.plan_prune(newest_only), quiet.job());
+        }
+    });
+    const BackupService first(places(), disk, root);
+    PruneResult result;
+    EXPECT_NO_THROW(result = first.prune(first.plan_prune(newest_only), quiet.job()));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(names_of(result), std::vector<std::string>{names[1]});
+    EXPECT_EQ(names_of(*other), std::vector<std::string>{names[0]});
+    EXPECT_EQ(names_in(root), std::vector<std::string>{names[2]}) << "no leftover either";
 }
 
 TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {
