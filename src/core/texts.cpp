@@ -377,6 +377,11 @@ std::string saved_location_unusable(const fs::path& file, store::LocationProblem
         case store::LocationProblem::too_large:
             why = "It holds no folder's name: it is far larger than any name.";
             break;
+        case store::LocationProblem::relative:
+            why =
+                "It holds no full path of a folder, only one that would be taken from the "
+                "folder the program runs in.";
+            break;
     }
     return "Could not use the saved backup location:\n\n" + display_path(file) + "\n\n" + why +
            " The default place is used instead:\n\n" + display_path(default_root) + "\n\n" + choose;

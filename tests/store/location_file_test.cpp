@@ -22,6 +22,11 @@ class LocationFile : public ::testing::Test {
 
 TEST_F(LocationFile, ReadsThePathOrFallsBack) {
     using Problem = std::optional<LocationProblem>;
+#ifdef _WIN32
+    const std::string absolute = "D:\\Backups";
+#else
+    const std::string absolute = "/srv/backups";
+#endif
     struct Case {
         const char* what;
         std::optional<std::string> content;  // nothing: no file at all
@@ -32,14 +37,26 @@ TEST_F(LocationFile, ReadsThePathOrFallsBack) {
         {"no file", std::nullopt, fallback, {}},
         {"empty file", "", fallback, {}},
         {"only white space", " \t\r\n\n  ", fallback, {}},
-        {"absolute path", "/srv/backups", "/srv/backups", {}},
-        {"trailing line break from an editor", "/srv/backups\n", "/srv/backups", {}},
-        {"Windows line ending and indentation", "  D:\\Backups\r\n", "D:\\Backups", {}},
-        {"relative path kept as written", "backups/here", "backups/here", {}},
-        {"folder that does not exist yet", "/no/such/folder", "/no/such/folder", {}},
+        {"absolute path", absolute, absolute, {}},
+        {"trailing line break from an editor", absolute + "\n", absolute, {}},
+        {"Windows line ending and indentation", "  " + absolute + "\r\n", absolute, {}},
+        // Of the file's own folder, never of the folder the program runs in.
+        {"relative path", "backups/here", temp / "backups" / "here", {}},
+        {"relative path upwards",
+         "../elsewhere/backups",
+         temp.path().parent_path() / "elsewhere" / "backups",
+         {}},
+#ifdef _WIN32
+        {"relative to the current folder of a drive", "C:backups", fallback,
+         LocationProblem::relative},
+#endif
+        {"folder that does not exist yet",
+         absolute + "/no/such/folder",
+         fs::path(absolute + "/no/such/folder"),
+         {}},
         {"non-ASCII",
-         "/home/jos\xC3\xA9/\xF0\x9F\x98\x80",
-         fs::path(u8"/home/jos\u00e9/\U0001F600"),
+         absolute + "/jos\xC3\xA9/\xF0\x9F\x98\x80",
+         fs::path(absolute) / u8"jos\u00e9" / u8"\U0001F600",
          {}},
         {"invalid UTF-8 byte", "/home/jos\xE9", fallback, LocationProblem::not_text},
         {"overlong encoding", "/a\xC0\xAF", fallback, LocationProblem::not_text},
@@ -83,9 +100,12 @@ TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
         SCOPED_TRACE(root.string());
         test::write_file(file, "something much longer than the new content\n");
         write_backup_location(native_file_system(), file, root);
-        const std::u8string expected = root.u8string();
+        // A relative one as the folder it names now, so it names that one wherever it is
+        // read from.
+        const fs::path whole = fs::absolute(root);
+        const std::u8string expected = whole.u8string();
         EXPECT_EQ(test::read_file(file), std::string(expected.begin(), expected.end()));
-        EXPECT_EQ(read_backup_location(native_file_system(), file, fallback), root);
+        EXPECT_EQ(read_backup_location(native_file_system(), file, fallback), whole);
     }
 }
 
