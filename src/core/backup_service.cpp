@@ -188,11 +188,11 @@ VerifyResult BackupService::verify(const store::Backup& backup, const Job& job) 
 }
 
 std::vector<store::RunRecord> BackupService::runs(std::size_t count) const {
-    return store::read_runs(places_.run_log, count);
+    return store::read_runs(*fs_, places_.run_log, count);
 }
 
 std::optional<ScheduleRecord> BackupService::schedule() const {
-    return load_schedule(places_.schedule_file);
+    return load_schedule(*fs_, places_.schedule_file);
 }
 
 BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
@@ -206,7 +206,7 @@ BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
     // installed again, or removed, before the failure goes on: the system never runs what
     // the record, which `schedule` and the window's warning go by, does not say.
     try {
-        save_schedule(places_.schedule_file, record);
+        save_schedule(*fs_, places_.schedule_file, record);
     } catch (...) {
         const std::string why = text::describe_current_failure();
         try {
@@ -228,7 +228,7 @@ BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
 std::optional<ScheduleRecord> BackupService::turn_off_schedule(Scheduler& scheduler) const {
     const std::optional<ScheduleRecord> was = schedule();
     scheduler.remove();
-    forget_schedule(places_.schedule_file);
+    forget_schedule(*fs_, places_.schedule_file);
     return was;
 }
 
@@ -239,11 +239,11 @@ std::optional<StartupWarning> BackupService::take_startup_warning(
     }
     std::optional<StartupWarning> warning =
         startup_warning(schedule(), runs(warning_runs_needed), now,
-                        read_warned_marker(places_.warning_marker), places_.run_log);
+                        read_warned_marker(*fs_, places_.warning_marker), places_.run_log);
     if (warning) {
         try {
-            write_warned_marker(places_.warning_marker, warning->key);
-        } catch (const fs::filesystem_error&) {
+            write_warned_marker(*fs_, places_.warning_marker, warning->key);
+        } catch (...) {
             // Then the next start warns again: better twice than never.
         }
     }

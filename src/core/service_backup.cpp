@@ -37,7 +37,7 @@ BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job
         }
         record.outcome = outcome;
         try {
-            store::append_run(places_.run_log, record);
+            store::append_run(*fs_, places_.run_log, record);
         } catch (...) {
             if (events.log_failed) {
                 events.log_failed(text::describe_current_failure());

@@ -151,6 +151,21 @@ std::string describe_error(const store::Error& error) {
                    " was taken out of the list, but not all of it could be removed: " +
                    refusal(error.code, error.path) +
                    "\n\nWhat is left is removed with the next backup.";
+        case Fault::not_a_file:
+            switch (error.stands) {
+                case store::NotAFile::folder:
+                    return display_path(error.path) +
+                           " is a folder, not a file, so it was left as it is: move it away.";
+                case store::NotAFile::link:
+                    return display_path(error.path) +
+                           " is a symbolic link, not a file of Larkspan's own, so it was left "
+                           "as it is: move it away.";
+                case store::NotAFile::other:
+                    break;
+            }
+            return display_path(error.path) +
+                   " is not a regular file (a named pipe, a device or a socket, or a link to "
+                   "one), so it was left as it is: move it away.";
         case Fault::backup_being_read:
             return "The backup " + utf8(error.path.filename()) + " is not removed while " +
                    (error.reader == store::BackupReader::restore ? "a restore copies it"
@@ -376,6 +391,9 @@ std::string saved_location_unusable(const fs::path& file, store::LocationProblem
             break;
         case store::LocationProblem::too_large:
             why = "It holds no folder's name: it is far larger than any name.";
+            break;
+        case store::LocationProblem::not_a_file:
+            why = "It is no file: a folder, a named pipe or a device stands there.";
             break;
         case store::LocationProblem::relative:
             why =

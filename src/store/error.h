@@ -45,6 +45,15 @@ enum class Fault {
                                // `code`), so its files cannot be checked
     cut_off_restore,           // an earlier restore could not be brought to an end: `situation`
     backup_being_read,         // the backup (`path`) is read now by `reader`: not removed
+    not_a_file,                // where a file of the program's own belongs (`path`) stands
+                               // what `stands` says, left as it is and not used
+};
+
+// What stands where a file of the program's own belongs, when it is no regular file.
+enum class NotAFile {
+    folder,  // a folder, or a link to one
+    link,    // a symbolic link, where links are not followed
+    other,   // a named pipe, a device or a socket, or a link to one
 };
 
 // What a restore that was cut off left, where the recovery could not decide or act.
@@ -79,6 +88,7 @@ class Error final : public std::exception {
     ManifestProblem manifest_problem = ManifestProblem::damaged;
     CutOffSituation situation = CutOffSituation::none;
     BackupReader reader = BackupReader::restore;
+    NotAFile stands = NotAFile::other;
 
   private:
     std::string summary_;

@@ -41,6 +41,9 @@ SavedLocation read_saved_location(FileSystem& fs, const fs::path& file,
         // Read no further than the longest path could be: a larger file is no setting.
         const auto content = read_small_file(fs, file, max_location_bytes);
         if (!content) {
+            if (not_a_file_at(fs, file, true)) {
+                return fallback(LocationProblem::not_a_file);
+            }
             const auto info = fs.status(file, true);
             return fallback(info && info->regular && info->size > max_location_bytes
                                 ? LocationProblem::too_large

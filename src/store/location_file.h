@@ -11,6 +11,7 @@ namespace larkspan::store {
 // Why the saved location cannot be used, where the file is there but holds no path.
 enum class LocationProblem {
     unreadable,  // the file cannot be read
+    not_a_file,  // a folder, a named pipe or a device stands there (never waited on)
     not_text,    // its bytes are not UTF-8 text
     too_large,   // it is larger than any path could be
     relative,    // its path is relative even to the file's own folder (Windows: "C:backups",
@@ -39,8 +40,9 @@ std::filesystem::path read_backup_location(FileSystem& fs, const std::filesystem
 // Replaces the content of `file` with `root` as UTF-8 (a relative one made absolute against
 // the current folder: the folder it names now), in one step: a temporary file beside it is
 // flushed and renamed over it. Throws std::filesystem::filesystem_error when it cannot,
-// or when `root` has a name UTF-8 cannot give back (std::errc::illegal_byte_sequence); the
-// file then keeps what it held.
+// or when `root` has a name UTF-8 cannot give back (std::errc::illegal_byte_sequence);
+// Error (Fault::not_a_file) where a folder or a pipe stands at `file`; the file then keeps
+// what it held.
 void write_backup_location(FileSystem& fs, const std::filesystem::path& file,
                            const std::filesystem::path& root);
 

@@ -249,7 +249,7 @@ TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItIsWhole) {
     EXPECT_EQ(browser.ends, 1) << "only for the backup that was taken";
     // Said where automatic runs are looked back on, too.
     EXPECT_EQ(run({"backup", "--scheduled", "--keep-last", "1"}), 4);
-    const auto runs = store::read_runs(places.run_log, 1);
+    const auto runs = store::read_runs(store::native_file_system(), places.run_log, 1);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_NE(runs[0].message.find("No backup was removed"), std::string::npos);
 
@@ -283,7 +283,7 @@ TEST_F(AutomaticTest, AutomaticRunsLeaveALineInTheLog) {
     fs::remove_all(data);
     EXPECT_EQ(run({"backup", "--scheduled"}), 1);
     EXPECT_EQ(run({"backup"}), 1) << "a run by hand is not logged";
-    const auto runs = store::read_runs(places.run_log, 10);
+    const auto runs = store::read_runs(store::native_file_system(), places.run_log, 10);
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0].outcome, store::RunOutcome::browser_open);
     EXPECT_EQ(runs[1].outcome, store::RunOutcome::backed_up);
@@ -305,7 +305,7 @@ TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) 
     EXPECT_EQ(scheduler->arguments,
               (Names{"backup", "--scheduled", "--if-browser-closed", "--if-older-than", "23h50m",
                      "--keep-daily", "7", "--keep-weekly", "4"}));
-    const auto saved = load_schedule(places.schedule_file);
+    const auto saved = load_schedule(store::native_file_system(), places.schedule_file);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->settings.interval, ScheduleInterval::daily);
     EXPECT_EQ(saved->settings.keep.daily, 7);
@@ -314,7 +314,7 @@ TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) 
 
     ASSERT_EQ(run({"schedule", "off"}), 0);
     EXPECT_FALSE(scheduler->installed);
-    EXPECT_FALSE(load_schedule(places.schedule_file));
+    EXPECT_FALSE(load_schedule(store::native_file_system(), places.schedule_file));
 
     EXPECT_EQ(run({"schedule", "monthly"}), 2);
     EXPECT_EQ(run({"schedule", "off", "--keep-last", "3"}), 2);
@@ -328,7 +328,7 @@ TEST_F(AutomaticTest, ScheduleSaysOnlyWhatIsTrue) {
     ASSERT_EQ(run({"schedule", "off"}), 0);
     EXPECT_NE(console.out_text.find("that line still runs them"), std::string::npos)
         << console.out_text;
-    EXPECT_FALSE(load_schedule(places.schedule_file));
+    EXPECT_FALSE(load_schedule(store::native_file_system(), places.schedule_file));
 
     // Installed, but its record cannot be kept: taken out again, and said.
     scheduler->via = ScheduleVia::systemd;
@@ -385,7 +385,7 @@ TEST_F(AutomaticTest, ScheduleLeavesAUnitItDidNotWriteAsItWasAndSaysWhich) {
     EXPECT_EQ(test::read_file(service), users);
     EXPECT_FALSE(fs::exists(units / timer_unit_name));
     EXPECT_EQ(systemctl_calls, 0);
-    EXPECT_FALSE(load_schedule(places.schedule_file));
+    EXPECT_FALSE(load_schedule(store::native_file_system(), places.schedule_file));
 
     // On, then the service replaced by the user's: off leaves it, and the timer, and says so.
     fs::remove(service);
@@ -397,7 +397,8 @@ TEST_F(AutomaticTest, ScheduleLeavesAUnitItDidNotWriteAsItWasAndSaysWhich) {
     EXPECT_NE(console.err_text.find("; it is yours to disable or remove."), std::string::npos);
     EXPECT_EQ(test::read_file(service), users);
     EXPECT_TRUE(fs::exists(units / timer_unit_name));
-    EXPECT_TRUE(load_schedule(places.schedule_file)) << "still on: the timer still starts it";
+    EXPECT_TRUE(load_schedule(store::native_file_system(), places.schedule_file))
+        << "still on: the timer still starts it";
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // code. No display is set, as over SSH.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -41,6 +45,7 @@ class ProgramTest : public ::testing::Test {
             {"LOCALAPPDATA", store_path(temp / "Local")},
             {"XDG_CONFIG_HOME", store_path(temp / "config")},
             {"XDG_DATA_HOME", store_path(temp / "share")},
+            {"XDG_STATE_HOME", store_path(temp / "state")},
             {"DISPLAY", std::nullopt},
             {"WAYLAND_DISPLAY", std::nullopt},
             {"QT_QPA_PLATFORM", std::nullopt},
@@ -137,6 +142,50 @@ TEST_F(ProgramTest, ResultsThatCannotBeWrittenFailTheCommandAndNeverEndIt) {
                   std::string::npos)
             << end.err;
     }
+}
+
+// Named pipes where the log and the settings belong: opened without waiting, named, left
+// as they are, and never a reason for a job or its end to wait. (Each run is bounded: one
+// that waits is killed, and says so.)
+TEST_F(ProgramTest, ANamedPipeForTheLogOrASettingNeverHoldsUpARun) {
+    const fs::path log = temp / "state" / "larkspan" / "larkspan.log";
+    const fs::path location = temp / "config" / "larkspan" / "backup_location.txt";
+    const fs::path schedule = temp / "config" / "larkspan" / "schedule.txt";
+    for (const fs::path& pipe : {log, location, schedule}) {
+        fs::create_directories(pipe.parent_path());
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    }
+    const auto still_a_pipe = [](const fs::path& path) {
+        return fs::symlink_status(path).type() == fs::file_type::fifo;
+    };
+    for (const char* when : {"due", "not due"}) {
+        SCOPED_TRACE(when);
+        const ProgramEnd end =
+            run_program(call({"backup", "--scheduled", "--if-older-than", "1d", "--quiet"}));
+        EXPECT_FALSE(end.timed_out);
+        EXPECT_EQ(end.exit_code, 0) << end.err;
+        EXPECT_NE(end.err.find("Could not write the log of automatic runs: " + store_path(log) +
+                               " is not a regular file"),
+                  std::string::npos)
+            << end.err;
+        EXPECT_EQ(names_in(root).size(), 1u);
+        EXPECT_TRUE(still_a_pipe(log));
+    }
+    // The saved location and the schedule are read where no --backup-root is given.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"list"}, {"schedule"}}) {
+        SCOPED_TRACE(arguments[0]);
+        ProgramCall plain = call(arguments);
+        plain.arguments.pop_back();
+        const ProgramEnd end = run_program(plain);
+        EXPECT_FALSE(end.timed_out);
+        EXPECT_EQ(end.exit_code, 0) << end.err;
+        EXPECT_NE(end.err.find("It is no file: a folder, a named pipe or a device stands there."),
+                  std::string::npos)
+            << end.err;
+    }
+    EXPECT_TRUE(still_a_pipe(location));
+    EXPECT_TRUE(still_a_pipe(schedule));
 }
 
 TEST_F(ProgramTest, ADataFolderWhosePlaceIsNotKnownIsNeitherReadNorFilled) {

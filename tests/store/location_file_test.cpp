@@ -1,4 +1,5 @@
 #include "store/location_file.h"
+#include "store/error.h"
 #include "store/native_file_system.h"
 
 #include <gtest/gtest.h>
@@ -83,11 +84,11 @@ TEST_F(LocationFile, ReadsThePathOrFallsBack) {
     }
 }
 
-TEST_F(LocationFile, UnreadableFileFallsBackAndSaysSo) {
-    fs::create_directory(file);  // a folder where the file should be cannot be read
+TEST_F(LocationFile, WhatIsNoFileFallsBackAndSaysSo) {
+    fs::create_directory(file);  // a folder where the file should be
     EXPECT_EQ(read_backup_location(native_file_system(), file, fallback), fallback);
     EXPECT_EQ(read_saved_location(native_file_system(), file, fallback).problem,
-              LocationProblem::unreadable);
+              LocationProblem::not_a_file);
 }
 
 TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
@@ -110,10 +111,10 @@ TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
 }
 
 TEST_F(LocationFile, WriteFailuresAreReportedAndLeaveNothingBehind) {
-    // A folder standing where the file goes, and a missing folder, cannot take the file.
+    // A folder standing where the file goes, said as such, and a missing folder, cannot
+    // take the file.
     fs::create_directory(temp / "taken");
-    EXPECT_THROW(write_backup_location(native_file_system(), temp / "taken", temp / "x"),
-                 fs::filesystem_error);
+    EXPECT_THROW(write_backup_location(native_file_system(), temp / "taken", temp / "x"), Error);
     EXPECT_TRUE(fs::is_directory(temp / "taken"));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1)
         << "no new file left beside it";
