@@ -36,7 +36,8 @@ void recover(CommandContext& context, const BackupService& service, bool quiet) 
     try {
         notices = text::recovery_notices(service.recover());
     } catch (...) {
-        notices = {text::recovery_failed_notice(text::describe_current_failure())};
+        notices = {text::recovery_failed_notice(text::describe_current_failure(),
+                                                service.cut_off_restore_left())};
     }
     for (const auto& notice : notices) {
         if (notice.kind != text::Notice::Kind::status || !quiet) {

@@ -68,6 +68,10 @@ store::Recovery BackupService::recover() const {
     return store::recover_restore(*fs_, places_.data_folder);
 }
 
+bool BackupService::cut_off_restore_left() const noexcept {
+    return store::cut_off_restore_left(*fs_, places_.data_folder);
+}
+
 std::vector<store::Backup> BackupService::list() const {
     check_root();
     return store::list_backups(*fs_, root_);

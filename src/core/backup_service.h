@@ -164,6 +164,10 @@ class BackupService {
     // reads or replaces it; says what it found. Throws std::filesystem::filesystem_error
     // when it cannot tell, having changed nothing.
     store::Recovery recover() const;
+    // Whether a restore that was cut off (or runs now) left its folders or its journal
+    // beside the data folder; true where that cannot be told. For the words of a recovery
+    // that failed: whether there was a restore to recover at all.
+    bool cut_off_restore_left() const noexcept;
 
     // The backups.
 

@@ -75,8 +75,21 @@ std::string describe_error(const store::Error& error) {
         case Fault::data_folder_missing:
             return "Chrome User Data folder was not found: " + display_path(error.path);
         case Fault::data_folder_not_placed:
-            return "The place of the Chrome User Data folder is not known, as the environment "
-                   "variable that gives it is not set; nothing was changed: " +
+            if (error.variable.empty()) {
+                return "The place of the Chrome User Data folder is not known, as the "
+                       "environment gives no full path for it; nothing was changed: " +
+                       display_path(error.path);
+            }
+            if (error.other.empty()) {
+                return "The place of the Chrome User Data folder is not known, as the "
+                       "environment variable that gives it, " +
+                       error.variable +
+                       ", is not set; nothing was changed: " + display_path(error.path);
+            }
+            return "The place of the Chrome User Data folder is not known: the environment "
+                   "variable that gives it, " +
+                   error.variable + ", is set to \"" + utf8(error.other) +
+                   "\", which is not an absolute path; nothing was changed: " +
                    display_path(error.path);
         case Fault::data_folder_empty:
             return "The Chrome User Data folder holds no files, so there is nothing to back up "
@@ -503,12 +516,19 @@ std::vector<Notice> recovery_notices(const store::Recovery& recovery) {
     return notices;
 }
 
-Notice recovery_failed_notice(const std::string& description) {
-    return {Notice::Kind::error, error_title, cut_off_restore_failed(description)};
+Notice recovery_failed_notice(const std::string& description, bool cut_off) {
+    return {Notice::Kind::error, error_title, cut_off_restore_failed(description, cut_off)};
 }
 
-std::string cut_off_restore_failed(const std::string& description) {
-    return "A restore was cut off and could not be brought to an end.\n\n" + description;
+std::string cut_off_restore_failed(const std::string& description, bool cut_off) {
+    if (cut_off) {
+        return "A restore was cut off and could not be brought to an end.\n\n" + description;
+    }
+    // Only the files that claim a restore stand there: whether one was cut off is unknown.
+    return "Larkspan could not check whether a restore was cut off (the program or the "
+           "machine stopping during one), so nothing beside the Chrome User Data folder was "
+           "changed.\n\n" +
+           description;
 }
 
 std::string system_failure(const std::string& message, std::uint32_t code) {

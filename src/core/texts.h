@@ -183,8 +183,10 @@ struct Notice {
 // Nothing when there was nothing to do or the restore was undone (the data folder is as the
 // user left it).
 std::vector<Notice> recovery_notices(const store::Recovery& recovery);
-// The recovery itself failed, as `description` says: nothing was changed.
-Notice recovery_failed_notice(const std::string& description);
+// The recovery itself failed, as `description` says: nothing was changed. Whether a
+// restore was cut off (`cut_off`: its folders or journal stand beside the data folder) or
+// only what claims it could not be read or taken, so whether there was one is not known.
+Notice recovery_failed_notice(const std::string& description, bool cut_off);
 
 // After a backup that left files out, in place of its prune.
 inline constexpr const char* prune_withheld =
@@ -195,8 +197,9 @@ std::string cut_off_restore(const store::Recovery& recovery);
 // Folders under a restore's names that no restore of this program left: not touched.
 inline constexpr const char* strangers_title = "Folders Left Alone";
 std::string strangers_left(const std::vector<std::filesystem::path>& strangers);
-// The same when the recovery itself failed, as `description` says.
-std::string cut_off_restore_failed(const std::string& description);
+// The same when the recovery itself failed, as `description` says, where a restore was cut
+// off (`cut_off`), or where that cannot be told.
+std::string cut_off_restore_failed(const std::string& description, bool cut_off);
 
 // The windows' own words, the same in each: the program's name (their title and heading),
 // the label above the path, and the buttons' captions.

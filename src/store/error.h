@@ -21,7 +21,8 @@ enum class Fault {
     data_folder_missing,       // nothing stands at the data folder (`path`)
     data_folder_empty,         // the data folder (`path`) holds no files
     data_folder_not_placed,    // the data folder's path (`path`) is not a full one: the
-                               // environment did not say where it is
+                               // environment variable `variable` (where known) that gives
+                               // its place is set to `other`, or not set (`other` empty)
     backup_missing,            // the backup folder (`path`) is not there, or not a folder
     backup_empty,              // the backup folder (`path`) holds no files
     no_backups,                // the backup root (`path`) holds no backup
@@ -89,6 +90,7 @@ class Error final : public std::exception {
     CutOffSituation situation = CutOffSituation::none;
     BackupReader reader = BackupReader::restore;
     NotAFile stands = NotAFile::other;
+    std::string variable;
 
   private:
     std::string summary_;
