@@ -159,7 +159,9 @@ std::string help_text(std::optional<Command> command) {
                    "backup folder at the first moment Chrome is closed once the interval has\n"
                    "passed, and old backups are pruned by the keep options. Linux: systemd user\n"
                    "units (or, without a user service manager, a crontab line to add); Windows:\n"
-                   "a task of the user's own Task Scheduler.\n"
+                   "a task of the user's own Task Scheduler. Whether they are on is asked of the\n"
+                   "system each time: the timer enabled with its units in place, a line in the\n"
+                   "crontab (crontab -l), the task there and enabled.\n"
                    "\n" +
                    std::string(keep_options) + "Options:\n" + general_options + "\n" + exit_codes();
         case Command::verify:

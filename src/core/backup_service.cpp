@@ -199,6 +199,10 @@ std::optional<ScheduleRecord> BackupService::schedule() const {
     return load_schedule(*fs_, places_.schedule_file);
 }
 
+ScheduleStatus BackupService::schedule_status(Scheduler& scheduler) const {
+    return {schedule(), scheduler.installed()};
+}
+
 BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
                                                           const ScheduleSettings& settings) const {
     const std::optional<ScheduleRecord> earlier = schedule();
@@ -229,11 +233,16 @@ BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
     return {install, record};
 }
 
-std::optional<ScheduleRecord> BackupService::turn_off_schedule(Scheduler& scheduler) const {
-    const std::optional<ScheduleRecord> was = schedule();
+ScheduleStatus BackupService::turn_off_schedule(Scheduler& scheduler) const {
+    ScheduleStatus off{schedule(), std::nullopt};
     scheduler.remove();
     forget_schedule(*fs_, places_.schedule_file);
-    return was;
+    try {
+        off.running = scheduler.installed();
+    } catch (const ScheduleError&) {
+        // Off as far as the program can turn them off; what else runs them is not known.
+    }
+    return off;
 }
 
 std::optional<StartupWarning> BackupService::take_startup_warning(

@@ -81,6 +81,13 @@ struct BackupEvents {
     std::function<void(const std::string& why)> log_failed;
 };
 
+// How automatic backups stand: what they were turned on with, as remembered, and who runs
+// them now, as the system says. They are on only where the system runs them.
+struct ScheduleStatus {
+    std::optional<ScheduleRecord> record;
+    std::optional<ScheduleVia> running;
+};
+
 // A backup whose manifest cannot be trusted, and why: its files cannot be checked.
 struct UncheckedRestore {
     std::filesystem::path backup;  // its name
@@ -250,8 +257,13 @@ class BackupService {
 
     // The newest `count` runs of the log of automatic runs, oldest first.
     std::vector<store::RunRecord> runs(std::size_t count) const;
-    // What automatic backups were turned on with; nothing when they are off.
+    // What automatic backups were turned on with, as remembered; nothing when they were
+    // turned off, or never on. Whether they run, only the system can say: schedule_status.
     std::optional<ScheduleRecord> schedule() const;
+    // The record, and who runs them now as `scheduler` reads it from the system, afresh:
+    // never the record alone (a timer disabled by hand, a crontab line never added). Throws
+    // ScheduleError where the system cannot tell.
+    ScheduleStatus schedule_status(Scheduler& scheduler) const;
     // Turns automatic backups on with `settings` through `scheduler`, and remembers them;
     // where they cannot be remembered, the earlier schedule is put back (or none) and the
     // failure goes on. Throws ScheduleError or std::filesystem::filesystem_error.
@@ -260,8 +272,9 @@ class BackupService {
         ScheduleRecord record;  // as remembered
     };
     ScheduleOn turn_on_schedule(Scheduler& scheduler, const ScheduleSettings& settings) const;
-    // Turns them off, and forgets them; returns what they were.
-    std::optional<ScheduleRecord> turn_off_schedule(Scheduler& scheduler) const;
+    // Turns them off, and forgets them; returns what they were, and who runs them still (a
+    // line in the user's crontab is the user's to remove), where the system can tell.
+    ScheduleStatus turn_off_schedule(Scheduler& scheduler) const;
     // The warning the window owes at its start that automatic backups stopped working, once
     // per failure: given, it is marked as given (a mark that cannot be written means it is
     // given again next time).

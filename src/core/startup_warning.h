@@ -12,7 +12,11 @@
 #include "store/run_log.h"
 
 // Whether the window warns at start-up that automatic backups stopped working: a silent
-// schedule that stopped is the worst outcome. Pure, but for the marker file.
+// schedule that stopped is the worst outcome. Pure, but for the marker file. It goes by
+// what they were turned on with and by the log of their runs, not by the system's
+// scheduler: a timer disabled or a crontab line never added is exactly the stop it must
+// tell of (three intervals without a run), which a scheduler that says "off" would hide;
+// the runs also show the stops no scheduler reports (a manager that never starts them).
 namespace larkspan {
 
 struct StartupWarning {

@@ -322,13 +322,42 @@ TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) 
 }
 
 TEST_F(AutomaticTest, ScheduleSaysOnlyWhatIsTrue) {
-    // A crontab line is the user's own: off here, it runs on until the user removes it.
+    // On only while the system runs them: the timer disabled or removed by hand is off.
+    ASSERT_EQ(run({"schedule", "daily", "--keep-last", "2"}), 0) << console.err_text;
+    scheduler->installed = false;
+    ASSERT_EQ(run({"schedule"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Automatic backups are off: they were turned on (daily, "
+                                     "keeping the last 2) by a systemd user timer, but its timer "
+                                     "is not enabled now, or its units are gone. \"larkspan "
+                                     "schedule daily --keep-last 2\" turns them on again.\n",
+                                     0),
+              0u)
+        << console.out_text;
+    ASSERT_EQ(run({"schedule", "off"}), 0);
+
+    // Where only a crontab line was given, off until the user adds it, on while it is there.
     scheduler->via = ScheduleVia::crontab;
     ASSERT_EQ(run({"schedule", "daily", "--keep-last", "2"}), 0) << console.err_text;
+    EXPECT_NE(console.out_text.find("add this line to your crontab"), std::string::npos);
+    ASSERT_EQ(run({"schedule"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Automatic backups are off: they were turned on", 0), 0u)
+        << console.out_text;
+    EXPECT_NE(console.out_text.find("no line of your crontab runs them (crontab -l)"),
+              std::string::npos)
+        << console.out_text;
+    scheduler->crontab_line = true;  // the user added it
+    ASSERT_EQ(run({"schedule"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Automatic backups are on: daily, keeping the last 2, by the "
+                                     "line given for your crontab.\n",
+                                     0),
+              0u)
+        << console.out_text;
+    // The line is the user's own: off here, it runs on until the user removes it.
     ASSERT_EQ(run({"schedule", "off"}), 0);
-    EXPECT_NE(console.out_text.find("that line still runs them"), std::string::npos)
+    EXPECT_NE(console.out_text.find("a line in your crontab still runs them"), std::string::npos)
         << console.out_text;
     EXPECT_FALSE(load_schedule(store::native_file_system(), places.schedule_file));
+    scheduler->crontab_line = false;
 
     // Installed, but its record cannot be kept: taken out again, and said.
     scheduler->via = ScheduleVia::systemd;
@@ -366,7 +395,7 @@ TEST_F(AutomaticTest, ScheduleLeavesAUnitItDidNotWriteAsItWasAndSaysWhich) {
             {"schedule", interval}, console, places, browser,
             [&] {
                 return systemd_scheduler(
-                    {units, "/usr/bin/systemctl", "/usr/bin/larkspan", {}, true},
+                    {units, "/usr/bin/systemctl", "/usr/bin/larkspan", {}, true, {}},
                     [&](const fs::path&, const std::vector<std::string>&) {
                         ++systemctl_calls;
                         return platform::ProgramEnd{0, {}};
