@@ -151,6 +151,11 @@ ReadingClaim::ReadingClaim(FileSystem& fs, const fs::path& backup, BackupReader 
         }
     } catch (const fs::filesystem_error&) {
         // A backup root that cannot be written to: nothing there can be removed either.
+    } catch (const Error& error) {
+        if (error.fault != Fault::not_a_file) {
+            throw;
+        }
+        // What stands in the claim's place is no file: no deletion can claim it either.
     }
 }
 
@@ -185,12 +190,17 @@ ReadersHeldOff::ReadersHeldOff(FileSystem& fs, const fs::path& backup) {
         }
     } catch (const fs::filesystem_error&) {
         claims_.clear();  // no claim to be had there: none for another deletion either
+    } catch (const Error& error) {
+        if (error.fault != Fault::not_a_file) {
+            throw;
+        }
+        claims_.clear();
     }
     for (const BackupReader reader : every_reader) {
         std::unique_ptr<FileLock> claim;
         try {
             claim = FileLock::try_take(fs, reading_lock_of(backup, reader));
-        } catch (const fs::filesystem_error&) {
+        } catch (const std::exception&) {
             continue;  // no claim to be had there, by a reader either
         }
         if (!claim) {
@@ -226,7 +236,7 @@ void remove_leftovers(FileSystem& fs, const fs::path& backup_root) noexcept {
                     if (const auto claim = FileLock::try_take(fs, lock_of(path))) {
                         remove_tree(fs, path);
                     }
-                } catch (const fs::filesystem_error&) {
+                } catch (const std::exception&) {
                     // No claim to be had here: leave it.
                 }
             } else if (name.ends_with(lock_suffix) &&
@@ -237,7 +247,7 @@ void remove_leftovers(FileSystem& fs, const fs::path& backup_root) noexcept {
                 // crash: free ones go, held ones stay.
                 try {
                     FileLock::try_take(fs, path);  // taken and dropped: the file goes
-                } catch (const fs::filesystem_error&) {
+                } catch (const std::exception&) {
                 }
             }
         }
