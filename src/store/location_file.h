@@ -14,8 +14,8 @@ enum class LocationProblem {
     not_a_file,  // a folder, a named pipe or a device stands there (never waited on)
     not_text,    // its bytes are not UTF-8 text
     too_large,   // it is larger than any path could be
-    relative,    // its path is relative even to the file's own folder (Windows: "C:backups",
-                 // which is taken from the current folder of drive C)
+    relative,    // its path is relative even to the file's own folder (Windows: "D:backups",
+                 // on another drive than the file, is of the current folder of drive D)
 };
 
 struct SavedLocation {

@@ -162,6 +162,13 @@ TEST(Texts, WhatIsWrongWithAPlaceIsSaidAsItIs) {
          "the environment variable that gives it, HOME, is not set; nothing was changed: ",
          "absolute"},
 #else
+        {"the data folder's claim is a folder, and no restore was cut off",
+         [&] { fs::create_directories(data.parent_path() / "User Data.larkspan-use" / "x"); },
+         recovery,
+         "Larkspan could not check whether a restore was cut off (the program or the machine "
+         "stopping during one), so nothing beside the Chrome User Data folder was changed.\n\n" +
+             use + " is a folder, not a file, so it was left as it is: move it away.",
+         "A restore was cut off"},
         {"LOCALAPPDATA is set to a relative path", [] {},
          [&] {
              return backup_placed_by({{"LOCALAPPDATA", "rel"}});

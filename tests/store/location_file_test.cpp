@@ -25,6 +25,7 @@ TEST_F(LocationFile, ReadsThePathOrFallsBack) {
     using Problem = std::optional<LocationProblem>;
 #ifdef _WIN32
     const std::string absolute = "D:\\Backups";
+    const std::string other_drive = temp.path().root_name() == fs::path("Q:") ? "R:" : "Q:";
 #else
     const std::string absolute = "/srv/backups";
 #endif
@@ -48,7 +49,8 @@ TEST_F(LocationFile, ReadsThePathOrFallsBack) {
          temp.path().parent_path() / "elsewhere" / "backups",
          {}},
 #ifdef _WIN32
-        {"relative to the current folder of a drive", "C:backups", fallback,
+        // Another drive than the file's: of that drive's current folder, which no file tells.
+        {"relative to the current folder of another drive", other_drive + "backups", fallback,
          LocationProblem::relative},
 #endif
         {"folder that does not exist yet",
