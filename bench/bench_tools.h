@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@ namespace larkspan::bench {
 
 using Clock = std::chrono::steady_clock;
 
-// What a finished command wrote to its output (when kept) and its peak resident memory.
+// What a finished command wrote to its output (when kept), when the first line of it came,
+// and its peak resident memory.
 struct Finished {
     std::string output;
+    std::optional<std::chrono::steady_clock::time_point> first_line;
     long peak_kb = 0;
 };
 
@@ -59,6 +62,9 @@ inline Finished execute(const std::vector<std::string>& arguments,
         char buffer[4096];
         for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
             finished.output.append(buffer, static_cast<std::size_t>(n));
+            if (!finished.first_line && finished.output.find('\n') != std::string::npos) {
+                finished.first_line = std::chrono::steady_clock::now();
+            }
         }
         close(fds[0]);
     }

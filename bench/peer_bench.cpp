@@ -51,7 +51,19 @@ void check_stop() {
     }
 }
 
-enum Step { first, repeat, restore, list, list_json, list_cold, list_json_cold, disk, steps };
+// restore_said: until the restore says it is done, where it says so before it returns.
+enum Step {
+    first,
+    repeat,
+    restore,
+    restore_said,
+    list,
+    list_json,
+    list_cold,
+    list_json_cold,
+    disk,
+    steps
+};
 
 struct Results {
     std::vector<double> values[steps];
@@ -91,6 +103,12 @@ std::string timed(Step step, const Command& command, Results& results, bool coun
     if (counted) {
         results.values[step].push_back(elapsed);
         results.peak_kb[step] = std::max(results.peak_kb[step], finished.peak_kb);
+        if (step == restore) {
+            results.values[restore_said].push_back(
+                finished.first_line
+                    ? std::chrono::duration<double>(*finished.first_line - start).count()
+                    : elapsed);
+        }
     }
     return std::move(finished.output);
 }
@@ -362,7 +380,9 @@ int bench(const Options& options) {
     std::printf(" fastest peer (disk: smallest) |\n|---|---|---|---|---|---|\n");
     print_row("first backup, flushed", first, tools, results, false);
     print_row("repeat backup, 2 % changed, flushed", repeat, tools, results, false);
-    print_row("restore of the newest, flushed", restore, tools, results, false);
+    print_row("restore of the newest, flushed, until the command returns", restore, tools, results,
+              false);
+    print_row("the same, until it says it is done", restore_said, tools, results, false);
     print_row("disk used by the two backups", disk, tools, results, true);
     const std::string listed = std::to_string(options.backups) + " backups";
     print_row(("list of " + listed + ", warm").c_str(), list, tools, results, false);
@@ -383,28 +403,34 @@ int bench(const Options& options) {
     const std::pair<const char*, Step> memory_rows[] = {{"first backup", first},
                                                         {"repeat backup", repeat},
                                                         {"restore", restore},
-                                                        {"list, warm", list}};
+                                                        {"list, warm", list},
+                                                        {"list as JSON, warm", list_json}};
     for (const auto& [what, step] : memory_rows) {
         std::printf("| %s |", what);
         for (const auto& result : results) {
-            std::printf(" %.1f MB |", static_cast<double>(result.peak_kb[step]) / 1024.0);
+            if (result.values[step].empty()) {
+                std::printf(" — |");
+            } else {
+                std::printf(" %.1f MB |", static_cast<double>(result.peak_kb[step]) / 1024.0);
+            }
         }
         std::printf("\n");
     }
-    std::printf("\nKept beside the store, not counted above:");
+    std::string caches;
     for (std::size_t i = 0; i < tools.size(); ++i) {
         if (!tools[i]->cache().empty()) {
-            std::printf(" %s's cache %s;", tools[i]->name().c_str(),
-                        megabytes_text(static_cast<double>(results[i].cache_bytes)).c_str());
+            caches += (caches.empty() ? "" : ", ") + tools[i]->name() + "'s cache " +
+                      megabytes_text(static_cast<double>(results[i].cache_bytes));
         }
     }
-    std::printf("\n");
+    std::printf("\nKept beside the stores, not in the disk used above: %s.\n", caches.c_str());
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, also into a file
     std::signal(SIGINT, on_stop);
     std::signal(SIGTERM, on_stop);
     try {
