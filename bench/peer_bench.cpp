@@ -10,6 +10,8 @@
 //
 //   peer_bench PROGRAM [--rounds N] [--dir FOLDER] [--scale F | --files N] [--backups N]
 //                      [--keep]
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backup_tools.h"
