@@ -78,7 +78,7 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {
 
 void require_placed(const fs::path& data_folder) {
     if (!data_folder.is_absolute()) {
-        throw store::Error(store::Fault::data_folder_not_placed, data_folder);
+        throw store::Error(store::fault::DataFolderNotPlaced{data_folder});
     }
 }
 
