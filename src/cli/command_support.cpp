@@ -54,7 +54,7 @@ int exit_code_of_failure(const CommandContext& context) {
     } catch (const store::Stopped&) {
         return context.interrupted_exit_code;
     } catch (const store::Error& error) {
-        return error.fault == store::Fault::no_such_backup ? exit_code::usage : exit_code::failed;
+        return error.is<store::fault::NoSuchBackup>() ? exit_code::usage : exit_code::failed;
     } catch (...) {
         return exit_code::failed;
     }

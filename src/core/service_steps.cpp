@@ -78,10 +78,9 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {
 
 void require_placed(const Places& places) {
     if (!places.data_folder.is_absolute()) {
-        store::Error refused(store::Fault::data_folder_not_placed, places.data_folder,
-                             places.data_folder_variable.value.value_or(fs::path()));
-        refused.variable = places.data_folder_variable.name;
-        throw refused;
+        throw store::Error(store::fault::DataFolderNotPlaced{
+            places.data_folder, places.data_folder_variable.name,
+            places.data_folder_variable.value.value_or(fs::path())});
     }
 }
 

@@ -37,29 +37,27 @@ bool folder_at(FileSystem& fs, const fs::path& path) {
     return info && info->kind != EntryKind::file;
 }
 
-std::optional<NotAFile> not_a_file_at(FileSystem& fs, const fs::path& path, bool follow_link) {
+std::optional<StandsInstead> not_a_file_at(FileSystem& fs, const fs::path& path, bool follow_link) {
     const auto info = standing_at(fs, path, follow_link);
     if (!info || info->regular) {
         return std::nullopt;
     }
     if (info->kind != EntryKind::file) {
-        return NotAFile::folder;
+        return StandsInstead::folder;
     }
     if (!follow_link) {
         // A link is no regular file as itself; what it leads to tells it from a pipe.
         const auto through = fs.status(path, true);
         if (!through || through->regular || through->kind != EntryKind::file) {
-            return NotAFile::link;
+            return StandsInstead::link;
         }
     }
-    return NotAFile::other;
+    return StandsInstead::other;
 }
 
 void require_file_or_nothing(FileSystem& fs, const fs::path& path, bool follow_link) {
     if (const auto stands = not_a_file_at(fs, path, follow_link)) {
-        Error refused(Fault::not_a_file, path);
-        refused.stands = *stands;
-        throw refused;
+        throw Error(fault::NotAFile{path, *stands});
     }
 }
 

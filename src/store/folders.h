@@ -22,8 +22,8 @@ bool folder_at(FileSystem& fs, const std::filesystem::path& path);
 // What stands at `path` (a link followed with `follow_link`, else taken as itself) where it
 // is there but no regular file; nothing where it is one or nothing is there (a link that
 // leads nowhere, followed). Throws as something_at does.
-std::optional<NotAFile> not_a_file_at(FileSystem& fs, const std::filesystem::path& path,
-                                      bool follow_link);
+std::optional<StandsInstead> not_a_file_at(FileSystem& fs, const std::filesystem::path& path,
+                                           bool follow_link);
 // Throws Error (Fault::not_a_file) where not_a_file_at finds something; for a file of the
 // program's own that is read or written in place of what stands there.
 void require_file_or_nothing(FileSystem& fs, const std::filesystem::path& path, bool follow_link);

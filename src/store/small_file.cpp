@@ -38,8 +38,7 @@ void replace_file_content(FileSystem& fs, const fs::path& file, std::string_view
     if (const auto made_info = fs.status(*made->file); !made_info || !made_info->regular) {
         // A pipe or a device under the new file's name: nothing written to it.
         made->file.reset();
-        Error refused(Fault::not_a_file, temporary);
-        throw refused;
+        throw Error(fault::NotAFile{temporary, StandsInstead::other});
     }
     if (const std::error_code error = write_all(fs, *made->file, bytes)) {
         fail("cannot write file", error);

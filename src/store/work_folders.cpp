@@ -57,7 +57,7 @@ UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root)
     // The first things a backup writes into the root: where they are refused, the root is.
     const auto refused = [this](const fs::filesystem_error& failure) {
         if (says_not_writable(failure.code())) {
-            throw Error(Fault::root_not_writable, root_, {}, failure.code());
+            throw Error(fault::RootNotWritable{root_, failure.code()});
         }
         throw failure;
     };
@@ -138,7 +138,7 @@ bool being_removed(FileSystem& fs, const fs::path& backup) {
 
 // The backup, which a deletion removes now: as good as gone.
 Error going(const fs::path& backup) {
-    return Error(Fault::backup_missing, backup);
+    return Error(fault::BackupMissing{backup});
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ ReadingClaim::ReadingClaim(FileSystem& fs, const fs::path& backup, BackupReader 
     } catch (const fs::filesystem_error&) {
         // A backup root that cannot be written to: nothing there can be removed either.
     } catch (const Error& error) {
-        if (error.fault != Fault::not_a_file) {
+        if (!error.is<fault::NotAFile>()) {
             throw;
         }
         // What stands in the claim's place is no file: no deletion can claim it either.
@@ -191,7 +191,7 @@ ReadersHeldOff::ReadersHeldOff(FileSystem& fs, const fs::path& backup) {
     } catch (const fs::filesystem_error&) {
         claims_.clear();  // no claim to be had there: none for another deletion either
     } catch (const Error& error) {
-        if (error.fault != Fault::not_a_file) {
+        if (!error.is<fault::NotAFile>()) {
             throw;
         }
         claims_.clear();
@@ -204,9 +204,7 @@ ReadersHeldOff::ReadersHeldOff(FileSystem& fs, const fs::path& backup) {
             continue;  // no claim to be had there, by a reader either
         }
         if (!claim) {
-            Error refused(Fault::backup_being_read, backup);
-            refused.reader = reader;
-            throw refused;
+            throw Error(fault::BackupBeingRead{backup, reader});
         }
         claims_.push_back(std::move(claim));
     }
@@ -262,12 +260,12 @@ void delete_backup(FileSystem& fs, const fs::path& folder) {
     remove_tree(fs, aside);  // an earlier deletion of a folder of that name, cut off
     if (const std::error_code error = fs.rename(folder, aside, false)) {
         if (error == std::errc::no_such_file_or_directory) {
-            throw Error(Fault::backup_missing, folder);  // another program took it meanwhile
+            throw Error(fault::BackupMissing{folder});  // another program took it meanwhile
         }
         throw fs::filesystem_error("cannot delete", folder, error);
     }
     if (const auto remains = remove_tree(fs, aside)) {
-        throw Error(Fault::backup_partly_removed, remains->path, folder, remains->error);
+        throw Error(fault::BackupPartlyRemoved{remains->path, folder, remains->error});
     }
 }
 

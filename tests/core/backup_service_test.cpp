@@ -92,7 +92,7 @@ TEST_F(BackupServiceTest, EveryCallThatUsesTheRootFirstChecksItAgainstTheDataFol
         try {
             call();
         } catch (const store::Error& error) {
-            return error.fault == store::Fault::root_overlaps_data;
+            return error.is<store::fault::RootOverlapsData>();
         }
         return false;
     };
@@ -156,7 +156,7 @@ TEST_F(BackupServiceTest, ADamagedManifestIsRestoredOnlyWhenTheAnswerIsYes) {
         try {
             result = at.restore(backup, quiet.job(), c.answer ? ask : AskUnchecked{});
         } catch (const store::Error& error) {
-            refused = error.fault == store::Fault::manifest_damaged;
+            refused = error.is<store::fault::ManifestDamaged>();
         }
         EXPECT_EQ(refused, !c.answer);
         EXPECT_EQ(quiet.browser.ends, c.restored ? 1 : 0) << "nothing ended before a yes";
@@ -253,7 +253,7 @@ TEST_F(BackupServiceTest, NoBackupIsRemovedWhileARestoreOrAVerifyReadsIt) {
                 plain.delete_backup(older, made.job());
                 ADD_FAILURE() << "deleted while read";
             } catch (const store::Error& error) {
-                EXPECT_EQ(error.fault, store::Fault::backup_being_read);
+                EXPECT_TRUE(error.is<store::fault::BackupBeingRead>()) << error.what();
                 EXPECT_NE(text::describe(error).find(c.said), std::string::npos)
                     << text::describe(error);
             }

@@ -52,8 +52,8 @@ TEST_F(DataFolderUseTest, WaitsWhileHeldTheOtherWayOrRefusesWithoutAWait) {
         DataFolderUse refused(native_file_system(), data, Kind::reading);
         ADD_FAILURE() << "read while a restore replaces it";
     } catch (const Error& refusal) {
-        EXPECT_EQ(refusal.fault, Fault::data_folder_in_use);
-        EXPECT_EQ(refusal.path, data);
+        EXPECT_TRUE(refusal.fault() == store::Fault(fault::DataFolderInUse{data}))
+            << refusal.what();
     }
     int waits = 0;
     const DataFolderUse reading(native_file_system(), data, Kind::reading, [&] {
@@ -81,9 +81,9 @@ TEST_F(DataFolderUseTest, AClaimThatCannotBeMadeStopsARestoreNotABackup) {
         DataFolderUse(native_file_system(), data, Kind::replacing);
         ADD_FAILURE() << "claimed through a folder";
     } catch (const Error& error) {
-        EXPECT_EQ(error.fault, Fault::not_a_file);
-        EXPECT_EQ(error.stands, NotAFile::folder);
-        EXPECT_EQ(error.path, data_folder_use_path(data));
+        EXPECT_TRUE(error.fault() ==
+                    Fault(fault::NotAFile{data_folder_use_path(data), StandsInstead::folder}))
+            << error.what();
     }
 }
 

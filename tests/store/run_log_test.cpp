@@ -152,9 +152,9 @@ TEST_F(RunLog, WhatIsNoFileIsNamedAndLeftAsItIs) {
         append_run(native_file_system(), temp / "folder.log", run(0, RunOutcome::failed));
         ADD_FAILURE() << "written into a folder";
     } catch (const Error& error) {
-        EXPECT_EQ(error.fault, Fault::not_a_file);
-        EXPECT_EQ(error.path, temp / "folder.log");
-        EXPECT_EQ(error.stands, NotAFile::folder);
+        EXPECT_TRUE(error.fault() ==
+                    Fault(fault::NotAFile{temp / "folder.log", StandsInstead::folder}))
+            << error.what();
     }
     EXPECT_TRUE(read_runs(native_file_system(), temp / "folder.log", 10).empty());
     EXPECT_TRUE(fs::is_empty(temp / "folder.log"));
@@ -165,9 +165,9 @@ TEST_F(RunLog, WhatIsNoFileIsNamedAndLeftAsItIs) {
         append_run(native_file_system(), temp / "full.log", run(0, RunOutcome::failed));
         ADD_FAILURE() << "written into a device";
     } catch (const Error& error) {
-        EXPECT_EQ(error.fault, Fault::not_a_file);
-        EXPECT_EQ(error.path, temp / "full.log");
-        EXPECT_EQ(error.stands, NotAFile::other);
+        EXPECT_TRUE(error.fault() ==
+                    Fault(fault::NotAFile{temp / "full.log", StandsInstead::other}))
+            << error.what();
     }
     EXPECT_TRUE(read_runs(native_file_system(), temp / "full.log", 10).empty());
     EXPECT_EQ(fs::read_symlink(temp / "full.log"), "/dev/full");

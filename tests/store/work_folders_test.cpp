@@ -139,7 +139,7 @@ TEST(WorkFolders, DeletingTakesTheBackupOutOfTheListFirst) {
         delete_backup(native_file_system(), root / "Chrome_1999-01-01_00-00-00");
         ADD_FAILURE() << "a folder that is not there is no deletion";
     } catch (const Error& error) {
-        EXPECT_EQ(error.fault, Fault::backup_missing) << "gone, as another program leaves it";
+        EXPECT_TRUE(error.is<fault::BackupMissing>()) << "gone, as another program leaves it";
     }
 }
 
