@@ -239,6 +239,7 @@ TEST_F(BackupServiceTest, NoBackupIsRemovedWhileARestoreOrAVerifyReadsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FaultFileSystem disk(store::native_file_system());
+        disk.calls_at_once = 1;  // one copying thread: the hook runs on it alone
         bool tried = false;
         disk.set_before_call([&](const CallRecord& call) {
             // Its files, not its manifest, which a restore reads before it starts.
