@@ -57,7 +57,7 @@ TEST(CommandSweep, AnAutomaticRunThatIsNotDueFinishesARestoreCutOffInItsSwap) {
             root / test::back_up_at(
                        temp / "Local" / "made", root,
                        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
-        fs::remove_all(temp / "Local" / "made");
+        test::clear(temp / "Local" / "made");  // its read-only file too
         made_before = exact_tree(made);
         // The swap cut off between setting the data folder aside and putting the copy in.
         test::make_sweep_profile(previous, "old");
