@@ -33,8 +33,8 @@ constexpr const char* keep_options =
     "                     A backup is kept if any rule keeps it; the newest is the\n"
     "                     one made last. Only backups with the program's manifest are\n"
     "                     removed, never the newest, a folder put there by hand (even\n"
-    "                     one named like a backup), or one a restore reads from. With\n"
-    "                     no rule, nothing is removed.\n";
+    "                     one named like a backup), or one a restore or a verify\n"
+    "                     reads from. With no rule, nothing is removed.\n";
 
 constexpr const char* general_options =
     "  -q, --quiet        print only errors and warnings\n"
@@ -133,7 +133,8 @@ std::string help_text(std::optional<Command> command) {
             return "Usage: larkspan delete NAME [OPTIONS]\n"
                    "\n"
                    "Deletes the backup NAME: it leaves the list at once, then is removed. Asks\n"
-                   "first on a terminal; elsewhere it needs --yes.\n"
+                   "first on a terminal; elsewhere it needs --yes. Refused while a restore or a\n"
+                   "verify, of this program or another, reads the backup.\n"
                    "\n" +
                    common_options() + "\n" + exit_codes();
         case Command::prune:
@@ -158,7 +159,9 @@ std::string help_text(std::optional<Command> command) {
                    "backup folder at the first moment Chrome is closed once the interval has\n"
                    "passed, and old backups are pruned by the keep options. Linux: systemd user\n"
                    "units (or, without a user service manager, a crontab line to add); Windows:\n"
-                   "a task of the user's own Task Scheduler.\n"
+                   "a task of the user's own Task Scheduler. Whether they are on is asked of the\n"
+                   "system each time: the timer enabled with its units in place, a line in the\n"
+                   "crontab (crontab -l), the task there and enabled.\n"
                    "\n" +
                    std::string(keep_options) + "Options:\n" + general_options + "\n" + exit_codes();
         case Command::verify:

@@ -11,7 +11,8 @@ Places Places::of_this_program() {
     return {
         store::get_chrome_user_data_dir(environment), store::get_backup_location_file(environment),
         store::get_default_backup_root(environment),  store::get_run_log_file(environment),
-        store::get_schedule_file(environment),        store::get_warning_marker_file(environment)};
+        store::get_schedule_file(environment),        store::get_warning_marker_file(environment),
+        store::data_folder_variable(environment)};
 }
 
 void Places::make_settings_folder(store::FileSystem& fs) const noexcept {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "store/file_system.h"
+#include "store/locations.h"
 
 namespace larkspan {
 
@@ -17,6 +18,9 @@ struct Places {
     std::filesystem::path run_log = {};
     std::filesystem::path schedule_file = {};
     std::filesystem::path warning_marker = {};
+    // The environment variable data_folder's place comes from, and its value, to say why a
+    // place that is no full path is refused; empty where it is not known (a test's places).
+    store::PlaceVariable data_folder_variable = {};
 
     // The places of this program as installed, from the real environment: on Windows
     // beside its executable and under LOCALAPPDATA, on Linux in the user's XDG folders

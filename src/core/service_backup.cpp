@@ -37,7 +37,7 @@ BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job
         }
         record.outcome = outcome;
         try {
-            store::append_run(places_.run_log, record);
+            store::append_run(*fs_, places_.run_log, record);
         } catch (...) {
             if (events.log_failed) {
                 events.log_failed(text::describe_current_failure());
@@ -125,7 +125,7 @@ BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, cons
 BackupResult BackupService::back_up(const Job& job) const {
     store::FileSystem& fs = *fs_;
     const fs::path& data_folder = places_.data_folder;
-    require_placed(data_folder);
+    require_placed(places_);
     // Never a data folder half replaced: read only while no restore replaces it.
     const store::DataFolderUse reading(fs, data_folder, store::DataFolderUse::Kind::reading,
                                        waiting(job, Stage::waiting_for_restore));

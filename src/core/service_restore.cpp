@@ -40,7 +40,7 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     store::FileSystem& fs = *fs_;
     const fs::path& backup = chosen.path;
     const fs::path& data_folder = places_.data_folder;
-    require_placed(data_folder);
+    require_placed(places_);
     // Refused before the browser is ended, when it could only fail.
     check_backup_to_restore(fs, backup, data_folder);
     const store::ManifestRead manifest = store::read_manifest(fs, backup);
@@ -68,8 +68,8 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     job.browser.end();
     throw_if_stopped(job);
     job.progress.stage(Stage::restoring);
-    // No prune removes the backup while it is read.
-    const store::ReadingClaim reading(fs, backup);
+    // No deletion or prune removes the backup while it is read.
+    const store::ReadingClaim reading(fs, backup, store::BackupReader::restore);
     // It may have gone while the browser ended.
     check_backup_to_restore(fs, backup, data_folder);
     RestoreResult result;

@@ -1,7 +1,11 @@
 #include "core/texts.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
 
+#include "platform/local_time.h"
 #include "store/error.h"
 #include "store/folder_size.h"
 #include "store/held_retry.h"
@@ -70,8 +74,20 @@ struct FaultWords {
         return "Chrome User Data folder was not found: " + display_path(f.data_folder);
     }
     std::string operator()(const store::fault::DataFolderNotPlaced& f) const {
-        return "The place of the Chrome User Data folder is not known, as the environment "
-               "variable that gives it is not set; nothing was changed: " +
+        if (f.variable.empty()) {
+            return "The place of the Chrome User Data folder is not known, as the environment "
+                   "gives no full path for it; nothing was changed: " +
+                   display_path(f.data_folder);
+        }
+        if (f.value.empty()) {
+            return "The place of the Chrome User Data folder is not known, as the environment "
+                   "variable that gives it, " +
+                   f.variable + ", is not set; nothing was changed: " + display_path(f.data_folder);
+        }
+        return "The place of the Chrome User Data folder is not known: the environment "
+               "variable that gives it, " +
+               f.variable + ", is set to \"" + utf8(f.value) +
+               "\", which is not an absolute path; nothing was changed: " +
                display_path(f.data_folder);
     }
     std::string operator()(const store::fault::DataFolderEmpty& f) const {
@@ -162,6 +178,28 @@ struct FaultWords {
         return "The backup " + utf8(f.backup.filename()) +
                " was taken out of the list, but not all of it could be removed: " +
                refusal(f.code, f.kept) + "\n\nWhat is left is removed with the next backup.";
+    }
+    std::string operator()(const store::fault::BackupBeingRead& f) const {
+        return "The backup " + utf8(f.backup.filename()) + " is not removed while " +
+               (f.reader == store::BackupReader::restore ? "a restore copies it"
+                                                         : "a verify checks it") +
+               " (in this program or another). Try again once that is done.";
+    }
+    std::string operator()(const store::fault::NotAFile& f) const {
+        switch (f.stands) {
+            case store::StandsInstead::folder:
+                return display_path(f.path) +
+                       " is a folder, not a file, so it was left as it is: move it away.";
+            case store::StandsInstead::link:
+                return display_path(f.path) +
+                       " is a symbolic link, not a file of Larkspan's own, so it was left as it "
+                       "is: move it away.";
+            case store::StandsInstead::other:
+                break;
+        }
+        return display_path(f.path) +
+               " is not a regular file (a named pipe, a device or a socket, or a link to one), so "
+               "it was left as it is: move it away.";
     }
 
     static std::string copy_names(const fs::path& source, const fs::path& destination) {
@@ -390,6 +428,14 @@ std::string saved_location_unusable(const fs::path& file, store::LocationProblem
         case store::LocationProblem::too_large:
             why = "It holds no folder's name: it is far larger than any name.";
             break;
+        case store::LocationProblem::not_a_file:
+            why = "It is no file: a folder, a named pipe or a device stands there.";
+            break;
+        case store::LocationProblem::relative:
+            why =
+                "It holds no full path of a folder, only one that would be taken from the "
+                "folder the program runs in.";
+            break;
     }
     return "Could not use the saved backup location:\n\n" + display_path(file) + "\n\n" + why +
            " The default place is used instead:\n\n" + display_path(default_root) + "\n\n" + choose;
@@ -401,13 +447,16 @@ std::string cannot_use_root(const fs::path& root, const std::string& description
 }
 
 std::string backup_and_time(const store::Backup& backup) {
-    if (!backup.stamp) {
+    if (!backup.made_at) {
         return utf8(backup.name) + " (put there by hand)";
     }
-    const store::BackupStamp& at = *backup.stamp;
-    const auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
-    return utf8(backup.name) + " (made " + std::to_string(at.year) + "-" + two(at.month) + "-" +
-           two(at.day) + " " + two(at.hour) + ":" + two(at.minute) + ":" + two(at.second) + ")";
+    // The moment it was made, which its name's stamp gives only in the time zone and on the
+    // clock of that moment.
+    const std::tm at =
+        platform::local_time_at(std::chrono::system_clock::to_time_t(*backup.made_at));
+    std::array<char, 32> made{};
+    const std::size_t length = std::strftime(made.data(), made.size(), "%Y-%m-%d %H:%M:%S", &at);
+    return utf8(backup.name) + " (made " + std::string(made.data(), length) + ")";
 }
 
 std::string restore_question(const store::Backup& backup, const fs::path& data_folder) {
@@ -490,12 +539,19 @@ std::vector<Notice> recovery_notices(const store::Recovery& recovery) {
     return notices;
 }
 
-Notice recovery_failed_notice(const std::string& description) {
-    return {Notice::Kind::error, error_title, cut_off_restore_failed(description)};
+Notice recovery_failed_notice(const std::string& description, bool cut_off) {
+    return {Notice::Kind::error, error_title, cut_off_restore_failed(description, cut_off)};
 }
 
-std::string cut_off_restore_failed(const std::string& description) {
-    return "A restore was cut off and could not be brought to an end.\n\n" + description;
+std::string cut_off_restore_failed(const std::string& description, bool cut_off) {
+    if (cut_off) {
+        return "A restore was cut off and could not be brought to an end.\n\n" + description;
+    }
+    // Only the files that claim a restore stand there: whether one was cut off is unknown.
+    return "Larkspan could not check whether a restore was cut off (the program or the "
+           "machine stopping during one), so nothing beside the Chrome User Data folder was "
+           "changed.\n\n" +
+           description;
 }
 
 std::string system_failure(const std::string& message, std::uint32_t code) {

@@ -2,9 +2,9 @@
 #include <mutex>
 
 #include "core/dialogs.h"
-#include "core/window_presenter.h"
 #include "core/shell.h"
 #include "core/view.h"
+#include "core/window_presenter.h"
 #include "store/stopped.h"
 
 namespace larkspan {

@@ -37,7 +37,9 @@ bool DataFolderUse::take(FileSystem& fs, const fs::path& data_folder, Kind kind)
     try {
         claim_ = FileLock::try_take(fs, data_folder_use_path(data_folder),
                                     reading ? LockKind::shared : LockKind::exclusive);
-    } catch (const fs::filesystem_error&) {
+    } catch (...) {
+        // Its file cannot be made, or what stands there is no file: a restore cannot claim
+        // it either.
         if (!reading) {
             throw;
         }

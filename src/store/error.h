@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "store/backup_reader.h"
 #include "store/file_problem.h"
 #include "store/manifest_problem.h"
 #include "store/skipped_file.h"
@@ -18,6 +19,13 @@
 // store and the operations never word a failure themselves. What the system refuses comes
 // as std::filesystem::filesystem_error.
 namespace larkspan::store {
+
+// What stands where a file of the program's own belongs, when it is no regular file.
+enum class StandsInstead {
+    folder,  // a folder, or a link to one
+    link,    // a symbolic link, where links are not followed
+    other,   // a named pipe, a device or a socket, or a link to one
+};
 
 // What a restore that was cut off left, where the recovery could not decide or act.
 enum class CutOffSituation {
@@ -44,9 +52,13 @@ struct DataFolderEmpty {
     std::filesystem::path data_folder;
     bool operator==(const DataFolderEmpty&) const = default;
 };
-// The data folder's path is not a full one: the environment did not say where it is.
+// The data folder's path is not a full one: the environment did not say where it is. The
+// environment variable that gives its place, where known, is set to `value`, or not set
+// (`value` empty).
 struct DataFolderNotPlaced {
     std::filesystem::path data_folder;
+    std::string variable;
+    std::filesystem::path value;
     bool operator==(const DataFolderNotPlaced&) const = default;
 };
 // The backup folder is not there, or not a folder.
@@ -170,6 +182,19 @@ struct CutOffRestore {
     std::filesystem::path other;
     bool operator==(const CutOffRestore&) const = default;
 };
+// The backup is read now by `reader`, in this program or another: not removed.
+struct BackupBeingRead {
+    std::filesystem::path backup;
+    BackupReader reader = BackupReader::restore;
+    bool operator==(const BackupBeingRead&) const = default;
+};
+// Where a file of the program's own belongs stands what `stands` says: left as it is, and
+// not used.
+struct NotAFile {
+    std::filesystem::path path;
+    StandsInstead stands = StandsInstead::other;
+    bool operator==(const NotAFile&) const = default;
+};
 
 }  // namespace fault
 
@@ -181,7 +206,8 @@ using Fault =
                  fault::NotEnoughSpace, fault::RestoreRunning, fault::DataFolderInUse,
                  fault::DataFolderNotPutBack, fault::EarlierNotRemoved, fault::FilesNotCopied,
                  fault::RootNotWritable, fault::BackupPartlyRemoved, fault::FilesDamaged,
-                 fault::ManifestDamaged, fault::CutOffRestore>;
+                 fault::ManifestDamaged, fault::CutOffRestore, fault::BackupBeingRead,
+                 fault::NotAFile>;
 
 class Error final : public std::exception {
   public:

@@ -132,6 +132,8 @@ struct NewFile {
 enum class Creation {
     exclusive,  // fails with std::errc::file_exists when the name is taken
     replace,    // an existing file of that name is emptied (a link there is not followed)
+    append,     // an existing file of that name is written at its end, whatever others
+                // write to it meanwhile (a link there is followed); `bits` are not given
 };
 
 enum class Flush {
@@ -207,11 +209,15 @@ class FileSystem {
 
     // Files.
 
-    // Opens the file `name` of `folder` for reading, through a link.
+    // Opens the file `name` of `folder` for reading, through a link, never waiting for
+    // another program to open what stands there (a named pipe with no writer opens at
+    // once); what is opened may be no regular file: status() tells.
     [[nodiscard]] virtual Result<std::unique_ptr<File>> open_file(
         const Folder& folder, const std::filesystem::path& name) = 0;
     // Creates the file `name` in `folder` for writing, with `bits` where the system can
-    // give them at once (NewFile::has_bits).
+    // give them at once (NewFile::has_bits). Never waits for another program to open what
+    // stands there (a named pipe with no reader fails at once); what is opened may still
+    // be no regular file: status() tells.
     [[nodiscard]] virtual Result<NewFile> create_file(const Folder& folder,
                                                       const std::filesystem::path& name,
                                                       Creation how,

@@ -321,6 +321,22 @@ std::vector<fs::path> restore_work_folders(const fs::path& data_folder) {
     return {names.restoring, names.restored, names.previous};
 }
 
+bool cut_off_restore_left(FileSystem& fs, const fs::path& data_folder) noexcept {
+    try {
+        const fs::path folder = without_trailing_separator(data_folder);
+        const RestoreNames names(folder);
+        for (const fs::path& path :
+             {names.restoring, names.restored, names.previous, restore_journal_path(folder)}) {
+            if (something_at(fs, path)) {
+                return true;
+            }
+        }
+    } catch (...) {
+        return true;  // cannot tell: as if there were one
+    }
+    return false;
+}
+
 Recovery recover_restore(FileSystem& fs, const fs::path& data_folder) {
     const fs::path folder = without_trailing_separator(data_folder);
     const RestoreNames names(folder);
