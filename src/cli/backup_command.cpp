@@ -6,9 +6,8 @@
 
 namespace larkspan::cli {
 
-int backup_command(const Invocation& invocation, CommandContext& context) {
-    const BackupService service = service_of(invocation, context);
-    recover(context, service, invocation.quiet);
+int backup_command(const Invocation& invocation, CommandContext& context,
+                   const BackupService& service) {
     ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     const BackupRequest request{invocation.if_browser_closed, invocation.if_older_than,
                                 invocation.keep, invocation.scheduled,

@@ -106,7 +106,7 @@ int run(const std::vector<std::string>& arguments, Console& console, const Machi
 int finished(Console& console, int code) {
     // A script that reads the results must not take what it got for all of them.
     if (const std::error_code error = console.out_error()) {
-        console.err("larkspan: the results could not be written: " + error.message() + "\n");
+        console.err(results_not_written(error) + "\n");
         return code == exit_code::done || code == exit_code::skipped ? exit_code::failed : code;
     }
     return code;
@@ -119,8 +119,7 @@ bool wants_window(const std::vector<std::string>& arguments) {
 }
 
 int run_command_line(const std::vector<std::string>& arguments) {
-    platform::ready_standard_streams();
-    SystemConsole console;
+    SystemConsole console(platform::ready_standard_streams().out);
     try {
         const Machine machine = Machine::of_this_program();
         return finished(

@@ -10,6 +10,14 @@ namespace larkspan::cli {
 
 namespace fs = std::filesystem;
 
+Job job_of(CommandContext& context, ProgressSink& progress) {
+    return Job{progress, context.stop, context.browser, context.reopen_browser};
+}
+
+namespace {
+
+// The backup service of this run: backups under --backup-root, else the saved root, else
+// the default (and why, on the error stream, when the saved one cannot be read).
 BackupService service_of(const Invocation& invocation, CommandContext& context) {
     BackupService service(context.places, context.fs, invocation.backup_root);
     if (const auto problem = service.saved_location_problem()) {
@@ -22,17 +30,14 @@ BackupService service_of(const Invocation& invocation, CommandContext& context) 
     return service;
 }
 
-Job job_of(CommandContext& context, ProgressSink& progress) {
-    return Job{progress, context.stop, context.browser, context.reopen_browser};
-}
-
+// Says on the error stream how a restore that was cut off was brought to its end.
 void recover(CommandContext& context, const BackupService& service, bool quiet) {
     std::vector<text::Notice> notices;
     try {
         notices = text::recovery_notices(service.recover(), service.browser());
     } catch (...) {
-        notices = {
-            text::recovery_failed_notice(text::describe_current_failure(&service.browser()))};
+        notices = {text::recovery_failed_notice(text::describe_current_failure(&service.browser()),
+                                                service.cut_off_restore_left(), service.browser())};
     }
     for (const auto& notice : notices) {
         if (notice.kind != text::Notice::Kind::status || !quiet) {
@@ -41,13 +46,15 @@ void recover(CommandContext& context, const BackupService& service, bool quiet) 
     }
 }
 
+}  // namespace
+
 int exit_code_of_failure(const CommandContext& context) {
     try {
         throw;
     } catch (const store::Stopped&) {
         return context.interrupted_exit_code;
     } catch (const store::Error& error) {
-        return error.fault == store::Fault::no_such_backup ? exit_code::usage : exit_code::failed;
+        return error.is<store::fault::NoSuchBackup>() ? exit_code::usage : exit_code::failed;
     } catch (...) {
         return exit_code::failed;
     }
@@ -124,27 +131,35 @@ bool asked(CommandContext& context, const std::string& question, const std::stri
 }
 
 int run_command(const Invocation& invocation, CommandContext& context) {
+    if (invocation.command == Command::help) {
+        context.console.out(help_text(invocation.help_for));
+        return exit_code::done;
+    }
+    if (invocation.command == Command::version) {
+        context.console.out(version_text());
+        return exit_code::done;
+    }
+    const BackupService service = service_of(invocation, context);
+    // Before anything else reads or replaces the data folder: a data folder left set aside
+    // by a crash is put in place whatever the command, or said why not.
+    recover(context, service, invocation.quiet);
     switch (invocation.command) {
-        case Command::help:
-            context.console.out(help_text(invocation.help_for));
-            return exit_code::done;
-        case Command::version:
-            context.console.out(version_text());
-            return exit_code::done;
         case Command::backup:
-            return backup_command(invocation, context);
+            return backup_command(invocation, context, service);
         case Command::list:
-            return list_command(invocation, context);
+            return list_command(invocation, context, service);
         case Command::restore:
-            return restore_command(invocation, context);
+            return restore_command(invocation, context, service);
         case Command::remove:
-            return delete_command(invocation, context);
+            return delete_command(invocation, context, service);
         case Command::prune:
-            return prune_command(invocation, context);
+            return prune_command(invocation, context, service);
         case Command::schedule:
-            return schedule_command(invocation, context);
+            return schedule_command(invocation, context, service);
         case Command::verify:
-            return verify_command(invocation, context);
+            return verify_command(invocation, context, service);
+        case Command::help:
+        case Command::version:
         case Command::browsers:  // of every browser: run before one is chosen
         case Command::window:
             break;

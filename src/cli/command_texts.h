@@ -53,17 +53,23 @@ std::string browser_open_note();
 // for a crontab, why and the line to add.
 std::string install_text(const ScheduleInstall& install, const ScheduleRecord& record);
 
-// What `schedule off` says, from the record of the schedule it turned off (`was`): a line
-// in the user's crontab is the user's to remove, and runs until then.
-std::string off_text(const std::optional<ScheduleRecord>& was);
+// What `schedule off` says, from how they stand once turned off: a line in the user's
+// crontab is the user's to remove, and runs until then.
+std::string off_text(const ScheduleStatus& off);
 
-// For `larkspan schedule`: "Automatic backups are on: daily, keeping the last 3, 7 daily,
-// by a systemd user timer." or "Automatic backups are off."
-std::string schedule_status_text(const std::optional<ScheduleRecord>& record);
+// For `larkspan schedule`, as the system runs them: "Automatic backups are on: daily,
+// keeping the last 3, 7 daily, by a systemd user timer.", or "Automatic backups are off.",
+// and where the record and the system differ, how and what to do.
+std::string schedule_status_text(const ScheduleStatus& status);
 
 // For `larkspan schedule`: "Last automatic run: " and store::run_text of the last run,
 // or "No automatic run yet."
 std::string last_run_text(const std::vector<store::RunRecord>& runs);
+
+// Why the results of a command did not reach standard output, as `error` says:
+// "larkspan: the results could not be written: No space left on device", or "...: standard
+// output was closed" for an output closed (or open for reading only) at the start.
+std::string results_not_written(const std::error_code& error);
 
 // How the check of `backup` went, one line, then a line for each file that differs:
 // "Chrome_...: all 1,234 files match", "Chrome_...: 2 of 1,234 files do not match" and

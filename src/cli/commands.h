@@ -54,17 +54,27 @@ struct MachineContext {
 // is a wrong command line), what the system refused, a stop. One table for every command.
 int exit_code_of_failure(const CommandContext& context);
 
-// Runs `invocation` (a command, not the window); returns the exit code.
+// Runs `invocation` (a command, not the window); returns the exit code. Every command
+// first brings a restore that was cut off to its end, as the window does at its start,
+// before it reads or changes anything, and says so on the error stream.
 int run_command(const Invocation& invocation, CommandContext& context);
 
-// Each command (one source file each).
-int backup_command(const Invocation& invocation, CommandContext& context);
-int list_command(const Invocation& invocation, CommandContext& context);
-int restore_command(const Invocation& invocation, CommandContext& context);
-int delete_command(const Invocation& invocation, CommandContext& context);
-int prune_command(const Invocation& invocation, CommandContext& context);
-int schedule_command(const Invocation& invocation, CommandContext& context);
-int verify_command(const Invocation& invocation, CommandContext& context);
+// Each command (one source file each), over the backup service of this run.
+int backup_command(const Invocation& invocation, CommandContext& context,
+                   const BackupService& service);
+int list_command(const Invocation& invocation, CommandContext& context,
+                 const BackupService& service);
+int restore_command(const Invocation& invocation, CommandContext& context,
+                    const BackupService& service);
+int delete_command(const Invocation& invocation, CommandContext& context,
+                   const BackupService& service);
+int prune_command(const Invocation& invocation, CommandContext& context,
+                  const BackupService& service);
+int schedule_command(const Invocation& invocation, CommandContext& context,
+                     const BackupService& service);
+int verify_command(const Invocation& invocation, CommandContext& context,
+                   const BackupService& service);
+// Of every browser here, before one is chosen.
 int browsers_command(const Invocation& invocation, MachineContext& context);
 
 }  // namespace larkspan::cli

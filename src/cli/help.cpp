@@ -33,8 +33,8 @@ constexpr const char* keep_options =
     "                     A backup is kept if any rule keeps it; the newest is the\n"
     "                     one made last. Only backups with the program's manifest are\n"
     "                     removed, never the newest, a folder put there by hand (even\n"
-    "                     one named like a backup), or one a restore reads from. With\n"
-    "                     no rule, nothing is removed.\n";
+    "                     one named like a backup), or one a restore or a verify\n"
+    "                     reads from. With no rule, nothing is removed.\n";
 
 constexpr const char* general_options =
     "  -q, --quiet        print only errors and warnings\n"
@@ -156,7 +156,8 @@ std::string help_text(std::optional<Command> command) {
             return "Usage: larkspan delete NAME [OPTIONS]\n"
                    "\n"
                    "Deletes the backup NAME: it leaves the list at once, then is removed. Asks\n"
-                   "first on a terminal; elsewhere it needs --yes.\n"
+                   "first on a terminal; elsewhere it needs --yes. Refused while a restore or a\n"
+                   "verify, of this program or another, reads the backup.\n"
                    "\n" +
                    common_options() + "\n" + exit_codes();
         case Command::prune:
@@ -181,9 +182,11 @@ std::string help_text(std::optional<Command> command) {
                    "backup folder at the first moment the browser is closed once the interval\n"
                    "has passed, and old backups are pruned by the keep options. Linux: systemd\n"
                    "user units (or, without a user service manager, a crontab line to add);\n"
-                   "Windows: a task of the user's own Task Scheduler. Each browser has a\n"
-                   "schedule of its own (--browser). An automatic run never ends the browser,\n"
-                   "nor starts it.\n"
+                   "Windows: a task of the user's own Task Scheduler. Whether they are on is\n"
+                   "asked of the system each time: the timer enabled with its units in place, a\n"
+                   "line in the crontab (crontab -l), the task there and enabled. Each browser\n"
+                   "has a schedule of its own (--browser). An automatic run never ends the\n"
+                   "browser, nor starts it.\n"
                    "\n" +
                    std::string(keep_options) + "Options:\n" + browser_options + general_options +
                    "\n" + exit_codes();

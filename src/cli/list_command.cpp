@@ -4,9 +4,9 @@
 
 namespace larkspan::cli {
 
-int list_command(const Invocation& invocation, CommandContext& context) {
+int list_command(const Invocation& invocation, CommandContext& context,
+                 const BackupService& service) {
     try {
-        const BackupService service = service_of(invocation, context);
         const auto backups = service.list();
         std::string output = invocation.json ? "[" : "";
         for (std::size_t i = 0; i < backups.size(); ++i) {

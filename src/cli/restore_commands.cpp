@@ -5,17 +5,16 @@ namespace larkspan::cli {
 
 namespace fs = std::filesystem;
 
-int restore_command(const Invocation& invocation, CommandContext& context) {
-    ProgressDisplay display(context.console, *context.places.browser, invocation.quiet);
+int restore_command(const Invocation& invocation, CommandContext& context,
+                    const BackupService& service) {
+    ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     try {
-        const BackupService service = service_of(invocation, context);
         const store::Backup backup = chosen_backup(service, invocation);
         if (!confirmed(context, invocation,
                        text::restore_question(backup, service.data_folder(), service.browser()),
                        "Not restored")) {
             return refused_exit_code(context);
         }
-        recover(context, service, invocation.quiet);
         // A backup whose manifest cannot be trusted is restored unchecked only when a person
         // says so, --yes or not; without one to ask, it is refused.
         const AskUnchecked ask = [&](const UncheckedRestore& question) {
@@ -50,10 +49,10 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
     }
 }
 
-int delete_command(const Invocation& invocation, CommandContext& context) {
-    ProgressDisplay display(context.console, *context.places.browser, invocation.quiet);
+int delete_command(const Invocation& invocation, CommandContext& context,
+                   const BackupService& service) {
+    ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     try {
-        const BackupService service = service_of(invocation, context);
         const store::Backup backup = chosen_backup(service, invocation);
         service.check_deletable(backup);
         if (!confirmed(context, invocation, text::delete_question(backup), "Not deleted")) {

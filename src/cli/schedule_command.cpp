@@ -3,13 +3,20 @@
 
 namespace larkspan::cli {
 
-int schedule_command(const Invocation& invocation, CommandContext& context) {
-    const BackupService service(context.places, context.fs);
+int schedule_command(const Invocation& invocation, CommandContext& context,
+                     const BackupService& service) {
     if (!invocation.schedule) {
-        context.console.out(
-            schedule_status_text(service.schedule()) + "\n" + last_run_text(service.runs(1)) +
-            "\nThe log of automatic runs: " + store::utf8(context.places.run_log) + "\n");
-        return exit_code::done;
+        try {
+            const std::unique_ptr<Scheduler> scheduler = context.scheduler();
+            context.console.out(schedule_status_text(service.schedule_status(*scheduler)) + "\n" +
+                                last_run_text(service.runs(1)) + "\nThe log of automatic runs: " +
+                                store::utf8(context.places.run_log) + "\n");
+            return exit_code::done;
+        } catch (...) {
+            context.console.err("Could not tell whether automatic backups are on: " +
+                                text::describe_current_failure() + "\n");
+            return exit_code::failed;
+        }
     }
     try {
         const std::unique_ptr<Scheduler> scheduler = context.scheduler();

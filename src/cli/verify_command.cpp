@@ -17,18 +17,18 @@ std::vector<store::Backup> chosen_backups(const BackupService& service,
     }
     auto backups = service.list();
     if (backups.empty()) {
-        throw store::Error(store::Fault::no_backups, service.backup_root());
+        throw store::Error(store::fault::NoBackups{service.backup_root()});
     }
     return backups;
 }
 
 }  // namespace
 
-int verify_command(const Invocation& invocation, CommandContext& context) {
+int verify_command(const Invocation& invocation, CommandContext& context,
+                   const BackupService& service) {
     // Out here, so that a stop or a failure clears its line before it is said.
     std::optional<ProgressDisplay> display;
     try {
-        const BackupService service = service_of(invocation, context);
         bool all_match = true;
         bool any_damaged = false;
         for (const store::Backup& backup : chosen_backups(service, invocation)) {

@@ -92,6 +92,13 @@ struct BackupEvents {
     std::function<void(const std::string& why)> log_failed;
 };
 
+// How automatic backups stand: what they were turned on with, as remembered, and who runs
+// them now, as the system says. They are on only where the system runs them.
+struct ScheduleStatus {
+    std::optional<ScheduleRecord> record;
+    std::optional<ScheduleVia> running;
+};
+
 // A backup whose manifest cannot be trusted, and why: its files cannot be checked.
 struct UncheckedRestore {
     std::filesystem::path backup;  // its name
@@ -179,6 +186,10 @@ class BackupService {
     // reads or replaces it; says what it found. Throws std::filesystem::filesystem_error
     // when it cannot tell, having changed nothing.
     store::Recovery recover() const;
+    // Whether a restore that was cut off (or runs now) left its folders or its journal
+    // beside the data folder; true where that cannot be told. For the words of a recovery
+    // that failed: whether there was a restore to recover at all.
+    bool cut_off_restore_left() const noexcept;
 
     // The backups.
 
@@ -243,28 +254,37 @@ class BackupService {
     std::filesystem::path remove_set_aside(store::SetAsideDataFolder& previous,
                                            std::stop_token stop = {}) const;
     // Throws store::Error (Fault::backup_overlaps_data) when `backup` is, holds or lies
-    // inside the data folder, whatever names lead there.
+    // inside the data folder, whatever names lead there; (Fault::backup_being_read) while a
+    // restore or a verify, in this program or another, reads it.
     void check_deletable(const store::Backup& backup) const;
     // Deletes `backup`: out of every list first, then removed. Refuses what
-    // check_deletable refuses.
+    // check_deletable refuses; no restore or verify starts on it meanwhile.
     void delete_backup(const store::Backup& backup, const Job& job) const;
     // What `rules` keep of the backups (core/prune.h); `just_made` stays whatever else says.
     PrunePlan plan_prune(const KeepRules& rules, const std::filesystem::path& just_made = {}) const;
-    // Removes what `plan` does not keep, each as delete_backup removes one; `removed_one`
-    // hears of each once it is gone. Stops between two backups once a stop is asked for.
+    // Removes what `plan` does not keep, each as delete_backup removes one, but for one a
+    // reader took up since the plan, which stays, and one another program removes or has
+    // removed, which is not there: neither counts as removed nor fails the prune.
+    // `removed_one` hears of each this prune removed, once it is gone. Stops between two
+    // backups once a stop is asked for.
     PruneResult prune(const PrunePlan& plan, const Job& job,
                       const std::function<void(const store::Backup&)>& removed_one = {}) const;
     // Reads every file of `backup` and holds it against its manifest, reporting each file
-    // read. Throws store::Stopped once a stop is asked for, filesystem_error when the backup
-    // cannot be read at all.
+    // read; no deletion or prune removes it meanwhile. Throws store::Stopped once a stop is asked
+    // for, filesystem_error when the backup cannot be read at all.
     VerifyResult verify(const store::Backup& backup, const Job& job) const;
 
     // Automatic backups.
 
     // The newest `count` runs of the log of automatic runs, oldest first.
     std::vector<store::RunRecord> runs(std::size_t count) const;
-    // What automatic backups were turned on with; nothing when they are off.
+    // What automatic backups were turned on with, as remembered; nothing when they were
+    // turned off, or never on. Whether they run, only the system can say: schedule_status.
     std::optional<ScheduleRecord> schedule() const;
+    // The record, and who runs them now as `scheduler` reads it from the system, afresh:
+    // never the record alone (a timer disabled by hand, a crontab line never added). Throws
+    // ScheduleError where the system cannot tell.
+    ScheduleStatus schedule_status(Scheduler& scheduler) const;
     // Turns automatic backups on with `settings` through `scheduler`, and remembers them;
     // where they cannot be remembered, the earlier schedule is put back (or none) and the
     // failure goes on. Throws ScheduleError or std::filesystem::filesystem_error.
@@ -273,8 +293,9 @@ class BackupService {
         ScheduleRecord record;  // as remembered
     };
     ScheduleOn turn_on_schedule(Scheduler& scheduler, const ScheduleSettings& settings) const;
-    // Turns them off, and forgets them; returns what they were.
-    std::optional<ScheduleRecord> turn_off_schedule(Scheduler& scheduler) const;
+    // Turns them off, and forgets them; returns what they were, and who runs them still (a
+    // line in the user's crontab is the user's to remove), where the system can tell.
+    ScheduleStatus turn_off_schedule(Scheduler& scheduler) const;
     // The warning the window owes at its start that automatic backups stopped working, once
     // per failure: given, it is marked as given (a mark that cannot be written means it is
     // given again next time).

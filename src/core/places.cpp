@@ -24,17 +24,21 @@ Places Places::of_this_program(const BrowserKind& browser, fs::path data_folder)
                         store::get_default_backup_root(environment),
                         store::get_run_log_file(environment),
                         store::get_schedule_file(environment),
-                        store::get_warning_marker_file(environment)};
+                        store::get_warning_marker_file(environment),
+                        store::data_folder_variable(environment)};
     return places_for(chrome, browser, std::move(data_folder));
 }
 
 Places places_for(const Places& chrome, const BrowserKind& browser, fs::path data_folder) {
     return {std::move(data_folder),
             own(chrome.location_file, browser),
-            chrome.default_backup_root.parent_path() / backup_folder_name(browser),
+            &browser == &google_chrome()
+                ? chrome.default_backup_root
+                : chrome.default_backup_root.parent_path() / backup_folder_name(browser),
             own(chrome.run_log, browser),
             own(chrome.schedule_file, browser),
             own(chrome.warning_marker, browser),
+            chrome.data_folder_variable,
             &browser};
 }
 

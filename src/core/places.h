@@ -4,6 +4,7 @@
 
 #include "core/browser_kinds.h"
 #include "store/file_system.h"
+#include "store/locations.h"
 
 namespace larkspan {
 
@@ -18,6 +19,9 @@ struct Places {
     std::filesystem::path run_log = {};
     std::filesystem::path schedule_file = {};
     std::filesystem::path warning_marker = {};
+    // The environment variable data_folder's place comes from, and its value, to say why a
+    // place that is no full path is refused; empty where it is not known (a test's places).
+    store::PlaceVariable data_folder_variable = {};
     // The browser whose data folder it is: its backups carry its word, the texts its name.
     const BrowserKind* browser = &google_chrome();
 
@@ -36,7 +40,7 @@ struct Places {
 
 // `places` of Google Chrome made those of `browser` at `data_folder`: each of the program's
 // files named for that browser in the same folder (own_file_name), and its default backup
-// root named for it beside Chrome's.
+// root named for it beside Chrome's (Chrome's own stays as it is).
 Places places_for(const Places& chrome, const BrowserKind& browser,
                   std::filesystem::path data_folder);
 

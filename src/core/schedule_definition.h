@@ -98,6 +98,13 @@ std::string crontab_line(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments,
                          const EnvironmentList& environment);
 
+// Whether `crontab` (a user's crontab, as `crontab -l` prints it) holds a line, not a
+// comment, that runs `program` for automatic backups of `browser` ("backup", "--scheduled"
+// and "--browser" with its id; without one, Google Chrome's), as crontab_line writes it or
+// as a person types it without quotes.
+bool crontab_runs(std::string_view crontab, const std::filesystem::path& program,
+                  const BrowserKind& browser);
+
 // The Task Scheduler (Windows).
 
 // The task's name, one per account and browser: "Larkspan automatic backup - USER" for
@@ -113,6 +120,10 @@ std::string task_name(const std::string& user_name, const BrowserKind& browser);
 // never twice at once, at low priority, and is stopped after 12 hours.
 std::string task_xml(const std::filesystem::path& program,
                      const std::vector<std::string>& arguments, const std::string& user_sid);
+
+// Whether the task `xml` (as `schtasks /Query /XML` prints it, in UTF-16 or in bytes) is
+// enabled: its settings do not say <Enabled>false</Enabled>, as a task disabled by hand's do.
+bool task_xml_enabled(std::string_view xml);
 
 // XML text escaped for an element or an attribute: & < > " ' as entities. Control
 // characters XML cannot carry throw ScheduleDefinitionError.

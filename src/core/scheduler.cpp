@@ -94,8 +94,8 @@ class SystemdScheduler : public Scheduler {
             if (!no_manager) {
                 require(reload, "systemctl --user daemon-reload failed");
                 reloaded = true;
-                require(systemctl({"enable", "--now", places_.timer_unit}),
-                        "systemctl --user enable --now " + places_.timer_unit + " failed");
+                require(systemctl({"enable", "--now", timer_unit()}),
+                        "systemctl --user enable --now " + timer_unit() + " failed");
             }
         } catch (const ScheduleError& error) {
             put_back(before, reloaded, error.what());
@@ -111,10 +111,10 @@ class SystemdScheduler : public Scheduler {
     void remove() override {
         const StandingUnits before = standing_units("it is yours to disable or remove");
         if (!places_.systemctl.empty() && places_.manager_running && before.any()) {
-            const auto disable = systemctl({"disable", "--now", places_.timer_unit});
+            const auto disable = systemctl({"disable", "--now", timer_unit()});
             if (disable.exit_code != 0 && !no_manager_answers(disable.output)) {
                 require(disable,
-                        "systemctl --user disable --now " + places_.timer_unit + " failed");
+                        "systemctl --user disable --now " + timer_unit() + " failed");
             }
         }
         remove_file(timer_file());
@@ -124,24 +124,52 @@ class SystemdScheduler : public Scheduler {
         }
     }
 
-    bool installed() override {
-        // Only our own timer counts, not one of that name elsewhere or one a user wrote.
+    std::optional<ScheduleVia> installed() override {
+        if (timer_runs()) {
+            return ScheduleVia::systemd;
+        }
+        if (crontab_line_runs()) {
+            return ScheduleVia::crontab;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    // Whether the program's own timer and service are in place and the timer is enabled:
+    // not a unit of that name a user wrote, nor one removed or disabled by hand since.
+    bool timer_runs() {
         if (places_.systemctl.empty() || !places_.manager_running) {
             return false;
         }
         try {
-            if (!standing_unit(timer_file(), is_own_timer_unit, "").bytes) {
+            const StandingUnits units = standing_units("");
+            if (!units.service.bytes || !units.timer.bytes) {
                 return false;
             }
         } catch (const ScheduleError&) {
             return false;  // not ours
         }
-        return systemctl({"is-enabled", "--quiet", places_.timer_unit}).exit_code == 0;
+        return systemctl({"is-enabled", "--quiet", timer_unit()}).exit_code == 0;
     }
 
-  private:
-    fs::path service_file() const { return places_.unit_folder / places_.service_unit; }
-    fs::path timer_file() const { return places_.unit_folder / places_.timer_unit; }
+    // Whether the user's crontab holds a line that runs the program's automatic backups.
+    bool crontab_line_runs() {
+        if (places_.crontab.empty()) {
+            return false;
+        }
+        try {
+            const auto listed = run_(places_.crontab, {"-l"});
+            // Not 0: no crontab for this user, or none allowed; cron runs nothing then.
+            return listed.exit_code == 0 &&
+                   crontab_runs(listed.output, places_.program, *places_.browser);
+        } catch (const std::system_error&) {
+            return false;  // it cannot be run: nor can cron take a line from it
+        }
+    }
+
+    std::string timer_unit() const { return timer_unit_of(*places_.browser); }
+    fs::path service_file() const { return places_.unit_folder / service_unit_of(*places_.browser); }
+    fs::path timer_file() const { return places_.unit_folder / timer_unit(); }
 
     // The service and the timer as they stand. Any file there but the program's own refuses
     // the change before anything is touched: it may be the user's.
@@ -163,7 +191,7 @@ class SystemdScheduler : public Scheduler {
     // ones. Throws ScheduleError, with `why`, where the files cannot be put back.
     void put_back(const StandingUnits& before, bool reloaded, const std::string& why) {
         if (reloaded && !before.timer.bytes) {
-            tidy({"disable", places_.timer_unit});  // enabled, perhaps, before starting it failed
+            tidy({"disable", timer_unit()});  // enabled, perhaps, before starting it failed
         }
         for (const StandingUnit* unit : {&before.service, &before.timer}) {
             try {
@@ -276,19 +304,32 @@ class TaskScheduler : public Scheduler {
         // permission) shows nothing. Exit codes only: the listing comes in the console's
         // code page, in which a user's name in the task's may not read as it was written.
         const auto listing = schtasks({"/Query", "/FO", "CSV", "/NH"});
-        if (listing.exit_code != 0 || installed()) {
+        if (listing.exit_code != 0 || listed(definition())) {
             throw ScheduleError(failure("the Task Scheduler did not remove the task", end));
         }
     }
 
-    bool installed() override {
-        // A task found is listed; an exit code of 0 with nothing said is no answer (Wine's
-        // schtasks does not list tasks).
-        const auto end = schtasks({"/Query", "/TN", places_.task_name});
-        return end.exit_code == 0 && !end.output.empty();
+    std::optional<ScheduleVia> installed() override {
+        // There, and not disabled by hand.
+        const auto end = definition();
+        if (listed(end) && task_xml_enabled(end.output)) {
+            return ScheduleVia::task_scheduler;
+        }
+        return std::nullopt;
     }
 
   private:
+    // The task's definition as the Task Scheduler holds it.
+    platform::ProgramEnd definition() {
+        return schtasks({"/Query", "/TN", places_.task_name, "/XML"});
+    }
+
+    // A task found is listed; an exit code of 0 with nothing said is no answer (Wine's
+    // schtasks does not list tasks).
+    static bool listed(const platform::ProgramEnd& end) {
+        return end.exit_code == 0 && !end.output.empty();
+    }
+
     platform::ProgramEnd schtasks(const std::vector<std::string>& arguments) {
         try {
             return run_(places_.schtasks, arguments);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,9 +38,11 @@ class Scheduler {
     virtual ScheduleInstall install(const std::vector<std::string>& arguments) = 0;
     // Removes the registration; none is fine. Throws ScheduleError.
     virtual void remove() = 0;
-    // Whether the system holds the registration now (for systemd: our timer's file is
-    // there and enabled).
-    virtual bool installed() = 0;
+    // Who runs the automatic backups now, as the system says, asked afresh: for systemd,
+    // the program's own timer and service in place and the timer enabled, else a line of
+    // the user's crontab that runs the program; for the Task Scheduler, the task there and
+    // enabled. Nothing where none does. Throws ScheduleError where the system cannot tell.
+    virtual std::optional<ScheduleVia> installed() = 0;
 };
 
 // Runs a program by its full path with an argument list: platform::run_program, or a
@@ -49,16 +52,18 @@ using ProgramRunner = std::function<platform::ProgramEnd(
 
 // systemd user units in `unit_folder`, through `systemctl` (a full path) with --user.
 // Where no user service manager runs (`manager_running` false, or systemctl cannot reach
-// it), install writes nothing and returns the crontab line instead.
+// it), install writes nothing and returns the crontab line instead; whether the user added
+// it, `crontab -l` (`crontab`, a full path) tells.
 struct SystemdPlaces {
     std::filesystem::path unit_folder;  // ~/.config/systemd/user
     std::filesystem::path systemctl;    // empty: there is none
     std::filesystem::path program;      // the program the units start
     EnvironmentList environment;        // set for the runs
     bool manager_running = false;
-    // The units' names (service_unit_of, timer_unit_of): Google Chrome's by default.
-    std::string service_unit = service_unit_name;
-    std::string timer_unit = timer_unit_name;
+    std::filesystem::path crontab;  // empty: there is none
+    // The browser whose automatic backups they are: its units' names (service_unit_of,
+    // timer_unit_of), and the crontab lines that are its.
+    const BrowserKind* browser = &google_chrome();
 };
 std::unique_ptr<Scheduler> systemd_scheduler(SystemdPlaces places, ProgramRunner run);
 

@@ -57,7 +57,7 @@ BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job
         }
         record.outcome = outcome;
         try {
-            store::append_run(places_.run_log, record);
+            store::append_run(*fs_, places_.run_log, record);
         } catch (...) {
             if (events.log_failed) {
                 events.log_failed(text::describe_current_failure(places_.browser));
@@ -147,7 +147,7 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
     store::FileSystem& fs = *fs_;
     const fs::path& data_folder = places_.data_folder;
     const std::string_view word = places_.browser->backup_word;
-    require_placed(data_folder);
+    require_placed(places_);
     // Never a data folder half replaced: read only while no restore replaces it.
     const store::DataFolderUse reading(fs, data_folder, store::DataFolderUse::Kind::reading,
                                        waiting(job, Stage::waiting_for_restore));
@@ -155,12 +155,12 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
     // Refused before the browser is ended, when it could only fail. A link that leads
     // nowhere (its disk not mounted) or a file holds no profile: its backup would be empty.
     if (!store::folder_at(fs, data_folder)) {
-        throw store::Error(store::Fault::data_folder_missing, data_folder);
+        throw store::Error(store::fault::DataFolderMissing{data_folder});
     }
     // Nor does an empty folder, such as the mount point of a disk not mounted: its backup
     // would be the newest, and could only be refused at its restore.
     if (!store::has_any_file(fs, data_folder)) {
-        throw store::Error(store::Fault::data_folder_empty, data_folder);
+        throw store::Error(store::fault::DataFolderEmpty{data_folder});
     }
     prepare_root();
     // Files unchanged since the newest backup become links to it: only the rest is

@@ -25,11 +25,11 @@ bool is_read_only(store::FileSystem& fs, const fs::path& path) {
 void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
                              const fs::path& data_folder) {
     if (!is_folder(fs, backup)) {
-        throw store::Error(store::Fault::backup_missing, backup);
+        throw store::Error(store::fault::BackupMissing{backup});
     }
     store::refuse_overlapping_copy(backup, data_folder);
     if (!store::has_any_file(fs, backup, store::manifest_name())) {
-        throw store::Error(store::Fault::backup_empty, backup);
+        throw store::Error(store::fault::BackupEmpty{backup});
     }
 }
 
@@ -40,16 +40,15 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     store::FileSystem& fs = *fs_;
     const fs::path& backup = chosen.path;
     const fs::path& data_folder = places_.data_folder;
-    require_placed(data_folder);
+    require_placed(places_);
     // Refused before the browser is ended, when it could only fail.
     check_backup_to_restore(fs, backup, data_folder);
     const store::ManifestRead manifest = store::read_manifest(fs, backup);
     if (manifest.state.kind == store::ManifestState::Kind::damaged) {
         // Whether to go on unchecked is the user's call, asked before anything is done.
         if (!ask) {
-            store::Error refused(store::Fault::manifest_damaged, backup, {}, manifest.state.error);
-            refused.manifest_problem = manifest.state.problem;
-            throw refused;
+            throw store::Error(store::fault::ManifestDamaged{backup, manifest.state.problem,
+                                                             manifest.state.error});
         }
         if (!ask({chosen.name, manifest.state.problem, manifest.state.error})) {
             RestoreResult declined;
@@ -71,8 +70,8 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     const EndedBrowser ended(job);
     throw_if_stopped(job);
     job.progress.stage(Stage::restoring);
-    // No prune removes the backup while it is read.
-    const store::ReadingClaim reading(fs, backup);
+    // No deletion or prune removes the backup while it is read.
+    const store::ReadingClaim reading(fs, backup, store::BackupReader::restore);
     // It may have gone while the browser ended.
     check_backup_to_restore(fs, backup, data_folder);
     RestoreResult result;
@@ -91,9 +90,7 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
                                           job_progress(job), job_copy(job));
         sort_skipped(std::move(copied.skipped));
         if (!copied.problems.empty()) {
-            store::Error refused(store::Fault::files_damaged, backup);
-            refused.problems = std::move(copied.problems);
-            throw refused;
+            throw store::Error(store::fault::FilesDamaged{backup, std::move(copied.problems)});
         }
     } else {
         store::CopyOptions options = job_copy(job);
@@ -106,9 +103,7 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
             store::copy_with_progress(fs, backup, staged.folder(), job_progress(job), options));
     }
     if (!failed.empty()) {
-        store::Error refused(store::Fault::files_not_copied, backup);
-        refused.files = std::move(failed);
-        throw refused;
+        throw store::Error(store::fault::FilesNotCopied{backup, std::move(failed)});
     }
     check_backup_to_restore(fs, backup, data_folder);  // it did not go while it was copied
     pass_point_of_no_return(job);

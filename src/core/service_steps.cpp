@@ -87,9 +87,11 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {
     };
 }
 
-void require_placed(const fs::path& data_folder) {
-    if (!data_folder.is_absolute()) {
-        throw store::Error(store::Fault::data_folder_not_placed, data_folder);
+void require_placed(const Places& places) {
+    if (!places.data_folder.is_absolute()) {
+        throw store::Error(store::fault::DataFolderNotPlaced{
+            places.data_folder, places.data_folder_variable.name,
+            places.data_folder_variable.value.value_or(fs::path())});
     }
 }
 

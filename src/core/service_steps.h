@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/job.h"
+#include "core/places.h"
 #include "store/data_folder_use.h"
 #include "store/file_system.h"
 #include "store/manifest.h"
@@ -63,6 +64,6 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage);
 // A data folder whose place the environment did not give (LOCALAPPDATA or HOME not set) is
 // a path below the working folder: a backup would copy, and a restore fill, some other
 // folder. Refused before anything is made beside it.
-void require_placed(const std::filesystem::path& data_folder);
+void require_placed(const Places& places);
 
 }  // namespace larkspan::service_steps

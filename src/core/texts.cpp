@@ -1,7 +1,11 @@
 #include "core/texts.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
 
+#include "platform/local_time.h"
 #include "store/error.h"
 #include "store/folder_size.h"
 #include "store/held_retry.h"
@@ -12,7 +16,6 @@ namespace larkspan::text {
 
 namespace fs = std::filesystem;
 using store::display_path;
-using store::Fault;
 using store::utf8;
 
 namespace {
@@ -75,95 +78,156 @@ std::string capital(std::string text) {
 
 // "Chrome User Data folder was not found", as it has always been put.
 std::string folder_not_found(const BrowserKind* browser) {
-    return browser != nullptr ? std::string(browser->short_name) + " User Data folder was not found"
-                              : std::string("The browser's User Data folder was not found");
+    return browser != nullptr
+               ? std::string(browser->short_name) + " User Data folder was not found"
+               : std::string("The browser's User Data folder was not found");
 }
 
-std::string describe_error(const store::Error& error, const BrowserKind* browser) {
-    const std::string folder = data_folder_words(browser);
-    const std::string copy_names = "\"" + utf8(error.path) + "\" to \"" + utf8(error.other) + "\"";
-    switch (error.fault) {
-        case Fault::data_folder_missing:
-            return folder_not_found(browser) + ": " + display_path(error.path);
-        case Fault::data_folder_not_placed:
-            return "The place of " + folder +
-                   " is not known, as the environment variable that gives it is not set; "
-                   "nothing was changed: " +
-                   display_path(error.path);
-        case Fault::data_folder_empty:
-            return capital(folder) +
-                   " holds no files, so there is nothing to back up (is the disk it is on "
-                   "connected?): " +
-                   display_path(error.path);
-        case Fault::backup_missing:
-            return "The backup folder no longer exists: " + display_path(error.path);
-        case Fault::backup_empty:
-            return "The backup folder holds no files, so nothing was changed: " +
-                   display_path(error.path);
-        case Fault::no_backups:
-            return "No backups found.";
-        case Fault::no_such_backup:
-            return "There is no backup named \"" + utf8(error.path) + "\" in " +
-                   display_path(error.other) + ".";
-        case Fault::root_overlaps_data:
-            return "Backups cannot be kept inside " + folder +
-                   ", nor in a folder that contains it: " + display_path(error.path);
-        case Fault::root_in_restore_work:
-            return "Backups cannot be kept in a folder that a restore of " + folder +
-                   " works in, and removes: " + display_path(error.path);
-        case Fault::backup_overlaps_data:
-            return "This folder is, holds or lies inside " + folder + ": " +
-                   display_path(error.path);
-        case Fault::copy_onto_itself:
-            return "Cannot copy " + copy_names + ": they are the same folder.";
-        case Fault::copy_into_source:
-            return "Cannot copy " + copy_names + ": the destination lies inside the source folder.";
-        case Fault::copy_clears_source:
-            return "Cannot copy " + copy_names +
-                   ": the source lies inside the destination folder, which the copy would clear "
-                   "first.";
-        case Fault::not_enough_space:
-            return "Not enough free space: the copy needs " + store::format_size(error.needed) +
-                   ", but the disk of " + display_path(error.path) + " has only " +
-                   store::format_size(error.available) + " free.";
-        case Fault::restore_running:
-            return "Another program is restoring this folder right now: " + utf8(error.path);
-        case Fault::data_folder_in_use:
-            return "Another program is backing up or restoring this folder right now: " +
-                   utf8(error.path);
-        case Fault::data_folder_not_put_back:
-            return "The data folder was set aside and could not be put back (" +
-                   error.code.message() +
-                   "). Nothing was removed: the data folder from before the restore is at " +
-                   display_path(error.path) + ", the restored copy at " +
-                   display_path(error.other) + ".";
-        case Fault::earlier_not_removed:
-            return "An earlier data folder could not be removed: " + utf8(error.path);
-        case Fault::files_not_copied:
-            return files(error.files.size()) +
-                   " of the backup could not be copied, so the data folder was not changed:\n" +
-                   skipped_lines(error.files, false);
-        case Fault::files_damaged:
-            return files(error.problems.size()) + " of the backup " +
-                   (error.problems.size() == 1 ? "is" : "are") +
-                   " damaged, so the data folder was not changed:\n" +
-                   problem_lines(error.problems, false);
-        case Fault::manifest_damaged:
-            return "The manifest of the backup " + display_path(error.path) +
-                   " cannot be trusted: " + manifest_problem(error.manifest_problem, error.code) +
-                   ". Its files cannot be checked, so nothing was changed.";
-        case Fault::cut_off_restore:
-            return cut_off_detail(error.situation, error.path, error.other);
-        case Fault::root_not_writable:
-            return "The backup folder cannot be written to (" + error.code.message() +
-                   "): " + display_path(error.path) + "\n\nChoose a folder you can write to.";
-        case Fault::backup_partly_removed:
-            return "The backup " + utf8(error.other.filename()) +
-                   " was taken out of the list, but not all of it could be removed: " +
-                   refusal(error.code, error.path) +
-                   "\n\nWhat is left is removed with the next backup.";
+// The words of each fault, naming the data folder as `browser`'s. Every fault has an
+// overload here, or this does not build.
+struct FaultWords {
+    const BrowserKind* browser = nullptr;
+
+    std::string folder() const { return data_folder_words(browser); }
+
+    std::string operator()(const store::fault::DataFolderMissing& f) const {
+        return folder_not_found(browser) + ": " + display_path(f.data_folder);
     }
-    return error.what();
+    std::string operator()(const store::fault::DataFolderNotPlaced& f) const {
+        if (f.variable.empty()) {
+            return "The place of " + folder() +
+                   " is not known, as the environment gives no full path for it; nothing was "
+                   "changed: " +
+                   display_path(f.data_folder);
+        }
+        if (f.value.empty()) {
+            return "The place of " + folder() +
+                   " is not known, as the environment variable that gives it, " + f.variable +
+                   ", is not set; nothing was changed: " + display_path(f.data_folder);
+        }
+        return "The place of " + folder() +
+               " is not known: the environment variable that gives it, " +
+               f.variable + ", is set to \"" + utf8(f.value) +
+               "\", which is not an absolute path; nothing was changed: " +
+               display_path(f.data_folder);
+    }
+    std::string operator()(const store::fault::DataFolderEmpty& f) const {
+        return capital(folder()) +
+               " holds no files, so there is nothing to back up (is the disk it is on "
+               "connected?): " +
+               display_path(f.data_folder);
+    }
+    std::string operator()(const store::fault::BackupMissing& f) const {
+        return "The backup folder no longer exists: " + display_path(f.backup);
+    }
+    std::string operator()(const store::fault::BackupEmpty& f) const {
+        return "The backup folder holds no files, so nothing was changed: " +
+               display_path(f.backup);
+    }
+    std::string operator()(const store::fault::NoBackups&) const { return "No backups found."; }
+    std::string operator()(const store::fault::NoSuchBackup& f) const {
+        return "There is no backup named \"" + utf8(f.name) + "\" in " + display_path(f.root) + ".";
+    }
+    std::string operator()(const store::fault::RootOverlapsData& f) const {
+        return "Backups cannot be kept inside " + folder() + ", nor in a folder that contains it: " +
+               display_path(f.data_folder);
+    }
+    std::string operator()(const store::fault::RootInRestoreWork& f) const {
+        return "Backups cannot be kept in a folder that a restore of " + folder() +
+               " works in, and removes: " + display_path(f.work_folder);
+    }
+    std::string operator()(const store::fault::BackupOverlapsData& f) const {
+        return "This folder is, holds or lies inside " + folder() + ": " + display_path(f.backup);
+    }
+    std::string operator()(const store::fault::CopyOntoItself& f) const {
+        return "Cannot copy " + copy_names(f.source, f.destination) + ": they are the same folder.";
+    }
+    std::string operator()(const store::fault::CopyIntoSource& f) const {
+        return "Cannot copy " + copy_names(f.source, f.destination) +
+               ": the destination lies inside the source folder.";
+    }
+    std::string operator()(const store::fault::CopyClearsSource& f) const {
+        return "Cannot copy " + copy_names(f.source, f.destination) +
+               ": the source lies inside the destination folder, which the copy would clear "
+               "first.";
+    }
+    std::string operator()(const store::fault::NotEnoughSpace& f) const {
+        return "Not enough free space: the copy needs " + store::format_size(f.needed) +
+               ", but the disk of " + display_path(f.place) + " has only " +
+               store::format_size(f.available) + " free.";
+    }
+    std::string operator()(const store::fault::RestoreRunning& f) const {
+        return "Another program is restoring this folder right now: " + utf8(f.data_folder);
+    }
+    std::string operator()(const store::fault::DataFolderInUse& f) const {
+        return "Another program is backing up or restoring this folder right now: " +
+               utf8(f.data_folder);
+    }
+    std::string operator()(const store::fault::DataFolderNotPutBack& f) const {
+        return "The data folder was set aside and could not be put back (" + f.code.message() +
+               "). Nothing was removed: the data folder from before the restore is at " +
+               display_path(f.set_aside) + ", the restored copy at " + display_path(f.copy) + ".";
+    }
+    std::string operator()(const store::fault::EarlierNotRemoved& f) const {
+        return "An earlier data folder could not be removed: " + utf8(f.folder);
+    }
+    std::string operator()(const store::fault::FilesNotCopied& f) const {
+        return files(f.files.size()) +
+               " of the backup could not be copied, so the data folder was not changed:\n" +
+               skipped_lines(f.files, false);
+    }
+    std::string operator()(const store::fault::FilesDamaged& f) const {
+        return files(f.problems.size()) + " of the backup " +
+               (f.problems.size() == 1 ? "is" : "are") +
+               " damaged, so the data folder was not changed:\n" + problem_lines(f.problems, false);
+    }
+    std::string operator()(const store::fault::ManifestDamaged& f) const {
+        return "The manifest of the backup " + display_path(f.backup) +
+               " cannot be trusted: " + manifest_problem(f.problem, f.code) +
+               ". Its files cannot be checked, so nothing was changed.";
+    }
+    std::string operator()(const store::fault::CutOffRestore& f) const {
+        return cut_off_detail(f.situation, f.path, f.other);
+    }
+    std::string operator()(const store::fault::RootNotWritable& f) const {
+        return "The backup folder cannot be written to (" + f.code.message() +
+               "): " + display_path(f.root) + "\n\nChoose a folder you can write to.";
+    }
+    std::string operator()(const store::fault::BackupPartlyRemoved& f) const {
+        return "The backup " + utf8(f.backup.filename()) +
+               " was taken out of the list, but not all of it could be removed: " +
+               refusal(f.code, f.kept) + "\n\nWhat is left is removed with the next backup.";
+    }
+    std::string operator()(const store::fault::BackupBeingRead& f) const {
+        return "The backup " + utf8(f.backup.filename()) + " is not removed while " +
+               (f.reader == store::BackupReader::restore ? "a restore copies it"
+                                                         : "a verify checks it") +
+               " (in this program or another). Try again once that is done.";
+    }
+    std::string operator()(const store::fault::NotAFile& f) const {
+        switch (f.stands) {
+            case store::StandsInstead::folder:
+                return display_path(f.path) +
+                       " is a folder, not a file, so it was left as it is: move it away.";
+            case store::StandsInstead::link:
+                return display_path(f.path) +
+                       " is a symbolic link, not a file of Larkspan's own, so it was left as it "
+                       "is: move it away.";
+            case store::StandsInstead::other:
+                break;
+        }
+        return display_path(f.path) +
+               " is not a regular file (a named pipe, a device or a socket, or a link to one), so "
+               "it was left as it is: move it away.";
+    }
+
+    static std::string copy_names(const fs::path& source, const fs::path& destination) {
+        return "\"" + utf8(source) + "\" to \"" + utf8(destination) + "\"";
+    }
+};
+
+std::string describe_error(const store::Error& error, const BrowserKind* browser) {
+    return std::visit(FaultWords{browser}, error.fault());
 }
 
 // "VERB 1,250 of 2,000 files...".
@@ -415,6 +479,14 @@ std::string saved_location_unusable(const fs::path& file, store::LocationProblem
         case store::LocationProblem::too_large:
             why = "It holds no folder's name: it is far larger than any name.";
             break;
+        case store::LocationProblem::not_a_file:
+            why = "It is no file: a folder, a named pipe or a device stands there.";
+            break;
+        case store::LocationProblem::relative:
+            why =
+                "It holds no full path of a folder, only one that would be taken from the "
+                "folder the program runs in.";
+            break;
     }
     return "Could not use the saved backup location:\n\n" + display_path(file) + "\n\n" + why +
            " The default place is used instead:\n\n" + display_path(default_root) + "\n\n" + choose;
@@ -426,13 +498,16 @@ std::string cannot_use_root(const fs::path& root, const std::string& description
 }
 
 std::string backup_and_time(const store::Backup& backup) {
-    if (!backup.stamp) {
+    if (!backup.made_at) {
         return utf8(backup.name) + " (put there by hand)";
     }
-    const store::BackupStamp& at = *backup.stamp;
-    const auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
-    return utf8(backup.name) + " (made " + std::to_string(at.year) + "-" + two(at.month) + "-" +
-           two(at.day) + " " + two(at.hour) + ":" + two(at.minute) + ":" + two(at.second) + ")";
+    // The moment it was made, which its name's stamp gives only in the time zone and on the
+    // clock of that moment.
+    const std::tm at =
+        platform::local_time_at(std::chrono::system_clock::to_time_t(*backup.made_at));
+    std::array<char, 32> made{};
+    const std::size_t length = std::strftime(made.data(), made.size(), "%Y-%m-%d %H:%M:%S", &at);
+    return utf8(backup.name) + " (made " + std::string(made.data(), length) + ")";
 }
 
 std::string restore_question(const store::Backup& backup, const fs::path& data_folder,
@@ -516,12 +591,21 @@ std::vector<Notice> recovery_notices(const store::Recovery& recovery, const Brow
     return notices;
 }
 
-Notice recovery_failed_notice(const std::string& description) {
-    return {Notice::Kind::error, error_title, cut_off_restore_failed(description)};
+Notice recovery_failed_notice(const std::string& description, bool cut_off,
+                              const BrowserKind& browser) {
+    return {Notice::Kind::error, error_title,
+            cut_off_restore_failed(description, cut_off, browser)};
 }
 
-std::string cut_off_restore_failed(const std::string& description) {
-    return "A restore was cut off and could not be brought to an end.\n\n" + description;
+std::string cut_off_restore_failed(const std::string& description, bool cut_off,
+                                   const BrowserKind& browser) {
+    if (cut_off) {
+        return "A restore was cut off and could not be brought to an end.\n\n" + description;
+    }
+    // Only the files that claim a restore stand there: whether one was cut off is unknown.
+    return "Larkspan could not check whether a restore was cut off (the program or the "
+           "machine stopping during one), so nothing beside " +
+           data_folder_words(&browser) + " was changed.\n\n" + description;
 }
 
 std::string system_failure(const std::string& message, std::uint32_t code) {

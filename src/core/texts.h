@@ -107,8 +107,8 @@ std::string restore_unchecked_question(const std::filesystem::path& backup,
                                        store::ManifestProblem problem, const std::error_code& error,
                                        const BrowserKind& browser);
 
-// A backup as a question names it: its name, and when the program made it or that it
-// was put there by hand.
+// A backup as a question names it: its name, and when it was made (the local time now of
+// the moment it was made, store::Backup::made_at) or that it was put there by hand.
 std::string backup_and_time(const store::Backup& backup);
 // "Restore ... in place of the Chrome User Data folder ...?"
 std::string restore_question(const store::Backup& backup, const std::filesystem::path& data_folder,
@@ -155,6 +155,7 @@ inline constexpr Box no_selection{"No Selection", "Select a backup first."};
 inline constexpr Box no_backups{"No Backups", "No backups found."};
 inline constexpr const char* delete_title = "Delete";
 inline constexpr const char* restore_latest_title = "Restore Latest";
+inline constexpr const char* restore_selected_title = "Restore Selected";
 
 // The data folder is not there: a title ("Chrome Not Found"), and a text naming it.
 std::string not_found_title(const BrowserKind& browser);
@@ -193,8 +194,11 @@ struct Notice {
 // Nothing when there was nothing to do or the restore was undone (the data folder is as the
 // user left it).
 std::vector<Notice> recovery_notices(const store::Recovery& recovery, const BrowserKind& browser);
-// The recovery itself failed, as `description` says: nothing was changed.
-Notice recovery_failed_notice(const std::string& description);
+// The recovery itself failed, as `description` says: nothing was changed. Whether a
+// restore was cut off (`cut_off`: its folders or journal stand beside the data folder) or
+// only what claims it could not be read or taken, so whether there was one is not known.
+Notice recovery_failed_notice(const std::string& description, bool cut_off,
+                              const BrowserKind& browser);
 
 // After a backup that left files out, in place of its prune.
 inline constexpr const char* prune_withheld =
@@ -206,8 +210,10 @@ std::string cut_off_restore(const store::Recovery& recovery);
 inline constexpr const char* strangers_title = "Folders Left Alone";
 std::string strangers_left(const std::vector<std::filesystem::path>& strangers,
                            const BrowserKind& browser);
-// The same when the recovery itself failed, as `description` says.
-std::string cut_off_restore_failed(const std::string& description);
+// The same when the recovery itself failed, as `description` says, where a restore was cut
+// off (`cut_off`), or where that cannot be told.
+std::string cut_off_restore_failed(const std::string& description, bool cut_off,
+                                   const BrowserKind& browser);
 
 // The windows' own words, the same in each: the program's name (their heading), their title,
 // the labels, the settings and the buttons' captions.

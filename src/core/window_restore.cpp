@@ -7,8 +7,11 @@ void WindowPresenter::restore_selected() {
     if (busy_) {
         return;
     }
-    if (const auto backup =
-            find_backup([this] { return get_selected_backup(); }, text::no_selection)) {
+    const auto backup = find_backup([this] { return get_selected_backup(); }, text::no_selection);
+    // The whole data folder is replaced: only once the user has seen which backup, made when.
+    if (backup && dialogs_.ask_yes_no(text::restore_selected_title,
+                                      text::restore_question(*backup, service_.data_folder(),
+                                                             service_.browser()))) {
         start_restore(*backup);
     }
 }
@@ -18,9 +21,9 @@ void WindowPresenter::restore_latest() {
         return;
     }
     const auto backup = find_backup([this] { return get_latest_backup(); }, text::no_backups);
-    // The newest by name need not be what the user means (a folder put there by hand, a
-    // name stamped ahead of today): the data folder is replaced only once they have seen
-    // which backup it is.
+    // The newest need not be what the user means (a folder put there by hand, a name
+    // stamped ahead of today): the data folder is replaced only once they have seen which
+    // backup it is.
     if (backup && dialogs_.ask_yes_no(text::restore_latest_title,
                                       text::restore_question(*backup, service_.data_folder(),
                                                              service_.browser()))) {

@@ -15,7 +15,7 @@ DataFolderUse::DataFolderUse(FileSystem& fs, const fs::path& data_folder, Kind k
                              const Wait& wait) {
     while (!take(fs, data_folder, kind)) {
         if (!wait) {
-            throw Error(Fault::data_folder_in_use, data_folder);
+            throw Error(fault::DataFolderInUse{data_folder});
         }
         wait();
     }
@@ -37,7 +37,9 @@ bool DataFolderUse::take(FileSystem& fs, const fs::path& data_folder, Kind kind)
     try {
         claim_ = FileLock::try_take(fs, data_folder_use_path(data_folder),
                                     reading ? LockKind::shared : LockKind::exclusive);
-    } catch (const fs::filesystem_error&) {
+    } catch (...) {
+        // Its file cannot be made, or what stands there is no file: a restore cannot claim
+        // it either.
         if (!reading) {
             throw;
         }

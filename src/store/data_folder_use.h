@@ -25,9 +25,10 @@ class DataFolderUse {
 
     // Takes the claim of `kind` on `data_folder`, calling `wait` between tries while it is
     // held the other way; without `wait`, throws Error (Fault::data_folder_in_use) at once.
-    // Where the claim's file cannot be made (a folder that cannot be written to), a backup
-    // reads unclaimed, as no restore can work there either; a restore throws
-    // std::filesystem::filesystem_error.
+    // Where the claim's file cannot be made (a folder that cannot be written to, a link or
+    // a folder in its place), a backup reads unclaimed, as no restore can work there
+    // either; a restore throws std::filesystem::filesystem_error, or Error
+    // (Fault::not_a_file) naming what stands there.
     DataFolderUse(FileSystem& fs, const std::filesystem::path& data_folder, Kind kind,
                   const Wait& wait = {});
     // The claim, or nothing while it is held the other way. Throws as the constructor does.

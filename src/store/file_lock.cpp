@@ -1,5 +1,7 @@
 #include "store/file_lock.h"
 
+#include "store/folders.h"
+
 namespace larkspan::store {
 
 namespace fs = std::filesystem;
@@ -7,6 +9,9 @@ namespace fs = std::filesystem;
 std::unique_ptr<FileLock> FileLock::try_take(FileSystem& fs, const fs::path& path, LockKind kind) {
     auto lock = fs.lock(path, kind);
     if (!lock) {
+        // A link, a folder or a pipe where the claim's file belongs: said as such, rather
+        // than as the system's error about it ("Too many levels of symbolic links").
+        require_file_or_nothing(fs, path, false);
         throw fs::filesystem_error("cannot lock file", path, lock.error());
     }
     if (!*lock) {

@@ -13,7 +13,9 @@ namespace larkspan::store {
 class FileLock {
   public:
     // The claim, or nothing when another holder has it in a way that excludes this one.
-    // Throws std::filesystem::filesystem_error when the file cannot be made or opened.
+    // Throws Error (Fault::not_a_file) when a link, a folder or anything else but a file
+    // stands at `path`; std::filesystem::filesystem_error when the file cannot be made or
+    // opened otherwise.
     static std::unique_ptr<FileLock> try_take(FileSystem& fs, const std::filesystem::path& path,
                                               LockKind kind = LockKind::exclusive);
     ~FileLock();

@@ -37,6 +37,30 @@ bool folder_at(FileSystem& fs, const fs::path& path) {
     return info && info->kind != EntryKind::file;
 }
 
+std::optional<StandsInstead> not_a_file_at(FileSystem& fs, const fs::path& path, bool follow_link) {
+    const auto info = standing_at(fs, path, follow_link);
+    if (!info || info->regular) {
+        return std::nullopt;
+    }
+    if (info->kind != EntryKind::file) {
+        return StandsInstead::folder;
+    }
+    if (!follow_link) {
+        // A link is no regular file as itself; what it leads to tells it from a pipe.
+        const auto through = fs.status(path, true);
+        if (!through || through->regular || through->kind != EntryKind::file) {
+            return StandsInstead::link;
+        }
+    }
+    return StandsInstead::other;
+}
+
+void require_file_or_nothing(FileSystem& fs, const fs::path& path, bool follow_link) {
+    if (const auto stands = not_a_file_at(fs, path, follow_link)) {
+        throw Error(fault::NotAFile{path, *stands});
+    }
+}
+
 void make_folders(FileSystem& fs, const fs::path& folder) {
     if (folder.empty()) {
         throw fs::filesystem_error("cannot create folder", folder,

@@ -41,6 +41,9 @@ SavedLocation read_saved_location(FileSystem& fs, const fs::path& file,
         // Read no further than the longest path could be: a larger file is no setting.
         const auto content = read_small_file(fs, file, max_location_bytes);
         if (!content) {
+            if (not_a_file_at(fs, file, true)) {
+                return fallback(LocationProblem::not_a_file);
+            }
             const auto info = fs.status(file, true);
             return fallback(info && info->regular && info->size > max_location_bytes
                                 ? LocationProblem::too_large
@@ -54,7 +57,17 @@ SavedLocation read_saved_location(FileSystem& fs, const fs::path& file,
         if (saved_path.empty()) {
             return fallback(std::nullopt);
         }
-        return {fs::path(std::u8string(saved_path.begin(), saved_path.end())), std::nullopt};
+        const fs::path saved(std::u8string(saved_path.begin(), saved_path.end()));
+        // Where a person wrote it by hand: of the file's own folder, as a configuration
+        // file's paths are. An absolute one stays as it is.
+        if (saved.is_absolute()) {
+            return {saved, std::nullopt};
+        }
+        const fs::path root = (file.parent_path() / saved).lexically_normal();
+        if (!root.is_absolute()) {
+            return fallback(LocationProblem::relative);
+        }
+        return {root, std::nullopt};
     } catch (...) {
         // Reading the setting never fails: every problem means the default place.
         return fallback(LocationProblem::unreadable);
@@ -70,7 +83,8 @@ void write_backup_location(FileSystem& fs, const fs::path& file, const fs::path&
     // ends, the file holds the old setting or the new one, never a part.
     // Only what reads back as the same folder: any other would be taken for a bad setting
     // at the next start, while the backups went elsewhere.
-    const auto text = exact_utf8(root);
+    // A relative root means the one under the current folder now: saved as that folder.
+    const auto text = exact_utf8(root.is_absolute() ? root : fs::absolute(root));
     if (!text) {
         // Without the path: on Windows the error's own text would fail on the same name.
         throw fs::filesystem_error("the folder's name is not text",

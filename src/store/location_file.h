@@ -11,8 +11,11 @@ namespace larkspan::store {
 // Why the saved location cannot be used, where the file is there but holds no path.
 enum class LocationProblem {
     unreadable,  // the file cannot be read
+    not_a_file,  // a folder, a named pipe or a device stands there (never waited on)
     not_text,    // its bytes are not UTF-8 text
     too_large,   // it is larger than any path could be
+    relative,    // its path is relative even to the file's own folder (Windows: "D:backups",
+                 // on another drive than the file, is of the current folder of drive D)
 };
 
 struct SavedLocation {
@@ -26,17 +29,20 @@ struct SavedLocation {
 SavedLocation read_saved_location(FileSystem& fs, const std::filesystem::path& file,
                                   const std::filesystem::path& default_root);
 
-// The backup root held in `file`, trimmed of white space at both ends and taken as
-// written (relative or absolute, existing or not). Returns `default_root` when the file
-// is missing, unreadable, blank, not valid UTF-8, or larger than any path (64 KB). Never
-// throws for a bad file.
+// The backup root held in `file`, trimmed of white space at both ends, existing or not:
+// an absolute path as written, a relative one taken from the folder that holds `file`
+// (never from the current folder, which differs from run to run). Returns `default_root`
+// when the file is missing, unreadable, blank, not valid UTF-8, larger than any path
+// (64 KB), or names a path that is relative still. Never throws for a bad file.
 std::filesystem::path read_backup_location(FileSystem& fs, const std::filesystem::path& file,
                                            const std::filesystem::path& default_root);
 
-// Replaces the content of `file` with `root` as UTF-8, in one step: a temporary file beside
-// it is flushed and renamed over it. Throws std::filesystem::filesystem_error when it cannot,
-// or when `root` has a name UTF-8 cannot give back (std::errc::illegal_byte_sequence); the
-// file then keeps what it held.
+// Replaces the content of `file` with `root` as UTF-8 (a relative one made absolute against
+// the current folder: the folder it names now), in one step: a temporary file beside it is
+// flushed and renamed over it. Throws std::filesystem::filesystem_error when it cannot,
+// or when `root` has a name UTF-8 cannot give back (std::errc::illegal_byte_sequence);
+// Error (Fault::not_a_file) where a folder or a pipe stands at `file`; the file then keeps
+// what it held.
 void write_backup_location(FileSystem& fs, const std::filesystem::path& file,
                            const std::filesystem::path& root);
 

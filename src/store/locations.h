@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 // Every place on disk the program starts from, derived afresh on each call from the
 // executable's folder and the environment, and nothing else. Joining never checks
@@ -22,6 +23,16 @@ std::filesystem::path get_base_dir();
 // On Linux, the browser's own default: CHROME_CONFIG_HOME / "google-chrome" when that is
 // set and non-empty (taken as written), else the config home below / "google-chrome".
 std::filesystem::path get_chrome_user_data_dir(const EnvironmentReader& environment);
+
+// The environment variable get_chrome_user_data_dir takes the data folder's place from, and
+// its value (nothing where it is not set, or set empty): to say why that place is not a full
+// path, where it is not. Windows: LOCALAPPDATA. Linux: LOCALAPPDATA, CHROME_CONFIG_HOME,
+// XDG_CONFIG_HOME or HOME, the first that counts.
+struct PlaceVariable {
+    std::string name;
+    std::optional<std::filesystem::path> value;
+};
+PlaceVariable data_folder_variable(const EnvironmentReader& environment);
 
 // Where backups go unless the user picks another place.
 // Windows (a portable program): get_base_dir() / "Chrome_Backups".

@@ -61,6 +61,18 @@ fs::path get_chrome_user_data_dir(const EnvironmentReader& environment) {
     return browser_config / "google-chrome";
 }
 
+PlaceVariable data_folder_variable(const EnvironmentReader& environment) {
+    for (const char* name : {"LOCALAPPDATA", "CHROME_CONFIG_HOME"}) {
+        if (auto value = non_empty(environment, name)) {
+            return {name, std::move(value)};
+        }
+    }
+    if (auto value = non_empty(environment, "XDG_CONFIG_HOME"); value && value->is_absolute()) {
+        return {"XDG_CONFIG_HOME", std::move(value)};
+    }
+    return {"HOME", non_empty(environment, "HOME")};
+}
+
 fs::path get_default_backup_root(const EnvironmentReader& environment) {
     return data_home(environment) / program_folder / "Chrome_Backups";
 }

@@ -12,6 +12,14 @@ fs::path get_chrome_user_data_dir(const EnvironmentReader& environment) {
     return local_app_data / "Google" / "Chrome" / "User Data";
 }
 
+PlaceVariable data_folder_variable(const EnvironmentReader& environment) {
+    std::optional<fs::path> value = environment("LOCALAPPDATA");
+    if (value && value->empty()) {
+        value.reset();
+    }
+    return {"LOCALAPPDATA", std::move(value)};
+}
+
 fs::path get_default_backup_root(const EnvironmentReader& /*environment*/) {
     return get_base_dir() / "Chrome_Backups";
 }

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
 
 #include "platform/local_time.h"
+#include "store/error.h"
 #include "store/file_lock.h"
 #include "store/folders.h"
-#include "store/native_file_system.h"
 #include "store/number_text.h"
 #include "store/small_file.h"
 #include "store/utc_text.h"
@@ -116,18 +115,26 @@ std::optional<RunRecord> parse_line(const std::string& line) {
     return record;
 }
 
-std::string read_all(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+// Far past what the log is ever let grow to: a larger one, written by something else, is
+// not read whole (its runs are not listed, and its next trim keeps the newest line only).
+constexpr std::size_t readable_log_limit = 16 * 1024 * 1024;
+
+// The log's whole content; nothing when it is missing, no file, too large or unreadable.
+std::optional<std::string> read_log(FileSystem& fs, const fs::path& file) {
+    return read_small_file(fs, file, readable_log_limit);
 }
 
 // Waits a little for another program's append; nothing when it does not end in time.
-std::unique_ptr<FileLock> take_lock(const fs::path& lock_file) {
+std::unique_ptr<FileLock> take_lock(FileSystem& fs, const fs::path& lock_file) {
     const auto deadline = std::chrono::steady_clock::now() + lock_wait_limit;
     for (;;) {
-        if (auto lock = FileLock::try_take(native_file_system(), lock_file)) {
+        std::unique_ptr<FileLock> lock;
+        try {
+            lock = FileLock::try_take(fs, lock_file);
+        } catch (const std::exception&) {
+            return nullptr;  // no claim to be had: the line is still written
+        }
+        if (lock) {
             return lock;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -163,41 +170,55 @@ std::string outcome_word(RunOutcome outcome) {
     return "failed";
 }
 
-void append_run(const fs::path& file, const RunRecord& record, std::size_t limit) {
+void append_run(FileSystem& fs, const fs::path& file, const RunRecord& record, std::size_t limit) {
+    const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     if (file.has_parent_path()) {
-        make_folders(native_file_system(), file.parent_path());
+        make_folders(fs, parent);
     }
+    // What is no file (a folder, a pipe nobody reads, a device) is not written to, nor
+    // waited on: it is said, and the run goes on.
+    require_file_or_nothing(fs, file, true);
     // Without the lock (another program holds it too long) the line is still written;
     // only the trimming waits for a later run.
-    const auto lock = take_lock(file.native() + fs::path(".lock").native());
+    const auto lock = take_lock(fs, file.native() + fs::path(".lock").native());
+    const std::string before = read_log(fs, file).value_or(std::string());
     std::string line = line_of(record);
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (!error && size > 0) {
-        std::ifstream in(file, std::ios::binary);
-        in.seekg(-1, std::ios::end);
-        if (in.get() != '\n') {
-            line.insert(line.begin(), '\n');
-        }
+    if (!before.empty() && before.back() != '\n') {
+        line.insert(line.begin(), '\n');
     }
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::app);
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
-        out.flush();
-        if (!out) {
-            throw fs::filesystem_error("cannot write the log", file,
-                                       std::make_error_code(std::errc::io_error));
-        }
+    const auto folder = fs.open_folder(parent, true);
+    if (!folder) {
+        throw fs::filesystem_error("cannot write the log", file, folder.error());
     }
-    if (lock && fs::file_size(file, error) > limit && !error) {
-        replace_file_content(native_file_system(), file, newest_lines(read_all(file), limit / 2));
+    auto made = fs.create_file(**folder, file.filename(), Creation::append, std::nullopt);
+    if (!made) {
+        require_file_or_nothing(fs, file, true);  // one put there meanwhile
+        throw fs::filesystem_error("cannot write the log", file, made.error());
+    }
+    if (const auto info = fs.status(*made->file); !info || !info->regular) {
+        made->file.reset();
+        require_file_or_nothing(fs, file, true);
+        throw fs::filesystem_error(
+            "cannot write the log", file,
+            info ? std::make_error_code(std::errc::invalid_argument) : info.error());
+    }
+    std::error_code error = write_all(fs, *made->file, line);
+    if (const std::error_code closed = fs.close(*made->file); !error) {
+        error = closed;
+    }
+    if (error) {
+        throw fs::filesystem_error("cannot write the log", file, error);
+    }
+    if (lock && before.size() + line.size() > limit) {
+        const std::string content = read_log(fs, file).value_or(line);
+        replace_file_content(fs, file, newest_lines(content, limit / 2));
     }
 }
 
-std::vector<RunRecord> read_runs(const fs::path& file, std::size_t count) {
+std::vector<RunRecord> read_runs(FileSystem& fs, const fs::path& file, std::size_t count) {
     std::vector<RunRecord> runs;
     try {
-        std::ifstream in(file, std::ios::binary);
+        std::istringstream in(read_log(fs, file).value_or(std::string()));
         std::string line;
         while (std::getline(in, line)) {
             if (auto record = parse_line(line)) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "store/file_system.h"
+
 // The log of automatic runs: one line per run, newest last, kept to a bounded size. A
 // person can read it; the program reads it back for `larkspan schedule` and for the
 // window's warning at start-up. Lines are tab-separated fields:
@@ -49,14 +51,17 @@ inline constexpr std::size_t run_log_limit = 64 * 1024;
 // log has grown past `limit`, rewrites it whole (new file, flushed, renamed over it) with
 // only its newest lines, at most half of `limit`. Several programs may append at once.
 // A last line a crash left unfinished is ended first, so it cannot spoil the new one.
-// Throws std::filesystem::filesystem_error when the line cannot be written.
-void append_run(const std::filesystem::path& file, const RunRecord& record,
+// Never waits on what stands at `file`: throws Error (Fault::not_a_file) where it is no
+// regular file (a folder, a named pipe, a device, a link to one) and leaves it as it is;
+// std::filesystem::filesystem_error, naming the log, when the line cannot be written.
+void append_run(FileSystem& fs, const std::filesystem::path& file, const RunRecord& record,
                 std::size_t limit = run_log_limit);
 
 // The newest `count` runs in the log, oldest first. Lines that cannot be read (broken,
-// cut off, written by hand) are passed over; a missing or unreadable log has none.
-// Never throws for the log's content.
-std::vector<RunRecord> read_runs(const std::filesystem::path& file, std::size_t count);
+// cut off, written by hand) are passed over; a missing or unreadable log, or one that is
+// no regular file (never waited on), has none. Never throws for the log's content.
+std::vector<RunRecord> read_runs(FileSystem& fs, const std::filesystem::path& file,
+                                 std::size_t count);
 
 // One run as a line for the user: "2025-03-01 09:00:05 UTC  backed up
 // Chrome_2025-03-01_10-00-00, 2 files skipped, removed 3 backups" or "... failed: why".

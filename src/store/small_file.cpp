@@ -1,9 +1,11 @@
 #include "store/small_file.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
 #include "platform/process.h"
+#include "store/error.h"
 #include "store/folders.h"
 
 namespace larkspan::store {
@@ -17,6 +19,9 @@ void replace_file_content(FileSystem& fs, const fs::path& file, std::string_view
     const fs::path temporary_name =
         name.native() + fs::path(".new-" + std::to_string(platform::process_id())).native();
     const fs::path temporary = parent / temporary_name;
+    // What stands in its place that is no file (a folder, a pipe) is the user's: not
+    // replaced, and said.
+    require_file_or_nothing(fs, file, true);
     auto folder = fs.open_folder(parent, true);
     if (!folder) {
         throw fs::filesystem_error("cannot create file", temporary, folder.error());
@@ -30,6 +35,11 @@ void replace_file_content(FileSystem& fs, const fs::path& file, std::string_view
         fs.remove(**folder, Entry{temporary_name, EntryKind::file, std::nullopt});
         throw fs::filesystem_error(what, temporary, error);
     };
+    if (const auto made_info = fs.status(*made->file); !made_info || !made_info->regular) {
+        // A pipe or a device under the new file's name: nothing written to it.
+        made->file.reset();
+        throw Error(fault::NotAFile{temporary, StandsInstead::other});
+    }
     if (const std::error_code error = write_all(fs, *made->file, bytes)) {
         fail("cannot write file", error);
     }
@@ -64,25 +74,30 @@ std::optional<std::string> read_small_file(FileSystem& fs, const fs::path& file,
         if (!in) {
             return std::nullopt;
         }
-        // One byte more than allowed tells a file that is too large.
-        std::string content(limit + 1, '\0');
-        std::size_t done = 0;
-        while (done < content.size()) {
+        // Opened without waiting; only a file is read (a pipe would give nothing, or never
+        // end).
+        if (const auto info = fs.status(**in); !info || !info->regular) {
+            return std::nullopt;
+        }
+        // Read as it comes, one byte more than allowed telling a file that is too large.
+        constexpr std::size_t piece = 16 * 1024;
+        std::string content;
+        for (;;) {
+            const std::size_t done = content.size();
+            content.resize(done + std::min(piece, limit + 1 - done));
             const auto n =
                 fs.read(**in, std::span<char>(content.data() + done, content.size() - done));
             if (!n) {
                 return std::nullopt;
             }
+            content.resize(done + *n);
             if (*n == 0) {
-                break;
+                return content;
             }
-            done += *n;
+            if (content.size() > limit) {
+                return std::nullopt;
+            }
         }
-        if (done > limit) {
-            return std::nullopt;
-        }
-        content.resize(done);
-        return content;
     } catch (...) {
         return std::nullopt;
     }

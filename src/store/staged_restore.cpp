@@ -70,25 +70,22 @@ StagedRestore::StagedRestore(FileSystem& fs, const fs::path& data_folder,
     make_folders(fs_, data_folder_.parent_path());
     claim_ = FileLock::try_take(fs_, names.lock);
     if (!claim_) {
-        throw Error(Fault::restore_running, data_folder_);
+        throw Error(fault::RestoreRunning{data_folder_});
     }
     use_ = std::make_unique<DataFolderUse>(fs_, data_folder_, DataFolderUse::Kind::replacing, wait);
     // Ours now: what an earlier restore left under these names is brought to its end
     // first, as a start of the program would.
     const Recovery earlier = recover_claimed(fs_, data_folder_);
     if (earlier.kind == Recovery::Kind::unclear) {
-        Error error(Fault::cut_off_restore, earlier.path, earlier.other);
-        error.situation = earlier.situation;
-        throw error;
+        throw Error(fault::CutOffRestore{earlier.situation, earlier.path, earlier.other});
     }
     if (!earlier.strangers.empty()) {
-        Error error(Fault::cut_off_restore, earlier.strangers.front());
-        error.situation = CutOffSituation::not_left_by_a_restore;
-        throw error;
+        throw Error(fault::CutOffRestore{
+            CutOffSituation::not_left_by_a_restore, earlier.strangers.front(), {}});
     }
     for (const fs::path& name : {restoring_, restored_, previous_}) {
         if (something_at(fs_, name)) {
-            throw Error(Fault::earlier_not_removed, name);
+            throw Error(fault::EarlierNotRemoved{name});
         }
     }
     try {
@@ -137,7 +134,7 @@ std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
         // under their names and the next start sorts them out; nothing is removed.
         if (had_data_folder) {
             if (const std::error_code error = fs_.rename(previous_, data_folder_, false)) {
-                throw Error(Fault::data_folder_not_put_back, previous_, restored_, error);
+                throw Error(fault::DataFolderNotPutBack{previous_, restored_, error});
             }
             set_aside_ = false;
         }
@@ -322,6 +319,22 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
 std::vector<fs::path> restore_work_folders(const fs::path& data_folder) {
     const RestoreNames names(without_trailing_separator(data_folder));
     return {names.restoring, names.restored, names.previous};
+}
+
+bool cut_off_restore_left(FileSystem& fs, const fs::path& data_folder) noexcept {
+    try {
+        const fs::path folder = without_trailing_separator(data_folder);
+        const RestoreNames names(folder);
+        for (const fs::path& path :
+             {names.restoring, names.restored, names.previous, restore_journal_path(folder)}) {
+            if (something_at(fs, path)) {
+                return true;
+            }
+        }
+    } catch (...) {
+        return true;  // cannot tell: as if there were one
+    }
+    return false;
 }
 
 Recovery recover_restore(FileSystem& fs, const fs::path& data_folder) {

@@ -129,6 +129,11 @@ struct Recovery {
 // complete copy, and the data folder set aside.
 std::vector<std::filesystem::path> restore_work_folders(const std::filesystem::path& data_folder);
 
+// Whether a restore of `data_folder` left what it works in beside it (its copy, the data
+// folder set aside, its journal): a restore was cut off, or runs now. True where that
+// cannot be told. Claim files alone are no restore's.
+bool cut_off_restore_left(FileSystem& fs, const std::filesystem::path& data_folder) noexcept;
+
 // Brings a restore of `data_folder` that was cut off (the program ended, the power went)
 // to an end, leaving either the old or the new data folder in place, complete, and
 // removing the rest, as far as the journal names it. Touches nothing while another program

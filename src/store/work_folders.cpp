@@ -19,7 +19,12 @@ namespace {
 const fs::path::string_type work_prefix = fs::path(".larkspan-").native();
 const fs::path::string_type unfinished_prefix = fs::path(".larkspan-unfinished-").native();
 const fs::path::string_type deleting_prefix = fs::path(".larkspan-deleting-").native();
+// A restore's claim keeps the name it has always had; a verify's has one of its own, so a
+// refused deletion can say who reads.
 const fs::path::string_type reading_prefix = fs::path(".larkspan-reading-").native();
+const fs::path::string_type verifying_prefix = fs::path(".larkspan-verifying-").native();
+// Held by a deletion from before it holds the readers' claims until the backup is gone.
+const fs::path::string_type removing_prefix = fs::path(".larkspan-removing-").native();
 const fs::path::string_type lock_suffix = fs::path(".lock").native();
 
 fs::path lock_of(const fs::path& folder) {
@@ -53,7 +58,7 @@ UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root,
     // The first things a backup writes into the root: where they are refused, the root is.
     const auto refused = [this](const fs::filesystem_error& failure) {
         if (says_not_writable(failure.code())) {
-            throw Error(Fault::root_not_writable, root_, {}, failure.code());
+            throw Error(fault::RootNotWritable{root_, failure.code()});
         }
         throw failure;
     };
@@ -113,34 +118,100 @@ fs::path UnfinishedBackup::complete() {
 
 namespace {
 
-fs::path reading_lock_of(const fs::path& backup) {
+constexpr BackupReader every_reader[] = {BackupReader::restore, BackupReader::verify};
+
+fs::path reading_lock_of(const fs::path& backup, BackupReader reader) {
     return backup.parent_path() /
-           fs::path(reading_prefix + backup.filename().native() + lock_suffix);
+           fs::path((reader == BackupReader::restore ? reading_prefix : verifying_prefix) +
+                    backup.filename().native() + lock_suffix);
+}
+
+fs::path removal_lock_of(const fs::path& backup) {
+    return backup.parent_path() /
+           fs::path(removing_prefix + backup.filename().native() + lock_suffix);
+}
+
+// Whether a deletion, in this program or another, removes the backup now.
+bool being_removed(FileSystem& fs, const fs::path& backup) {
+    const fs::path lock = removal_lock_of(backup);
+    return something_at(fs, lock) && FileLock::try_take(fs, lock) == nullptr;
+}
+
+// The backup, which a deletion removes now: as good as gone.
+Error going(const fs::path& backup) {
+    return Error(fault::BackupMissing{backup});
 }
 
 }  // namespace
 
-ReadingClaim::ReadingClaim(FileSystem& fs, const fs::path& backup) {
+ReadingClaim::ReadingClaim(FileSystem& fs, const fs::path& backup, BackupReader reader) {
     try {
-        claim_ = FileLock::try_take(fs, reading_lock_of(backup));
+        claim_ = FileLock::try_take(fs, reading_lock_of(backup, reader));
+        if (!claim_ && being_removed(fs, backup)) {
+            throw going(backup);  // held by the deletion, not by another reader
+        }
     } catch (const fs::filesystem_error&) {
-        // A backup root that cannot be written to: nothing there can be pruned either.
+        // A backup root that cannot be written to: nothing there can be removed either.
+    } catch (const Error& error) {
+        if (!error.is<fault::NotAFile>()) {
+            throw;
+        }
+        // What stands in the claim's place is no file: no deletion can claim it either.
     }
 }
 
 ReadingClaim::~ReadingClaim() = default;
 
-bool being_read(FileSystem& fs, const fs::path& backup) noexcept {
+std::optional<BackupReader> reader_of(FileSystem& fs, const fs::path& backup) noexcept {
     try {
-        const fs::path lock = reading_lock_of(backup);
-        if (!something_at(fs, lock)) {
-            return false;
+        if (being_removed(fs, backup)) {
+            return std::nullopt;  // the readers' claims are the deletion's
         }
-        return FileLock::try_take(fs, lock) == nullptr;
     } catch (...) {
-        return true;  // cannot tell: taken as read, so nothing is removed on a guess
+        return BackupReader::restore;
+    }
+    for (const BackupReader reader : every_reader) {
+        try {
+            const fs::path lock = reading_lock_of(backup, reader);
+            if (something_at(fs, lock) && FileLock::try_take(fs, lock) == nullptr) {
+                return reader;
+            }
+        } catch (...) {
+            return BackupReader::restore;  // cannot tell: taken as read
+        }
+    }
+    return std::nullopt;
+}
+
+ReadersHeldOff::ReadersHeldOff(FileSystem& fs, const fs::path& backup) {
+    try {
+        claims_.push_back(FileLock::try_take(fs, removal_lock_of(backup)));
+        if (!claims_.back()) {
+            throw going(backup);  // another deletion has it
+        }
+    } catch (const fs::filesystem_error&) {
+        claims_.clear();  // no claim to be had there: none for another deletion either
+    } catch (const Error& error) {
+        if (!error.is<fault::NotAFile>()) {
+            throw;
+        }
+        claims_.clear();
+    }
+    for (const BackupReader reader : every_reader) {
+        std::unique_ptr<FileLock> claim;
+        try {
+            claim = FileLock::try_take(fs, reading_lock_of(backup, reader));
+        } catch (const std::exception&) {
+            continue;  // no claim to be had there, by a reader either
+        }
+        if (!claim) {
+            throw Error(fault::BackupBeingRead{backup, reader});
+        }
+        claims_.push_back(std::move(claim));
     }
 }
+
+ReadersHeldOff::~ReadersHeldOff() = default;
 
 void remove_leftovers(FileSystem& fs, const fs::path& backup_root) noexcept {
     try {
@@ -164,18 +235,18 @@ void remove_leftovers(FileSystem& fs, const fs::path& backup_root) noexcept {
                     if (const auto claim = FileLock::try_take(fs, lock_of(path))) {
                         remove_tree(fs, path);
                     }
-                } catch (const fs::filesystem_error&) {
+                } catch (const std::exception&) {
                     // No claim to be had here: leave it.
                 }
             } else if (name.ends_with(lock_suffix) &&
-                       (name.starts_with(reading_prefix) ||
+                       (name.starts_with(reading_prefix) || name.starts_with(verifying_prefix) ||
                         !something_at(fs, path.parent_path() /
                                               name.substr(0, name.size() - lock_suffix.size())))) {
-                // A claim whose folder is gone, or a reading claim its restore left on a
+                // A claim whose folder is gone, or a reading claim its reader left on a
                 // crash: free ones go, held ones stay.
                 try {
                     FileLock::try_take(fs, path);  // taken and dropped: the file goes
-                } catch (const fs::filesystem_error&) {
+                } catch (const std::exception&) {
                 }
             }
         }
@@ -189,10 +260,13 @@ void delete_backup(FileSystem& fs, const fs::path& folder) {
         folder.parent_path() / fs::path(deleting_prefix + folder.filename().native());
     remove_tree(fs, aside);  // an earlier deletion of a folder of that name, cut off
     if (const std::error_code error = fs.rename(folder, aside, false)) {
+        if (error == std::errc::no_such_file_or_directory) {
+            throw Error(fault::BackupMissing{folder});  // another program took it meanwhile
+        }
         throw fs::filesystem_error("cannot delete", folder, error);
     }
     if (const auto remains = remove_tree(fs, aside)) {
-        throw Error(Fault::backup_partly_removed, remains->path, folder, remains->error);
+        throw Error(fault::BackupPartlyRemoved{remains->path, folder, remains->error});
     }
 }
 

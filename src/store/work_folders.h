@@ -3,10 +3,13 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "store/backup_reader.h"
 #include "store/file_lock.h"
 #include "store/file_system.h"
 
@@ -54,12 +57,13 @@ class UnfinishedBackup {
     bool completed_ = false;
 };
 
-// A restore reading from the backup at `backup`, for as long as it lives: a prune leaves
-// that backup alone meanwhile. Taken where it can be; a claim another program holds
-// protects the backup as well.
+// `reader` reading from the backup at `backup`, for as long as it lives: a prune or a
+// deletion leaves that backup alone meanwhile. Taken where it can be; a claim another
+// program holds protects the backup as well. Throws Error (Fault::backup_missing) when a
+// deletion removes the backup now.
 class ReadingClaim {
   public:
-    ReadingClaim(FileSystem& fs, const std::filesystem::path& backup);
+    ReadingClaim(FileSystem& fs, const std::filesystem::path& backup, BackupReader reader);
     ~ReadingClaim();
     ReadingClaim(const ReadingClaim&) = delete;
     ReadingClaim& operator=(const ReadingClaim&) = delete;
@@ -68,8 +72,29 @@ class ReadingClaim {
     std::unique_ptr<FileLock> claim_;
 };
 
-// Whether a restore, in this program or another, reads from the backup at `backup` now.
-bool being_read(FileSystem& fs, const std::filesystem::path& backup) noexcept;
+// Who, in this program or another, reads from the backup at `backup` now; nothing when no
+// one does. A claim whose holder cannot be told counts as a restore's, so nothing is
+// removed on a guess.
+std::optional<BackupReader> reader_of(FileSystem& fs, const std::filesystem::path& backup) noexcept;
+inline bool being_read(FileSystem& fs, const std::filesystem::path& backup) noexcept {
+    return reader_of(fs, backup).has_value();
+}
+
+// Keeps every reader, and every other deletion, from starting on the backup at `backup`
+// while it lives, for a deletion: a reader that comes meanwhile finds the backup gone, never
+// half gone. Throws Error (Fault::backup_being_read, with its reader) when one reads it now;
+// (Fault::backup_missing) when another deletion removes it now. Where no claim can be made
+// at all (a root that takes no locks), no reader can take one either: it holds nothing.
+class ReadersHeldOff {
+  public:
+    ReadersHeldOff(FileSystem& fs, const std::filesystem::path& backup);
+    ~ReadersHeldOff();
+    ReadersHeldOff(const ReadersHeldOff&) = delete;
+    ReadersHeldOff& operator=(const ReadersHeldOff&) = delete;
+
+  private:
+    std::vector<std::unique_ptr<FileLock>> claims_;
+};
 
 // Removes what unfinished backups and deletions left under `backup_root` (a crash, a lost
 // power), except what a running program still holds. Best effort.
@@ -77,7 +102,8 @@ void remove_leftovers(FileSystem& fs, const std::filesystem::path& backup_root) 
 
 // Deletes the backup `folder`: first renamed out of the catalogue in one step, so that a
 // deletion cut off half way never leaves a part of a backup that could be restored, then
-// removed as far as it can be. A link is removed, never what it leads to. Throws
+// removed as far as it can be. A link is removed, never what it leads to. Throws Error
+// (Fault::backup_missing) when it is gone already (another program took it);
 // std::filesystem::filesystem_error, with nothing changed, when it cannot be renamed;
 // Error (Fault::backup_partly_removed) when a part of it stayed, out of every list, for
 // remove_leftovers to take.

@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "store/native_file_system.h"
 #include "store/path_text.h"
+#include "store/restore_journal.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/file_times.h"
@@ -354,6 +355,44 @@ TEST_F(CommandsTest, YesGoesAheadWithoutATerminal) {
     ASSERT_EQ(run({"delete", "-y", "Chrome_2025-01-31_08-05-09"}), 0) << console.err_text;
     EXPECT_EQ(console.err_text, "Backup deleted\n");
     EXPECT_EQ(test::names_in(saved_root), std::vector<std::string>{"Chrome_2025-02-01_08-05-09"});
+}
+
+// A restore cut off in its swap, as by a crash: the data folder set aside, the complete copy
+// of the backup beside it, both named in the journal. Every command puts the copy in place
+// before it does anything else, as the window does at its start.
+TEST_F(CommandsTest, EveryCommandFirstFinishesARestoreCutOffInItsSwap) {
+    ASSERT_EQ(run({"backup", "--quiet"}), 0) << console.err_text;
+    const fs::path parent = data.parent_path();
+    const fs::path previous = parent / "User Data.larkspan-previous";
+    const fs::path restored = parent / "User Data.larkspan-restored";
+    const std::vector<std::string> commands[] = {
+        {"list"},
+        {"list", "--json"},
+        {"verify"},
+        {"prune", "--keep-last", "1"},
+        {"prune", "--dry-run", "--keep-last", "1"},
+        {"backup", "--scheduled", "--if-older-than", "1d"},  // not due
+        {"schedule"},
+        {"delete", "nothing", "--yes"},
+    };
+    for (const auto& arguments : commands) {
+        SCOPED_TRACE(arguments[0] + " " + arguments.back());
+        fs::remove_all(restored);
+        test::write_file(restored / "Local State", "from the backup");
+        fs::rename(data, previous);
+        {
+            store::RestoreJournal journal(store::native_file_system(), data);
+            journal.record_copy(*store::native_file_system().identity(restored));
+            journal.record_swap(*store::native_file_system().identity(previous));
+        }
+        run(arguments);
+        EXPECT_NE(console.err_text.find("Finished a restore that was cut off\n"), std::string::npos)
+            << console.err_text;
+        EXPECT_EQ(test::read_file(data / "Local State"), "from the backup");
+        EXPECT_EQ(test::names_in(parent), std::vector<std::string>{"User Data"});
+    }
+    ASSERT_EQ(run({"list", "--quiet"}), 0);
+    EXPECT_EQ(console.err_text, "") << "nothing left to recover";
 }
 
 TEST_F(CommandsTest, UsageErrorsSayWhyAndPointAtTheHelp) {

@@ -131,14 +131,14 @@ TEST_F(CacheFoldersTest, ABackupLeavesOutTheCachesAndARestoreLeavesThemAbsent) {
     for (const auto& cache : caches) {
         test::write_file(data / cache / "sub" / "data_0", std::string(cache_bytes, 'c'));
     }
-    store::Error too_small(store::Fault::no_backups, root);
+    bool too_small = false;
     try {
         service.back_up(job, {.with_caches = true});
         ADD_FAILURE() << "the caches do not fit";
     } catch (const store::Error& error) {
-        too_small = error;
+        too_small = error.is<store::fault::NotEnoughSpace>();
     }
-    EXPECT_EQ(too_small.fault, store::Fault::not_enough_space) << "the whole is counted now";
+    EXPECT_TRUE(too_small) << "the whole is counted now";
     disk.free_space_answer = nullptr;
     const BackupResult whole = service.back_up(job, {.with_caches = true});
     EXPECT_TRUE(whole.left_out.empty());

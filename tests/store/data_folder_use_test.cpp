@@ -52,8 +52,8 @@ TEST_F(DataFolderUseTest, WaitsWhileHeldTheOtherWayOrRefusesWithoutAWait) {
         DataFolderUse refused(native_file_system(), data, Kind::reading);
         ADD_FAILURE() << "read while a restore replaces it";
     } catch (const Error& refusal) {
-        EXPECT_EQ(refusal.fault, Fault::data_folder_in_use);
-        EXPECT_EQ(refusal.path, data);
+        EXPECT_TRUE(refusal.fault() == store::Fault(fault::DataFolderInUse{data}))
+            << refusal.what();
     }
     int waits = 0;
     const DataFolderUse reading(native_file_system(), data, Kind::reading, [&] {
@@ -74,6 +74,17 @@ TEST_F(DataFolderUseTest, AClaimThatCannotBeMadeStopsARestoreNotABackup) {
                                   .onwards = true});
     EXPECT_NO_THROW(DataFolderUse(denied, data, Kind::reading));
     EXPECT_THROW(DataFolderUse(denied, data, Kind::replacing), fs::filesystem_error);
+    // A folder in the claim's place: a restore says so, by name; a backup reads unclaimed.
+    fs::create_directories(data_folder_use_path(data) / "in the way");
+    EXPECT_NO_THROW(DataFolderUse(native_file_system(), data, Kind::reading));
+    try {
+        DataFolderUse(native_file_system(), data, Kind::replacing);
+        ADD_FAILURE() << "claimed through a folder";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.fault() ==
+                    Fault(fault::NotAFile{data_folder_use_path(data), StandsInstead::folder}))
+            << error.what();
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "store/location_file.h"
+#include "store/error.h"
 #include "store/native_file_system.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,12 @@ class LocationFile : public ::testing::Test {
 
 TEST_F(LocationFile, ReadsThePathOrFallsBack) {
     using Problem = std::optional<LocationProblem>;
+#ifdef _WIN32
+    const std::string absolute = "D:\\Backups";
+    const std::string other_drive = temp.path().root_name() == fs::path("Q:") ? "R:" : "Q:";
+#else
+    const std::string absolute = "/srv/backups";
+#endif
     struct Case {
         const char* what;
         std::optional<std::string> content;  // nothing: no file at all
@@ -32,14 +39,27 @@ TEST_F(LocationFile, ReadsThePathOrFallsBack) {
         {"no file", std::nullopt, fallback, {}},
         {"empty file", "", fallback, {}},
         {"only white space", " \t\r\n\n  ", fallback, {}},
-        {"absolute path", "/srv/backups", "/srv/backups", {}},
-        {"trailing line break from an editor", "/srv/backups\n", "/srv/backups", {}},
-        {"Windows line ending and indentation", "  D:\\Backups\r\n", "D:\\Backups", {}},
-        {"relative path kept as written", "backups/here", "backups/here", {}},
-        {"folder that does not exist yet", "/no/such/folder", "/no/such/folder", {}},
+        {"absolute path", absolute, absolute, {}},
+        {"trailing line break from an editor", absolute + "\n", absolute, {}},
+        {"Windows line ending and indentation", "  " + absolute + "\r\n", absolute, {}},
+        // Of the file's own folder, never of the folder the program runs in.
+        {"relative path", "backups/here", temp / "backups" / "here", {}},
+        {"relative path upwards",
+         "../elsewhere/backups",
+         temp.path().parent_path() / "elsewhere" / "backups",
+         {}},
+#ifdef _WIN32
+        // Another drive than the file's: of that drive's current folder, which no file tells.
+        {"relative to the current folder of another drive", other_drive + "backups", fallback,
+         LocationProblem::relative},
+#endif
+        {"folder that does not exist yet",
+         absolute + "/no/such/folder",
+         fs::path(absolute + "/no/such/folder"),
+         {}},
         {"non-ASCII",
-         "/home/jos\xC3\xA9/\xF0\x9F\x98\x80",
-         fs::path(u8"/home/jos\u00e9/\U0001F600"),
+         absolute + "/jos\xC3\xA9/\xF0\x9F\x98\x80",
+         fs::path(absolute) / u8"jos\u00e9" / u8"\U0001F600",
          {}},
         {"invalid UTF-8 byte", "/home/jos\xE9", fallback, LocationProblem::not_text},
         {"overlong encoding", "/a\xC0\xAF", fallback, LocationProblem::not_text},
@@ -66,11 +86,11 @@ TEST_F(LocationFile, ReadsThePathOrFallsBack) {
     }
 }
 
-TEST_F(LocationFile, UnreadableFileFallsBackAndSaysSo) {
-    fs::create_directory(file);  // a folder where the file should be cannot be read
+TEST_F(LocationFile, WhatIsNoFileFallsBackAndSaysSo) {
+    fs::create_directory(file);  // a folder where the file should be
     EXPECT_EQ(read_backup_location(native_file_system(), file, fallback), fallback);
     EXPECT_EQ(read_saved_location(native_file_system(), file, fallback).problem,
-              LocationProblem::unreadable);
+              LocationProblem::not_a_file);
 }
 
 TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
@@ -83,17 +103,20 @@ TEST_F(LocationFile, WritesUtf8WithoutLineBreakAndRoundTrips) {
         SCOPED_TRACE(root.string());
         test::write_file(file, "something much longer than the new content\n");
         write_backup_location(native_file_system(), file, root);
-        const std::u8string expected = root.u8string();
+        // A relative one as the folder it names now, so it names that one wherever it is
+        // read from.
+        const fs::path whole = fs::absolute(root);
+        const std::u8string expected = whole.u8string();
         EXPECT_EQ(test::read_file(file), std::string(expected.begin(), expected.end()));
-        EXPECT_EQ(read_backup_location(native_file_system(), file, fallback), root);
+        EXPECT_EQ(read_backup_location(native_file_system(), file, fallback), whole);
     }
 }
 
 TEST_F(LocationFile, WriteFailuresAreReportedAndLeaveNothingBehind) {
-    // A folder standing where the file goes, and a missing folder, cannot take the file.
+    // A folder standing where the file goes, said as such, and a missing folder, cannot
+    // take the file.
     fs::create_directory(temp / "taken");
-    EXPECT_THROW(write_backup_location(native_file_system(), temp / "taken", temp / "x"),
-                 fs::filesystem_error);
+    EXPECT_THROW(write_backup_location(native_file_system(), temp / "taken", temp / "x"), Error);
     EXPECT_TRUE(fs::is_directory(temp / "taken"));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1)
         << "no new file left beside it";

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <thread>
 
+#include "store/error.h"
+#include "store/native_file_system.h"
 #include "support/temp_dir.h"
 #include "support/time_zone.h"
 
@@ -50,10 +52,11 @@ TEST_F(RunLog, WritesOneReadableLinePerRunAndReadsThemBack) {
         run(5, RunOutcome::stopped),
     };
     for (const auto& r : runs) {
-        append_run(log, r);
+        append_run(native_file_system(), log, r);
     }
-    EXPECT_EQ(read_runs(log, 100), runs);
-    EXPECT_EQ(read_runs(log, 2), (std::vector<RunRecord>{runs[4], runs[5]})) << "the newest";
+    EXPECT_EQ(read_runs(native_file_system(), log, 100), runs);
+    EXPECT_EQ(read_runs(native_file_system(), log, 2), (std::vector<RunRecord>{runs[4], runs[5]}))
+        << "the newest";
     const auto lines = lines_of(log);
     ASSERT_EQ(lines.size(), runs.size());
     EXPECT_EQ(lines[0],
@@ -63,9 +66,11 @@ TEST_F(RunLog, WritesOneReadableLinePerRunAndReadsThemBack) {
 }
 
 TEST_F(RunLog, ATabOrLineBreakInAMessageCannotSplitTheLine) {
-    append_run(log, run(0, RunOutcome::failed, {}, {}, "first\nsecond\tthird\r\n"));
-    append_run(log, run(1, RunOutcome::backed_up, "Chrome_2025-03-01_10-00-00"));
-    const auto runs = read_runs(log, 10);
+    append_run(native_file_system(), log,
+               run(0, RunOutcome::failed, {}, {}, "first\nsecond\tthird\r\n"));
+    append_run(native_file_system(), log,
+               run(1, RunOutcome::backed_up, "Chrome_2025-03-01_10-00-00"));
+    const auto runs = read_runs(native_file_system(), log, 10);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].message, "first second third  ");
     EXPECT_EQ(runs[1].backup, "Chrome_2025-03-01_10-00-00");
@@ -74,10 +79,11 @@ TEST_F(RunLog, ATabOrLineBreakInAMessageCannotSplitTheLine) {
 TEST_F(RunLog, DropsTheOldestLinesPastItsLimit) {
     constexpr std::size_t limit = 1000;
     for (int i = 0; i < 100; ++i) {
-        append_run(log, run(i, RunOutcome::failed, {}, {}, "run " + std::to_string(i)), limit);
+        append_run(native_file_system(), log,
+                   run(i, RunOutcome::failed, {}, {}, "run " + std::to_string(i)), limit);
         ASSERT_LE(fs::file_size(log), limit) << i;
     }
-    const auto runs = read_runs(log, 1000);
+    const auto runs = read_runs(native_file_system(), log, 1000);
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.back().message, "run 99");
     EXPECT_LT(runs.size(), 100u);
@@ -94,7 +100,8 @@ TEST_F(RunLog, RunsAppendedAtOnceAreAllWholeLines) {
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back([&, w] {
             for (int i = 0; i < each; ++i) {
-                append_run(log, run(w * each + i, RunOutcome::failed, {}, {}, "message"), 3000);
+                append_run(native_file_system(), log,
+                           run(w * each + i, RunOutcome::failed, {}, {}, "message"), 3000);
             }
         });
     }
@@ -102,7 +109,8 @@ TEST_F(RunLog, RunsAppendedAtOnceAreAllWholeLines) {
         thread.join();
     }
     const auto lines = lines_of(log);
-    EXPECT_EQ(read_runs(log, 1000).size(), lines.size()) << "no line broken or mixed";
+    EXPECT_EQ(read_runs(native_file_system(), log, 1000).size(), lines.size())
+        << "no line broken or mixed";
     EXPECT_LE(fs::file_size(log), 3000u);
 }
 
@@ -123,19 +131,47 @@ TEST_F(RunLog, ABrokenLogNeverStopsTheReaderNorTheNextRun) {
                          "2025-03-01T09:00:00Z\tfailed\t-\t0\t-\t-\textra\n" +
                          std::string("\0\xff\xfe binary\n", 12) +
                          "2025-03-01T10:00:00Z\tfail");  // cut off by a crash
-    const auto runs = read_runs(log, 10);
+    const auto runs = read_runs(native_file_system(), log, 10);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].backup, "Chrome_2025-03-01_10-00-00");
 
-    append_run(log, run(5, RunOutcome::not_due));
-    const auto after = read_runs(log, 10);
+    append_run(native_file_system(), log, run(5, RunOutcome::not_due));
+    const auto after = read_runs(native_file_system(), log, 10);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1], run(5, RunOutcome::not_due)) << "the cut-off line does not spoil it";
 
-    EXPECT_TRUE(read_runs(temp / "missing.log", 10).empty());
+    EXPECT_TRUE(read_runs(native_file_system(), temp / "missing.log", 10).empty());
+}
+
+// What stands at the log that is no file is named and left as it is; a line that cannot be
+// written names the log and the system's reason. (A named pipe, which would hold up the
+// run, is tried with the real program, tests/cli/program_test.cpp.)
+TEST_F(RunLog, WhatIsNoFileIsNamedAndLeftAsItIs) {
     fs::create_directories(temp / "folder.log");
-    EXPECT_TRUE(read_runs(temp / "folder.log", 10).empty());
-    EXPECT_THROW(append_run(temp / "folder.log", run(0, RunOutcome::failed)), fs::filesystem_error);
+    try {
+        append_run(native_file_system(), temp / "folder.log", run(0, RunOutcome::failed));
+        ADD_FAILURE() << "written into a folder";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.fault() ==
+                    Fault(fault::NotAFile{temp / "folder.log", StandsInstead::folder}))
+            << error.what();
+    }
+    EXPECT_TRUE(read_runs(native_file_system(), temp / "folder.log", 10).empty());
+    EXPECT_TRUE(fs::is_empty(temp / "folder.log"));
+#ifndef _WIN32
+    // A device that takes nothing, through a link.
+    fs::create_symlink("/dev/full", temp / "full.log");
+    try {
+        append_run(native_file_system(), temp / "full.log", run(0, RunOutcome::failed));
+        ADD_FAILURE() << "written into a device";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.fault() ==
+                    Fault(fault::NotAFile{temp / "full.log", StandsInstead::other}))
+            << error.what();
+    }
+    EXPECT_TRUE(read_runs(native_file_system(), temp / "full.log", 10).empty());
+    EXPECT_EQ(fs::read_symlink(temp / "full.log"), "/dev/full");
+#endif
 }
 
 TEST(RunText, SaysWhatHappenedInLocalTime) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/catalogue.h"
+#include "store/error.h"
 #include "store/file_lock.h"
 #include "store/native_file_system.h"
 #include "support/temp_dir.h"
@@ -134,9 +135,12 @@ TEST(WorkFolders, DeletingTakesTheBackupOutOfTheListFirst) {
         EXPECT_EQ(test::read_file(root / "kept elsewhere" / "f"), "precious");
     }
     EXPECT_EQ(names_in(root.path()), std::vector<std::string>{"kept elsewhere"});
-    EXPECT_THROW(delete_backup(native_file_system(), root / "Chrome_1999-01-01_00-00-00"),
-                 fs::filesystem_error)
-        << "a folder that is not there";
+    try {
+        delete_backup(native_file_system(), root / "Chrome_1999-01-01_00-00-00");
+        ADD_FAILURE() << "a folder that is not there is no deletion";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.is<fault::BackupMissing>()) << "gone, as another program leaves it";
+    }
 }
 
 }  // namespace

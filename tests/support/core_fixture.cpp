@@ -47,7 +47,10 @@ void CoreTest::stop() {
 }
 
 void CoreTest::click(Button button) {
-    const bool answering = button == Button::restore_latest && answer_restore_latest;
+    const bool answering =
+        (button == Button::restore_latest || button == Button::restore_selected) && answer_restore;
+    const std::string question =
+        button == Button::restore_latest ? "Restore Latest" : "Restore Selected";
     const std::size_t before = dialogs.calls.size();
     if (answering) {
         dialogs.answers.push_front(true);
@@ -58,7 +61,7 @@ void CoreTest::click(Button button) {
     }
     for (auto it = dialogs.calls.begin() + static_cast<std::ptrdiff_t>(before);
          it != dialogs.calls.end(); ++it) {
-        if (it->kind == FakeDialogs::Kind::question && it->title == "Restore Latest") {
+        if (it->kind == FakeDialogs::Kind::question && it->title == question) {
             dialogs.calls.erase(it);
             return;
         }

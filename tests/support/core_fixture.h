@@ -51,12 +51,12 @@ class CoreTest : public ::testing::Test {
     // The rows once the last redraw has finished.
     std::vector<std::string> rows();
     void select_row(std::size_t row) { view.selected = row; }
-    // Clicks `button` as the user does. Restore Latest first asks which backup it would
-    // put in place: the user says yes and the question is left out of dialogs.calls, so
-    // the tests of what a restore does see only its own boxes; a test of the question
-    // itself clears answer_restore_latest and answers on its own.
+    // Clicks `button` as the user does. Restore Latest and Restore Selected first ask
+    // which backup they would put in place: the user says yes and the question is left
+    // out of dialogs.calls, so the tests of what a restore does see only its own boxes; a
+    // test of the question itself clears answer_restore and answers on its own.
     void click(Button button);
-    bool answer_restore_latest = true;
+    bool answer_restore = true;
     // What error boxes have been shown, waiting for one to come.
     std::vector<FakeDialogs::Call> wait_errors();
 

@@ -47,21 +47,31 @@ class FakeScheduler final : public Scheduler {
   public:
     struct State {
         std::vector<std::string> arguments;  // of the registration, while there is one
-        bool installed = false;
+        bool installed = false;              // as the system has it: changed by hand too
         ScheduleVia via = ScheduleVia::systemd;
+        // A line the user added to the crontab, which install and remove never touch.
+        bool crontab_line = false;
     };
 
     explicit FakeScheduler(std::shared_ptr<State> state) : state_(std::move(state)) {}
     ScheduleInstall install(const std::vector<std::string>& arguments) override {
         state_->arguments = arguments;
+        if (state_->via == ScheduleVia::crontab) {
+            return {ScheduleVia::crontab, "@hourly larkspan"};  // the user's to add
+        }
         state_->installed = true;
-        return {state_->via, state_->via == ScheduleVia::crontab ? "@hourly larkspan" : ""};
+        return {state_->via, ""};
     }
     void remove() override {
         state_->arguments.clear();
         state_->installed = false;
     }
-    bool installed() override { return state_->installed; }
+    std::optional<ScheduleVia> installed() override {
+        if (state_->installed) {
+            return state_->via;
+        }
+        return state_->crontab_line ? std::optional(ScheduleVia::crontab) : std::nullopt;
+    }
 
   private:
     std::shared_ptr<State> state_;

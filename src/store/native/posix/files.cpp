@@ -66,9 +66,12 @@ Result<NewFile> NativeFileSystem::create_file(const Folder& folder, const fs::pa
     const mode_t mode = bits ? static_cast<mode_t>(*bits) : 0666;
     const bool exact = bits && how == Creation::exclusive && (mode & ~mode_t{0777}) == 0 &&
                        (mode & creation_mask()) == 0;
-    const int flags = how == Creation::exclusive
-                          ? O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC
-                          : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+    // O_NONBLOCK keeps a named pipe from hanging the open (no reader: ENXIO at once); for a
+    // regular file it changes nothing.
+    const int flags = how == Creation::exclusive ? O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC
+                      : how == Creation::replace
+                          ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK
+                          : O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     auto file = adopt(openat(fd_of(folder), name.c_str(), flags, exact || !bits ? mode : 0600));
     if (!file) {
         return file.error();

@@ -42,6 +42,16 @@ Result<NewFile> NativeFileSystem::create_file(const Folder& folder, const fs::pa
     // Created writable, with the hidden and system bits an existing file may carry (which
     // replacing it insists on); the read-only bit comes with set_bits, at the end.
     const DWORD attributes = bits ? *bits & ~FILE_ATTRIBUTE_READONLY : 0;
+    if (how == Creation::append) {
+        // Every write at the end, shared with other programs appending at once.
+        auto file = adopt(CreateFileW(join(path_of(folder), name).c_str(), FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
+            return file.error();
+        }
+        return NewFile{std::move(*file), false};
+    }
     auto file = adopt(CreateFileW(
         join(path_of(folder), name).c_str(), GENERIC_WRITE, 0, nullptr,
         how == Creation::exclusive ? CREATE_NEW : CREATE_ALWAYS,
