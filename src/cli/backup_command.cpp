@@ -3,10 +3,10 @@
 #include "cli/command_support.h"
 #include "core/backup_age.h"
 #include "core/prune.h"
-#include "store/error.h"
-#include "store/path_text.h"
-#include "store/run_log.h"
-#include "store/stopped.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
+#include "store/settings/run_log.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -39,7 +39,7 @@ class RunLog {
         }
         record_.outcome = outcome;
         try {
-            store::append_run(context_.places.run_log, record_);
+            store::append_run(context_.fs, context_.places.run_log, record_);
         } catch (...) {
             context_.console.err("Could not write the log of automatic runs: " +
                                  text::describe_current_failure() + "\n");

@@ -4,9 +4,9 @@
 
 #include "cli/help.h"
 #include "platform/browser_processes.h"
-#include "store/error.h"
-#include "store/location_file.h"
-#include "store/stopped.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
+#include "store/settings/location_file.h"
 
 namespace larkspan::cli {
 
@@ -58,8 +58,8 @@ void recover(CommandContext& context, bool quiet) {
             case store::Recovery::Kind::undone:
                 break;
         }
-        if (!recovery.strangers.empty()) {
-            context.console.err(text::strangers_left(recovery.strangers) + "\n");
+        if (!recovery.not_in_journal.empty()) {
+            context.console.err(text::strangers_left(recovery.not_in_journal) + "\n");
         }
     } catch (...) {
         context.console.err(text::cut_off_restore_failed(text::describe_current_failure()) + "\n");

@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "cli/progress_display.h"
 #include "core/texts.h"
-#include "store/catalogue.h"
+#include "store/backup/catalogue.h"
 
 // What the commands share.
 namespace larkspan::cli {

@@ -1,7 +1,7 @@
 #include "cli/command_support.h"
 #include "core/schedule_file.h"
-#include "store/path_text.h"
-#include "store/run_log.h"
+#include "store/settings/run_log.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -39,7 +39,7 @@ int schedule_command(const Invocation& invocation, CommandContext& context) {
     const std::optional<ScheduleRecord> earlier = load_schedule(places.schedule_file);
     if (!invocation.schedule) {
         context.console.out(schedule_status_text(earlier) + "\n" +
-                            last_run_text(store::read_runs(places.run_log, 1)) +
+                            last_run_text(store::read_runs(context.fs, places.run_log, 1)) +
                             "\nThe log of automatic runs: " + store::utf8(places.run_log) + "\n");
         return exit_code::done;
     }

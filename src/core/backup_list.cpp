@@ -1,8 +1,8 @@
 #include "core/larkspan.h"
 #include "core/view.h"
-#include "store/catalogue.h"
-#include "store/folders.h"
-#include "store/size_summer.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/totals_thread.h"
+#include "store/fs/whole_paths.h"
 
 namespace larkspan {
 

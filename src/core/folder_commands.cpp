@@ -1,9 +1,9 @@
 #include "core/dialogs.h"
 #include "core/larkspan.h"
 #include "core/shell.h"
-#include "store/catalogue.h"
-#include "store/folders.h"
-#include "store/path_text.h"
+#include "store/backup/catalogue.h"
+#include "store/fs/whole_paths.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 

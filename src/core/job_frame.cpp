@@ -2,7 +2,7 @@
 #include "core/larkspan.h"
 #include "core/shell.h"
 #include "core/view.h"
-#include "store/stopped.h"
+#include "store/fault/stopped.h"
 
 namespace larkspan {
 

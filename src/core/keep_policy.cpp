@@ -8,7 +8,7 @@
 #include <numeric>
 
 #include "core/option_error.h"
-#include "store/folder_size.h"
+#include "store/text/size_text.h"
 
 namespace larkspan {
 

@@ -5,11 +5,11 @@
 #include "core/startup_warning.h"
 #include "core/ui_queue.h"
 #include "core/view.h"
-#include "store/backup_totals.h"
-#include "store/location_file.h"
-#include "store/path_text.h"
-#include "store/run_log.h"
-#include "store/size_summer.h"
+#include "store/backup/backup_totals.h"
+#include "store/backup/totals_thread.h"
+#include "store/settings/location_file.h"
+#include "store/settings/run_log.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -26,7 +26,7 @@ Larkspan::Larkspan(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue
       fs_(fs),
       location_file_(places.location_file),
       default_backup_root_(places.default_backup_root),
-      size_summer_(std::make_unique<store::SizeSummer>(
+      size_summer_(std::make_unique<store::TotalsThread>(
           [&fs](const fs::path& folder, std::stop_token stop) {
               return store::backup_totals(fs, folder, std::move(stop));
           },
@@ -73,10 +73,11 @@ void Larkspan::warn_of_stopped_automatic_backups(const Places& places) {
     if (places.schedule_file.empty()) {
         return;
     }
-    const std::optional<StartupWarning> warning = startup_warning(
-        load_schedule(places.schedule_file), store::read_runs(places.run_log, warning_runs_needed),
-        std::chrono::system_clock::now(), read_warned_marker(places.warning_marker),
-        places.run_log);
+    const std::optional<StartupWarning> warning =
+        startup_warning(load_schedule(places.schedule_file),
+                        store::read_runs(fs_, places.run_log, warning_runs_needed),
+                        std::chrono::system_clock::now(), read_warned_marker(places.warning_marker),
+                        places.run_log);
     if (!warning) {
         return;
     }
@@ -118,8 +119,8 @@ void Larkspan::recover_cut_off_restore() {
         case store::Recovery::Kind::undone:
             break;  // the data folder is as the user left it
     }
-    if (!recovery.strangers.empty()) {
-        post([this, message = text::strangers_left(recovery.strangers)] {
+    if (!recovery.not_in_journal.empty()) {
+        post([this, message = text::strangers_left(recovery.not_in_journal)] {
             dialogs_.show_warning(text::strangers_title, message);
         });
     }

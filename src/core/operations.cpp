@@ -3,18 +3,19 @@
 #include <chrono>
 #include <thread>
 
-#include "store/backup_check.h"
-#include "store/backup_copy.h"
-#include "store/data_folder_use.h"
-#include "store/disk_space.h"
-#include "store/error.h"
-#include "store/folder_size.h"
-#include "store/folders.h"
-#include "store/overlap.h"
-#include "store/path_text.h"
-#include "store/read_only.h"
-#include "store/stopped.h"
-#include "store/work_folders.h"
+#include "store/backup/backup_check.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
+#include "store/fs/disk_space.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/overlap.h"
+#include "store/fs/permission_bits.h"
+#include "store/fs/whole_paths.h"
+#include "store/restore/data_folder_use.h"
+#include "store/text/path_text.h"
+#include "store/tree/folder_size.h"
 
 namespace larkspan {
 
@@ -99,7 +100,7 @@ void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
     if (!is_folder(fs, backup)) {
         throw store::Error(store::Fault::backup_missing, backup);
     }
-    store::refuse_overlapping_copy(backup, profile);
+    store::refuse_overlapping_copy(fs, backup, profile);
     if (!store::has_any_file(fs, backup, store::manifest_name())) {
         throw store::Error(store::Fault::backup_empty, backup);
     }
@@ -131,11 +132,11 @@ void require_placed(const fs::path& data_folder) {
 }  // namespace
 
 void check_backup_root(const fs::path& root, const fs::path& data_folder) {
-    if (store::folders_overlap(root, data_folder)) {
+    if (store::folders_overlap(store::native_file_system(), root, data_folder)) {
         throw store::Error(store::Fault::root_overlaps_data, data_folder);
     }
     for (const auto& work : store::restore_work_folders(data_folder)) {
-        if (store::folders_overlap(root, work)) {
+        if (store::folders_overlap(store::native_file_system(), root, work)) {
             throw store::Error(store::Fault::root_in_restore_work, work);
         }
     }
@@ -185,7 +186,7 @@ BackupResult back_up(const fs::path& data_folder, const fs::path& backup_root, c
     store::CopyOptions options = job_copy(job);
     if (earlier) {
         options.link_from = earlier->path;
-        options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
+        options.link_records = earlier->manifest ? &*earlier->manifest : nullptr;
     }
     // Named below only once its manifest is on the disk with its files.
     auto skipped = store::copy_as_backup(job.fs, data_folder, unfinished.folder(),
@@ -264,7 +265,7 @@ RestoreResult restore_backup(const fs::path& backup, const fs::path& data_folder
 }
 
 void check_deletable(const fs::path& backup, const fs::path& data_folder) {
-    if (store::folders_overlap(backup, data_folder)) {
+    if (store::folders_overlap(store::native_file_system(), backup, data_folder)) {
         // Through a link, or a backup root around the data folder: never the live data.
         throw store::Error(store::Fault::backup_overlaps_data, backup);
     }

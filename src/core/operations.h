@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "core/stop_switch.h"
-#include "store/catalogue.h"
-#include "store/file_problem.h"
-#include "store/file_system.h"
-#include "store/manifest_file.h"
-#include "store/skipped_file.h"
-#include "store/staged_restore.h"
-#include "store/tree_copy.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/manifest_file.h"
+#include "store/fault/file_problem.h"
+#include "store/fault/skipped_file.h"
+#include "store/fs/file_system.h"
+#include "store/restore/staged_restore.h"
+#include "store/tree/tree_copy.h"
 
 // The program's operations, the same for every front end: back up the data folder,
 // restore a backup in its place, delete a backup, and finish a restore that was cut off.

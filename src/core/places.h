@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "store/file_system.h"
+#include "store/fs/file_system.h"
 
 namespace larkspan {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/keep_policy.h"
-#include "store/catalogue.h"
+#include "store/backup/catalogue.h"
 
 // Thinning out old backups by a keep policy, the same for `larkspan prune` and a backup
 // that prunes after itself.

@@ -1,6 +1,6 @@
 #include "core/dialogs.h"
 #include "core/larkspan.h"
-#include "store/error.h"
+#include "store/fault/error.h"
 
 namespace larkspan {
 

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "core/option_error.h"
-#include "store/native_file_system.h"
-#include "store/small_file.h"
-#include "store/utc_text.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/small_file.h"
+#include "store/text/utc_text.h"
 
 namespace larkspan {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/schedule_definition.h"
-#include "store/run_log.h"
+#include "store/settings/run_log.h"
 
 // What automatic backups were turned on with, remembered so `larkspan schedule` and the
 // window can say it: a small text file of "key=value" lines, replaced whole.

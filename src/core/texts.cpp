@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "store/error.h"
-#include "store/folder_size.h"
-#include "store/held_retry.h"
-#include "store/number_text.h"
-#include "store/path_text.h"
+#include "store/fault/error.h"
+#include "store/fs/retry_rule.h"
+#include "store/text/number_text.h"
+#include "store/text/path_text.h"
+#include "store/text/size_text.h"
 
 namespace larkspan::text {
 

@@ -13,11 +13,11 @@
 #include "core/scheduler.h"
 #include "platform/local_time.h"
 #include "platform/process.h"
-#include "store/backup_name.h"
-#include "store/manifest.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
-#include "store/run_log.h"
+#include "store/backup/backup_name.h"
+#include "store/backup/manifest.h"
+#include "store/fs/native_file_system.h"
+#include "store/settings/run_log.h"
+#include "store/text/path_text.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/fault_file_system.h"
@@ -249,7 +249,7 @@ TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItIsWhole) {
     EXPECT_EQ(browser.ends, 1) << "only for the backup that was taken";
     // Said where automatic runs are looked back on, too.
     EXPECT_EQ(run({"backup", "--scheduled", "--keep-last", "1"}), 4);
-    const auto runs = store::read_runs(places.run_log, 1);
+    const auto runs = store::read_runs(store::native_file_system(), places.run_log, 1);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_NE(runs[0].message.find("No backup was removed"), std::string::npos);
 
@@ -283,7 +283,7 @@ TEST_F(AutomaticTest, AutomaticRunsLeaveALineInTheLog) {
     fs::remove_all(data);
     EXPECT_EQ(run({"backup", "--scheduled"}), 1);
     EXPECT_EQ(run({"backup"}), 1) << "a run by hand is not logged";
-    const auto runs = store::read_runs(places.run_log, 10);
+    const auto runs = store::read_runs(store::native_file_system(), places.run_log, 10);
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0].outcome, store::RunOutcome::browser_open);
     EXPECT_EQ(runs[1].outcome, store::RunOutcome::backed_up);

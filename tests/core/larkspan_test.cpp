@@ -1,6 +1,7 @@
 #include "core/schedule_file.h"
-#include "store/path_text.h"
-#include "store/run_log.h"
+#include "store/fs/native_file_system.h"
+#include "store/settings/run_log.h"
+#include "store/text/path_text.h"
 #include "support/comma_locale.h"
 #include "support/core_fixture.h"
 
@@ -34,7 +35,7 @@ TEST_F(StartUpTest, StoppedAutomaticBackupsAreSaidOncePerFailure) {
     failed.time = now - std::chrono::hours(1);
     failed.outcome = store::RunOutcome::failed;
     failed.message = "the disk went away";
-    store::append_run(run_log, failed);
+    store::append_run(store::native_file_system(), run_log, failed);
     for (int start_number = 1; start_number <= 2; ++start_number) {
         SCOPED_TRACE(start_number);
         dialogs = FakeDialogs();
@@ -65,12 +66,12 @@ TEST_F(StartUpTest, AWeeklyBackupIsStillSeenAfterTwoWeeksOfHourlyTries) {
     backed_up.time = now - std::chrono::days(16);
     backed_up.outcome = store::RunOutcome::backed_up;
     backed_up.backup = "Chrome_2025-01-01_00-00-00";
-    store::append_run(run_log, backed_up);
+    store::append_run(store::native_file_system(), run_log, backed_up);
     for (int hours = 15 * 24; hours > 0; --hours) {
         store::RunRecord browser_open;
         browser_open.time = now - std::chrono::hours(hours);
         browser_open.outcome = store::RunOutcome::browser_open;
-        store::append_run(run_log, browser_open);
+        store::append_run(store::native_file_system(), run_log, browser_open);
     }
     start();
     settle();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/operations.h"
-#include "store/error.h"
+#include "store/fault/error.h"
 
 namespace larkspan::text {
 namespace {
