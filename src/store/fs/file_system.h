@@ -13,7 +13,8 @@
 #include "platform/file_identity.h"
 
 // The one way the store reaches the disk. Every call it makes (the copy, the walks, the
-// removal, the backups' work folders, the staged restore and its recovery) goes through a
+// removal, the backups' work folders, the staged restore and its recovery, the settings and
+// the log of automatic runs, the look at whether two folders overlap) goes through a
 // FileSystem: the program passes the native one (store/fs/native_file_system.h), tests one
 // that fails a chosen call. The calls are few and small; the rules built on them (how a
 // file is copied, when a file counts as unchanged, how a tree is removed) are written once
