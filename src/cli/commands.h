@@ -9,7 +9,7 @@
 #include "core/job.h"
 #include "core/places.h"
 #include "core/scheduler.h"
-#include "store/file_system.h"
+#include "store/fs/file_system.h"
 
 // The commands of the command line, over the same operations as the window.
 namespace larkspan::cli {

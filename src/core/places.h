@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "store/file_system.h"
-#include "store/locations.h"
+#include "store/fs/file_system.h"
+#include "store/settings/locations.h"
 
 namespace larkspan {
 

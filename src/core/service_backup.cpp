@@ -2,13 +2,13 @@
 #include "core/backup_service.h"
 #include "core/service_steps.h"
 #include "core/texts.h"
-#include "store/backup_copy.h"
-#include "store/data_folder_use.h"
-#include "store/error.h"
-#include "store/folders.h"
-#include "store/path_text.h"
-#include "store/stopped.h"
-#include "store/work_folders.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
+#include "store/fs/whole_paths.h"
+#include "store/restore/data_folder_use.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -167,7 +167,7 @@ BackupResult BackupService::back_up(const Job& job) const {
     store::CopyOptions options = job_copy(job);
     if (earlier) {
         options.link_from = earlier->path;
-        options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
+        options.link_records = earlier->manifest ? &*earlier->manifest : nullptr;
     }
     // Named below only once its manifest is on the disk with its files.
     auto skipped = store::copy_as_backup(fs, data_folder, unfinished.folder(), unfinished.made(),

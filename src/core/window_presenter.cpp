@@ -3,8 +3,8 @@
 #include "core/dialogs.h"
 #include "core/ui_queue.h"
 #include "core/view.h"
-#include "store/path_text.h"
-#include "store/size_summer.h"
+#include "store/backup/totals_thread.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -18,7 +18,7 @@ WindowPresenter::WindowPresenter(View& view, Dialogs& dialogs, Shell& shell, UiQ
       ui_queue_(ui_queue),
       service_(places, fs),
       path_var_(std::string()),
-      size_summer_(std::make_unique<store::SizeSummer>(
+      size_summer_(std::make_unique<store::TotalsThread>(
           [service = service_](const fs::path& folder, std::stop_token stop) {
               return service.totals(folder, std::move(stop));
           },

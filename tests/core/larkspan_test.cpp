@@ -1,7 +1,7 @@
 #include "core/schedule_file.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
-#include "store/run_log.h"
+#include "store/fs/native_file_system.h"
+#include "store/settings/run_log.h"
+#include "store/text/path_text.h"
 #include "support/comma_locale.h"
 #include "support/core_fixture.h"
 
