@@ -11,7 +11,7 @@
 #include "bench_tools.h"
 #include "core/backup_service.h"
 #include "profile_tree.h"
-#include "store/native_file_system.h"
+#include "store/fs/native_file_system.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "core/dialogs.h"
 #include "core/shell.h"
 #include "qt/qt_window.h"
-#include "store/folder_size.h"
-#include "store/native_file_system.h"
+#include "store/fs/native_file_system.h"
+#include "store/tree/folder_size.h"
 
 namespace {
 

@@ -24,14 +24,14 @@
 #include "bench_tools.h"
 #include "core/backup_service.h"
 #include "profile_tree.h"
-#include "store/catalogue.h"
-#include "store/folder_size.h"
-#include "store/folders.h"
-#include "store/native_file_system.h"
-#include "store/staged_restore.h"
-#include "store/tree_copy.h"
-#include "store/tree_walk.h"
-#include "store/work_folders.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/work_folders.h"
+#include "store/fs/native_file_system.h"
+#include "store/restore/staged_restore.h"
+#include "store/tree/folder_size.h"
+#include "store/tree/remove_tree.h"
+#include "store/tree/tree_copy.h"
+#include "store/tree/tree_walk.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "cli/command_support.h"
 #include "core/backup_age.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 

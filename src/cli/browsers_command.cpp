@@ -2,7 +2,7 @@
 
 #include "cli/command_support.h"
 #include "core/browser_files/browser_json.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 

@@ -14,7 +14,7 @@
 #include "platform/interrupt.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
-#include "store/native_file_system.h"
+#include "store/fs/native_file_system.h"
 
 namespace larkspan::cli {
 

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "cli/help.h"
-#include "store/error.h"
-#include "store/stopped.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
 
 namespace larkspan::cli {
 

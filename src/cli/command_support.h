@@ -9,6 +9,7 @@
 #include "cli/progress_display.h"
 #include "core/backup_service.h"
 #include "core/texts.h"
+#include "store/backup/catalogue.h"
 
 // What the commands share.
 namespace larkspan::cli {

@@ -2,9 +2,9 @@
 
 #include "core/backup_age.h"
 #include "core/texts.h"
-#include "store/folder_size.h"
-#include "store/number_text.h"
-#include "store/path_text.h"
+#include "store/text/number_text.h"
+#include "store/text/path_text.h"
+#include "store/text/size_text.h"
 
 namespace larkspan::cli {
 

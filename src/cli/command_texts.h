@@ -13,7 +13,7 @@
 #include "core/machine.h"
 #include "core/schedule_file.h"
 #include "core/scheduler.h"
-#include "store/run_log.h"
+#include "store/settings/run_log.h"
 
 // What only the command line says: its notes, its prune and schedule lines, its verify
 // report. UTF-8. The words every front end shares are the core's (core/texts.h).

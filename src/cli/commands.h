@@ -10,7 +10,7 @@
 #include "core/machine.h"
 #include "core/places.h"
 #include "core/scheduler.h"
-#include "store/file_system.h"
+#include "store/fs/file_system.h"
 
 // The commands of the command line, over the same operations as the window.
 namespace larkspan::cli {

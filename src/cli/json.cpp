@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "store/backup_name.h"
+#include "store/backup/backup_name.h"
 
 namespace larkspan::cli::json {
 

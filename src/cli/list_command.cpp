@@ -1,6 +1,7 @@
 #include "cli/command_support.h"
 #include "cli/json.h"
-#include "store/path_text.h"
+#include "store/backup/backup_totals.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 

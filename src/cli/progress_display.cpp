@@ -1,8 +1,8 @@
 #include "cli/progress_display.h"
 
 #include "core/texts.h"
-#include "store/folder_size.h"
-#include "store/number_text.h"
+#include "store/text/number_text.h"
+#include "store/text/size_text.h"
 
 namespace larkspan::cli {
 

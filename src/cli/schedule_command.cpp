@@ -1,5 +1,5 @@
 #include "cli/command_support.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 

@@ -1,14 +1,14 @@
 #include "core/backup_service.h"
 
 #include "core/texts.h"
-#include "store/backup_check.h"
-#include "store/backup_copy.h"
-#include "store/disk_space.h"
-#include "store/error.h"
-#include "store/folders.h"
-#include "store/overlap.h"
-#include "store/stopped.h"
-#include "store/work_folders.h"
+#include "store/backup/backup_check.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
+#include "store/fs/disk_space.h"
+#include "store/fs/overlap.h"
+#include "store/fs/whole_paths.h"
 
 namespace larkspan {
 
@@ -35,11 +35,11 @@ bool BackupService::has_data_folder() const {
 }
 
 void BackupService::check_root() const {
-    if (store::folders_overlap(root_, places_.data_folder)) {
+    if (store::folders_overlap(*fs_, root_, places_.data_folder)) {
         throw store::Error(store::fault::RootOverlapsData{places_.data_folder});
     }
     for (const auto& work : store::restore_work_folders(places_.data_folder)) {
-        if (store::folders_overlap(root_, work)) {
+        if (store::folders_overlap(*fs_, root_, work)) {
             throw store::Error(store::fault::RootInRestoreWork{work});
         }
     }
@@ -115,7 +115,7 @@ std::uintmax_t BackupService::unique_bytes(const store::Backup& backup) const {
 }
 
 void BackupService::check_deletable(const store::Backup& backup) const {
-    if (store::folders_overlap(backup.path, places_.data_folder)) {
+    if (store::folders_overlap(*fs_, backup.path, places_.data_folder)) {
         // Through a link, or a backup root around the data folder: never the live data.
         throw store::Error(store::fault::BackupOverlapsData{backup.path});
     }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 

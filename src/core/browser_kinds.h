@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/locations.h"
-#include "store/tree_walk.h"
+#include "store/settings/locations.h"
+#include "store/tree/tree_walk.h"
 
 // The Chromium browsers the program knows, written once as data (browser_kinds.cpp), and
 // pure functions over them: where each keeps its data folder, which running programs are

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 

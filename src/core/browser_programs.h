@@ -5,7 +5,7 @@
 #include "core/browser_kinds.h"
 #include "platform/browser_processes.h"
 #include "platform/program.h"
-#include "store/locations.h"
+#include "store/settings/locations.h"
 
 // A browser found here, as the platform layer ends and starts it: which running programs
 // are its, and what starts it again as it ran. Pure: nothing here reads the disk or the

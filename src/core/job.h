@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/stop_switch.h"
-#include "store/tree_copy.h"
+#include "store/tree/tree_copy.h"
 
 // What every operation of the backup service is given while it runs, the same for every
 // front end: where it reports, how it is asked to stop, and the browser it may end.

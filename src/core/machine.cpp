@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "platform/process.h"
-#include "store/locations.h"
+#include "store/settings/locations.h"
 
 namespace larkspan {
 

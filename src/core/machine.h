@@ -9,7 +9,7 @@
 
 #include "core/browser_kinds.h"
 #include "core/places.h"
-#include "store/locations.h"
+#include "store/settings/locations.h"
 
 // What the front ends start from: the browsers whose data folders are on this machine, the
 // program's places for each, and the small file of the window's choices. A value, so tests

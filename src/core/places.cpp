@@ -1,8 +1,8 @@
 #include "core/places.h"
 
 #include "platform/process.h"
-#include "store/folders.h"
-#include "store/locations.h"
+#include "store/fs/whole_paths.h"
+#include "store/settings/locations.h"
 
 namespace larkspan {
 

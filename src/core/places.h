@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "core/browser_kinds.h"
-#include "store/file_system.h"
-#include "store/locations.h"
+#include "store/fs/file_system.h"
+#include "store/settings/locations.h"
 
 namespace larkspan {
 

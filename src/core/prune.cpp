@@ -1,7 +1,9 @@
 #include "core/prune.h"
 
-#include "store/path_text.h"
-#include "store/work_folders.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/stopped.h"
+#include "store/fs/disk_space.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 

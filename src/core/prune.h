@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/keep_policy.h"
-#include "store/catalogue.h"
+#include "store/backup/catalogue.h"
 
 // Which backups a prune removes, by a keep policy: the plan of the backup service's prune
 // (core/backup_service.h), the same for `larkspan prune` and a backup that prunes after

@@ -5,7 +5,7 @@
 
 #include "core/backup_age.h"
 #include "platform/program.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 

@@ -11,7 +11,7 @@
 
 #include "core/browser_kinds.h"
 #include "core/keep_policy.h"
-#include "store/locations.h"
+#include "store/settings/locations.h"
 
 // What automatic backups are, as data: the arguments of every automatic run and the
 // texts the system's schedulers take (systemd user units, a Task Scheduler task, a

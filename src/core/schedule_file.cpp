@@ -5,9 +5,10 @@
 #include <map>
 #include <sstream>
 
-#include "store/folders.h"
-#include "store/small_file.h"
-#include "store/utc_text.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/small_file.h"
+#include "store/fs/whole_paths.h"
+#include "store/text/utc_text.h"
 
 namespace larkspan {
 

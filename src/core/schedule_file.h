@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/schedule_definition.h"
-#include "store/file_system.h"
-#include "store/run_log.h"
+#include "store/fs/file_system.h"
+#include "store/settings/run_log.h"
 
 // What automatic backups were turned on with, remembered so `larkspan schedule` and the
 // window can say it: a small text file of "key=value" lines, replaced whole.

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "platform/process.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
-#include "store/small_file.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/small_file.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 

@@ -3,14 +3,14 @@
 #include "core/browser_files/backup_summary.h"
 #include "core/service_steps.h"
 #include "core/texts.h"
-#include "store/backup_copy.h"
-#include "store/data_folder_use.h"
-#include "store/error.h"
-#include "store/folders.h"
-#include "store/path_text.h"
-#include "store/small_file.h"
-#include "store/stopped.h"
-#include "store/work_folders.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
+#include "store/fs/small_file.h"
+#include "store/fs/whole_paths.h"
+#include "store/restore/data_folder_use.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -198,7 +198,7 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
     store::CopyOptions options = job_copy(job);
     if (earlier) {
         options.link_from = earlier->path;
-        options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
+        options.link_records = earlier->manifest ? &*earlier->manifest : nullptr;
     }
     options.leave_out_folder = leave_out;
     options.folder_left_out = [&result](const store::PathText& rel_path) {

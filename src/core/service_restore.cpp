@@ -1,12 +1,12 @@
 #include "core/backup_service.h"
 #include "core/service_steps.h"
-#include "store/backup_copy.h"
-#include "store/data_folder_use.h"
-#include "store/error.h"
-#include "store/folders.h"
-#include "store/overlap.h"
-#include "store/read_only.h"
-#include "store/work_folders.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fs/overlap.h"
+#include "store/fs/permission_bits.h"
+#include "store/fs/whole_paths.h"
+#include "store/restore/data_folder_use.h"
 
 namespace larkspan {
 
@@ -27,7 +27,7 @@ void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
     if (!is_folder(fs, backup)) {
         throw store::Error(store::fault::BackupMissing{backup});
     }
-    store::refuse_overlapping_copy(backup, data_folder);
+    store::refuse_overlapping_copy(fs, backup, data_folder);
     if (!store::has_any_file(fs, backup, store::manifest_name())) {
         throw store::Error(store::fault::BackupEmpty{backup});
     }

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <thread>
 
-#include "store/disk_space.h"
-#include "store/error.h"
-#include "store/folder_size.h"
-#include "store/manifest_file.h"
-#include "store/stopped.h"
+#include "store/backup/manifest_file.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
+#include "store/fs/disk_space.h"
+#include "store/tree/folder_size.h"
 
 namespace larkspan::service_steps {
 

@@ -5,10 +5,10 @@
 
 #include "core/job.h"
 #include "core/places.h"
-#include "store/data_folder_use.h"
-#include "store/file_system.h"
-#include "store/manifest.h"
-#include "store/tree_copy.h"
+#include "store/backup/manifest.h"
+#include "store/fs/file_system.h"
+#include "store/restore/data_folder_use.h"
+#include "store/tree/tree_copy.h"
 
 // The steps the backup service's operations share. Internal to the service.
 namespace larkspan::service_steps {

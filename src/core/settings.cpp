@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "store/small_file.h"
+#include "store/fs/small_file.h"
 
 namespace larkspan {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "store/file_system.h"
+#include "store/fs/file_system.h"
 
 // The window's choices, remembered from one start to the next in a small text file of
 // "key=value" lines, replaced whole: the browser chosen last (which a command with no

@@ -5,9 +5,10 @@
 #include <ctime>
 
 #include "platform/local_time.h"
-#include "store/path_text.h"
-#include "store/small_file.h"
-#include "store/utc_text.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/small_file.h"
+#include "store/text/path_text.h"
+#include "store/text/utc_text.h"
 
 namespace larkspan {
 

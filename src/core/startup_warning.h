@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/schedule_file.h"
-#include "store/file_system.h"
-#include "store/run_log.h"
+#include "store/fs/file_system.h"
+#include "store/settings/run_log.h"
 
 // Whether the window warns at start-up that automatic backups stopped working: a silent
 // schedule that stopped is the worst outcome. Pure, but for the marker file. It goes by

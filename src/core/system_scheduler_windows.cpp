@@ -4,7 +4,7 @@
 #include "platform/process.h"
 #include "platform/program.h"
 #include "platform/windows/process_owner.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 

@@ -6,11 +6,11 @@
 #include <ctime>
 
 #include "platform/local_time.h"
-#include "store/error.h"
-#include "store/folder_size.h"
-#include "store/held_retry.h"
-#include "store/number_text.h"
-#include "store/path_text.h"
+#include "store/fault/error.h"
+#include "store/fs/retry_rule.h"
+#include "store/text/number_text.h"
+#include "store/text/path_text.h"
+#include "store/text/size_text.h"
 
 namespace larkspan::text {
 
@@ -584,9 +584,9 @@ std::vector<Notice> recovery_notices(const store::Recovery& recovery, const Brow
         case store::Recovery::Kind::undone:
             break;
     }
-    if (!recovery.strangers.empty()) {
+    if (!recovery.not_in_journal.empty()) {
         notices.push_back(
-            {Notice::Kind::warning, strangers_title, strangers_left(recovery.strangers, browser)});
+            {Notice::Kind::warning, strangers_title, strangers_left(recovery.not_in_journal, browser)});
     }
     return notices;
 }

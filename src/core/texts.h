@@ -9,12 +9,12 @@
 
 #include "core/backup_service.h"
 #include "core/job.h"
-#include "store/backup_totals.h"
-#include "store/catalogue.h"
-#include "store/file_problem.h"
-#include "store/location_file.h"
-#include "store/skipped_file.h"
-#include "store/staged_restore.h"
+#include "store/backup/backup_totals.h"
+#include "store/backup/catalogue.h"
+#include "store/fault/file_problem.h"
+#include "store/fault/skipped_file.h"
+#include "store/restore/staged_restore.h"
+#include "store/settings/location_file.h"
 
 // Everything the program says to the user, in one place for every front end: statuses,
 // box titles and sentences, and the wording of every failure. UTF-8.

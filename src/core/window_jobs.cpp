@@ -5,7 +5,7 @@
 #include "core/shell.h"
 #include "core/view.h"
 #include "core/window_presenter.h"
-#include "store/stopped.h"
+#include "store/fault/stopped.h"
 
 namespace larkspan {
 

@@ -1,6 +1,8 @@
 #include "core/view.h"
 #include "core/window_presenter.h"
-#include "store/size_summer.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/totals_thread.h"
+#include "store/fs/whole_paths.h"
 
 namespace larkspan {
 

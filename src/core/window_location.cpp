@@ -1,7 +1,7 @@
 #include "core/dialogs.h"
 #include "core/shell.h"
 #include "core/window_presenter.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 

@@ -5,8 +5,8 @@
 #include "core/dialogs.h"
 #include "core/ui_queue.h"
 #include "core/view.h"
-#include "store/path_text.h"
-#include "store/size_summer.h"
+#include "store/backup/totals_thread.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -38,7 +38,7 @@ WindowPresenter::WindowPresenter(View& view, Dialogs& dialogs, Shell& shell, UiQ
       chosen_(first_choice(machine_, settings_)),
       service_(machine_.places(*chosen_.browser, chosen_.data_folder), fs),
       path_var_(std::string()),
-      size_summer_(std::make_unique<store::SizeSummer>(
+      size_summer_(std::make_unique<store::TotalsThread>(
           [service = service_](const fs::path& folder, std::stop_token stop) {
               return service.totals(folder, std::move(stop));
           },

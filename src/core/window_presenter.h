@@ -17,7 +17,8 @@
 #include "core/settings.h"
 #include "core/stop_switch.h"
 #include "core/texts.h"
-#include "store/native_file_system.h"
+#include "store/backup/catalogue.h"
+#include "store/fs/native_file_system.h"
 
 namespace larkspan {
 
@@ -27,7 +28,7 @@ class Shell;
 class UiQueue;
 class View;
 namespace store {
-class SizeSummer;
+class TotalsThread;
 }
 
 // What the window shows and does, without its toolkit: one member operation per button and
@@ -187,7 +188,7 @@ class WindowPresenter {
     std::vector<std::filesystem::path> listed_names_;
     std::size_t shown_rows_ = 0;
     std::uint64_t list_generation_ = 0;
-    std::unique_ptr<store::SizeSummer> size_summer_;
+    std::unique_ptr<store::TotalsThread> size_summer_;
     // Removes the data folder from before the last restore; stopped when this object goes
     // (the next start removes the rest). Touched by jobs only, which run one at a time.
     std::jthread set_aside_removal_;

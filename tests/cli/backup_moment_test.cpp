@@ -10,9 +10,9 @@
 
 #include "cli/command_line.h"
 #include "core/backup_age.h"
-#include "store/catalogue.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
+#include "store/backup/catalogue.h"
+#include "store/fs/native_file_system.h"
+#include "store/text/path_text.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/json_reader.h"

@@ -7,8 +7,8 @@
 
 #include "cli/command_line.h"
 #include "core/settings.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
+#include "store/fs/native_file_system.h"
+#include "store/text/path_text.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/json_reader.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "store/native_file_system.h"
-#include "store/restore_journal.h"
-#include "store/run_log.h"
-#include "store/staged_restore.h"
+#include "store/fs/native_file_system.h"
+#include "store/restore/restore_journal.h"
+#include "store/restore/staged_restore.h"
+#include "store/settings/run_log.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/fault_sweep.h"
@@ -65,8 +65,8 @@ TEST(CommandSweep, AnAutomaticRunThatIsNotDueFinishesARestoreCutOffInItsSwap) {
         test::make_sweep_profile(restored, "new");
         new_data = exact_tree(restored);
         store::RestoreJournal journal(store::native_file_system(), data);
-        journal.record_copy(*store::native_file_system().identity(restored));
-        journal.record_swap(*store::native_file_system().identity(previous));
+        journal.record_copy(*store::native_file_system().identity(restored, false));
+        journal.record_swap(*store::native_file_system().identity(previous, false));
     };
     plan.operation = [&](store::FileSystem& fs) {
         console = {};

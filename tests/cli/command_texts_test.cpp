@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/schedule_file.h"
-#include "store/run_log.h"
+#include "store/settings/run_log.h"
 #include "support/time_zone.h"
 
 namespace larkspan::cli {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
-#include "store/restore_journal.h"
+#include "store/fs/native_file_system.h"
+#include "store/restore/restore_journal.h"
+#include "store/text/path_text.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/file_times.h"
@@ -382,8 +382,8 @@ TEST_F(CommandsTest, EveryCommandFirstFinishesARestoreCutOffInItsSwap) {
         fs::rename(data, previous);
         {
             store::RestoreJournal journal(store::native_file_system(), data);
-            journal.record_copy(*store::native_file_system().identity(restored));
-            journal.record_swap(*store::native_file_system().identity(previous));
+            journal.record_copy(*store::native_file_system().identity(restored, false));
+            journal.record_swap(*store::native_file_system().identity(previous, false));
         }
         run(arguments);
         EXPECT_NE(console.err_text.find("Finished a restore that was cut off\n"), std::string::npos)

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/local_time.h"
-#include "store/backup_name.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
+#include "store/backup/backup_name.h"
+#include "store/backup/manifest_file.h"
+#include "store/fs/native_file_system.h"
 #include "support/core_fixture.h"
 #include "support/file_times.h"
 #include "support/tree_contents.h"

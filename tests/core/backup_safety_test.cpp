@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "store/stopped.h"
+#include "store/fault/stopped.h"
 #include "support/core_fixture.h"
 #include "support/sweep_trees.h"
 #include "support/test_machine.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/texts.h"
-#include "store/error.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
-#include "store/work_folders.h"
+#include "store/backup/manifest_file.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fs/native_file_system.h"
 #include "support/fake_browser.h"
 #include "support/fault_file_system.h"
 #include "support/made_backup.h"
@@ -332,7 +332,7 @@ TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {
         std::vector<Kind> kinds;
     };
     store::Recovery with_strangers(store::Recovery::Kind::none);
-    with_strangers.strangers = {"/p/User Data.larkspan-previous"};
+    with_strangers.not_in_journal = {"/p/User Data.larkspan-previous"};
     const Case cases[] = {
         {"nothing", store::Recovery(store::Recovery::Kind::none), {}},
         {"undone", store::Recovery(store::Recovery::Kind::undone), {}},

@@ -11,7 +11,7 @@
 
 #include "core/backup_service.h"
 #include "core/shell.h"
-#include "store/native_file_system.h"
+#include "store/fs/native_file_system.h"
 #include "support/fault_file_system.h"
 #include "support/program_run.h"
 #include "support/quiet_job.h"

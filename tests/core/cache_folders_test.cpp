@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/backup_service.h"
-#include "store/error.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
+#include "store/backup/manifest_file.h"
+#include "store/fault/error.h"
+#include "store/fs/native_file_system.h"
 #include "support/fault_file_system.h"
 #include "support/quiet_job.h"
 #include "support/sweep_trees.h"

@@ -1,7 +1,7 @@
 #include "support/core_fixture.h"
 
-#include "store/native_file_system.h"
-#include "store/work_folders.h"
+#include "store/backup/work_folders.h"
+#include "store/fs/native_file_system.h"
 
 namespace larkspan::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
+#include "store/fs/native_file_system.h"
+#include "store/text/path_text.h"
 #include "support/fake_environment.h"
 #include "support/fault_file_system.h"
 #include "support/temp_dir.h"

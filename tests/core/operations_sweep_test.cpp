@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/backup_service.h"
-#include "store/error.h"
-#include "store/native_file_system.h"
-#include "store/staged_restore.h"
-#include "store/tree_copy.h"
-#include "store/work_folders.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fs/native_file_system.h"
+#include "store/restore/staged_restore.h"
+#include "store/tree/tree_copy.h"
 #include "support/fault_sweep.h"
 #include "support/quiet_job.h"
 #include "support/sweep_trees.h"

@@ -1,5 +1,5 @@
 #include "core/places.h"
-#include "store/native_file_system.h"
+#include "store/fs/native_file_system.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "store/folders.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
-#include "store/stopped.h"
+#include "store/backup/manifest_file.h"
+#include "store/fault/stopped.h"
+#include "store/fs/native_file_system.h"
+#include "store/tree/remove_tree.h"
 #include "support/core_fixture.h"
 #include "support/hold_point.h"
 #include "support/tree_contents.h"

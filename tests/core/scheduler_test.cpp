@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 #include "support/temp_dir.h"
 
 namespace larkspan {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/native_file_system.h"
+#include "store/fs/native_file_system.h"
 #include "support/temp_dir.h"
 #include "support/time_zone.h"
 

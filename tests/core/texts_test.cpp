@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/backup_service.h"
-#include "store/error.h"
-#include "store/locations.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
-#include "store/run_log.h"
+#include "store/fault/error.h"
+#include "store/fs/native_file_system.h"
+#include "store/settings/locations.h"
+#include "store/settings/run_log.h"
+#include "store/text/path_text.h"
 #include "support/fake_environment.h"
 #include "support/quiet_job.h"
 #include "support/temp_dir.h"

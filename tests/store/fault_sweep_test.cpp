@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "store/catalogue.h"
-#include "store/file_lock.h"
-#include "store/native_file_system.h"
-#include "store/restore_journal.h"
-#include "store/run_log.h"
-#include "store/staged_restore.h"
-#include "store/tree_copy.h"
-#include "store/work_folders.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/work_folders.h"
+#include "store/fs/file_lock.h"
+#include "store/fs/native_file_system.h"
+#include "store/restore/restore_journal.h"
+#include "store/restore/staged_restore.h"
+#include "store/settings/run_log.h"
+#include "store/tree/tree_copy.h"
 #include "support/fault_sweep.h"
 #include "support/file_times.h"
 #include "support/sweep_trees.h"
@@ -153,7 +153,9 @@ TEST_F(FaultSweep, RecoveryAtStart) {
     };
     const fs::path parent = profile.parent_path();
     const fs::path scratch = temp / "scratch";
-    const auto identity = [](const fs::path& path) { return *native_file_system().identity(path); };
+    const auto identity = [](const fs::path& path) {
+        return *native_file_system().identity(path, false);
+    };
     for (const auto& c : cases) {
         Tree old_data;
         Tree new_data;

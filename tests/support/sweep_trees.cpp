@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "store/backup_check.h"
-#include "store/catalogue.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
+#include "store/backup/backup_check.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/manifest_file.h"
+#include "store/fs/native_file_system.h"
 #include "support/file_times.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"

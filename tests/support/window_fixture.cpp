@@ -1,6 +1,6 @@
 #include "support/window_fixture.h"
 
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 #include "support/test_machine.h"
 
 namespace larkspan::test {

@@ -6,7 +6,7 @@
 
 #include "look/button_looks.h"
 #include "look/window_look.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 #include "support/presenter_lookups.h"
 #include "support/test_machine.h"
 #include "support/window_fixture.h"
