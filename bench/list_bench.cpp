@@ -40,8 +40,14 @@ class Silent final : public larkspan::Dialogs, public larkspan::Shell {
     void show_warning(const std::string&, const std::string&) override {}
     bool ask_yes_no(const std::string&, const std::string&) override { return false; }
     std::optional<fs::path> pick_folder(const std::string&, const fs::path&) override { return {}; }
-    void end() override {}
-    bool running() override { return false; }
+    std::unique_ptr<larkspan::Browser> browser(const larkspan::FoundBrowser&) override {
+        class None final : public larkspan::Browser {
+          public:
+            void end() override {}
+            bool running() override { return false; }
+        };
+        return std::make_unique<None>();
+    }
     void open_folder(const fs::path&) override {}
 };
 
@@ -97,7 +103,7 @@ int main(int argc, char* argv[]) {
                                   dir / "Chrome_Backups"};
 
     Silent silent;
-    larkspan::LarkspanWindow window(silent, places, &silent);
+    larkspan::LarkspanWindow window(silent, larkspan::Machine::of_places(places), &silent);
     larkspan::WindowPresenter& app = window.core();
     window.show();
 
@@ -128,7 +134,7 @@ int main(int argc, char* argv[]) {
         ticker.stop();
         const auto sync_start = Clock::now();
         for (const auto& folder : larkspan::store::list_backups(
-                 larkspan::store::native_file_system(), app.backup_root())) {
+                 larkspan::store::native_file_system(), app.backup_root(), "Chrome")) {
             larkspan::store::folder_size_bytes(larkspan::store::native_file_system(), folder.path);
         }
         const double sync_seconds =

@@ -22,7 +22,8 @@ enum class Command {
     remove,
     prune,
     schedule,
-    verify
+    verify,
+    browsers
 };
 
 struct Invocation {
@@ -31,11 +32,18 @@ struct Invocation {
     std::optional<Command> help_for;
     bool quiet = false;                                // only errors
     bool yes = false;                                  // no question
-    bool json = false;                                 // list: as JSON
+    bool json = false;                                 // list, browsers: as JSON
     bool latest = false;                               // restore: the newest backup
     bool all = false;                                  // verify: every backup
     std::optional<std::filesystem::path> backup_root;  // for this run only
-    std::optional<std::filesystem::path> name;         // restore, delete, verify: the backup
+    // The browser whose backups the command works on, by its id; nothing: the window's
+    // choice, else as core/machine.h chooses.
+    std::optional<std::string> browser;
+    // Its data folder, where it is not found by itself (a portable browser's).
+    std::optional<std::filesystem::path> data_folder;
+    bool with_caches = false;                   // backup: the caches too
+    bool no_reopen = false;                     // backup, restore: leave an ended browser closed
+    std::optional<std::filesystem::path> name;  // restore, delete, verify: the backup
     // backup: take none, end nothing, when the browser runs.
     bool if_browser_closed = false;
     // backup: take none while the newest backup the program made is younger than this.

@@ -11,7 +11,7 @@ namespace larkspan::cli {
 namespace fs = std::filesystem;
 
 Job job_of(CommandContext& context, ProgressSink& progress) {
-    return Job{progress, context.stop, context.browser};
+    return Job{progress, context.stop, context.browser, context.reopen_browser};
 }
 
 namespace {
@@ -34,10 +34,10 @@ BackupService service_of(const Invocation& invocation, CommandContext& context) 
 void recover(CommandContext& context, const BackupService& service, bool quiet) {
     std::vector<text::Notice> notices;
     try {
-        notices = text::recovery_notices(service.recover());
+        notices = text::recovery_notices(service.recover(), service.browser());
     } catch (...) {
-        notices = {text::recovery_failed_notice(text::describe_current_failure(),
-                                                service.cut_off_restore_left())};
+        notices = {text::recovery_failed_notice(text::describe_current_failure(&service.browser()),
+                                                service.cut_off_restore_left(), service.browser())};
     }
     for (const auto& notice : notices) {
         if (notice.kind != text::Notice::Kind::status || !quiet) {
@@ -74,7 +74,7 @@ int report_failure(CommandContext& context, const text::JobTexts& texts, bool qu
         }
     } catch (...) {
         context.console.err(std::string(texts.failure_status) + ": " +
-                            text::describe_current_failure() + "\n");
+                            text::describe_current_failure(context.places.browser) + "\n");
     }
     return code;
 }
@@ -160,6 +160,7 @@ int run_command(const Invocation& invocation, CommandContext& context) {
             return verify_command(invocation, context, service);
         case Command::help:
         case Command::version:
+        case Command::browsers:  // of every browser: run before one is chosen
         case Command::window:
             break;
     }

@@ -43,6 +43,19 @@ std::string not_due_note(const std::string& newest_name, std::chrono::seconds ag
            " old, newer than " + duration_text(interval) + ".";
 }
 
+std::string no_browser_chosen(const NoBrowserChosen& none) {
+    std::string choices;
+    for (const BrowserKind* browser : none.choices) {
+        choices += std::string(choices.empty() ? "" : ", ") + std::string(browser->id) + " (" +
+                   std::string(browser->name) + ")";
+    }
+    if (none.why == NoBrowserChosen::Why::unknown) {
+        return "no browser has the id '" + none.asked + "'; the ids are " + choices;
+    }
+    return "several browsers are here: " + choices +
+           ". Say which with --browser ID, or choose one in the window";
+}
+
 std::string browser_open_note() {
     return "No backup taken: the browser is open, and this backup is only taken while it is "
            "closed. Nothing was ended.";

@@ -10,6 +10,7 @@
 
 #include "core/backup_service.h"
 #include "core/keep_policy.h"
+#include "core/machine.h"
 #include "core/schedule_file.h"
 #include "core/scheduler.h"
 #include "store/settings/run_log.h"
@@ -17,6 +18,15 @@
 // What only the command line says: its notes, its prune and schedule lines, its verify
 // report. UTF-8. The words every front end shares are the core's (core/texts.h).
 namespace larkspan::cli {
+
+// Why the command line names no browser to work on: an id no browser has, or several
+// found and none chosen; with the ids to choose from.
+std::string no_browser_chosen(const NoBrowserChosen& none);
+
+// What `browsers` says where it finds none.
+inline constexpr const char* no_browsers_found =
+    "No browser's data folder was found here. Give one with --browser ID and --data-folder "
+    "DIR.";
 
 // For a dry run, one line per backup: "keep    NAME  (daily, weekly)" or "remove  NAME".
 std::string dry_run_line(const std::string& name, const KeepDecision& decision);

@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "core/backup_service.h"
 #include "core/job.h"
+#include "core/machine.h"
 #include "core/places.h"
 #include "core/scheduler.h"
 #include "store/fs/file_system.h"
@@ -22,16 +23,31 @@ inline constexpr int browser_open = 3;  // --if-browser-closed, and the browser 
 inline constexpr int skipped = 4;       // a backup complete, but some files were left out
 }  // namespace exit_code
 
+// The Browser of a browser found here: the system's, or a test's stand-in.
+using BrowserMaker = std::function<std::unique_ptr<Browser>(const FoundBrowser& found)>;
+// The scheduler of a browser's automatic backups: the system's, or a test's stand-in.
+using SchedulerMaker = std::function<std::unique_ptr<Scheduler>(const BrowserKind& browser)>;
+
 // What a command works with.
 struct CommandContext {
     Console& console;
-    const Places& places;
-    Browser& browser;
+    const Places& places;       // of the browser chosen
+    Browser& browser;           // the browser chosen
     store::FileSystem& fs;      // every call to the disk goes through it
     StopSwitch& stop;           // asked to stop by Ctrl-C, a termination signal, a closing console
     int interrupted_exit_code;  // the exit code of a job stopped that way
     // The system's scheduler, made when `schedule` needs it.
     std::function<std::unique_ptr<Scheduler>()> scheduler;
+    // Whether a browser a job ended is started again after it (no --no-reopen).
+    bool reopen_browser = true;
+};
+
+// What `browsers` works with: every browser here, not one chosen.
+struct MachineContext {
+    Console& console;
+    const Machine& machine;
+    const BrowserMaker& browser;
+    store::FileSystem& fs;
 };
 
 // The exit code of the failure in flight: what the program refuses (a wrong backup's name
@@ -58,5 +74,7 @@ int schedule_command(const Invocation& invocation, CommandContext& context,
                      const BackupService& service);
 int verify_command(const Invocation& invocation, CommandContext& context,
                    const BackupService& service);
+// Of every browser here, before one is chosen.
+int browsers_command(const Invocation& invocation, MachineContext& context);
 
 }  // namespace larkspan::cli

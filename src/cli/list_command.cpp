@@ -19,7 +19,8 @@ int list_command(const Invocation& invocation, CommandContext& context,
                                     "\n");
             }
             if (!invocation.json) {
-                output += store::list_entry(backup.name, totals.bytes) + "\n";
+                output += store::list_entry(backup.name, totals.bytes) +
+                          (totals.left_out > 0 ? text::caches_left_out_note : "") + "\n";
                 continue;
             }
             const auto made_at = backup.made_at ? json::local_time(*backup.made_at) : std::nullopt;
@@ -33,7 +34,8 @@ int list_command(const Invocation& invocation, CommandContext& context,
                       ", \"unique_bytes\": " + std::to_string(unique) +
                       ", \"files\": " + std::to_string(totals.files) +
                       ", \"made_at\": " + (made_at ? json::string(*made_at) : "null") +
-                      ", \"verified\": " + (verified ? "true" : "false") + "}";
+                      ", \"verified\": " + (verified ? "true" : "false") +
+                      ", \"caches_left_out\": " + (totals.left_out > 0 ? "true" : "false") + "}";
         }
         if (invocation.json) {
             output += backups.empty() ? "]\n" : "\n]\n";
@@ -42,7 +44,7 @@ int list_command(const Invocation& invocation, CommandContext& context,
         return exit_code::done;
     } catch (...) {
         context.console.err(std::string(text::cannot_read_root) + " " +
-                            text::describe_current_failure() + "\n");
+                            text::describe_current_failure(context.places.browser) + "\n");
         return exit_code_of_failure(context);
     }
 }

@@ -6,7 +6,7 @@ namespace larkspan::cli {
 
 int prune_command(const Invocation& invocation, CommandContext& context,
                   const BackupService& service) {
-    ProgressDisplay display(context.console, invocation.quiet);
+    ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     try {
         const PrunePlan plan = service.plan_prune(invocation.keep);
         if (invocation.dry_run) {

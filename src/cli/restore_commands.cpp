@@ -8,10 +8,11 @@ namespace fs = std::filesystem;
 
 int restore_command(const Invocation& invocation, CommandContext& context,
                     const BackupService& service) {
-    ProgressDisplay display(context.console, invocation.quiet);
+    ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     try {
         const store::Backup backup = chosen_backup(service, invocation);
-        if (!confirmed(context, invocation, text::restore_question(backup, service.data_folder()),
+        if (!confirmed(context, invocation,
+                       text::restore_question(backup, service.data_folder(), service.browser()),
                        "Not restored")) {
             return refused_exit_code(context);
         }
@@ -19,10 +20,10 @@ int restore_command(const Invocation& invocation, CommandContext& context,
         // says so, --yes or not; without one to ask, it is refused.
         const AskUnchecked ask = [&](const UncheckedRestore& question) {
             display.clear();
-            return asked(
-                context,
-                text::restore_unchecked_question(question.backup, question.problem, question.code),
-                "Not restored");
+            return asked(context,
+                         text::restore_unchecked_question(question.backup, question.problem,
+                                                          question.code, service.browser()),
+                         "Not restored");
         };
         RestoreResult result =
             service.restore(backup, job_of(context, display), can_ask(context) ? ask : nullptr);
@@ -32,7 +33,8 @@ int restore_command(const Invocation& invocation, CommandContext& context,
         display.clear();
         context.console.out(store::utf8(backup.name) + "\n");
         if (!invocation.quiet) {
-            context.console.err(text::restore_complete_status(result.links) + "\n");
+            context.console.err(
+                text::restore_complete_status(result.links, result.caches_left_out) + "\n");
         }
         if (!result.links.empty()) {
             context.console.err(text::links_restored_warning(result.links) + "\n");
@@ -50,7 +52,7 @@ int restore_command(const Invocation& invocation, CommandContext& context,
 
 int delete_command(const Invocation& invocation, CommandContext& context,
                    const BackupService& service) {
-    ProgressDisplay display(context.console, invocation.quiet);
+    ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     try {
         const store::Backup backup = chosen_backup(service, invocation);
         service.check_deletable(backup);

@@ -31,8 +31,8 @@ int schedule_command(const Invocation& invocation, CommandContext& context,
         context.console.out(install_text(on.install, on.record) + "\n");
         return exit_code::done;
     } catch (...) {
-        context.console.err(
-            "Could not change the automatic backups: " + text::describe_current_failure() + "\n");
+        context.console.err("Could not change the automatic backups: " +
+                            text::describe_current_failure(context.places.browser) + "\n");
         return exit_code::failed;
     }
 }

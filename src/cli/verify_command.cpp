@@ -34,7 +34,7 @@ int verify_command(const Invocation& invocation, CommandContext& context,
         bool all_match = true;
         bool any_damaged = false;
         for (const store::Backup& backup : chosen_backups(service, invocation)) {
-            display.emplace(context.console, invocation.quiet);
+            display.emplace(context.console, service.browser(), invocation.quiet);
             if (!invocation.quiet) {
                 context.console.err(text::checking(backup.name) + "\n");
             }

@@ -74,12 +74,12 @@ bool BackupService::cut_off_restore_left() const noexcept {
 
 std::vector<store::Backup> BackupService::list() const {
     check_root();
-    return store::list_backups(*fs_, root_);
+    return store::list_backups(*fs_, root_, places_.browser->backup_word);
 }
 
 std::optional<store::Backup> BackupService::find(const fs::path& name) const {
     check_root();
-    return store::find_backup(*fs_, root_, name);
+    return store::find_backup(*fs_, root_, name, places_.browser->backup_word);
 }
 
 store::Backup BackupService::named(const fs::path& name) const {
@@ -98,11 +98,11 @@ store::Backup BackupService::latest() const {
 }
 
 std::optional<store::Backup> BackupService::newest_made() const {
-    return store::newest_made_backup(*fs_, root_);
+    return store::newest_made_backup(*fs_, root_, places_.browser->backup_word);
 }
 
 store::Backup BackupService::backup_at(const fs::path& path) const {
-    return store::backup_at(*fs_, path);
+    return store::backup_at(*fs_, path, places_.browser->backup_word);
 }
 
 std::optional<store::BackupTotals> BackupService::totals(const fs::path& backup,
@@ -134,7 +134,7 @@ void BackupService::delete_backup(const store::Backup& backup, const Job&) const
 
 PrunePlan BackupService::plan_prune(const KeepRules& rules, const fs::path& just_made) const {
     check_root();
-    return larkspan::plan_prune(*fs_, root_, rules, just_made);
+    return larkspan::plan_prune(*fs_, root_, places_.browser->backup_word, rules, just_made);
 }
 
 PruneResult BackupService::prune(
@@ -204,7 +204,8 @@ ScheduleStatus BackupService::schedule_status(Scheduler& scheduler) const {
 BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
                                                           const ScheduleSettings& settings) const {
     const std::optional<ScheduleRecord> earlier = schedule();
-    const ScheduleInstall install = scheduler.install(automatic_run_arguments(settings));
+    const ScheduleInstall install =
+        scheduler.install(automatic_run_arguments(settings, *places_.browser));
     const ScheduleRecord record{
         settings, install.via,
         std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now())};
@@ -214,17 +215,17 @@ BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
     try {
         save_schedule(*fs_, places_.schedule_file, record);
     } catch (...) {
-        const std::string why = text::describe_current_failure();
+        const std::string why = text::describe_current_failure(places_.browser);
         try {
             if (earlier) {
-                scheduler.install(automatic_run_arguments(earlier->settings));
+                scheduler.install(automatic_run_arguments(earlier->settings, *places_.browser));
             } else {
                 scheduler.remove();
             }
         } catch (...) {
             throw ScheduleError(why +
                                 "; and the earlier automatic backups could not be put back: " +
-                                text::describe_current_failure());
+                                text::describe_current_failure(places_.browser));
         }
         throw;
     }

@@ -38,9 +38,19 @@ struct BackupResult {
     store::Backup backup;  // the new backup, complete and on the disk
     // Files and folders it could not copy, and linked folders it holds as links only.
     std::vector<store::SkippedFile> skipped;
+    // The cache folders it left out, by path within the data folder, as its manifest names
+    // them.
+    std::vector<std::filesystem::path> left_out;
 
     // Whether it left files out (linked folders kept as links are no loss).
     bool left_files_out() const { return skipped.size() > store::kept_links(skipped); }
+};
+
+// What a backup holds.
+struct BackupOptions {
+    // The browser's caches too (CacheFolders): by default they are left out, as the browser
+    // makes them anew and they are the largest part of a profile that changes the most.
+    bool with_caches = false;
 };
 
 // What an automatic run, or a backup with keep rules, asks of a backup.
@@ -53,6 +63,7 @@ struct BackupRequest {
     KeepRules keep;
     // A run the system's scheduler started: its outcome goes into the log of automatic runs.
     bool scheduled = false;
+    BackupOptions options = {};
 };
 
 struct BackupRun {
@@ -109,6 +120,9 @@ struct RestoreResult {
     std::unique_ptr<store::SetAsideDataFolder> previous;
     // The linked folders put back as links: what they lead to was not in the backup.
     std::vector<store::SkippedFile> links;
+    // How many cache folders the backup left out, as its manifest says: not put back, the
+    // browser makes them anew.
+    std::size_t caches_left_out = 0;
 };
 
 struct VerifyResult {
@@ -140,6 +154,7 @@ class BackupService {
                   std::optional<std::filesystem::path> root = std::nullopt);
 
     const Places& places() const { return places_; }
+    const BrowserKind& browser() const { return *places_.browser; }
     const std::filesystem::path& data_folder() const { return places_.data_folder; }
     const std::filesystem::path& backup_root() const { return root_; }
     // Why the default backup root stands in for the saved one, when the location file is
@@ -212,8 +227,12 @@ class BackupService {
     // to the newest backup, hashing what it copies, writes the manifest, takes the write
     // permission from the copy and names it as a backup once it is complete and on the
     // disk. Stoppable until then. A file at the top of the data folder with the manifest's
-    // name is left out, as skipped.
-    BackupResult back_up(const Job& job) const;
+    // name is left out, as skipped. Unless `options` asks for them, the browser's cache
+    // folders (CacheFolders, with the profiles `Local State` lists) are left out: neither
+    // copied nor counted for the room and the progress, and named in the manifest. Where
+    // it ended the browser, it starts it again as it ran once the copy is done with the data
+    // folder, whether the backup succeeded or not, unless the job says otherwise.
+    BackupResult back_up(const Job& job, const BackupOptions& options = {}) const;
     // Puts `backup` in place of the data folder: refuses a backup that is gone, empty or
     // overlaps the data folder, checks the room, claims the restore (waiting while backups
     // in other programs read the data folder), ends the browser, copies the backup beside
@@ -224,7 +243,9 @@ class BackupService {
     // unreadable, or one the manifest does not have, refuses the swap (store::Error,
     // Fault::files_damaged). One whose manifest cannot be trusted is restored unchecked
     // only when `ask` says yes; without `ask` it is refused (Fault::manifest_damaged).
-    // Stoppable until the swap.
+    // Stoppable until the swap. Cache folders the backup left out stay absent: the browser
+    // makes them anew. Where it ended the browser, it starts it again as it ran once the
+    // data folder is swapped in or the restore failed, unless the job says otherwise.
     RestoreResult restore(const store::Backup& backup, const Job& job,
                           const AskUnchecked& ask = {}) const;
     // Removes the data folder a restore set aside, then its journal; ends early once `stop`

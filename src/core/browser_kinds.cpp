@@ -397,6 +397,21 @@ const BrowserKind* find_browser(std::string_view id) {
     return found == std::end(kinds) ? nullptr : &*found;
 }
 
+static_assert(kinds[0].id == "chrome", "Google Chrome leads the table");
+
+const BrowserKind& google_chrome() {
+    return kinds[0];
+}
+
+fs::path own_file_name(const fs::path& chrome_name, const BrowserKind& browser) {
+    if (&browser == &google_chrome()) {
+        return chrome_name;
+    }
+    return fs::path(chrome_name.stem().native() +
+                    ascii_path("-" + std::string(browser.id)).native() +
+                    chrome_name.extension().native());
+}
+
 std::string backup_folder_name(const BrowserKind& browser) {
     return std::string(browser.backup_word) + "_Backups";
 }

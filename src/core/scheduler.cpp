@@ -94,9 +94,8 @@ class SystemdScheduler : public Scheduler {
             if (!no_manager) {
                 require(reload, "systemctl --user daemon-reload failed");
                 reloaded = true;
-                require(
-                    systemctl({"enable", "--now", timer_unit_name}),
-                    std::string("systemctl --user enable --now ") + timer_unit_name + " failed");
+                require(systemctl({"enable", "--now", timer_unit()}),
+                        "systemctl --user enable --now " + timer_unit() + " failed");
             }
         } catch (const ScheduleError& error) {
             put_back(before, reloaded, error.what());
@@ -112,10 +111,10 @@ class SystemdScheduler : public Scheduler {
     void remove() override {
         const StandingUnits before = standing_units("it is yours to disable or remove");
         if (!places_.systemctl.empty() && places_.manager_running && before.any()) {
-            const auto disable = systemctl({"disable", "--now", timer_unit_name});
+            const auto disable = systemctl({"disable", "--now", timer_unit()});
             if (disable.exit_code != 0 && !no_manager_answers(disable.output)) {
-                require(disable, std::string("systemctl --user disable --now ") + timer_unit_name +
-                                     " failed");
+                require(disable,
+                        "systemctl --user disable --now " + timer_unit() + " failed");
             }
         }
         remove_file(timer_file());
@@ -150,7 +149,7 @@ class SystemdScheduler : public Scheduler {
         } catch (const ScheduleError&) {
             return false;  // not ours
         }
-        return systemctl({"is-enabled", "--quiet", timer_unit_name}).exit_code == 0;
+        return systemctl({"is-enabled", "--quiet", timer_unit()}).exit_code == 0;
     }
 
     // Whether the user's crontab holds a line that runs the program's automatic backups.
@@ -161,14 +160,16 @@ class SystemdScheduler : public Scheduler {
         try {
             const auto listed = run_(places_.crontab, {"-l"});
             // Not 0: no crontab for this user, or none allowed; cron runs nothing then.
-            return listed.exit_code == 0 && crontab_runs(listed.output, places_.program);
+            return listed.exit_code == 0 &&
+                   crontab_runs(listed.output, places_.program, *places_.browser);
         } catch (const std::system_error&) {
             return false;  // it cannot be run: nor can cron take a line from it
         }
     }
 
-    fs::path service_file() const { return places_.unit_folder / service_unit_name; }
-    fs::path timer_file() const { return places_.unit_folder / timer_unit_name; }
+    std::string timer_unit() const { return timer_unit_of(*places_.browser); }
+    fs::path service_file() const { return places_.unit_folder / service_unit_of(*places_.browser); }
+    fs::path timer_file() const { return places_.unit_folder / timer_unit(); }
 
     // The service and the timer as they stand. Any file there but the program's own refuses
     // the change before anything is touched: it may be the user's.
@@ -190,7 +191,7 @@ class SystemdScheduler : public Scheduler {
     // ones. Throws ScheduleError, with `why`, where the files cannot be put back.
     void put_back(const StandingUnits& before, bool reloaded, const std::string& why) {
         if (reloaded && !before.timer.bytes) {
-            tidy({"disable", timer_unit_name});  // enabled, perhaps, before starting it failed
+            tidy({"disable", timer_unit()});  // enabled, perhaps, before starting it failed
         }
         for (const StandingUnit* unit : {&before.service, &before.timer}) {
             try {

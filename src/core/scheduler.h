@@ -61,6 +61,9 @@ struct SystemdPlaces {
     EnvironmentList environment;        // set for the runs
     bool manager_running = false;
     std::filesystem::path crontab;  // empty: there is none
+    // The browser whose automatic backups they are: its units' names (service_unit_of,
+    // timer_unit_of), and the crontab lines that are its.
+    const BrowserKind* browser = &google_chrome();
 };
 std::unique_ptr<Scheduler> systemd_scheduler(SystemdPlaces places, ProgramRunner run);
 
@@ -70,14 +73,15 @@ struct TaskPlaces {
     std::filesystem::path schtasks;
     std::filesystem::path temporary_folder;
     std::filesystem::path program;  // larkspan.exe
-    std::string task_name;          // task_name(user)
+    std::string task_name;          // task_name(user, browser)
     std::string user_sid;
 };
 std::unique_ptr<Scheduler> task_scheduler(TaskPlaces places, ProgramRunner run);
 
-// The scheduler of this system for this program, with the real programs
-// (system_scheduler_linux.cpp / _windows.cpp). Throws ScheduleError when the system
+// The scheduler of this system for this program's backups of `browser`, with the real
+// programs (system_scheduler_linux.cpp / _windows.cpp). Throws ScheduleError when the system
 // cannot tell what it needs (this user's identity on Windows).
-std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment);
+std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment,
+                                            const BrowserKind& browser);
 
 }  // namespace larkspan

@@ -65,7 +65,9 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     store::StagedRestore staged(fs, data_folder, waiting(job, Stage::waiting_for_backup));
     // A stop asked for while the backup was sized or others read leaves the browser running.
     throw_if_stopped(job);
-    job.browser.end();
+    // Started again, where the job asks for it, once the data folder is swapped in or the
+    // restore failed.
+    const EndedBrowser ended(job);
     throw_if_stopped(job);
     job.progress.stage(Stage::restoring);
     // No deletion or prune removes the backup while it is read.
@@ -73,6 +75,9 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     // It may have gone while the browser ended.
     check_backup_to_restore(fs, backup, data_folder);
     RestoreResult result;
+    if (manifest.manifest) {
+        result.caches_left_out = manifest.manifest->left_out().size();
+    }
     std::vector<store::SkippedFile> failed;
     const auto sort_skipped = [&](std::vector<store::SkippedFile> skipped) {
         for (auto& file : skipped) {

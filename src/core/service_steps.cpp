@@ -42,14 +42,15 @@ store::ProgressCallback job_progress(const Job& job) {
 }
 
 void require_room(store::FileSystem& fs, const fs::path& source, const fs::path& destination,
-                  const Job& job, const std::optional<Earlier>& link_from) {
+                  const Job& job, const std::optional<Earlier>& link_from,
+                  const store::FolderFilter& leave_out) {
     fs::path existing = destination;
     while (!is_folder(fs, existing) && existing.has_relative_path()) {
         existing = existing.parent_path();
     }
     const std::uintmax_t available = store::free_space(fs, existing);
     const std::optional<std::uintmax_t> whole =
-        store::folder_size_bytes(fs, source, job.stop.token());
+        store::folder_size_bytes(fs, source, job.stop.token(), leave_out);
     if (!whole) {
         throw store::Stopped();
     }
@@ -59,9 +60,19 @@ void require_room(store::FileSystem& fs, const fs::path& source, const fs::path&
         link_from && *whole > available
             ? store::size_to_copy(fs, source, link_from->path,
                                   link_from->manifest ? &*link_from->manifest : nullptr,
-                                  job.stop.token())
+                                  job.stop.token(), leave_out)
             : *whole;
     store::require_room(needed, available, destination);
+}
+
+EndedBrowser::EndedBrowser(const Job& job) : job_(job) {
+    job_.browser.end();
+}
+
+EndedBrowser::~EndedBrowser() {
+    if (job_.reopen_browser) {
+        job_.browser.reopen();
+    }
 }
 
 store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {

@@ -35,12 +35,27 @@ struct Earlier {
     std::optional<store::Manifest> manifest;
 };
 
-// Throws unless copying `source` (less what will be linked to `link_from`) fits into the
-// free space of the disk that holds `destination` (or the nearest folder above it that
-// exists); throws store::Stopped once a stop is asked for.
+// Throws unless copying `source` (less what will be linked to `link_from`, and less the
+// folders `leave_out` leaves out) fits into the free space of the disk that holds
+// `destination` (or the nearest folder above it that exists); throws store::Stopped once a
+// stop is asked for.
 void require_room(store::FileSystem& fs, const std::filesystem::path& source,
                   const std::filesystem::path& destination, const Job& job,
-                  const std::optional<Earlier>& link_from = std::nullopt);
+                  const std::optional<Earlier>& link_from = std::nullopt,
+                  const store::FolderFilter& leave_out = {});
+
+// Ends the job's browser; once dropped, starts what it ended again where the job asks for
+// that.
+class EndedBrowser {
+  public:
+    explicit EndedBrowser(const Job& job);
+    ~EndedBrowser();
+    EndedBrowser(const EndedBrowser&) = delete;
+    EndedBrowser& operator=(const EndedBrowser&) = delete;
+
+  private:
+    const Job& job_;
+};
 
 // Between tries while another program holds the data folder the other way: says so once,
 // then waits a moment; throws store::Stopped once a stop is asked for.

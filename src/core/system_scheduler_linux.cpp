@@ -27,10 +27,11 @@ bool user_manager_running(const store::EnvironmentReader& environment) {
 
 }  // namespace
 
-std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment) {
+std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment,
+                                            const BrowserKind& browser) {
     return systemd_scheduler({store::get_systemd_user_folder(environment), find_tool("systemctl"),
                               platform::executable_path(), location_environment(environment),
-                              user_manager_running(environment), find_tool("crontab")},
+                              user_manager_running(environment), find_tool("crontab"), &browser},
                              platform::run_program);
 }
 

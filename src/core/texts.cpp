@@ -68,31 +68,53 @@ std::string refusal(const std::error_code& code, const fs::path& path) {
     return text;
 }
 
-// The words of each fault. Every fault has an overload here, or this does not build.
+// `text` with its first letter a capital.
+std::string capital(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text;
+}
+
+// "Chrome User Data folder was not found", as it has always been put.
+std::string folder_not_found(const BrowserKind* browser) {
+    return browser != nullptr
+               ? std::string(browser->short_name) + " User Data folder was not found"
+               : std::string("The browser's User Data folder was not found");
+}
+
+// The words of each fault, naming the data folder as `browser`'s. Every fault has an
+// overload here, or this does not build.
 struct FaultWords {
+    const BrowserKind* browser = nullptr;
+
+    std::string folder() const { return data_folder_words(browser); }
+
     std::string operator()(const store::fault::DataFolderMissing& f) const {
-        return "Chrome User Data folder was not found: " + display_path(f.data_folder);
+        return folder_not_found(browser) + ": " + display_path(f.data_folder);
     }
     std::string operator()(const store::fault::DataFolderNotPlaced& f) const {
         if (f.variable.empty()) {
-            return "The place of the Chrome User Data folder is not known, as the environment "
-                   "gives no full path for it; nothing was changed: " +
+            return "The place of " + folder() +
+                   " is not known, as the environment gives no full path for it; nothing was "
+                   "changed: " +
                    display_path(f.data_folder);
         }
         if (f.value.empty()) {
-            return "The place of the Chrome User Data folder is not known, as the environment "
-                   "variable that gives it, " +
-                   f.variable + ", is not set; nothing was changed: " + display_path(f.data_folder);
+            return "The place of " + folder() +
+                   " is not known, as the environment variable that gives it, " + f.variable +
+                   ", is not set; nothing was changed: " + display_path(f.data_folder);
         }
-        return "The place of the Chrome User Data folder is not known: the environment "
-               "variable that gives it, " +
+        return "The place of " + folder() +
+               " is not known: the environment variable that gives it, " +
                f.variable + ", is set to \"" + utf8(f.value) +
                "\", which is not an absolute path; nothing was changed: " +
                display_path(f.data_folder);
     }
     std::string operator()(const store::fault::DataFolderEmpty& f) const {
-        return "The Chrome User Data folder holds no files, so there is nothing to back up "
-               "(is the disk it is on connected?): " +
+        return capital(folder()) +
+               " holds no files, so there is nothing to back up (is the disk it is on "
+               "connected?): " +
                display_path(f.data_folder);
     }
     std::string operator()(const store::fault::BackupMissing& f) const {
@@ -107,18 +129,15 @@ struct FaultWords {
         return "There is no backup named \"" + utf8(f.name) + "\" in " + display_path(f.root) + ".";
     }
     std::string operator()(const store::fault::RootOverlapsData& f) const {
-        return "Backups cannot be kept inside the Chrome User Data folder, nor in a folder "
-               "that contains it: " +
+        return "Backups cannot be kept inside " + folder() + ", nor in a folder that contains it: " +
                display_path(f.data_folder);
     }
     std::string operator()(const store::fault::RootInRestoreWork& f) const {
-        return "Backups cannot be kept in a folder that a restore of the Chrome User Data "
-               "folder works in, and removes: " +
-               display_path(f.work_folder);
+        return "Backups cannot be kept in a folder that a restore of " + folder() +
+               " works in, and removes: " + display_path(f.work_folder);
     }
     std::string operator()(const store::fault::BackupOverlapsData& f) const {
-        return "This folder is, holds or lies inside the Chrome User Data folder: " +
-               display_path(f.backup);
+        return "This folder is, holds or lies inside " + folder() + ": " + display_path(f.backup);
     }
     std::string operator()(const store::fault::CopyOntoItself& f) const {
         return "Cannot copy " + copy_names(f.source, f.destination) + ": they are the same folder.";
@@ -207,8 +226,8 @@ struct FaultWords {
     }
 };
 
-std::string describe_error(const store::Error& error) {
-    return std::visit(FaultWords{}, error.fault());
+std::string describe_error(const store::Error& error, const BrowserKind* browser) {
+    return std::visit(FaultWords{browser}, error.fault());
 }
 
 // "VERB 1,250 of 2,000 files...".
@@ -219,14 +238,19 @@ std::string files_so_far(const char* verb, std::uintmax_t files_done, std::uintm
 
 }  // namespace
 
-std::string stage(Stage stage) {
+std::string data_folder_words(const BrowserKind* browser) {
+    return browser != nullptr ? "the " + std::string(browser->short_name) + " User Data folder"
+                              : std::string("the browser's User Data folder");
+}
+
+std::string stage(Stage stage, const BrowserKind& browser) {
     switch (stage) {
         case Stage::waiting_for_restore:
             return "Waiting for the restore in another program to finish...";
         case Stage::waiting_for_backup:
             return "Waiting for the backup in another program to finish...";
         case Stage::closing_browser:
-            return "Closing Chrome...";
+            return "Closing " + std::string(browser.short_name) + "...";
         case Stage::backing_up:
             return "Backing up...";
         case Stage::restoring:
@@ -263,7 +287,8 @@ int percent(const store::CopyProgress& progress) {
     return static_cast<int>(fraction * 100.0);
 }
 
-std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped) {
+std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped,
+                                   std::size_t caches_left_out) {
     const std::size_t links = store::kept_links(skipped);
     std::string status = backup_complete;
     if (skipped.size() > links) {
@@ -272,13 +297,22 @@ std::string backup_complete_status(const std::vector<store::SkippedFile>& skippe
     if (links > 0) {
         status += ", contents of " + linked_folders(links) + " not included";
     }
+    if (caches_left_out > 0) {
+        status += ", caches left out";
+    }
     return status;
 }
 
-std::string restore_complete_status(const std::vector<store::SkippedFile>& links) {
-    return links.empty() ? restore_complete
-                         : std::string(restore_complete) + ", contents of " +
-                               linked_folders(links.size()) + " not restored";
+std::string restore_complete_status(const std::vector<store::SkippedFile>& links,
+                                    std::size_t caches_left_out) {
+    std::string status = restore_complete;
+    if (!links.empty()) {
+        status += ", contents of " + linked_folders(links.size()) + " not restored";
+    }
+    if (caches_left_out > 0) {
+        status += "; the backup holds no caches, the browser makes them anew";
+    }
+    return status;
 }
 
 std::string location_changed(const fs::path& root) {
@@ -396,6 +430,9 @@ std::string list_row(const fs::path& name, const store::BackupTotals& totals) {
     if (totals.manifest.kind == store::ManifestState::Kind::damaged) {
         row += " (manifest damaged)";
     }
+    if (totals.left_out > 0) {
+        row += caches_left_out_note;
+    }
     return row;
 }
 
@@ -404,15 +441,29 @@ std::string checking(const fs::path& backup) {
 }
 
 std::string restore_unchecked_question(const fs::path& backup, store::ManifestProblem problem,
-                                       const std::error_code& error) {
+                                       const std::error_code& error, const BrowserKind& browser) {
     return "The manifest of the backup " + display_path(backup) +
            " cannot be trusted: " + manifest_problem(problem, error) +
            ".\n\nIts files cannot be checked for damage. Restore it anyway, unchecked, in "
-           "place of the Chrome User Data folder?";
+           "place of " +
+           data_folder_words(&browser) + "?";
 }
 
-std::string chrome_not_found(const fs::path& data_folder) {
-    return "Chrome User Data folder was not found:\n\n" + display_path(data_folder);
+std::string not_found_title(const BrowserKind& browser) {
+    return std::string(browser.short_name) + " Not Found";
+}
+
+std::string not_found(const fs::path& data_folder, const BrowserKind& browser) {
+    return folder_not_found(&browser) + ":\n\n" + display_path(data_folder);
+}
+
+std::string quit_during_restore(const BrowserKind& browser) {
+    return "A restore is still running.\n\nStop it and quit? " +
+           capital(data_folder_words(&browser)) + " will be left as it was.";
+}
+
+std::string window_title(const BrowserKind& browser) {
+    return std::string(program_name) + " - " + std::string(browser.name);
 }
 
 std::string saved_location_unusable(const fs::path& file, store::LocationProblem problem,
@@ -459,18 +510,19 @@ std::string backup_and_time(const store::Backup& backup) {
     return utf8(backup.name) + " (made " + std::string(made.data(), length) + ")";
 }
 
-std::string restore_question(const store::Backup& backup, const fs::path& data_folder) {
-    return "Restore " + backup_and_time(backup) + " in place of the Chrome User Data folder " +
-           display_path(data_folder) + "?";
+std::string restore_question(const store::Backup& backup, const fs::path& data_folder,
+                             const BrowserKind& browser) {
+    return "Restore " + backup_and_time(backup) + " in place of " + data_folder_words(&browser) +
+           " " + display_path(data_folder) + "?";
 }
 
 std::string delete_question(const store::Backup& backup) {
     return "Delete " + backup_and_time(backup) + "?";
 }
 
-std::string describe(const std::exception& failure) {
+std::string describe(const std::exception& failure, const BrowserKind* browser) {
     if (const auto* error = dynamic_cast<const store::Error*>(&failure)) {
-        return describe_error(*error);
+        return describe_error(*error, browser);
     }
     if (const auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&failure)) {
         if (store::was_held_too_long(fs_error->code())) {
@@ -489,11 +541,11 @@ std::string describe(const std::exception& failure) {
     return failure.what();
 }
 
-std::string describe_current_failure() {
+std::string describe_current_failure(const BrowserKind* browser) {
     try {
         throw;
     } catch (const std::exception& failure) {
-        return describe(failure);
+        return describe(failure, browser);
     } catch (...) {
         return "Unknown error.";
     }
@@ -505,18 +557,18 @@ std::string cut_off_restore(const store::Recovery& recovery) {
                             1000);
 }
 
-std::string strangers_left(const std::vector<fs::path>& strangers) {
+std::string strangers_left(const std::vector<fs::path>& strangers, const BrowserKind& browser) {
     std::string text =
-        "Beside the Chrome User Data folder, the names a restore works under are taken, but no "
-        "restore of this program left these there. They were left as they are; look at them "
-        "and move them elsewhere:\n";
+        "Beside " + data_folder_words(&browser) +
+        ", the names a restore works under are taken, but no restore of this program left "
+        "these there. They were left as they are; look at them and move them elsewhere:\n";
     for (const auto& path : strangers) {
         text += "\n" + display_path(path);
     }
     return text;
 }
 
-std::vector<Notice> recovery_notices(const store::Recovery& recovery) {
+std::vector<Notice> recovery_notices(const store::Recovery& recovery, const BrowserKind& browser) {
     std::vector<Notice> notices;
     switch (recovery.kind) {
         case store::Recovery::Kind::finished:
@@ -534,24 +586,26 @@ std::vector<Notice> recovery_notices(const store::Recovery& recovery) {
     }
     if (!recovery.not_in_journal.empty()) {
         notices.push_back(
-            {Notice::Kind::warning, strangers_title, strangers_left(recovery.not_in_journal)});
+            {Notice::Kind::warning, strangers_title, strangers_left(recovery.not_in_journal, browser)});
     }
     return notices;
 }
 
-Notice recovery_failed_notice(const std::string& description, bool cut_off) {
-    return {Notice::Kind::error, error_title, cut_off_restore_failed(description, cut_off)};
+Notice recovery_failed_notice(const std::string& description, bool cut_off,
+                              const BrowserKind& browser) {
+    return {Notice::Kind::error, error_title,
+            cut_off_restore_failed(description, cut_off, browser)};
 }
 
-std::string cut_off_restore_failed(const std::string& description, bool cut_off) {
+std::string cut_off_restore_failed(const std::string& description, bool cut_off,
+                                   const BrowserKind& browser) {
     if (cut_off) {
         return "A restore was cut off and could not be brought to an end.\n\n" + description;
     }
     // Only the files that claim a restore stand there: whether one was cut off is unknown.
     return "Larkspan could not check whether a restore was cut off (the program or the "
-           "machine stopping during one), so nothing beside the Chrome User Data folder was "
-           "changed.\n\n" +
-           description;
+           "machine stopping during one), so nothing beside " +
+           data_folder_words(&browser) + " was changed.\n\n" + description;
 }
 
 std::string system_failure(const std::string& message, std::uint32_t code) {

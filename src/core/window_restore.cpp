@@ -10,7 +10,8 @@ void WindowPresenter::restore_selected() {
     const auto backup = find_backup([this] { return get_selected_backup(); }, text::no_selection);
     // The whole data folder is replaced: only once the user has seen which backup, made when.
     if (backup && dialogs_.ask_yes_no(text::restore_selected_title,
-                                      text::restore_question(*backup, service_.data_folder()))) {
+                                      text::restore_question(*backup, service_.data_folder(),
+                                                             service_.browser()))) {
         start_restore(*backup);
     }
 }
@@ -24,7 +25,8 @@ void WindowPresenter::restore_latest() {
     // stamped ahead of today): the data folder is replaced only once they have seen which
     // backup it is.
     if (backup && dialogs_.ask_yes_no(text::restore_latest_title,
-                                      text::restore_question(*backup, service_.data_folder()))) {
+                                      text::restore_question(*backup, service_.data_folder(),
+                                                             service_.browser()))) {
         start_restore(*backup);
     }
 }
@@ -50,15 +52,15 @@ void WindowPresenter::run_restore(const BackupService& service, const store::Bac
             set_aside_removal_.join();
         }
         RestoreResult result = service.restore(backup, job, [&](const UncheckedRestore& question) {
-            return ask_from_job(
-                job, text::damaged_manifest_title,
-                text::restore_unchecked_question(question.backup, question.problem, question.code));
+            return ask_from_job(job, text::damaged_manifest_title,
+                                text::restore_unchecked_question(question.backup, question.problem,
+                                                                 question.code, service.browser()));
         });
         if (result.declined) {
             set_status(text::restore_not_started);
             return;
         }
-        set_status(text::restore_complete_status(result.links));
+        set_status(text::restore_complete_status(result.links, result.caches_left_out));
         if (!result.links.empty()) {
             post([this, warning = text::links_restored_warning(result.links)] {
                 dialogs_.show_warning(text::restore_complete_title, warning);

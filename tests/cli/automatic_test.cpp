@@ -23,6 +23,7 @@
 #include "support/fault_file_system.h"
 #include "support/made_backup.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::cli {
@@ -46,8 +47,9 @@ class AutomaticTest : public ::testing::Test {
             arguments.push_back("--backup-root=" + store::utf8(root));
         }
         return run_command_line(
-            arguments, console, places, browser,
-            [this] { return std::make_unique<test::FakeScheduler>(scheduler); }, *file_system);
+            arguments, console, test::machine_of(places), test::maker_of(browser),
+            [this](const BrowserKind&) { return std::make_unique<test::FakeScheduler>(scheduler); },
+            *file_system);
     }
 
     // A backup the program made `hours_ago` hours ago, by its name.
@@ -59,7 +61,7 @@ class AutomaticTest : public ::testing::Test {
 #else
         localtime_r(&moment, &local);
 #endif
-        const std::string name = store::backup_folder_name(local);
+        const std::string name = store::backup_folder_name("Chrome", local);
         test::write_file(root / name / "Local State", "older state");
         return name;
     }
@@ -69,7 +71,7 @@ class AutomaticTest : public ::testing::Test {
     void make(const Names& names) {
         for (const auto& name : names) {
             test::write_file(root / name / "Local State", name);
-            if (const auto stamp = store::parse_backup_stamp(name)) {
+            if (const auto stamp = store::parse_backup_stamp(name, "Chrome")) {
                 test::write_made_manifest(root / name, store::name_moment(*stamp));
             }
         }
@@ -158,7 +160,7 @@ TEST_F(AutomaticTest, PruneRemovesOnlyBackupsThatCarryTheProgramsManifest) {
         return root / name / ".larkspan-manifest";
     };
     const auto made = [](const char* name) {
-        return store::name_moment(*store::parse_backup_stamp(name));
+        return store::name_moment(*store::parse_backup_stamp(name, "Chrome"));
     };
     test::write_file(manifest_of("Chrome_2026-06-01_10-00-00"),
                      store::manifest_text({}, made("Chrome_2026-06-01_10-00-00")) + "cut off\n");
@@ -303,8 +305,8 @@ TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) 
         << console.err_text;
     EXPECT_TRUE(scheduler->installed);
     EXPECT_EQ(scheduler->arguments,
-              (Names{"backup", "--scheduled", "--if-browser-closed", "--if-older-than", "23h50m",
-                     "--keep-daily", "7", "--keep-weekly", "4"}));
+              (Names{"backup", "--scheduled", "--browser", "chrome", "--if-browser-closed",
+                     "--if-older-than", "23h50m", "--keep-daily", "7", "--keep-weekly", "4"}));
     const auto saved = load_schedule(store::native_file_system(), places.schedule_file);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->settings.interval, ScheduleInterval::daily);
@@ -392,8 +394,8 @@ TEST_F(AutomaticTest, ScheduleLeavesAUnitItDidNotWriteAsItWasAndSaysWhich) {
     const auto schedule = [&](const std::string& interval) {
         console.err_text.clear();
         return run_command_line(
-            {"schedule", interval}, console, places, browser,
-            [&] {
+            {"schedule", interval}, console, test::machine_of(places), test::maker_of(browser),
+            [&](const BrowserKind&) {
                 return systemd_scheduler(
                     {units, "/usr/bin/systemctl", "/usr/bin/larkspan", {}, true, {}},
                     [&](const fs::path&, const std::vector<std::string>&) {

@@ -21,6 +21,7 @@
 #include "support/made_backup.h"
 #include "support/sweep_trees.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::cli {
@@ -72,8 +73,8 @@ TEST(CommandSweep, AnAutomaticRunThatIsNotDueFinishesARestoreCutOffInItsSwap) {
         test::FakeBrowser browser;
         exit_code = run_command_line(
             {"backup", "--scheduled", "--if-browser-closed", "--if-older-than", "1d", "--quiet"},
-            console, places, browser,
-            [] {
+            console, test::machine_of(places), test::maker_of(browser),
+            [](const BrowserKind&) {
                 return std::make_unique<test::FakeScheduler>(
                     std::make_shared<test::FakeScheduler::State>());
             },

@@ -13,6 +13,7 @@
 #include "support/json_reader.h"
 #include "support/sweep_trees.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::cli {
@@ -37,8 +38,9 @@ class CommandsTest : public ::testing::Test {
         console.err_text.clear();
         console.out_failed = {};
         return run_command_line(
-            arguments, console, places, browser,
-            [this] { return std::make_unique<test::FakeScheduler>(scheduler); },
+            arguments, console, test::machine_of(places, others, settings_file),
+            test::maker_of(browser),
+            [this](const BrowserKind&) { return std::make_unique<test::FakeScheduler>(scheduler); },
             store::native_file_system());
     }
 
@@ -54,6 +56,9 @@ class CommandsTest : public ::testing::Test {
                         temp / "Program" / "Chrome_Backups"};
     FakeConsole console;
     test::FakeBrowser browser;
+    // Browsers found beside Chrome, and the window's choices.
+    std::vector<FoundBrowser> others;
+    fs::path settings_file;
     std::shared_ptr<test::FakeScheduler::State> scheduler =
         std::make_shared<test::FakeScheduler::State>();
 };

@@ -241,25 +241,26 @@ TEST_F(ProgramTest, StandardStreamsClosedAtTheStartLeaveTheJobAlone) {
 #endif
 
 TEST_F(ProgramTest, WithTheBrowserOpenAnAutomaticBackupTakesNoneAndEndsNothing) {
-    // A process of this user named as the browser is.
+    // A process of this user that runs Chrome's program from a folder of its own, as a
+    // portable Chrome does: the browser of a data folder given on the command line.
 #ifdef _WIN32
-    ProgramCall browser{program_beside_tests("chrome.exe"), {}, {}, {}};
+    const fs::path standin = program_beside_tests("chrome.exe");
 #else
-    const fs::path sleeper = temp / "chrome";
-    fs::copy_file("/bin/sleep", sleeper);
-    fs::permissions(sleeper, fs::perms::owner_all);
-    ProgramCall browser{sleeper, {"120"}, {}, {}};
+    const fs::path standin = program_beside_tests("chrome");
 #endif
-    RunningProgram running(browser);
-    for (int i = 0; i < 500 && !platform::browser_running(); ++i) {
+    const platform::BrowserIdentity chrome{{standin.filename().string()},
+                                           [](const platform::ProcessImage&) { return true; }};
+    RunningProgram running(ProgramCall{standin, {}, {}, {}});
+    for (int i = 0; i < 500 && !platform::browser_running(chrome); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(platform::browser_running());
-    const ProgramEnd end = run_program(call({"backup", "--if-browser-closed"}));
+    ASSERT_TRUE(platform::browser_running(chrome));
+    const ProgramEnd end = run_program(call({"backup", "--if-browser-closed", "--browser", "chrome",
+                                             "--data-folder", store_path(data)}));
     EXPECT_EQ(end.exit_code, 3) << end.err;
     EXPECT_NE(end.err.find("the browser is open"), std::string::npos) << end.err;
     EXPECT_FALSE(fs::exists(root)) << "no backup, not even a folder for one";
-    EXPECT_TRUE(platform::browser_running()) << "nothing was ended";
+    EXPECT_TRUE(platform::browser_running(chrome)) << "nothing was ended";
 }
 
 // Two programs at once, a backup and a restore of the same data folder: the backup never

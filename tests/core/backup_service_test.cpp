@@ -347,7 +347,7 @@ TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Kind> kinds;
-        for (const auto& notice : text::recovery_notices(c.recovery)) {
+        for (const auto& notice : text::recovery_notices(c.recovery, google_chrome())) {
             kinds.push_back(notice.kind);
             EXPECT_FALSE(notice.text.empty());
         }

@@ -4,6 +4,7 @@
 #include "store/text/path_text.h"
 #include "support/comma_locale.h"
 #include "support/core_fixture.h"
+#include "support/test_machine.h"
 
 namespace larkspan::test {
 namespace {
@@ -182,7 +183,7 @@ TEST_F(StartUpTest, AVeryLongPathIsShortenedInTheBox) {
 TEST_F(StartUpTest, NoErrorBoxIsShownBeforeTheQueueRuns) {
     write_file(location_file, (temp / "file root").string());
     write_file(temp / "file root", "in the way");
-    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue, places());
+    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue, machine_of(places()));
     EXPECT_TRUE(dialogs.calls.empty()) << "posted, so the window is up behind it";
     EXPECT_EQ(wait_errors().size(), 1u);
 }

@@ -547,12 +547,12 @@ TEST(SystemScheduler, RegistersReplacesAndRemovesTheTask) {
     if (!task_service_runs()) {
         GTEST_SKIP() << "the Task Scheduler's service does not run here";
     }
-    const auto scheduler = system_scheduler(platform::environment_path);
+    const auto scheduler = system_scheduler(platform::environment_path, google_chrome());
     EXPECT_NO_THROW(scheduler->remove()) << "none yet";
     const ScheduleSettings settings{ScheduleInterval::daily, {.daily = 7}};
-    EXPECT_EQ(scheduler->install(automatic_run_arguments(settings)).via,
+    EXPECT_EQ(scheduler->install(automatic_run_arguments(settings, google_chrome())).via,
               ScheduleVia::task_scheduler);
-    EXPECT_EQ(scheduler->install(automatic_run_arguments(settings)).via,
+    EXPECT_EQ(scheduler->install(automatic_run_arguments(settings, google_chrome())).via,
               ScheduleVia::task_scheduler);
     EXPECT_NO_THROW(scheduler->remove());
     EXPECT_NO_THROW(scheduler->remove()) << "gone";

@@ -109,7 +109,7 @@ TEST(Texts, WhatIsWrongWithAPlaceIsSaidAsItIs) {
             service.recover();
         } catch (...) {
             return recovery_failed_notice(describe_current_failure(),
-                                          service.cut_off_restore_left())
+                                          service.cut_off_restore_left(), google_chrome())
                 .text;
         }
         return std::string("nothing said");

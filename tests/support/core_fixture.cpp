@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "support/test_machine.h"
+
 namespace larkspan::test {
 
 namespace fs = std::filesystem;
@@ -29,7 +31,8 @@ void CoreTest::start() {
     disk = std::make_unique<FaultFileSystem>(*real_disk, fault);
     disk->set_before_call(before_call);
     disk->free_space_answer = free_space;
-    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue, places(), *disk);
+    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue,
+                                            machine_of(places(), others, settings_file), *disk);
     // As the user first sees it: with every row of the first redraw in place.
     EXPECT_TRUE(wait_for([this] { return app->list_complete(); }));
 }

@@ -81,6 +81,9 @@ class CoreTest : public ::testing::Test {
     const std::filesystem::path run_log = program_folder / "larkspan.log";
     const std::filesystem::path schedule_file = program_folder / "schedule.txt";
     const std::filesystem::path warning_marker = program_folder / "warned.txt";
+    // Browsers found beside Chrome, and the window's choices: set before start().
+    std::vector<FoundBrowser> others;
+    std::filesystem::path settings_file;
 
     // What start() gives the core's disk: a call to fail, an eye on every call (on the
     // thread that makes it), and a stand-in for the free space.

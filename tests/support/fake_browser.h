@@ -4,21 +4,43 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "core/job.h"
 #include "core/scheduler.h"
 
 namespace larkspan::test {
 
-// Stands in for the browser on the command line: counts how often it was ended, and runs
-// while `running` says so.
+// Stands in for the browser on the command line: counts how often it was ended and started
+// again, runs while `running` says so, and keeps which browsers it stood in for.
 class FakeBrowser final : public Browser {
   public:
     void end() override { ++ends; }
     bool running() override { return running_now; }
+    void reopen() override { ++reopens; }
 
     int ends = 0;
+    int reopens = 0;
     bool running_now = false;
+    std::vector<FoundBrowser> made_for;
 };
+
+// The command line's browser maker over `browser`: every browser chosen is it.
+inline cli::BrowserMaker maker_of(FakeBrowser& browser) {
+    class Ref final : public Browser {
+      public:
+        explicit Ref(FakeBrowser& browser) : browser_(browser) {}
+        void end() override { browser_.end(); }
+        bool running() override { return browser_.running(); }
+        void reopen() override { browser_.reopen(); }
+
+      private:
+        FakeBrowser& browser_;
+    };
+    return [&browser](const FoundBrowser& found) {
+        browser.made_for.push_back(found);
+        return std::make_unique<Ref>(browser);
+    };
+}
 
 // Stands in for the system's scheduler: keeps what it was asked to start.
 class FakeScheduler final : public Scheduler {

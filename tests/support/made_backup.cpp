@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 std::string backup_name_at(std::chrono::sys_seconds made) {
     return store::backup_folder_name(
-        platform::local_time_at(std::chrono::system_clock::to_time_t(made)));
+        "Chrome", platform::local_time_at(std::chrono::system_clock::to_time_t(made)));
 }
 
 std::string back_up_at(const fs::path& data, const fs::path& backup_root,

@@ -29,10 +29,18 @@ std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, con
     };
     std::vector<PathText> folders;
     options.folder_made = [&folders](const PathText& rel_path) { folders.push_back(rel_path); };
+    std::vector<PathText> left_out;
+    options.folder_left_out = [&left_out,
+                               told = options.folder_left_out](const PathText& rel_path) {
+        left_out.push_back(rel_path);
+        if (told) {
+            told(rel_path);
+        }
+    };
     // Written before the copy's flush, which then puts them on the disk with the files (a
     // flush is a wait on the disk).
     options.before_flush = [&] {
-        write_manifest(fs, backup, manifest, made);
+        write_manifest(fs, backup, manifest, made, left_out);
         make_folders_read_only(fs, backup, folders);
     };
     return copy_with_progress(fs, src, backup, progress, options);

@@ -20,11 +20,12 @@ namespace larkspan::store {
 // options.link_from, and made read-only; then, before the copy's flush, the manifest of
 // what was copied is written at the top of `backup` and its folders are made read-only,
 // so that with options.flush all of it is on the disk when this returns; the manifest says
-// the backup was made at `made`. A file at the top
+// the backup was made at `made`, and names the folders options.leave_out_folder left out.
+// A file at the top
 // of `src` under the manifest's name is left out. Returns the files left out, and throws
 // as copy_with_progress does, also when no folder stands at `src`; options' hash,
 // source_required, read_only, leave_out, file_copied, folder_made and before_flush are set
-// here.
+// here (options.folder_left_out, where given, still hears of each folder left out).
 std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const std::filesystem::path& src,
                                         const std::filesystem::path& backup,
                                         std::chrono::sys_seconds made,

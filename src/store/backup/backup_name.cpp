@@ -11,27 +11,17 @@ namespace larkspan::store {
 
 namespace {
 
-constexpr std::string_view prefix = "Chrome_";
+constexpr std::string_view shape = "dddd-dd-dd_dd-dd-dd";  // as the format below gives
 
-}  // namespace
-
-std::string backup_folder_name(const std::tm& local_time) {
-    std::array<char, 64> text{};
-    // Numeric fields only, so the locale cannot change the result.
-    const std::size_t length =
-        std::strftime(text.data(), text.size(), "%Y-%m-%d_%H-%M-%S", &local_time);
-    return std::string(prefix) + std::string(text.data(), length);
-}
-
-std::optional<BackupStamp> parse_backup_stamp(const std::string& name) {
-    constexpr std::string_view shape = "dddd-dd-dd_dd-dd-dd";  // as the format above gives
-    if (name.size() != prefix.size() + shape.size() || !name.starts_with(prefix)) {
+// The stamp that `text` is, all of it.
+std::optional<BackupStamp> parse_stamp(std::string_view text) {
+    if (text.size() != shape.size()) {
         return std::nullopt;
     }
     std::array<int, 6> fields{};
     std::size_t field = 0;
     for (std::size_t i = 0; i < shape.size(); ++i) {
-        const char c = name[prefix.size() + i];
+        const char c = text[i];
         if (shape[i] != 'd') {
             if (c != shape[i]) {
                 return std::nullopt;
@@ -60,8 +50,6 @@ std::optional<BackupStamp> parse_backup_stamp(const std::string& name) {
     return stamp;
 }
 
-namespace {
-
 // Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
     year -= month <= 2 ? 1 : 0;
@@ -80,6 +68,33 @@ std::int64_t as_utc(int year, int month, int day, int hour, int minute, int seco
 }
 
 }  // namespace
+
+std::string backup_folder_name(std::string_view word, const std::tm& local_time) {
+    std::array<char, 64> text{};
+    // Numeric fields only, so the locale cannot change the result.
+    const std::size_t length =
+        std::strftime(text.data(), text.size(), "%Y-%m-%d_%H-%M-%S", &local_time);
+    return std::string(word) + "_" + std::string(text.data(), length);
+}
+
+std::optional<BackupStamp> parse_backup_stamp(const std::string& name, std::string_view word) {
+    const std::string_view text = name;
+    if (text.size() != word.size() + 1 + shape.size() || !text.starts_with(word) ||
+        text[word.size()] != '_') {
+        return std::nullopt;
+    }
+    return parse_stamp(text.substr(word.size() + 1));
+}
+
+bool names_other_backup(const std::string& name, std::string_view word) {
+    const std::string_view text = name;
+    if (text.size() < shape.size() + 2 || text[text.size() - shape.size() - 1] != '_') {
+        return false;
+    }
+    const std::string_view other = text.substr(0, text.size() - shape.size() - 1);
+    return other != word && other.find('_') == std::string_view::npos &&
+           parse_stamp(text.substr(other.size() + 1)).has_value();
+}
 
 std::optional<StampMoment> stamp_moment(const BackupStamp& stamp) {
     std::tm asked{};
@@ -148,8 +163,8 @@ std::optional<LocalTime> local_time_of(std::chrono::sys_seconds moment) {
     return LocalTime{stamp, static_cast<int>(read - seconds)};
 }
 
-bool is_made_backup_name(const std::string& name) {
-    return parse_backup_stamp(name).has_value();
+bool is_made_backup_name(const std::string& name, std::string_view word) {
+    return parse_backup_stamp(name, word).has_value();
 }
 
 void wait_for_next_second() {

@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
+// A backup's name: its browser's word, "_", and the local time it was made at. Each
+// browser's backups carry its own word ("Chrome_2025-01-31_08-05-09" for Google Chrome,
+// "Edge_..." for Microsoft Edge), so that one never passes for another's.
 namespace larkspan::store {
 
 // The local date and time a backup's name carries, field by field as written.
@@ -22,12 +26,18 @@ struct BackupStamp {
     auto operator<=>(const BackupStamp&) const = default;
 };
 
-// "Chrome_" and the time formatted with "%Y-%m-%d_%H-%M-%S".
-std::string backup_folder_name(const std::tm& local_time);
+// `word`, "_" and the time formatted with "%Y-%m-%d_%H-%M-%S".
+std::string backup_folder_name(std::string_view word, const std::tm& local_time);
 
-// The stamp of a name backup_folder_name gives, or nothing for any other name, also for one
-// of that shape that holds no real date and time (a 13th month, a 30th of February).
-std::optional<BackupStamp> parse_backup_stamp(const std::string& name);
+// The stamp of a name backup_folder_name gives for `word`, or nothing for any other name,
+// also for one of that shape that holds no real date and time (a 13th month, a 30th of
+// February), and for the name of another word's backup ("Chrome-Beta_..." is not
+// "Chrome"'s).
+std::optional<BackupStamp> parse_backup_stamp(const std::string& name, std::string_view word);
+
+// Whether `name` is the name of a backup of another word than `word`: some other word
+// (without "_"), "_" and a stamp.
+bool names_other_backup(const std::string& name, std::string_view word);
 
 // The moment `stamp` names in the machine's time zone, as seconds since 1970 (UTC), and the
 // zone's offset from UTC then, in seconds east. Nothing where the zone has no such local
@@ -51,8 +61,8 @@ struct LocalTime {
 };
 std::optional<LocalTime> local_time_of(std::chrono::sys_seconds moment);
 
-// Whether `name` is one backup_folder_name gives: a backup this program made.
-bool is_made_backup_name(const std::string& name);
+// Whether `name` is one backup_folder_name gives for `word`: a backup this program made.
+bool is_made_backup_name(const std::string& name, std::string_view word);
 
 // Waits until the local clock has moved to its next second.
 void wait_for_next_second();

@@ -13,7 +13,7 @@ std::optional<BackupTotals> backup_totals(FileSystem& fs, const fs::path& backup
                                           std::stop_token stop) {
     const HeadRead read = read_manifest_head(fs, backup);
     if (read.state.kind == ManifestState::Kind::whole) {
-        return BackupTotals{read.totals.files, read.totals.bytes, read.state};
+        return BackupTotals{read.totals.files, read.totals.bytes, read.state, read.left_out};
     }
     const auto walked = tree_totals(fs, backup, std::move(stop));
     if (!walked) {

@@ -17,6 +17,9 @@ struct BackupTotals {
     // Whether the totals come from a whole manifest; otherwise (none, or one that cannot
     // be trusted) they were counted on the disk, as tree_totals counts.
     ManifestState manifest;
+    // How many folders of the data folder (its caches) the backup left out, as its
+    // manifest's header says; 0 without a whole manifest.
+    std::uint64_t left_out = 0;
 };
 
 // The totals of the backup at `backup`: from its manifest's header where the manifest is

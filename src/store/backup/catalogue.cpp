@@ -14,10 +14,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // The backup of the folder `name` under `root`; `real_folder` when it is one, not a link.
-Backup described(FileSystem& fs, const fs::path& root, const fs::path& name, bool real_folder) {
+Backup described(FileSystem& fs, const fs::path& root, const fs::path& name, bool real_folder,
+                 std::string_view word) {
     Backup backup{name, root / name, std::nullopt, std::nullopt, {}};
     if (real_folder) {
-        backup.stamp = parse_backup_stamp(utf8(name));
+        backup.stamp = parse_backup_stamp(utf8(name), word);
     }
     if (backup.stamp) {
         const HeadRead head = read_manifest_head(fs, backup.path);
@@ -33,9 +34,11 @@ bool name_before(const Backup& a, const Backup& b) {
     return utf8(a.name) > utf8(b.name);
 }
 
-// The subfolders of `backup_root` a list holds, unordered, each given by `describe`.
+// The subfolders of `backup_root` a list of `word`'s backups holds, unordered, each given by
+// `describe`.
 template <class Describe>
-std::vector<Backup> listed(FileSystem& fs, const fs::path& backup_root, Describe describe) {
+std::vector<Backup> listed(FileSystem& fs, const fs::path& backup_root, std::string_view word,
+                           Describe describe) {
     std::vector<Backup> found;
     auto folder = fs.open_folder(backup_root, true);
     if (!folder) {
@@ -52,6 +55,9 @@ std::vector<Backup> listed(FileSystem& fs, const fs::path& backup_root, Describe
     for (auto& entry : *entries) {
         if (is_work_folder_name(entry.name) || entry.is_file()) {
             continue;  // plain files, and an unfinished backup or a deleted one on its way out
+        }
+        if (names_other_backup(utf8(entry.name), word)) {
+            continue;  // another browser's, sharing the folder
         }
         // A link to a folder is put there by hand.
         if (auto backup = describe(entry.name, entry.kind == EntryKind::folder)) {
@@ -72,15 +78,16 @@ bool Backup::carries_manifest() const {
             manifest.problem != ManifestProblem::not_manifest);
 }
 
-Backup backup_at(FileSystem& fs, const fs::path& path) {
+Backup backup_at(FileSystem& fs, const fs::path& path, std::string_view word) {
     const auto info = fs.status(path, false);
     return described(fs, path.parent_path(), path.filename(),
-                     info && info->kind == EntryKind::folder);
+                     info && info->kind == EntryKind::folder, word);
 }
 
-std::vector<Backup> list_backups(FileSystem& fs, const fs::path& backup_root) {
-    auto found = listed(fs, backup_root, [&](const fs::path& name, bool real_folder) {
-        return std::optional<Backup>(described(fs, backup_root, name, real_folder));
+std::vector<Backup> list_backups(FileSystem& fs, const fs::path& backup_root,
+                                 std::string_view word) {
+    auto found = listed(fs, backup_root, word, [&](const fs::path& name, bool real_folder) {
+        return std::optional<Backup>(described(fs, backup_root, name, real_folder, word));
     });
     std::vector<Backup> timed;
     std::vector<Backup> untimed;
@@ -106,14 +113,14 @@ std::vector<Backup> list_backups(FileSystem& fs, const fs::path& backup_root) {
     return ordered;
 }
 
-std::optional<Backup> find_backup(FileSystem& fs, const fs::path& backup_root,
-                                  const fs::path& name) {
-    auto found = listed(fs, backup_root,
+std::optional<Backup> find_backup(FileSystem& fs, const fs::path& backup_root, const fs::path& name,
+                                  std::string_view word) {
+    auto found = listed(fs, backup_root, word,
                         [&](const fs::path& entry, bool real_folder) -> std::optional<Backup> {
                             if (entry != name) {
                                 return std::nullopt;
                             }
-                            return described(fs, backup_root, entry, real_folder);
+                            return described(fs, backup_root, entry, real_folder, word);
                         });
     if (found.empty()) {
         return std::nullopt;
@@ -121,9 +128,10 @@ std::optional<Backup> find_backup(FileSystem& fs, const fs::path& backup_root,
     return std::move(found.front());
 }
 
-std::optional<Backup> newest_made_backup(FileSystem& fs, const fs::path& backup_root) {
+std::optional<Backup> newest_made_backup(FileSystem& fs, const fs::path& backup_root,
+                                         std::string_view word) {
     try {
-        for (auto& backup : list_backups(fs, backup_root)) {
+        for (auto& backup : list_backups(fs, backup_root, word)) {
             if (backup.made_by_program()) {
                 return std::move(backup);
             }

@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/backup/backup_name.h"
 #include "store/backup/manifest_file.h"
 #include "store/fs/file_system.h"
 
-// The backups under a backup root, read from disk afresh on every call. Looking never
-// changes anything: a missing backup root holds no backups.
+// The backups of one browser under a backup root, read from disk afresh on every call: the
+// folders named with its word (store/backup_name.h), and those put there by hand, never
+// another browser's backups in the same folder. Looking never changes anything: a missing
+// backup root holds no backups.
 namespace larkspan::store {
 
 struct Backup {
@@ -39,28 +42,31 @@ struct Backup {
 };
 
 // The backup at `path` as a value: its name, and its stamp, moment and manifest's state
-// when it is a real folder (not a link) named as the program names its backups.
-Backup backup_at(FileSystem& fs, const std::filesystem::path& path);
+// when it is a real folder (not a link) named as the program names the backups of `word`.
+Backup backup_at(FileSystem& fs, const std::filesystem::path& path, std::string_view word);
 
-// Every immediate subfolder of `backup_root` (links to folders included, plain files and
-// the folders of unfinished work, store/backup/work_folders.h, left out), newest first: the
+// Every immediate subfolder of `backup_root` (links to folders included; plain files, the
+// folders of unfinished work, store/backup/work_folders.h, and backups named for another word than
+// `word` left out), newest first: the
 // folders with a stamp by made_at, the later first; the others by name, each just before
 // the first folder with a stamp whose name is below its own. Names (also of folders made at
 // one moment) compare descending by Unicode code points, case-sensitive, a name after
 // every longer name it is the beginning of. Reads the first lines of the manifest of each
 // folder with a stamp. Nothing for a missing backup root; throws
 // std::filesystem::filesystem_error when it is there but cannot be listed.
-std::vector<Backup> list_backups(FileSystem& fs, const std::filesystem::path& backup_root);
+std::vector<Backup> list_backups(FileSystem& fs, const std::filesystem::path& backup_root,
+                                 std::string_view word);
 
-// The backup named `name` under `backup_root`, if there is one (throws as list_backups).
-// Reads the manifest of that one only.
+// The backup named `name` under `backup_root` that list_backups would list, if there is one
+// (throws as list_backups). Reads the manifest of that one only.
 std::optional<Backup> find_backup(FileSystem& fs, const std::filesystem::path& backup_root,
-                                  const std::filesystem::path& name);
+                                  const std::filesystem::path& name, std::string_view word);
 
-// The newest backup under `backup_root` that a backup made (made_by_program), by made_at:
-// never a link, an unfinished one or one put there by hand. Nothing when there is none,
-// or the root cannot be listed.
-std::optional<Backup> newest_made_backup(FileSystem& fs, const std::filesystem::path& backup_root);
+// The newest backup of `word` under `backup_root` that a backup made (made_by_program), by
+// made_at: never a link, an unfinished one or one put there by hand. Nothing when there is
+// none, or the root cannot be listed.
+std::optional<Backup> newest_made_backup(FileSystem& fs, const std::filesystem::path& backup_root,
+                                         std::string_view word);
 
 // One row of the list: name, " [", size text, "]". UTF-8.
 std::string list_entry(const std::filesystem::path& name, std::uintmax_t size_bytes);

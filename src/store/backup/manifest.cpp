@@ -16,10 +16,15 @@ namespace larkspan::store {
 namespace {
 
 constexpr std::string_view magic = "larkspan-manifest ";
-// The version written; every one from 1 up to it is read.
-constexpr std::uint64_t version = 2;
+// The newest version written; every one from 1 up to it is read.
+constexpr std::uint64_t version = 3;
 // The first version that says when its backup was made.
 constexpr std::uint64_t made_version = 2;
+// The first version that says which folders its backup left out; written only by a backup
+// that left some out.
+constexpr std::uint64_t left_out_version = 3;
+// How a left-out folder's line begins, where a file's hash would stand.
+constexpr std::string_view left_out_mark = "left-out\t";
 // The length of a hash as the list writes it, which every line of the list exceeds.
 constexpr std::size_t hash_digits = 32;
 
@@ -271,7 +276,8 @@ std::optional<std::size_t> Manifest::index_of(const PathText& path) const {
     return slot.position == 0 ? std::nullopt : std::optional<std::size_t>(slot.position - 1);
 }
 
-ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made) {
+ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made,
+                            std::span<const PathText> left_out) {
     // The fields but the path take at most 100 bytes a line.
     std::size_t length = 0;
     ManifestTotals totals;
@@ -283,6 +289,11 @@ ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono:
     ManifestText text;
     std::string& list = text.list;
     list.reserve(length);
+    for (const PathText& folder : left_out) {
+        list += left_out_mark;
+        append_path(list, folder);
+        list += '\n';
+    }
     for (const ManifestEntry& entry : entries) {
         append_hash_text(list, entry.hash);
         list += '\t';
@@ -295,15 +306,19 @@ ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono:
         append_path(list, entry.path);
         list += '\n';
     }
-    text.header = std::string(magic) + std::to_string(version) + "\nmade " + utc_text(made) +
-                  "\nfiles " + std::to_string(totals.files) + "\nbytes " +
-                  std::to_string(totals.bytes) + "\nlist-bytes " + std::to_string(list.size()) +
-                  "\nlist-xxh3-128 " + hash_text(hash_of(list)) + "\n\n";
+    const bool says_left_out = !left_out.empty();
+    text.header =
+        std::string(magic) + std::to_string(says_left_out ? left_out_version : made_version) +
+        "\nmade " + utc_text(made) +
+        (says_left_out ? "\nleft-out " + std::to_string(left_out.size()) : "") + "\nfiles " +
+        std::to_string(totals.files) + "\nbytes " + std::to_string(totals.bytes) + "\nlist-bytes " +
+        std::to_string(list.size()) + "\nlist-xxh3-128 " + hash_text(hash_of(list)) + "\n\n";
     return text;
 }
 
-std::string manifest_text(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made) {
-    ManifestText text = manifest_parts(entries, made);
+std::string manifest_text(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made,
+                          std::span<const PathText> left_out) {
+    ManifestText text = manifest_parts(entries, made, left_out);
     return text.header + text.list;
 }
 
@@ -332,6 +347,8 @@ HeaderRead parse_manifest_header(std::string_view text) {
     }
     const bool says_made = *version_read >= made_version;
     const auto made = says_made ? field("made") : std::nullopt;
+    const bool says_left_out = *version_read >= left_out_version;
+    const auto left_out = says_left_out ? field("left-out") : std::nullopt;
     const auto files = field("files");
     const auto bytes = field("bytes");
     const auto list_bytes = field("list-bytes");
@@ -342,13 +359,17 @@ HeaderRead parse_manifest_header(std::string_view text) {
     const auto parsed_bytes = bytes ? parse_number<std::uint64_t>(*bytes) : std::nullopt;
     const auto parsed_list = list_bytes ? parse_number<std::uint64_t>(*list_bytes) : std::nullopt;
     const auto parsed_hash = list_hash ? parse_hash(*list_hash) : std::nullopt;
-    if ((says_made && !made) || !parsed_files || !parsed_bytes || !parsed_list || !parsed_hash ||
-        !blank || !blank->empty()) {
+    const auto parsed_left_out = !says_left_out ? std::optional<std::uint64_t>(0)
+                                 : left_out     ? parse_number<std::uint64_t>(*left_out)
+                                                : std::nullopt;
+    if ((says_made && !made) || !parsed_left_out || !parsed_files || !parsed_bytes ||
+        !parsed_list || !parsed_hash || !blank || !blank->empty()) {
         // A header cut short within the text read is a file cut short.
         return {std::nullopt,
                 rest.empty() ? ManifestProblem::truncated : ManifestProblem::not_manifest};
     }
     header.totals = {*parsed_files, *parsed_bytes};
+    header.left_out = *parsed_left_out;
     if (made) {
         if (const auto moment = parse_utc_text(std::string(*made))) {
             header.made = std::chrono::floor<std::chrono::seconds>(*moment);
@@ -378,6 +399,16 @@ ManifestParse parse_manifest(std::string_view text) {
     // takes more than its hash): the header is not under the list's hash.
     manifest.reserve(static_cast<std::size_t>(
         std::min<std::uint64_t>(header.totals.files, list.size() / hash_digits)));
+    for (std::uint64_t folder = 0; folder < header.left_out; ++folder) {
+        const auto line = take_until(list, '\n');
+        auto path = line && line->starts_with(left_out_mark)
+                        ? parse_path(line->substr(left_out_mark.size()))
+                        : std::nullopt;
+        if (!path) {
+            return {std::nullopt, ManifestProblem::damaged};
+        }
+        manifest.add_left_out(std::move(*path));
+    }
     while (!list.empty()) {
         const auto line = take_until(list, '\n');
         auto entry = line ? parse_line(*line) : std::nullopt;

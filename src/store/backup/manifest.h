@@ -15,8 +15,9 @@
 #include "store/tree/file_record.h"
 
 // What a backup held when it was made: for each file its path, size, modification time,
-// true permission bits and content hash, the totals, and when the backup was made. Its
-// text (version 2), a header then one line per file:
+// true permission bits and content hash, the totals, when the backup was made, and the
+// folders of the data folder it left out (the browser's caches). Its text (version 2), a
+// header then one line per file:
 //
 //   larkspan-manifest 2
 //   made 2026-11-01T05:30:00Z
@@ -34,6 +35,11 @@
 // before it was recorded, has no such line and reads as before. A reader of version 1
 // takes any other line for a header that is not a manifest's, so the line came with a new
 // version, which that reader calls newer.
+//
+// A backup that left folders out says so in version 3: a "left-out N" line after "made",
+// and the list begins with N lines "left-out\t<path>", the folders' paths written as the
+// files' are, before the files' lines. A backup that left nothing out is written in
+// version 2, which every earlier reader of version 2 reads.
 namespace larkspan::store {
 
 // A file's record (its size, modification time, bits as in the data folder, and hash) and
@@ -63,6 +69,9 @@ class Manifest final : public RecordedFiles {
     std::optional<std::size_t> index_of(const PathText& path) const;
     const std::vector<ManifestEntry>& entries() const { return entries_; }
     const ManifestTotals& totals() const { return totals_; }
+    // The folders the backup left out, by path within the backup, in the order written.
+    void add_left_out(PathText folder) { left_out_.push_back(std::move(folder)); }
+    const std::vector<PathText>& left_out() const { return left_out_; }
 
   private:
     // Where each path's entry is, without a second copy of the path: open addressing over
@@ -80,6 +89,7 @@ class Manifest final : public RecordedFiles {
     std::vector<ManifestEntry> entries_;
     std::vector<Slot> slots_;  // a power of two of them, never more than half full
     ManifestTotals totals_;
+    std::vector<PathText> left_out_;
 };
 
 // The header of a manifest: the totals, when the backup was made, and how long the whole
@@ -89,20 +99,24 @@ struct ManifestHeader {
     // Nothing for version 1, or for a time that does not read as one (the header still
     // does: a backup is not lost over when it was made).
     std::optional<std::chrono::sys_seconds> made;
+    std::uint64_t left_out = 0;    // how many folders the backup left out
     std::size_t header_bytes = 0;  // up to and with the blank line
     std::uint64_t list_bytes = 0;
     ContentHash list_hash;
 };
 
-// The text of a manifest of `entries` (each path once) of a backup made at `made`, in its two
-// parts: the header, then the list the header speaks of.
+// The text of a manifest of `entries` (each path once) of a backup made at `made` that left
+// out the folders `left_out`, in its two parts: the header, then the list the header speaks
+// of. Version 2 when nothing was left out, else version 3.
 struct ManifestText {
     std::string header;
     std::string list;
 };
-ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made);
+ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made,
+                            std::span<const PathText> left_out = {});
 // The same as one text: the file.
-std::string manifest_text(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made);
+std::string manifest_text(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made,
+                          std::span<const PathText> left_out = {});
 
 // The header at the start of `text` (which may hold only the start of the file); the
 // problem when there is none.

@@ -135,12 +135,13 @@ HeadRead read_manifest_head(FileSystem& fs, const fs::path& backup) {
     result.state.kind = ManifestState::Kind::whole;
     result.totals = read.header->totals;
     result.made = read.header->made;
+    result.left_out = read.header->left_out;
     return result;
 }
 
 void write_manifest(FileSystem& fs, const fs::path& folder, std::span<const ManifestEntry> entries,
-                    std::chrono::sys_seconds made_at) {
-    const ManifestText text = manifest_parts(entries, made_at);
+                    std::chrono::sys_seconds made_at, std::span<const PathText> left_out) {
+    const ManifestText text = manifest_parts(entries, made_at, left_out);
     const fs::path path = folder / manifest_name();
     auto opened = fs.open_folder(folder, false);
     if (!opened) {

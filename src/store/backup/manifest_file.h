@@ -45,6 +45,7 @@ struct HeadRead {
     // When whole:
     ManifestTotals totals;
     std::optional<std::chrono::sys_seconds> made;  // as ManifestHeader::made
+    std::uint64_t left_out = 0;                    // as ManifestHeader::left_out
 };
 
 // The header of the manifest of `backup`, read from its first lines alone: a manifest whose
@@ -52,12 +53,13 @@ struct HeadRead {
 // throws for what is on the disk.
 HeadRead read_manifest_head(FileSystem& fs, const std::filesystem::path& backup);
 
-// Writes the manifest of `entries` (each path once) of a backup made at `made_at` into the
-// folder at `folder` (a new file, without write permission) and starts it to the disk: it
-// and its name are there once the file system is next flushed, as a copy's flush does
-// (CopyOptions::before_flush). Throws std::filesystem::filesystem_error; then no part of
-// it stays.
+// Writes the manifest of `entries` (each path once) of a backup made at `made_at` that left
+// out the folders `left_out` into the folder at `folder` (a new file, without write permission) and
+// starts it to the disk: it and its name are there once the file system is next flushed, as a
+// copy's flush does (CopyOptions::before_flush). Throws std::filesystem::filesystem_error; then no
+// part of it stays.
 void write_manifest(FileSystem& fs, const std::filesystem::path& folder,
-                    std::span<const ManifestEntry> entries, std::chrono::sys_seconds made_at);
+                    std::span<const ManifestEntry> entries, std::chrono::sys_seconds made_at,
+                    std::span<const PathText> left_out = {});
 
 }  // namespace larkspan::store

@@ -41,10 +41,10 @@ struct NamedMoment {
     std::chrono::sys_seconds moment;
     fs::path name;
 };
-NamedMoment named_now() {
+NamedMoment named_now(std::string_view word) {
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    return {now,
-            backup_folder_name(platform::local_time_at(std::chrono::system_clock::to_time_t(now)))};
+    return {now, backup_folder_name(
+                     word, platform::local_time_at(std::chrono::system_clock::to_time_t(now)))};
 }
 
 }  // namespace
@@ -53,8 +53,9 @@ bool is_work_folder_name(const fs::path& name) {
     return name.native().starts_with(work_prefix);
 }
 
-UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root)
-    : fs_(fs), root_(backup_root) {
+UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root,
+                                   std::string_view word)
+    : fs_(fs), root_(backup_root), word_(word) {
     // The first things a backup writes into the root: where they are refused, the root is.
     const auto refused = [this](const fs::filesystem_error& failure) {
         if (says_not_writable(failure.code())) {
@@ -63,7 +64,7 @@ UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root)
         throw failure;
     };
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
-        auto [moment, name] = named_now();
+        auto [moment, name] = named_now(word_);
         made_ = moment;
         name_ = std::move(name);
         folder_ = root_ / fs::path(unfinished_prefix + name_.native());
@@ -112,7 +113,7 @@ fs::path UnfinishedBackup::complete() {
             throw fs::filesystem_error("cannot complete the backup", folder_, target, error);
         }
         wait_for_next_second();
-        name_ = named_now().name;  // its manifest, written, keeps the moment claimed
+        name_ = named_now(word_).name;  // its manifest, written, keeps the moment claimed
     }
 }
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/fault/backup_reader.h"
@@ -23,12 +25,13 @@ bool is_work_folder_name(const std::filesystem::path& name);
 // writes to, named after the moment it was claimed. Removed when dropped, unless complete.
 class UnfinishedBackup {
   public:
-    // Claims the unfinished folder for the backup named after the current local time
-    // under `backup_root` (which must exist). When that name is taken, by a backup or by
+    // Claims the unfinished folder for the backup of `word` named after the current local
+    // time under `backup_root` (which must exist). When that name is taken, by a backup or by
     // another program's unfinished one, waits for the next second. Throws Error
     // (Fault::root_not_writable) when the backup root refuses to be written to,
     // std::filesystem::filesystem_error when the folder cannot be made otherwise.
-    UnfinishedBackup(FileSystem& fs, const std::filesystem::path& backup_root);
+    UnfinishedBackup(FileSystem& fs, const std::filesystem::path& backup_root,
+                     std::string_view word);
     ~UnfinishedBackup();
     UnfinishedBackup(const UnfinishedBackup&) = delete;
     UnfinishedBackup& operator=(const UnfinishedBackup&) = delete;
@@ -46,6 +49,7 @@ class UnfinishedBackup {
   private:
     FileSystem& fs_;
     std::filesystem::path root_;
+    std::string word_;
     std::filesystem::path name_;    // the backup's name
     std::filesystem::path folder_;  // the unfinished folder
     std::chrono::sys_seconds made_;

@@ -44,6 +44,11 @@ std::filesystem::path get_default_backup_root(const EnvironmentReader& environme
 // Linux: the config home / "larkspan" / "backup_location.txt".
 std::filesystem::path get_backup_location_file(const EnvironmentReader& environment);
 
+// The window's choices: the browser chosen last, and how it backs up.
+// Windows: get_base_dir() / "settings.txt".
+// Linux: the config home / "larkspan" / "settings.txt".
+std::filesystem::path get_settings_file(const EnvironmentReader& environment);
+
 // The log of automatic runs, one line each.
 // Windows: get_base_dir() / "larkspan.log".
 // Linux: the state home / "larkspan" / "larkspan.log".

@@ -81,6 +81,10 @@ fs::path get_backup_location_file(const EnvironmentReader& environment) {
     return config_home(environment) / program_folder / "backup_location.txt";
 }
 
+fs::path get_settings_file(const EnvironmentReader& environment) {
+    return config_home(environment) / program_folder / "settings.txt";
+}
+
 fs::path get_run_log_file(const EnvironmentReader& environment) {
     return state_home(environment) / program_folder / "larkspan.log";
 }

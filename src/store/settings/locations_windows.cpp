@@ -28,6 +28,10 @@ fs::path get_backup_location_file(const EnvironmentReader& /*environment*/) {
     return get_base_dir() / "backup_location.txt";
 }
 
+fs::path get_settings_file(const EnvironmentReader& /*environment*/) {
+    return get_base_dir() / "settings.txt";
+}
+
 fs::path get_run_log_file(const EnvironmentReader& /*environment*/) {
     return get_base_dir() / "larkspan.log";
 }

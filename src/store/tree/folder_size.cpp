@@ -7,7 +7,7 @@
 namespace larkspan::store {
 
 std::optional<TreeTotals> tree_totals(FileSystem& fs, const std::filesystem::path& folder,
-                                      std::stop_token stop) {
+                                      std::stop_token stop, const FolderFilter& leave_out) {
     std::atomic<std::uintmax_t> files{0};
     const auto bytes = sum_tree(
         fs, folder,
@@ -29,7 +29,7 @@ std::optional<TreeTotals> tree_totals(FileSystem& fs, const std::filesystem::pat
             files += counted;
             return total;
         },
-        std::move(stop));
+        std::move(stop), 0, leave_out);
     if (!bytes) {
         return std::nullopt;
     }
@@ -37,8 +37,9 @@ std::optional<TreeTotals> tree_totals(FileSystem& fs, const std::filesystem::pat
 }
 
 std::optional<std::uintmax_t> folder_size_bytes(FileSystem& fs, const std::filesystem::path& folder,
-                                                std::stop_token stop) {
-    const auto totals = tree_totals(fs, folder, std::move(stop));
+                                                std::stop_token stop,
+                                                const FolderFilter& leave_out) {
+    const auto totals = tree_totals(fs, folder, std::move(stop), leave_out);
     return totals ? std::optional<std::uintmax_t>(totals->bytes) : std::nullopt;
 }
 

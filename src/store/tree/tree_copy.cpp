@@ -76,18 +76,20 @@ std::uintmax_t count_in(const ListedFolder& listed, std::size_t first, std::size
 
 }  // namespace
 
-std::uintmax_t count_files(FileSystem& fs, const fs::path& folder, std::size_t threads) {
+std::uintmax_t count_files(FileSystem& fs, const fs::path& folder, std::size_t threads,
+                           const FolderFilter& leave_out) {
     return sum_tree(
                fs, folder,
                [](FileSystem&, const ListedFolder& listed, std::size_t first, std::size_t last) {
                    return count_in(listed, first, last);
                },
-               {}, threads)
+               {}, threads, leave_out)
         .value_or(0);
 }
 
 std::uintmax_t size_to_copy(FileSystem& fs, const fs::path& src, const fs::path& earlier,
-                            const RecordedFiles* earlier_records, std::stop_token stop) {
+                            const RecordedFiles* earlier_records, std::stop_token stop,
+                            const FolderFilter& leave_out) {
     class Sizes final : public TreeVisitor {
       public:
         Sizes(FileSystem& fs, const fs::path& earlier, const RecordedFiles* records,
@@ -119,7 +121,7 @@ std::uintmax_t size_to_copy(FileSystem& fs, const fs::path& src, const fs::path&
         const std::stop_token stop_;
     };
     Sizes sizes(fs, earlier, earlier_records, std::move(stop));
-    walk_tree(fs, src, sizes);
+    walk_tree(fs, src, sizes, {.leave_out = leave_out});
     return sizes.total;
 }
 
@@ -189,6 +191,15 @@ class CopyWalk final : public TreeVisitor {
                 continue;
             }
             if (entry.kind == EntryKind::folder) {
+                if (options_.leave_out_folder) {
+                    const PathText rel = join_text(folder.rel_path, entry.name);
+                    if (options_.leave_out_folder(rel)) {
+                        if (options_.folder_left_out) {
+                            options_.folder_left_out(rel);
+                        }
+                        continue;
+                    }
+                }
                 if (make_subfolder(*target, target_path, entry.name) && options_.folder_made) {
                     options_.folder_made(join_text(folder.rel_path, entry.name));
                 }
@@ -301,7 +312,8 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
     const std::size_t workers =
         options.workers.value_or(fs.concurrency() > 1 ? worker_count(fs) : 0);
     CopyProgress progress;
-    progress.files_total = count_files(fs, src, workers == 0 ? 1 : worker_count(fs));
+    progress.files_total =
+        count_files(fs, src, workers == 0 ? 1 : worker_count(fs), options.leave_out_folder);
     if (options.leave_out) {
         const fs::path left_out = src / *options.leave_out;
         if (const auto info = fs.status(left_out, false)) {
@@ -344,7 +356,7 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
          options.source_records});
     try {
         CopyWalk walk(fs, src, dst, copying, file_done, skipped, options);
-        walk_tree(fs, src, walk);
+        walk_tree(fs, src, walk, {.leave_out = options.leave_out_folder});
         copying.finish(file_done);
         // Asked for after the walk's last look and before a worker took its first file:
         // nothing reported it, and files are missing. Never a copy that looks complete.

@@ -14,6 +14,7 @@
 #include "store/text/path_text.h"
 #include "store/tree/file_copy.h"
 #include "store/tree/file_record.h"
+#include "store/tree/tree_walk.h"
 
 namespace larkspan::store {
 
@@ -27,17 +28,19 @@ struct CopyProgress {
 using ProgressCallback = std::function<void(const CopyProgress& progress)>;
 
 // The number of entries that are not folders in the tree below `folder`, by the same walk
-// as the copy: links to folders are not entered, unreadable folders are skipped, a missing
-// folder counts 0. Listed on `threads` threads.
-std::uintmax_t count_files(FileSystem& fs, const std::filesystem::path& folder,
-                           std::size_t threads);
+// as the copy: links to folders are not entered, unreadable folders and those `leave_out`
+// leaves out are skipped, a missing folder counts 0. Listed on `threads` threads.
+std::uintmax_t count_files(FileSystem& fs, const std::filesystem::path& folder, std::size_t threads,
+                           const FolderFilter& leave_out = {});
 
 // The bytes a copy of `src` with link_from `earlier` (whose files' records are
-// `earlier_records`, or null) writes: the sizes of the files that do not stand unchanged
-// in `earlier`. Throws Stopped once `stop` is requested.
+// `earlier_records`, or null), leaving out the folders `leave_out` leaves out, writes: the
+// sizes of the files that do not stand unchanged in `earlier`. Throws Stopped once `stop`
+// is requested.
 std::uintmax_t size_to_copy(FileSystem& fs, const std::filesystem::path& src,
                             const std::filesystem::path& earlier,
-                            const RecordedFiles* earlier_records, std::stop_token stop = {});
+                            const RecordedFiles* earlier_records, std::stop_token stop = {},
+                            const FolderFilter& leave_out = {});
 
 // Whether the tree below `folder` holds at least one entry that is not a folder, leaving
 // out the entry named `leave_out` at its top (a backup's manifest, which is no file of the
@@ -80,6 +83,11 @@ struct CopyOptions {
     bool source_required = false;
     // An entry at the top of `src` that is neither copied nor counted.
     std::optional<std::filesystem::path> leave_out{};
+    // Folders of `src` (real folders: a link to a folder is kept as a link whatever its
+    // name) neither copied, made nor counted, with everything below them; each is told to
+    // folder_left_out, on the calling thread, in walk order.
+    FolderFilter leave_out_folder{};
+    std::function<void(const PathText& rel_path)> folder_left_out{};
     // Told of every file copied or linked, on the calling thread, in the order reported:
     // its path within the copy (as text in the system's form, as records key it: a
     // path object would be parsed into its names for nothing, on the thread every file

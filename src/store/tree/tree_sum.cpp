@@ -32,9 +32,10 @@ class Sum final : public TreeVisitor {
 
 std::optional<std::uintmax_t> sum_tree(FileSystem& fs, const std::filesystem::path& top,
                                        const FolderSum& per_folder, std::stop_token stop,
-                                       std::size_t threads) {
+                                       std::size_t threads, const FolderFilter& leave_out) {
     Sum sum(fs, per_folder, stop);
-    walk_tree(fs, top, sum, {.threads = threads == 0 ? worker_count(fs) : threads});
+    walk_tree(fs, top, sum,
+              {.threads = threads == 0 ? worker_count(fs) : threads, .leave_out = leave_out});
     if (stop.stop_requested()) {
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "store/fs/error_kinds.h"
@@ -112,7 +113,20 @@ fs::path top_name(const fs::path& top) {
     return (top.has_filename() ? top : top.parent_path()).filename();
 }
 
-void walk_in_order(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, bool leave) {
+// The folder `name` listed in the folder at `path` (`rel_path` below the top), to walk next;
+// nothing when `leave_out` leaves it out.
+std::optional<Pending> subfolder(const PathText& path, const PathText& rel_path,
+                                 const fs::path& name, std::uint64_t parent,
+                                 const FolderFilter& leave_out) {
+    PathText rel = rel_path.empty() ? name.native() : join_text(rel_path, name);
+    if (leave_out && leave_out(rel)) {
+        return std::nullopt;
+    }
+    return Pending{join_text(path, name), std::move(rel), name, parent};
+}
+
+void walk_in_order(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, bool leave,
+                   const FolderFilter& leave_out) {
     struct Step : Pending {
         std::uint64_t serial = 0;  // for a folder to leave: its own number
         bool leave = false;
@@ -153,12 +167,12 @@ void walk_in_order(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, bo
         if (next == Next::go_on) {
             // Pushed in reverse so they come off the stack in listing order.
             for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-                if (it->kind == EntryKind::folder) {
-                    pending.push_back(
-                        {{join_text(folder.path, it->name),
-                          folder.rel_path.empty() ? it->name.native()
-                                                  : join_text(folder.rel_path, it->name),
-                          it->name, opened.serial}});
+                if (it->kind != EntryKind::folder) {
+                    continue;
+                }
+                if (auto next_folder = subfolder(folder.path, folder.rel_path, it->name,
+                                                 opened.serial, leave_out)) {
+                    pending.push_back({std::move(*next_folder)});
                 }
             }
         }
@@ -172,8 +186,9 @@ void walk_in_order(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, bo
 // thread takes it.
 class ParallelWalk {
   public:
-    ParallelWalk(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, std::size_t threads)
-        : fs_(fs), visitor_(visitor), threads_(threads) {
+    ParallelWalk(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, std::size_t threads,
+                 const FolderFilter& leave_out)
+        : fs_(fs), visitor_(visitor), threads_(threads), leave_out_(leave_out) {
         tasks_.push_back({{top.native(), {}, {}, 0}, nullptr, 0, 0});
     }
     ~ParallelWalk() { join_helpers(); }
@@ -274,15 +289,12 @@ class ParallelWalk {
         }
         if (next == Next::go_on) {
             for (const auto& entry : entries) {
-                if (entry.kind == EntryKind::folder) {
-                    more.push_back(
-                        {{join_text(folder.path, entry.name),
-                          folder.rel_path.empty() ? entry.name.native()
-                                                  : join_text(folder.rel_path, entry.name),
-                          entry.name, serial},
-                         nullptr,
-                         0,
-                         0});
+                if (entry.kind != EntryKind::folder) {
+                    continue;
+                }
+                if (auto next_folder =
+                        subfolder(folder.path, folder.rel_path, entry.name, serial, leave_out_)) {
+                    more.push_back({std::move(*next_folder), nullptr, 0, 0});
                 }
             }
         }
@@ -308,6 +320,7 @@ class ParallelWalk {
     FileSystem& fs_;
     TreeVisitor& visitor_;
     const std::size_t threads_;
+    const FolderFilter& leave_out_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Task> tasks_;
@@ -324,10 +337,10 @@ class ParallelWalk {
 void walk_tree(FileSystem& fs, const fs::path& top, TreeVisitor& visitor,
                const WalkOptions& options) {
     if (options.threads <= 1 || options.leave) {
-        walk_in_order(fs, top, visitor, options.leave);
+        walk_in_order(fs, top, visitor, options.leave, options.leave_out);
         return;
     }
-    ParallelWalk walk(fs, top, visitor, options.threads);
+    ParallelWalk walk(fs, top, visitor, options.threads, options.leave_out);
     walk.work();
     walk.join_helpers();
     walk.rethrow();

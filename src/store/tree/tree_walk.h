@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -66,6 +67,10 @@ class TreeVisitor {
     virtual void left(const LeftFolder& /*folder*/) {}
 };
 
+// Whether the folder at `rel_path` (below the top, names joined by the system's separator, as
+// VisitedFolder::rel_path gives it) is left out of a walk, with everything below it.
+using FolderFilter = std::function<bool(const PathText& rel_path)>;
+
 struct WalkOptions {
     // 1: top-down on the calling thread, each folder visited before the folders inside
     // it, entries in the order the system lists them. More: folders are listed, and the
@@ -76,6 +81,10 @@ struct WalkOptions {
     // Whether the visitor is told of each folder once everything below it was walked
     // (on one thread only).
     bool leave = false;
+    // Folders (never the top, never a link) neither listed nor visited: the walk does not go
+    // into them. Asked once per folder, on the thread that listed the folder holding it
+    // (in a walk of several threads, concurrently).
+    FolderFilter leave_out{};
 };
 
 // Walks the tree at `top`. A link at `top` itself is followed; links to folders below it

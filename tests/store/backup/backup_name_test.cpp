@@ -38,9 +38,39 @@ TEST(BackupName, StampIsReadOnlyFromNamesTheProgramGives) {
         {"notes", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parse_backup_stamp(c.name), c.stamp) << c.name;
-        EXPECT_EQ(is_made_backup_name(c.name), c.stamp.has_value()) << c.name;
+        EXPECT_EQ(parse_backup_stamp(c.name, "Chrome"), c.stamp) << c.name;
+        EXPECT_EQ(is_made_backup_name(c.name, "Chrome"), c.stamp.has_value()) << c.name;
     }
+}
+
+TEST(BackupName, EachWordReadsOnlyItsOwnNames) {
+    struct Case {
+        const char* name;
+        const char* word;
+        bool stamped;      // read by this word
+        bool other_words;  // another word's backup
+    };
+    const Case cases[] = {
+        {"Chrome_2025-01-31_08-05-09", "Chrome", true, false},
+        {"Chrome-Beta_2025-01-31_08-05-09", "Chrome", false, true},
+        {"Chrome_2025-01-31_08-05-09", "Chrome-Beta", false, true},
+        {"Chrome-Beta_2025-01-31_08-05-09", "Chrome-Beta", true, false},
+        {"Edge_2025-01-31_08-05-09", "Edge", true, false},
+        {"Edge_2025-01-31_08-05-09", "Chrome", false, true},
+        {"Chrome_Beta_2025-01-31_08-05-09", "Chrome", false, false},  // a word holds no "_"
+        {"_2025-01-31_08-05-09", "Chrome", false, false},
+        {"Edge_2025-02-30_08-05-09", "Chrome", false, false},  // no real day: by hand
+        {"Edge_2025-01-31_08-05-09 (copy)", "Chrome", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " for " + c.word);
+        EXPECT_EQ(parse_backup_stamp(c.name, c.word).has_value(), c.stamped);
+        EXPECT_EQ(names_other_backup(c.name, c.word), c.other_words);
+    }
+    std::tm time{};
+    time.tm_year = 2025 - 1900;
+    time.tm_mday = 31;
+    EXPECT_EQ(backup_folder_name("Edge", time), "Edge_2025-01-31_00-00-00");
 }
 
 TEST(BackupName, StampReadsBackWhatTheNameWasMadeFrom) {
@@ -51,7 +81,8 @@ TEST(BackupName, StampReadsBackWhatTheNameWasMadeFrom) {
     time.tm_hour = 23;
     time.tm_min = 5;
     time.tm_sec = 9;
-    EXPECT_EQ(parse_backup_stamp(backup_folder_name(time)), (BackupStamp{2025, 12, 31, 23, 5, 9}));
+    EXPECT_EQ(parse_backup_stamp(backup_folder_name("Chrome", time), "Chrome"),
+              (BackupStamp{2025, 12, 31, 23, 5, 9}));
 }
 
 TEST(BackupName, StampGivesBackTheMomentItWasTakenAt) {
@@ -64,7 +95,7 @@ TEST(BackupName, StampGivesBackTheMomentItWasTakenAt) {
 #else
         localtime_r(&moment, &local);
 #endif
-        const auto stamp = parse_backup_stamp(backup_folder_name(local));
+        const auto stamp = parse_backup_stamp(backup_folder_name("Chrome", local), "Chrome");
         ASSERT_TRUE(stamp);
         const auto back = stamp_moment(*stamp);
         ASSERT_TRUE(back);

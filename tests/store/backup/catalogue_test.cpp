@@ -45,7 +45,7 @@ TEST(Catalogue, NewestFirstByCodePoints) {
     test::write_file(temp / "notes.txt", "plain files are not backups");
     test::write_file(temp / "zzzz", "nor is this one");
 
-    const auto folders = list_backups(native_file_system(), temp.path());
+    const auto folders = list_backups(native_file_system(), temp.path(), "Chrome");
     EXPECT_EQ(names_of(folders), expected);
     for (const auto& folder : folders) {
         EXPECT_EQ(folder.path, temp / folder.name);
@@ -67,7 +67,7 @@ TEST(Catalogue, NewestFirstByTheMomentEachWasMade) {
     for (const char* name : {"zzz", "Chrome_2026-11-01_01-20-00 (copy)", "C"}) {
         fs::create_directory(temp / name);
     }
-    const auto backups = list_backups(native_file_system(), temp.path());
+    const auto backups = list_backups(native_file_system(), temp.path(), "Chrome");
     EXPECT_EQ(names_of(backups),
               (std::vector<fs::path>{"zzz", "Chrome_2026-11-01_01-20-00 (copy)",
                                      "Chrome_2026-11-01_01-10-00", "Chrome_2026-11-01_01-30-00",
@@ -77,7 +77,7 @@ TEST(Catalogue, NewestFirstByTheMomentEachWasMade) {
     EXPECT_EQ(backups[2].stamp, (BackupStamp{2026, 11, 1, 1, 10, 0}));
     EXPECT_EQ(backups[4].made_at, night - 1h) << "its name, read as the zone's local time";
     EXPECT_FALSE(backups[1].made_at);
-    EXPECT_EQ(newest_made_backup(native_file_system(), temp.path())->name,
+    EXPECT_EQ(newest_made_backup(native_file_system(), temp.path(), "Chrome")->name,
               "Chrome_2026-11-01_01-10-00");
 }
 
@@ -92,7 +92,7 @@ TEST(Catalogue, FindingABackupReadsOnlyItsOwnManifest) {
                                   day + hours{hour});
     }
     test::FaultFileSystem counted(native_file_system());
-    const auto found = find_backup(counted, temp.path(), "Chrome_2026-06-01_11-00-00");
+    const auto found = find_backup(counted, temp.path(), "Chrome_2026-06-01_11-00-00", "Chrome");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->made_at, day + 11h);
     std::vector<fs::path> opened;
@@ -103,6 +103,54 @@ TEST(Catalogue, FindingABackupReadsOnlyItsOwnManifest) {
     }
     EXPECT_EQ(opened,
               (std::vector<fs::path>{temp / "Chrome_2026-06-01_11-00-00" / manifest_name()}));
+}
+
+// Browsers sharing one backup folder: each lists its own backups and those put there by
+// hand, never another's, however alike the words.
+TEST(Catalogue, EachBrowserListsItsOwnBackupsOnly) {
+    const TempDir temp;
+    for (const char* name : {"Chrome_2025-01-01_00-00-00", "Chrome-Beta_2025-01-02_00-00-00",
+                             "Edge_2025-01-03_00-00-00", "Chrome_Beta_2025-01-04_00-00-00",
+                             "Chrome-Beta_notes", "Edge_2025-13-01_00-00-00"}) {
+        fs::create_directory(temp / name);
+    }
+    struct Case {
+        const char* word;
+        std::vector<fs::path> listed;
+        std::vector<fs::path> made;  // by the program, with a stamp of this word
+    };
+    const Case cases[] = {
+        {"Chrome",
+         {"Edge_2025-13-01_00-00-00", "Chrome_Beta_2025-01-04_00-00-00",
+          "Chrome_2025-01-01_00-00-00", "Chrome-Beta_notes"},
+         {"Chrome_2025-01-01_00-00-00"}},
+        {"Chrome-Beta",
+         {"Edge_2025-13-01_00-00-00", "Chrome_Beta_2025-01-04_00-00-00", "Chrome-Beta_notes",
+          "Chrome-Beta_2025-01-02_00-00-00"},
+         {"Chrome-Beta_2025-01-02_00-00-00"}},
+        {"Edge",
+         {"Edge_2025-13-01_00-00-00", "Edge_2025-01-03_00-00-00", "Chrome_Beta_2025-01-04_00-00-00",
+          "Chrome-Beta_notes"},
+         {"Edge_2025-01-03_00-00-00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const auto backups = list_backups(native_file_system(), temp.path(), c.word);
+        EXPECT_EQ(names_of(backups), c.listed);
+        std::vector<fs::path> made;
+        for (const auto& backup : backups) {
+            if (backup.made_by_program()) {
+                made.push_back(backup.name);
+            }
+        }
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(newest_made_backup(native_file_system(), temp.path(), c.word)->name,
+                  c.made.front());
+    }
+    EXPECT_FALSE(
+        find_backup(native_file_system(), temp.path(), "Chrome-Beta_2025-01-02_00-00-00", "Chrome"))
+        << "another browser's backup is not this one's to restore or delete";
+    EXPECT_TRUE(find_backup(native_file_system(), temp.path(), "Chrome-Beta_notes", "Chrome"));
 }
 
 TEST(Catalogue, LinksToFoldersCountAsBackups) {
@@ -117,7 +165,7 @@ TEST(Catalogue, LinksToFoldersCountAsBackups) {
         !test::try_create_file_link(temp / "gone", root / "dangling")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
-    const auto backups = list_backups(native_file_system(), root);
+    const auto backups = list_backups(native_file_system(), root, "Chrome");
     EXPECT_EQ(names_of(backups), (std::vector<fs::path>{"linked", "Chrome_2025-02-01_00-00-00",
                                                         "Chrome_2025-01-01_00-00-00"}));
     // A link is put there by hand, whatever its name: only the real folder was made here.
@@ -125,24 +173,24 @@ TEST(Catalogue, LinksToFoldersCountAsBackups) {
     EXPECT_FALSE(backups[0].made_by_program());
     EXPECT_FALSE(backups[1].made_by_program());
     EXPECT_EQ(backups[2].stamp, (BackupStamp{2025, 1, 1, 0, 0, 0}));
-    EXPECT_EQ(newest_made_backup(native_file_system(), root)->path,
+    EXPECT_EQ(newest_made_backup(native_file_system(), root, "Chrome")->path,
               root / "Chrome_2025-01-01_00-00-00");
-    EXPECT_EQ(find_backup(native_file_system(), root, "linked")->path, root / "linked");
-    EXPECT_FALSE(find_backup(native_file_system(), root, "link to file"));
-    EXPECT_FALSE(find_backup(native_file_system(), root, "Chrome_2025-01-01"));
+    EXPECT_EQ(find_backup(native_file_system(), root, "linked", "Chrome")->path, root / "linked");
+    EXPECT_FALSE(find_backup(native_file_system(), root, "link to file", "Chrome"));
+    EXPECT_FALSE(find_backup(native_file_system(), root, "Chrome_2025-01-01", "Chrome"));
 }
 
 TEST(Catalogue, EmptyMissingAndBlockedRoots) {
     const TempDir temp;
-    EXPECT_TRUE(list_backups(native_file_system(), temp.path()).empty());
+    EXPECT_TRUE(list_backups(native_file_system(), temp.path(), "Chrome").empty());
 
     const fs::path missing = temp / "deleted by hand" / "Chrome_Backups";
-    EXPECT_TRUE(list_backups(native_file_system(), missing).empty());
+    EXPECT_TRUE(list_backups(native_file_system(), missing, "Chrome").empty());
     EXPECT_FALSE(fs::exists(missing)) << "looking must not make the root";
     EXPECT_FALSE(fs::exists(missing.parent_path()));
 
     test::write_file(temp / "file", "x");
-    EXPECT_THROW(list_backups(native_file_system(), temp / "file"), fs::filesystem_error);
+    EXPECT_THROW(list_backups(native_file_system(), temp / "file", "Chrome"), fs::filesystem_error);
 }
 
 TEST(Catalogue, ListEntryShowsNameAndSize) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace larkspan::store {
 namespace {
@@ -103,7 +104,7 @@ TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
     const Case cases[] = {
         {"empty", "", ManifestProblem::not_manifest},
         {"another file", "{\"not\": \"ours\"}\n", ManifestProblem::not_manifest},
-        {"a newer version", "larkspan-manifest 3\n" + text.substr(text.find('\n') + 1),
+        {"a newer version", "larkspan-manifest 4\n" + text.substr(text.find('\n') + 1),
          ManifestProblem::newer_version},
         {"no version", "larkspan-manifest 0\n" + text.substr(text.find('\n') + 1),
          ManifestProblem::not_manifest},
@@ -118,6 +119,54 @@ TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
         const auto read = parse_manifest(c.text);
         EXPECT_FALSE(read.manifest);
         EXPECT_EQ(read.problem, c.problem);
+    }
+}
+
+// A backup that left folders out (the browser's caches) names them, in version 3; one that
+// left none out is written in version 2, as before, for every earlier reader.
+TEST(Manifest, TheFoldersABackupLeftOutAreKeptInVersionThree) {
+    const Manifest written = sample();
+    const std::vector<PathText> left_out = {
+        (fs::path("Default") / "Cache").native(), (fs::path("Default") / "Code Cache").native(),
+        (fs::path("Profile 1") / "tab\there").native(), fs::path("GrShaderCache").native()};
+    const std::string text = manifest_text(written.entries(), made, left_out);
+    EXPECT_EQ(text.substr(0, text.find("bytes")),
+              "larkspan-manifest 3\nmade 2026-11-01T06:10:00Z\nleft-out 4\nfiles 5\n");
+    EXPECT_NE(text.find("\n\nleft-out\tDefault/Cache\nleft-out\tDefault/Code Cache\n"
+                        "left-out\tProfile 1/tab\\there\nleft-out\tGrShaderCache\n"),
+              std::string::npos)
+        << text;
+    const auto read = parse_manifest(text);
+    ASSERT_TRUE(read.manifest);
+    EXPECT_EQ(read.manifest->left_out(), left_out);
+    EXPECT_EQ(read.manifest->totals(), (ManifestTotals{5, 15000}));
+    EXPECT_EQ(read.manifest->entries().size(), 5u);
+    const auto header = parse_manifest_header(text.substr(0, 300));
+    ASSERT_TRUE(header.header);
+    EXPECT_EQ(header.header->left_out, 4u);
+    EXPECT_EQ(parse_manifest_header(manifest_text(written.entries(), made)).header->left_out, 0u);
+
+    struct Case {
+        const char* what;
+        std::string text;
+        ManifestProblem problem;
+    };
+    std::string fewer = text;
+    fewer.replace(fewer.find("left-out 4"), 10, "left-out 3");
+    std::string more = text;
+    more.replace(more.find("left-out 4"), 10, "left-out 5");
+    std::string unsaid = text;
+    unsaid.erase(unsaid.find("left-out 4\n"), 11);
+    const Case cases[] = {
+        {"a folder more than the header says", fewer, ManifestProblem::damaged},
+        {"a folder less than the header says", more, ManifestProblem::damaged},
+        {"version 3 without its count", unsaid, ManifestProblem::not_manifest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto broken = parse_manifest(c.text);
+        EXPECT_FALSE(broken.manifest);
+        EXPECT_EQ(broken.problem, c.problem);
     }
 }
 

@@ -31,9 +31,9 @@ TEST(UnfinishedBackup, IsNeverListedAndBecomesABackupOnlyWhenComplete) {
     const TempDir root;
     fs::path made;
     {
-        UnfinishedBackup unfinished(native_file_system(), root.path());
+        UnfinishedBackup unfinished(native_file_system(), root.path(), "Chrome");
         test::write_file(unfinished.folder() / "Local State", "{}");
-        EXPECT_TRUE(list_backups(native_file_system(), root.path()).empty())
+        EXPECT_TRUE(list_backups(native_file_system(), root.path(), "Chrome").empty())
             << "not while unfinished";
         EXPECT_TRUE(is_work_folder_name(unfinished.folder().filename()));
         made = unfinished.complete();
@@ -47,7 +47,7 @@ TEST(UnfinishedBackup, IsNeverListedAndBecomesABackupOnlyWhenComplete) {
 TEST(UnfinishedBackup, IsRemovedWhenDroppedUnfinished) {
     const TempDir root;
     {
-        UnfinishedBackup unfinished(native_file_system(), root.path());
+        UnfinishedBackup unfinished(native_file_system(), root.path(), "Chrome");
         test::write_file(unfinished.folder() / "Default" / "Cookies", "part of a copy");
     }
     EXPECT_TRUE(names_in(root.path()).empty());
@@ -55,19 +55,19 @@ TEST(UnfinishedBackup, IsRemovedWhenDroppedUnfinished) {
 
 TEST(UnfinishedBackup, TwoAtOnceGetTwoNames) {
     const TempDir root;
-    UnfinishedBackup first(native_file_system(), root.path());
-    UnfinishedBackup second(native_file_system(),
-                            root.path());  // the same second: waits for the next
+    UnfinishedBackup first(native_file_system(), root.path(), "Chrome");
+    UnfinishedBackup second(native_file_system(), root.path(),
+                            "Chrome");  // the same second: waits for the next
     EXPECT_NE(first.folder(), second.folder());
     const fs::path second_made = second.complete();
     const fs::path first_made = first.complete();
     EXPECT_NE(first_made, second_made);
-    EXPECT_EQ(list_backups(native_file_system(), root.path()).size(), 2u);
+    EXPECT_EQ(list_backups(native_file_system(), root.path(), "Chrome").size(), 2u);
 }
 
 TEST(UnfinishedBackup, ANameTakenMeanwhileMovesToALaterSecond) {
     const TempDir root;
-    UnfinishedBackup unfinished(native_file_system(), root.path());
+    UnfinishedBackup unfinished(native_file_system(), root.path(), "Chrome");
     const std::string claimed =
         unfinished.folder().filename().string().substr(std::string(".larkspan-unfinished-").size());
     test::write_file(root / claimed / "someone else's", "kept");  // made by hand meanwhile

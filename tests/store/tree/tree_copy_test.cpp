@@ -115,6 +115,47 @@ TEST_F(TreeCopy, CopiesContentAndFolders) {
     EXPECT_EQ(record.reports.back().bytes_done, 2u + 70'000u + 14u);
 }
 
+// Folders the caller leaves out are neither made, walked nor counted, on one thread as on
+// several; each is told once, in walk order; a link of such a name stays a link.
+TEST_F(TreeCopy, FoldersLeftOutAreNotMadeNorCounted) {
+    test::write_file(src / "keep" / "a", "a");
+    test::write_file(src / "keep" / "out" / "b", "b");  // the name, elsewhere: kept
+    test::write_file(src / "out" / "c", "c");
+    test::write_file(src / "out" / "deeper" / "d", "d");
+    test::write_file(src / "keep" / "also out" / "e", "e");
+    fs::create_directories(temp / "elsewhere");
+    const bool linked = test::try_create_directory_link(temp / "elsewhere", src / "linked out");
+    const auto leave_out = [](const PathText& rel_path) {
+        const fs::path path(rel_path);
+        return path == "out" || path == fs::path("keep") / "also out" || path == "linked out";
+    };
+    for (const std::size_t workers : {0, 3}) {
+        SCOPED_TRACE(workers);
+        record = {};
+        std::vector<fs::path> told;
+        copy_with_progress(native_file_system(), src, dst, record.on_progress(),
+                           {.workers = workers,
+                            .leave_out_folder = leave_out,
+                            .folder_left_out = [&told](const PathText& rel_path) {
+                                told.emplace_back(rel_path);
+                            }});
+        auto expected = snapshot(src);
+        std::erase_if(expected, [](const auto& entry) {
+            return entry.first.rfind("out", 0) == 0 || entry.first.rfind("keep/also out", 0) == 0;
+        });
+        EXPECT_EQ(snapshot(dst), expected);
+        EXPECT_EQ(record.reports.front().files_total, 2u) << "only what is copied is counted";
+        EXPECT_EQ(record.done.back(), 2u);
+        std::sort(told.begin(), told.end());
+        EXPECT_EQ(told, (std::vector<fs::path>{fs::path("keep") / "also out", "out"}));
+        if (linked) {
+            EXPECT_TRUE(fs::is_symlink(dst / "linked out")) << "a link is kept as the link";
+        }
+    }
+    EXPECT_EQ(count_files(native_file_system(), src, 1, leave_out), 2u);
+    EXPECT_EQ(count_files(native_file_system(), src, 4, leave_out), 2u);
+}
+
 TEST_F(TreeCopy, MissingSourceOrNoFilesGivesOnlyTheFinalReport) {
     struct Case {
         const char* what;
