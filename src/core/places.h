@@ -27,7 +27,7 @@ struct Places {
 
     // The places of this program as installed, for `browser` with its data folder at
     // `data_folder`, from the real environment: on Windows beside its executable and under
-    // LOCALAPPDATA, on Linux in the user's XDG folders (store/locations.h tells which).
+    // LOCALAPPDATA, on Linux in the user's XDG folders (store/settings/locations.h tells which).
     // Google Chrome keeps the names it always had; every other browser has its own
     // (own_file_name, backup_folder_name).
     static Places of_this_program(const BrowserKind& browser, std::filesystem::path data_folder);

@@ -78,9 +78,8 @@ std::string capital(std::string text) {
 
 // "Chrome User Data folder was not found", as it has always been put.
 std::string folder_not_found(const BrowserKind* browser) {
-    return browser != nullptr
-               ? std::string(browser->short_name) + " User Data folder was not found"
-               : std::string("The browser's User Data folder was not found");
+    return browser != nullptr ? std::string(browser->short_name) + " User Data folder was not found"
+                              : std::string("The browser's User Data folder was not found");
 }
 
 // The words of each fault, naming the data folder as `browser`'s. Every fault has an
@@ -106,8 +105,8 @@ struct FaultWords {
                    ", is not set; nothing was changed: " + display_path(f.data_folder);
         }
         return "The place of " + folder() +
-               " is not known: the environment variable that gives it, " +
-               f.variable + ", is set to \"" + utf8(f.value) +
+               " is not known: the environment variable that gives it, " + f.variable +
+               ", is set to \"" + utf8(f.value) +
                "\", which is not an absolute path; nothing was changed: " +
                display_path(f.data_folder);
     }
@@ -129,8 +128,8 @@ struct FaultWords {
         return "There is no backup named \"" + utf8(f.name) + "\" in " + display_path(f.root) + ".";
     }
     std::string operator()(const store::fault::RootOverlapsData& f) const {
-        return "Backups cannot be kept inside " + folder() + ", nor in a folder that contains it: " +
-               display_path(f.data_folder);
+        return "Backups cannot be kept inside " + folder() +
+               ", nor in a folder that contains it: " + display_path(f.data_folder);
     }
     std::string operator()(const store::fault::RootInRestoreWork& f) const {
         return "Backups cannot be kept in a folder that a restore of " + folder() +
@@ -557,12 +556,12 @@ std::string cut_off_restore(const store::Recovery& recovery) {
                             1000);
 }
 
-std::string strangers_left(const std::vector<fs::path>& strangers, const BrowserKind& browser) {
+std::string not_in_journal_left(const std::vector<fs::path>& folders, const BrowserKind& browser) {
     std::string text =
         "Beside " + data_folder_words(&browser) +
         ", the names a restore works under are taken, but no restore of this program left "
         "these there. They were left as they are; look at them and move them elsewhere:\n";
-    for (const auto& path : strangers) {
+    for (const auto& path : folders) {
         text += "\n" + display_path(path);
     }
     return text;
@@ -585,8 +584,8 @@ std::vector<Notice> recovery_notices(const store::Recovery& recovery, const Brow
             break;
     }
     if (!recovery.not_in_journal.empty()) {
-        notices.push_back(
-            {Notice::Kind::warning, strangers_title, strangers_left(recovery.not_in_journal, browser)});
+        notices.push_back({Notice::Kind::warning, not_in_journal_title,
+                           not_in_journal_left(recovery.not_in_journal, browser)});
     }
     return notices;
 }

@@ -207,9 +207,9 @@ inline constexpr const char* prune_withheld =
 // How a restore that was cut off could not be brought to an end.
 std::string cut_off_restore(const store::Recovery& recovery);
 // Folders under a restore's names that no restore of this program left: not touched.
-inline constexpr const char* strangers_title = "Folders Left Alone";
-std::string strangers_left(const std::vector<std::filesystem::path>& strangers,
-                           const BrowserKind& browser);
+inline constexpr const char* not_in_journal_title = "Folders Left Alone";
+std::string not_in_journal_left(const std::vector<std::filesystem::path>& folders,
+                                const BrowserKind& browser);
 // The same when the recovery itself failed, as `description` says, where a restore was cut
 // off (`cut_off`), or where that cannot be told.
 std::string cut_off_restore_failed(const std::string& description, bool cut_off,

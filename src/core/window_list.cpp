@@ -37,7 +37,7 @@ void WindowPresenter::show_backups(std::vector<store::Backup> folders) {
         paths.push_back(std::move(folder.path));
         listed_names_.push_back(std::move(folder.name));
     }
-    size_summer_->request(generation, std::move(paths));
+    totals_->request(generation, std::move(paths));
 }
 
 bool WindowPresenter::list_complete() const {

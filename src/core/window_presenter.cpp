@@ -38,7 +38,7 @@ WindowPresenter::WindowPresenter(View& view, Dialogs& dialogs, Shell& shell, UiQ
       chosen_(first_choice(machine_, settings_)),
       service_(machine_.places(*chosen_.browser, chosen_.data_folder), fs),
       path_var_(std::string()),
-      size_summer_(std::make_unique<store::TotalsThread>(
+      totals_(std::make_unique<store::TotalsThread>(
           [service = service_](const fs::path& folder, std::stop_token stop) {
               return service.totals(folder, std::move(stop));
           },
@@ -173,7 +173,7 @@ void WindowPresenter::recover_cut_off_restore() {
 }
 
 WindowPresenter::~WindowPresenter() {
-    size_summer_.reset();
+    totals_.reset();
     if (worker_.joinable()) {
         stop_->request_stop();
         worker_.join();

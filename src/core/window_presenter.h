@@ -188,7 +188,7 @@ class WindowPresenter {
     std::vector<std::filesystem::path> listed_names_;
     std::size_t shown_rows_ = 0;
     std::uint64_t list_generation_ = 0;
-    std::unique_ptr<store::TotalsThread> size_summer_;
+    std::unique_ptr<store::TotalsThread> totals_;
     // Removes the data folder from before the last restore; stopped when this object goes
     // (the next start removes the rest). Touched by jobs only, which run one at a time.
     std::jthread set_aside_removal_;
