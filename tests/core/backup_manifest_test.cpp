@@ -324,24 +324,30 @@ TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
     }
 }
 
-TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnly) {
+// A backup that shows the program made it (read-only, or named so with read-only files) has
+// lost its manifest: it is one whose manifest cannot be trusted, asked about, never restored
+// as a backup from before manifests. One made by hand restores as before, with its bits.
+TEST_F(BackupManifest, ABackupWithoutAManifestIsAskedAboutUnlessMadeByHand) {
     struct Case {
         const char* what;
         std::function<fs::path()> make;
-        bool cookies_writable;  // its true bits (read-only to the owner) are unknown or kept
+        bool lost;  // made by the program, its manifest gone since
+    };
+    const auto without_manifest = [&](bool read_only_again) {
+        const fs::path backup = back_up();
+        const fs::path manifest = backup / store::manifest_name();
+        edit_inside_backup(
+            manifest, [&] { fs::remove(manifest); }, false);
+        if (read_only_again) {
+            store::make_folders_read_only(store::native_file_system(), backup, {});
+        }
+        return backup;
     };
     const Case cases[] = {
-        {"made read-only as a backup, its manifest gone since",
-         [&] {
-             const fs::path backup = back_up();
-             const fs::path manifest = backup / store::manifest_name();
-             edit_inside_backup(
-                 manifest, [&] { fs::remove(manifest); }, false);
-             // Read-only again, as a backup is made.
-             store::make_folders_read_only(store::native_file_system(), backup, {});
-             return backup;
-         },
+        {"made read-only as a backup, its manifest gone since", [&] { return without_manifest(true); },
          true},
+        {"its folder made writable to remove the manifest, its files read-only",
+         [&] { return without_manifest(false); }, true},
         {"made by hand, as before manifests",
          [&] {
              const fs::path backup = root / "Chrome_2025-01-01_00-00-00";
@@ -351,7 +357,6 @@ TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnl
          },
          false},
     };
-    bool folder_kept_writable = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::clear(root);
@@ -359,21 +364,34 @@ TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnl
         fs::permissions(profile / "Default" / "Cookies", fs::perms::owner_read,
                         fs::perm_options::replace);
         const fs::path backup = c.make();
-        const auto top = store::native_file_system().status(backup, true);
-        ASSERT_TRUE(top);
-        if (c.cookies_writable && store::lets_anyone_write(top->bits)) {
-            folder_kept_writable = true;  // Wine drops a folder's read-only attribute
-            continue;
-        }
         test::write_file(profile / "Local State", "changed since");
-        restore(backup);
+
+        const VerifyResult checked = verify(backup);
+        EXPECT_FALSE(checked.matches());
+        EXPECT_EQ(checked.damaged(), c.lost) << "verify says the manifest is gone";
+        if (c.lost) {
+            EXPECT_EQ(checked.manifest.problem, store::ManifestProblem::missing);
+            const store::Error error = refused_restore(backup);
+            const auto* damaged = error.as<store::fault::ManifestDamaged>();
+            ASSERT_NE(damaged, nullptr) << error.what();
+            EXPECT_EQ(damaged->problem, store::ManifestProblem::missing);
+            std::vector<UncheckedRestore> asked;
+            const RestoreResult declined = restore(backup, [&](const UncheckedRestore& question) {
+                asked.push_back(question);
+                return false;
+            });
+            EXPECT_TRUE(declined.declined);
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].problem, store::ManifestProblem::missing);
+            EXPECT_EQ(test::files_below(profile).at("Local State"), "changed since");
+        }
+        restore(backup, c.lost ? AskUnchecked(restore_unchecked) : AskUnchecked());
         EXPECT_EQ(test::files_below(profile), test::files_below(backup));
+        // The true bits of a backup the program made were in its manifest: the browser gets
+        // to write to what it is given back. One made by hand keeps its own.
         EXPECT_EQ(
             fs::status(profile / "Default" / "Cookies").permissions() & fs::perms::owner_write,
-            c.cookies_writable ? fs::perms::owner_write : fs::perms::none);
-    }
-    if (folder_kept_writable) {
-        GTEST_SKIP() << "this file system keeps no folder read-only, as Windows and POSIX do";
+            c.lost ? fs::perms::owner_write : fs::perms::none);
     }
 }
 
@@ -389,6 +407,9 @@ TEST_F(BackupManifest, AFileChangedInsideAnEarlierBackupIsCopiedNotLinked) {
         SCOPED_TRACE(c.what);
         test::clear(root);
         const fs::path earlier = back_up();
+        // Checked whole just now, so the next backup links to it without reading it again:
+        // the change comes after that check.
+        ASSERT_TRUE(verify(earlier).matches());
         const fs::path bookmarks = earlier / "Default" / "Bookmarks";
         edit_inside_backup(
             bookmarks, [&] { test::write_file(bookmarks, c.content); }, c.keep_time);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/backup_service.h"
+#include "store/backup/check_record.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
 #include "store/fs/native_file_system.h"
@@ -38,15 +39,26 @@ using test::SweepPlan;
 using test::SweepRun;
 using test::Tree;
 
-// Whether a deletion threw that the backup is out of the list, with a part of it left.
-bool partly_removed(const std::exception_ptr& thrown) {
+// Whether a run threw the fault `F`: a deletion, that the backup is out of the list with a
+// part of it left; a backup or a restore, that the disk did not confirm its last rename.
+template <class F>
+bool threw(const std::exception_ptr& thrown) {
     try {
         std::rethrow_exception(thrown);
     } catch (const store::Error& error) {
-        return error.is<store::fault::BackupPartlyRemoved>();
+        return error.is<F>();
     } catch (...) {
         return false;
     }
+}
+
+// The backups the records in `root` speak of, sorted.
+std::vector<std::string> recorded_backups(const fs::path& root) {
+    std::vector<std::string> backups;
+    for (const std::string& record : test::records_in(root)) {
+        backups.push_back(record.substr(std::string(".larkspan-record-").size()));
+    }
+    return backups;
 }
 
 class OperationsSweep : public ::testing::Test {
@@ -110,8 +122,18 @@ TEST_F(OperationsSweep, Backup) {
             auto listed = test::listed_backups(root);
             listed.erase(std::remove(listed.begin(), listed.end(), earlier.filename().string()),
                          listed.end());
-            if (!run.crash && run.failed()) {
+            // A backup whose name the disk did not confirm stays, whole, and says so.
+            const bool unconfirmed = !run.crash && run.failed() &&
+                                     threw<store::fault::BackupNotConfirmed>(run.thrown);
+            if (!run.crash && run.failed() && !unconfirmed) {
                 EXPECT_TRUE(listed.empty()) << "a backup that failed is not listed";
+            }
+            if (unconfirmed) {
+                ASSERT_EQ(listed.size(), 1u) << "kept";
+                const auto record = store::read_check_record(store::native_file_system(),
+                                                             root / listed[0]);
+                EXPECT_TRUE(record && record->state == store::CheckRecord::State::unconfirmed)
+                    << "recorded as never confirmed, for no later backup to link to";
             }
             ASSERT_LE(listed.size(), 1u);
             if (listed.size() == 1) {
@@ -137,6 +159,10 @@ TEST_F(OperationsSweep, Backup) {
             }
             std::sort(listed.begin(), listed.end());
             EXPECT_EQ(names_in(root), listed) << "nothing else left once the leftovers are gone";
+            const auto recorded = recorded_backups(root);
+            EXPECT_TRUE(std::includes(listed.begin(), listed.end(), recorded.begin(),
+                                      recorded.end()))
+                << "no record of a backup that is not there";
         };
         run_sweep(c.what, plan);
     }
@@ -186,14 +212,26 @@ TEST_F(OperationsSweep, Restore) {
         plan.check = [&](const SweepRun& run) {
             EXPECT_EQ(exact_tree(backup), backup_before) << "the backup is only read";
             const Tree now = test::tree_or_nothing(profile);
+            const fs::path previous = profile.parent_path() / "User Data.larkspan-previous";
+            const bool unconfirmed = !run.crash && run.failed() &&
+                                     threw<store::fault::SwapNotConfirmed>(run.thrown);
+            if (unconfirmed) {
+                // Swapped, but not confirmed on the disk: the data folder from before stays,
+                // whole, through the next start, until the user removes it.
+                EXPECT_EQ(test::tree_or_nothing(previous), old_data);
+                service_over(profile, root).recover();
+                EXPECT_EQ(test::tree_or_nothing(previous), old_data);
+                fs::remove_all(previous);
+            }
             if (run.crash) {
                 EXPECT_TRUE(now == old_data || now == restored)
                     << "after a crash and a start: the old data folder or the backup, whole";
-            } else if (run.failed()) {
+            } else if (run.failed() && !unconfirmed) {
                 EXPECT_EQ(now, old_data)
                     << "a restore that failed leaves the data folder as it was";
             } else {
-                EXPECT_EQ(now, restored) << "a restore that succeeded is the backup, exactly";
+                EXPECT_EQ(now, restored)
+                    << "a restore that succeeded, or swapped unconfirmed, is the backup, exactly";
             }
             if (!run.crash) {
                 service_over(profile, root).recover();
@@ -248,7 +286,7 @@ TEST_F(OperationsSweep, Delete) {
         if (!run.crash) {
             EXPECT_TRUE(!still_listed || run.failed()) << "listed only when the deletion failed";
             if (run.failed() && !still_listed) {
-                EXPECT_TRUE(partly_removed(run.thrown))
+                EXPECT_TRUE(threw<store::fault::BackupPartlyRemoved>(run.thrown))
                     << "out of the list, and says that a part of it stayed";
             }
         }

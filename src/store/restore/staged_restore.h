@@ -54,13 +54,18 @@ class StagedRestore {
     // returns once that is on the disk too: the restore is done. A failure before the swap
     // leaves the data folder as it was, and throws; one after it is no failure of the
     // restore. Should the data folder, once set aside, not go back under its name, it
-    // throws Error (Fault::data_folder_not_put_back) with both folders. What is returned
-    // holds the data folder from before (if there was one) until it is removed.
+    // throws Error (Fault::data_folder_not_put_back) with both folders. Should the system
+    // not confirm the swap on the disk, it throws Error (Fault::swap_not_confirmed): the copy
+    // is in place, and the data folder from before stays set aside, never removed by this
+    // program (the next start names it). What is returned holds the data folder from
+    // before (if there was one) until it is removed.
     std::unique_ptr<SetAsideDataFolder> swap_in();
 
   private:
     // Removes what the restore made so far, when it cannot go on.
     void abandon() noexcept;
+    // Keeps the data folder set aside from every removal, the next start's included.
+    void keep_set_aside() noexcept;
 
     FileSystem& fs_;
     std::filesystem::path data_folder_;
