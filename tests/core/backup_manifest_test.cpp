@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "core/backup_service.h"
 #include "store/backup/backup_totals.h"
+#include "store/backup/check_record.h"
 #include "store/backup/manifest_file.h"
 #include "store/backup/read_only_backup.h"
 #include "store/fault/error.h"
@@ -427,6 +429,71 @@ TEST_F(BackupManifest, AFileChangedInsideAnEarlierBackupIsCopiedNotLinked) {
         EXPECT_TRUE(test::same_file(earlier / "Local State", next / "Local State"))
             << "what still matches is linked as before";
     }
+}
+
+// A file damaged inside the newest backup with its size and time kept looks unchanged: the
+// check before linking finds it, and the next backup copies every file from the data folder
+// rather than taking the damage in; the backups after that link to the sound one.
+TEST_F(BackupManifest, DamageKeptInSizeAndTimeNeverSpreadsToTheNextBackup) {
+    const fs::path earlier = back_up();
+    const fs::path bookmarks = earlier / "Default" / "Bookmarks";
+    edit_inside_backup(
+        bookmarks, [&] { flip_byte(bookmarks); }, true);
+    fs::permissions(bookmarks, write_bits, fs::perm_options::remove);
+
+    const BackupResult next = backed_up();
+    ASSERT_TRUE(next.not_linked) << "said, not passed over";
+    EXPECT_EQ(next.not_linked->name, earlier.filename());
+    EXPECT_EQ(next.not_linked->why, NotLinked::Why::damaged);
+    EXPECT_EQ(next.not_linked->problems, 1u);
+    EXPECT_EQ(test::files_below(next.backup.path).at("Default/Bookmarks"), "bookmarks of the user");
+    EXPECT_TRUE(verify(next.backup.path).matches());
+    for (const auto& [file, content] : test::files_below(next.backup.path)) {
+        EXPECT_FALSE(test::same_file(earlier / file, next.backup.path / file))
+            << file << ": nothing is shared with a damaged backup";
+    }
+    const auto record = store::read_check_record(store::native_file_system(), earlier);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->state, store::CheckRecord::State::damaged);
+
+    const BackupResult third = backed_up();
+    EXPECT_FALSE(third.not_linked);
+    EXPECT_TRUE(test::same_file(next.backup.path / "Local State", third.backup.path / "Local State"))
+        << "the sound backup is linked to";
+}
+
+// The check before linking reads the newest backup at most once in link_check_interval: a
+// repeat backup soon after a check reads none of its files.
+TEST_F(BackupManifest, TheNewestIsReadBeforeLinkingOnlyWhenNoRecentCheckVouchesForIt) {
+    // A backup, and how many files of `newest` (its manifest aside) it opened.
+    struct Run {
+        fs::path made;
+        std::size_t read = 0;
+    };
+    const auto backed_up_reading = [&](const fs::path& newest) {
+        test::FaultFileSystem counting(store::native_file_system());
+        std::atomic<std::size_t> opened = 0;
+        counting.set_before_call([&](const test::CallRecord& call) {
+            if (call.kind == test::Call::open_file &&
+                call.path.native().starts_with(newest.native()) &&
+                call.path.filename() != store::manifest_name()) {
+                ++opened;
+            }
+        });
+        const fs::path made = backed_up(counting).backup.path;
+        return Run{made, opened.load()};
+    };
+    const fs::path first = back_up();
+    const Run second = backed_up_reading(first);
+    EXPECT_GE(second.read, 4u) << "never checked: read whole";
+    const Run third = backed_up_reading(second.made);
+    EXPECT_EQ(third.read, 0u) << "the check just made vouches for what links to it";
+    // That check, made more than the interval ago.
+    const auto record = store::read_check_record(store::native_file_system(), first);
+    ASSERT_TRUE(record);
+    store::write_check_record(store::native_file_system(), first,
+                              {record->state, record->at - link_check_interval});
+    EXPECT_GE(backed_up_reading(third.made).read, 4u) << "a stale check vouches for nothing";
 }
 
 }  // namespace
