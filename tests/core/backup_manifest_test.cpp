@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "core/backup_service.h"
 #include "store/backup/backup_totals.h"
 #include "store/backup/check_record.h"
@@ -428,6 +432,75 @@ TEST_F(BackupManifest, AFileChangedInsideAnEarlierBackupIsCopiedNotLinked) {
         EXPECT_TRUE(verify(next).matches());
         EXPECT_TRUE(test::same_file(earlier / "Local State", next / "Local State"))
             << "what still matches is linked as before";
+    }
+}
+
+// What a backup holds besides the files its manifest lists is unexpected, however it came
+// there: a link to a folder put in (as `ln -s /tmp BACKUP/planted` does), a link to a file, a
+// pipe; and a link the backup was made with is held to where it led. Each is named by
+// verify, and refuses the restore, which puts none of it into the data folder.
+TEST_F(BackupManifest, WhatTheManifestDoesNotListIsNamedAndRefusesTheRestore) {
+    const fs::path other_disk = temp / "Other disk";
+    test::write_file(other_disk / "Moved" / "data", "moved to another disk");
+    test::write_file(temp / "elsewhere" / "Bookmarks", "bookmarks of the user");
+    if (!test::try_create_directory_link(other_disk / "Moved", profile / "Moved") ||
+        !test::try_create_file_link(temp / "elsewhere" / "Bookmarks", temp / "file link")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    fs::remove(temp / "file link");
+    struct Case {
+        const char* what;
+        fs::path entry;  // within the backup
+        std::function<void(const fs::path& at)> plant;
+        FileProblem::Kind kind;
+    };
+    std::vector<Case> cases = {
+        {"a link to a folder put in", "planted",
+         [&](const fs::path& at) { fs::create_directory_symlink(temp / "elsewhere", at); },
+         FileProblem::Kind::unexpected},
+        {"a link to a file put in", fs::path("Default") / "Extra",
+         [&](const fs::path& at) { fs::create_symlink(temp / "elsewhere" / "Bookmarks", at); },
+         FileProblem::Kind::unexpected},
+        {"a file replaced by a link to the same bytes", fs::path("Default") / "Bookmarks",
+         [&](const fs::path& at) {
+             fs::remove(at);
+             fs::create_symlink(temp / "elsewhere" / "Bookmarks", at);
+         },
+         FileProblem::Kind::damaged},
+        {"the backup's own link led elsewhere", "Moved",
+         [&](const fs::path& at) {
+             fs::remove(at);
+             fs::create_directory_symlink(temp / "elsewhere", at);
+         },
+         FileProblem::Kind::damaged},
+        {"the backup's own link removed", "Moved", [](const fs::path& at) { fs::remove(at); },
+         FileProblem::Kind::missing},
+    };
+#ifndef _WIN32
+    cases.push_back({"a pipe put in", fs::path("Default") / "pipe",
+                     [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+                     FileProblem::Kind::unexpected});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::clear(root);
+        const fs::path backup = back_up();
+        ASSERT_TRUE(verify(backup).matches()) << "the link it was made with is its own";
+        edit_inside_backup(
+            backup / c.entry, [&] { c.plant(backup / c.entry); }, false);
+
+        const VerifyResult checked = verify(backup);
+        EXPECT_FALSE(checked.matches());
+        ASSERT_EQ(checked.problems.size(), 1u);
+        EXPECT_EQ(checked.problems[0].path, c.entry);
+        EXPECT_EQ(checked.problems[0].kind, c.kind);
+
+        const store::Error error = refused_restore(backup);
+        const auto* damaged = error.as<store::fault::FilesDamaged>();
+        ASSERT_NE(damaged, nullptr) << error.what();
+        ASSERT_EQ(damaged->problems.size(), 1u);
+        EXPECT_EQ(damaged->problems[0].path, c.entry);
+        EXPECT_EQ(damaged->problems[0].kind, c.kind);
     }
 }
 

@@ -140,8 +140,9 @@ HeadRead read_manifest_head(FileSystem& fs, const fs::path& backup) {
 }
 
 void write_manifest(FileSystem& fs, const fs::path& folder, std::span<const ManifestEntry> entries,
-                    std::chrono::sys_seconds made_at, std::span<const PathText> left_out) {
-    const ManifestText text = manifest_parts(entries, made_at, left_out);
+                    std::chrono::sys_seconds made_at, std::span<const PathText> left_out,
+                    std::span<const ManifestLink> links) {
+    const ManifestText text = manifest_parts(entries, made_at, left_out, links);
     const fs::path path = folder / manifest_name();
     auto opened = fs.open_folder(folder, false);
     if (!opened) {
