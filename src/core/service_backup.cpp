@@ -52,8 +52,7 @@ CacheFolders cache_folders(store::FileSystem& fs, const fs::path& data_folder) {
 std::optional<Earlier> link_source(store::FileSystem& fs, const fs::path& root,
                                    std::string_view word, const Job& job, BackupResult& result) {
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    const store::LinkSource source =
-        store::link_source(fs, root, word, now, link_check_interval);
+    const store::LinkSource source = store::link_source(fs, root, word, now, link_check_interval);
     if (!source.newest) {
         return std::nullopt;
     }

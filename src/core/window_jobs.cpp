@@ -31,7 +31,7 @@ class WindowPresenter::JobProgress final : public ProgressSink {
         }
         if (text::copied_changes(progress)) {
             app_.set_status((checking_ ? text::checked : text::copied)(progress.files_done,
-                                                                        progress.files_total));
+                                                                       progress.files_total));
         }
     }
 

@@ -350,8 +350,8 @@ TEST_F(BackupManifest, ABackupWithoutAManifestIsAskedAboutUnlessMadeByHand) {
         return backup;
     };
     const Case cases[] = {
-        {"made read-only as a backup, its manifest gone since", [&] { return without_manifest(true); },
-         true},
+        {"made read-only as a backup, its manifest gone since",
+         [&] { return without_manifest(true); }, true},
         {"its folder made writable to remove the manifest, its files read-only",
          [&] { return without_manifest(false); }, true},
         {"made by hand, as before manifests",
@@ -531,7 +531,8 @@ TEST_F(BackupManifest, DamageKeptInSizeAndTimeNeverSpreadsToTheNextBackup) {
 
     const BackupResult third = backed_up();
     EXPECT_FALSE(third.not_linked);
-    EXPECT_TRUE(test::same_file(next.backup.path / "Local State", third.backup.path / "Local State"))
+    EXPECT_TRUE(
+        test::same_file(next.backup.path / "Local State", third.backup.path / "Local State"))
         << "the sound backup is linked to";
 }
 

@@ -123,15 +123,15 @@ TEST_F(OperationsSweep, Backup) {
             listed.erase(std::remove(listed.begin(), listed.end(), earlier.filename().string()),
                          listed.end());
             // A backup whose name the disk did not confirm stays, whole, and says so.
-            const bool unconfirmed = !run.crash && run.failed() &&
-                                     threw<store::fault::BackupNotConfirmed>(run.thrown);
+            const bool unconfirmed =
+                !run.crash && run.failed() && threw<store::fault::BackupNotConfirmed>(run.thrown);
             if (!run.crash && run.failed() && !unconfirmed) {
                 EXPECT_TRUE(listed.empty()) << "a backup that failed is not listed";
             }
             if (unconfirmed) {
                 ASSERT_EQ(listed.size(), 1u) << "kept";
-                const auto record = store::read_check_record(store::native_file_system(),
-                                                             root / listed[0]);
+                const auto record =
+                    store::read_check_record(store::native_file_system(), root / listed[0]);
                 EXPECT_TRUE(record && record->state == store::CheckRecord::State::unconfirmed)
                     << "recorded as never confirmed, for no later backup to link to";
             }
@@ -160,8 +160,8 @@ TEST_F(OperationsSweep, Backup) {
             std::sort(listed.begin(), listed.end());
             EXPECT_EQ(names_in(root), listed) << "nothing else left once the leftovers are gone";
             const auto recorded = recorded_backups(root);
-            EXPECT_TRUE(std::includes(listed.begin(), listed.end(), recorded.begin(),
-                                      recorded.end()))
+            EXPECT_TRUE(
+                std::includes(listed.begin(), listed.end(), recorded.begin(), recorded.end()))
                 << "no record of a backup that is not there";
         };
         run_sweep(c.what, plan);
@@ -213,8 +213,8 @@ TEST_F(OperationsSweep, Restore) {
             EXPECT_EQ(exact_tree(backup), backup_before) << "the backup is only read";
             const Tree now = test::tree_or_nothing(profile);
             const fs::path previous = profile.parent_path() / "User Data.larkspan-previous";
-            const bool unconfirmed = !run.crash && run.failed() &&
-                                     threw<store::fault::SwapNotConfirmed>(run.thrown);
+            const bool unconfirmed =
+                !run.crash && run.failed() && threw<store::fault::SwapNotConfirmed>(run.thrown);
             if (unconfirmed) {
                 // Swapped, but not confirmed on the disk: the data folder from before stays,
                 // whole, through the next start, until the user removes it.

@@ -47,8 +47,8 @@ class Reader final : public TreeVisitor {
                 continue;
             }
             // Not followed: a link to a file is no file a backup holds, even to the right bytes.
-            const auto info = entry.info ? Result<FileInfo>(*entry.info)
-                                         : fs_.status(in, entry.name, false);
+            const auto info =
+                entry.info ? Result<FileInfo>(*entry.info) : fs_.status(in, entry.name, false);
             if (!info) {
                 if (!says_gone(info.error())) {
                     check_.unreadable(fs::path(rel_path), info.error().message());

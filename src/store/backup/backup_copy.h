@@ -25,7 +25,8 @@ namespace larkspan::store {
 // of `src` under the manifest's name is left out. Returns the files left out, and throws
 // as copy_with_progress does, also when no folder stands at `src`; options' hash,
 // source_required, read_only, leave_out, file_copied, folder_made, link_kept and
-// before_flush are set here (options.folder_left_out, where given, still hears of each folder left out).
+// before_flush are set here (options.folder_left_out, where given, still hears of each folder left
+// out).
 std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const std::filesystem::path& src,
                                         const std::filesystem::path& backup,
                                         std::chrono::sys_seconds made,

@@ -23,8 +23,7 @@ fs::path record_path(const fs::path& backup) {
 }
 
 std::string identity_line(const platform::FileIdentity& identity) {
-    return "folder " + std::to_string(identity.volume) + " " + std::to_string(identity.file) +
-           "\n";
+    return "folder " + std::to_string(identity.volume) + " " + std::to_string(identity.file) + "\n";
 }
 
 constexpr std::string_view state_word(CheckRecord::State state) {

@@ -278,8 +278,9 @@ bool Manifest::add_link(ManifestLink link) {
 }
 
 const ManifestLink* Manifest::find_link(const PathText& path) const {
-    const auto found = std::find_if(links_.begin(), links_.end(),
-                                    [&path](const ManifestLink& link) { return link.path == path; });
+    const auto found =
+        std::find_if(links_.begin(), links_.end(),
+                     [&path](const ManifestLink& link) { return link.path == path; });
     return found == links_.end() ? nullptr : &*found;
 }
 
@@ -339,18 +340,17 @@ ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono:
     const std::uint64_t written = says_links      ? links_version
                                   : says_left_out ? left_out_version
                                                   : made_version;
-    text.header =
-        std::string(magic) + std::to_string(written) + "\nmade " + utc_text(made) +
-        (says_left_out ? "\nleft-out " + std::to_string(left_out.size()) : "") +
-        (says_links ? "\nlinks " + std::to_string(links.size()) : "") + "\nfiles " +
-        std::to_string(totals.files) + "\nbytes " + std::to_string(totals.bytes) + "\nlist-bytes " +
-        std::to_string(list.size()) + "\nlist-xxh3-128 " + hash_text(hash_of(list)) + "\n\n";
+    text.header = std::string(magic) + std::to_string(written) + "\nmade " + utc_text(made) +
+                  (says_left_out ? "\nleft-out " + std::to_string(left_out.size()) : "") +
+                  (says_links ? "\nlinks " + std::to_string(links.size()) : "") + "\nfiles " +
+                  std::to_string(totals.files) + "\nbytes " + std::to_string(totals.bytes) +
+                  "\nlist-bytes " + std::to_string(list.size()) + "\nlist-xxh3-128 " +
+                  hash_text(hash_of(list)) + "\n\n";
     return text;
 }
 
 std::string manifest_text(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made,
-                          std::span<const PathText> left_out,
-                          std::span<const ManifestLink> links) {
+                          std::span<const PathText> left_out, std::span<const ManifestLink> links) {
     ManifestText text = manifest_parts(entries, made, left_out, links);
     return text.header + text.list;
 }
@@ -406,8 +406,8 @@ HeaderRead parse_manifest_header(std::string_view text) {
     };
     const std::uint64_t left_out_count = count(says_left_out, left_out);
     const std::uint64_t links_count = count(says_links, links);
-    if ((says_made && !made) || !counts_read || !parsed_files || !parsed_bytes ||
-        !parsed_list || !parsed_hash || !blank || !blank->empty()) {
+    if ((says_made && !made) || !counts_read || !parsed_files || !parsed_bytes || !parsed_list ||
+        !parsed_hash || !blank || !blank->empty()) {
         // A header cut short within the text read is a file cut short.
         return {std::nullopt,
                 rest.empty() ? ManifestProblem::truncated : ManifestProblem::not_manifest};

@@ -51,8 +51,9 @@ void ManifestCheck::link(const PathText& rel_path, const fs::path& target) {
     if (file) {
         seen_[*file] = true;
     }
-    found_.push_back(
-        {fs::path(rel_path), file ? FileProblem::Kind::damaged : FileProblem::Kind::unexpected, {}});
+    found_.push_back({fs::path(rel_path),
+                      file ? FileProblem::Kind::damaged : FileProblem::Kind::unexpected,
+                      {}});
 }
 
 void ManifestCheck::not_a_file(const PathText& rel_path) {
@@ -61,8 +62,9 @@ void ManifestCheck::not_a_file(const PathText& rel_path) {
     if (file) {
         seen_[*file] = true;
     }
-    found_.push_back(
-        {fs::path(rel_path), file ? FileProblem::Kind::damaged : FileProblem::Kind::unexpected, {}});
+    found_.push_back({fs::path(rel_path),
+                      file ? FileProblem::Kind::damaged : FileProblem::Kind::unexpected,
+                      {}});
 }
 
 std::vector<FileProblem> ManifestCheck::problems() const {
@@ -104,11 +106,10 @@ std::vector<FileProblem> ManifestCheck::problems() const {
                      [](const FileProblem& a, const FileProblem& b) {
                          return a.path.native() < b.path.native();
                      });
-    problems.erase(std::unique(problems.begin(), problems.end(),
-                               [](const FileProblem& a, const FileProblem& b) {
-                                   return a.path == b.path;
-                               }),
-                   problems.end());
+    problems.erase(
+        std::unique(problems.begin(), problems.end(),
+                    [](const FileProblem& a, const FileProblem& b) { return a.path == b.path; }),
+        problems.end());
     return problems;
 }
 

@@ -51,8 +51,8 @@ bool shows_made_read_only(FileSystem& fs, const fs::path& path, bool named) {
         if (!entry.is_file()) {
             continue;
         }
-        const auto info = entry.info ? Result<FileInfo>(*entry.info)
-                                     : fs.status(**folder, entry.name, false);
+        const auto info =
+            entry.info ? Result<FileInfo>(*entry.info) : fs.status(**folder, entry.name, false);
         if (!info || !info->regular) {
             continue;
         }

@@ -113,10 +113,11 @@ fs::path UnfinishedBackup::complete() {
                 try {
                     write_check_record(
                         fs_, target,
-                        {CheckRecord::State::unconfirmed,
-                         std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())});
+                        {CheckRecord::State::unconfirmed, std::chrono::floor<std::chrono::seconds>(
+                                                              std::chrono::system_clock::now())});
                 } catch (...) {
-                    // Then the disk fails to take even that: the failure below is said all the same.
+                    // Then the disk fails to take even that: the failure below is said all the
+                    // same.
                 }
                 throw Error(fault::BackupNotConfirmed{target, flushed});
             }

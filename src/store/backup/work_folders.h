@@ -106,8 +106,8 @@ void remove_leftovers(FileSystem& fs, const std::filesystem::path& backup_root) 
 
 // Deletes the backup `folder`: first renamed out of the catalogue in one step, so that a
 // deletion cut off half way never leaves a part of a backup that could be restored, then
-// removed as far as it can be, with its record. A link is removed, never what it leads to. Throws Error
-// (Fault::backup_missing) when it is gone already (another program took it);
+// removed as far as it can be, with its record. A link is removed, never what it leads to. Throws
+// Error (Fault::backup_missing) when it is gone already (another program took it);
 // std::filesystem::filesystem_error, with nothing changed, when it cannot be renamed;
 // Error (Fault::backup_partly_removed) when a part of it stayed, out of every list, for
 // remove_leftovers to take.

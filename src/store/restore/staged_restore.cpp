@@ -147,8 +147,8 @@ std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
     swapped_ = true;
     if (const std::error_code error = fs_.flush_entries(parent)) {
         keep_set_aside();
-        throw Error(fault::SwapNotConfirmed{data_folder_, had_data_folder ? previous_ : fs::path(),
-                                            error});
+        throw Error(
+            fault::SwapNotConfirmed{data_folder_, had_data_folder ? previous_ : fs::path(), error});
     }
     // On the disk before any of the old folder goes, so that the next start never puts a
     // part of it back. Unsaid, the old folder stays whole for the next start to remove.

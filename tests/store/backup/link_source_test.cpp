@@ -23,9 +23,8 @@ using Use = LinkSource::Use;
 // Which backup a new one links to, by the records of the checks beside the backups: the
 // newest backup first, each made an hour after the one before, `now` a day after the newest.
 TEST(LinkSource, AnUncheckedOrStaleNewestIsCheckedFirstAndADamagedOneRefused) {
-    const auto now = std::chrono::sys_seconds(std::chrono::sys_days(std::chrono::year(2025) /
-                                                                    3 / 10)) +
-                     12h;
+    const auto now =
+        std::chrono::sys_seconds(std::chrono::sys_days(std::chrono::year(2025) / 3 / 10)) + 12h;
     const auto made = [&](int backup) { return now - 24h - std::chrono::hours(backup); };
     struct Record {
         int backup;  // 0: the newest
@@ -43,12 +42,14 @@ TEST(LinkSource, AnUncheckedOrStaleNewestIsCheckedFirstAndADamagedOneRefused) {
         {"the newest checked eight days ago", {{0, State::sound, 8 * 24h}}, Use::check_first},
         {"the newest found damaged", {{0, State::damaged, 23h}}, Use::refused},
         {"the newest not confirmed on the disk", {{0, State::unconfirmed, 24h}}, Use::refused},
-        {"an older one checked while it was the newest", {{2, State::sound, 24h + 90min}},
+        {"an older one checked while it was the newest",
+         {{2, State::sound, 24h + 90min}},
          Use::link},
         {"an older one found damaged: the next copied every file",
          {{2, State::damaged, 24h + 90min}},
          Use::link},
-        {"an older one checked after newer ones were made", {{2, State::sound, 23h}},
+        {"an older one checked after newer ones were made",
+         {{2, State::sound, 23h}},
          Use::check_first},
         {"the newest record vouches, not an older fresher one",
          {{1, State::sound, 8 * 24h}, {3, State::sound, 23h}},
@@ -60,7 +61,8 @@ TEST(LinkSource, AnUncheckedOrStaleNewestIsCheckedFirstAndADamagedOneRefused) {
         const test::TempDir root;
         std::vector<fs::path> backups;
         for (int i = 0; i < 4; ++i) {
-            const fs::path backup = root / ("Chrome_2025-03-0" + std::to_string(9 - i) + "_00-00-00");
+            const fs::path backup =
+                root / ("Chrome_2025-03-0" + std::to_string(9 - i) + "_00-00-00");
             fs::create_directories(backup);
             write_manifest(native_file_system(), backup, {}, made(i));
             backups.push_back(backup);
@@ -69,8 +71,8 @@ TEST(LinkSource, AnUncheckedOrStaleNewestIsCheckedFirstAndADamagedOneRefused) {
             write_check_record(native_file_system(), backups[record.backup],
                                {record.state, now - record.before_now});
         }
-        const LinkSource source = link_source(native_file_system(), root.path(), "Chrome", now,
-                                              std::chrono::days(7));
+        const LinkSource source =
+            link_source(native_file_system(), root.path(), "Chrome", now, std::chrono::days(7));
         ASSERT_TRUE(source.newest);
         EXPECT_EQ(source.newest->path, backups[0]);
         EXPECT_EQ(source.use, c.use);

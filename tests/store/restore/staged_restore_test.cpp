@@ -62,8 +62,7 @@ TEST_F(StagedRestoreTest, AFailureAtAnyStepOfTheSwapLeavesTheDataFolderAsItWas) 
         EXPECT_EQ(names_in(data.parent_path()), std::vector<std::string>{"User Data"});
     }
     // The copy's complete name not confirmed on the disk: nothing of the data folder moved.
-    FaultFileSystem copy_flush_fails(native_file_system(),
-                                     {.nth = 2, .kind = Call::flush_entries});
+    FaultFileSystem copy_flush_fails(native_file_system(), {.nth = 2, .kind = Call::flush_entries});
     EXPECT_THROW(restore(copy_flush_fails), fs::filesystem_error);
     EXPECT_EQ(files_below(data), old_files);
     EXPECT_EQ(names_in(data.parent_path()), std::vector<std::string>{"User Data"});
@@ -84,8 +83,7 @@ TEST_F(StagedRestoreTest, AFailureAtAnyStepOfTheSwapLeavesTheDataFolderAsItWas) 
 TEST_F(StagedRestoreTest, ASwapNotConfirmedOnTheDiskKeepsTheDataFolderFromBefore) {
     const fs::path parent = data.parent_path();
     const fs::path previous = parent / "User Data.larkspan-previous";
-    FaultFileSystem swap_flush_fails(native_file_system(),
-                                     {.nth = 3, .kind = Call::flush_entries});
+    FaultFileSystem swap_flush_fails(native_file_system(), {.nth = 3, .kind = Call::flush_entries});
     try {
         restore(swap_flush_fails);
         ADD_FAILURE() << "reported as done";
@@ -101,8 +99,7 @@ TEST_F(StagedRestoreTest, ASwapNotConfirmedOnTheDiskKeepsTheDataFolderFromBefore
     EXPECT_EQ(next_start.situation, CutOffSituation::swap_not_confirmed);
     EXPECT_EQ(next_start.path, previous);
     EXPECT_EQ(files_below(previous), old_files) << "not removed by the next start either";
-    EXPECT_THROW(StagedRestore(native_file_system(), data), Error)
-        << "no restore starts beside it";
+    EXPECT_THROW(StagedRestore(native_file_system(), data), Error) << "no restore starts beside it";
     fs::rename(previous, temp / "moved away");
     EXPECT_EQ(recover_restore(native_file_system(), data).kind, Recovery::Kind::none);
     EXPECT_EQ(names_in(parent), std::vector<std::string>{"User Data"});
