@@ -8,6 +8,7 @@
 #include "store/folders.h"
 #include "store/path_text.h"
 #include "store/stopped.h"
+#include "store/summary_file.h"
 #include "store/work_folders.h"
 
 namespace larkspan {
@@ -159,17 +160,20 @@ BackupResult BackupService::back_up(const Job& job) const {
     store::UnfinishedBackup unfinished(fs, root_);
     job.progress.stage(Stage::backing_up);
     BackupResult result;
-    if (store::something_at(fs, data_folder / store::manifest_name())) {
-        // The backup's own manifest takes that name.
-        result.skipped.push_back(
-            {store::manifest_name(), std::make_error_code(std::errc::file_exists).message()});
+    for (const fs::path& own : store::own_backup_files()) {
+        if (store::something_at(fs, data_folder / own)) {
+            // The backup's own files take these names.
+            result.skipped.push_back({own, std::make_error_code(std::errc::file_exists).message()});
+        }
     }
     store::CopyOptions options = job_copy(job);
     if (earlier) {
         options.link_from = earlier->path;
         options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
     }
-    // Named below only once its manifest is on the disk with its files.
+    // What it holds, read from the copy once every file is in, and flushed with them.
+    options.before_flush = [this, &unfinished] { write_summary(unfinished.folder()); };
+    // Named below only once its manifest and summary are on the disk with its files.
     auto skipped = store::copy_as_backup(fs, data_folder, unfinished.folder(), unfinished.made(),
                                          job_progress(job), options);
     result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());

@@ -6,6 +6,7 @@
 #include "store/folders.h"
 #include "store/overlap.h"
 #include "store/read_only.h"
+#include "store/summary_file.h"
 #include "store/work_folders.h"
 
 namespace larkspan {
@@ -15,12 +16,6 @@ using namespace service_steps;
 
 namespace {
 
-// Whether nobody may write to the folder at `path`, as to a backup once made.
-bool is_read_only(store::FileSystem& fs, const fs::path& path) {
-    const auto info = fs.status(path, true);
-    return info && !store::lets_anyone_write(info->bits);
-}
-
 // Throws unless `backup` is a folder that holds files and can be copied onto `data_folder`.
 void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
                              const fs::path& data_folder) {
@@ -28,7 +23,7 @@ void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
         throw store::Error(store::Fault::backup_missing, backup);
     }
     store::refuse_overlapping_copy(backup, data_folder);
-    if (!store::has_any_file(fs, backup, store::manifest_name())) {
+    if (!store::has_any_file(fs, backup, store::own_backup_files())) {
         throw store::Error(store::Fault::backup_empty, backup);
     }
 }

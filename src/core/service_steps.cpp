@@ -3,15 +3,26 @@
 #include <chrono>
 #include <thread>
 
+#include "core/browser_contents.h"
 #include "store/disk_space.h"
 #include "store/error.h"
 #include "store/folder_size.h"
 #include "store/manifest_file.h"
+#include "store/read_only.h"
 #include "store/stopped.h"
+#include "store/summary_file.h"
 
 namespace larkspan::service_steps {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+fs::path profile_path(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+}  // namespace
 
 void throw_if_stopped(const Job& job) {
     if (job.stop.token().stop_requested()) {
@@ -28,12 +39,17 @@ bool is_folder(store::FileSystem& fs, const fs::path& path) {
     return info && info->kind != store::EntryKind::file;
 }
 
+bool is_read_only(store::FileSystem& fs, const fs::path& path) {
+    const auto info = fs.status(path, true);
+    return info && !store::lets_anyone_write(info->bits);
+}
+
 store::CopyOptions job_copy(const Job& job) {
     store::CopyOptions options;
     options.stop = job.stop.token();
     options.flush = true;
     options.clear_destination = false;
-    options.leave_out = store::manifest_name();
+    options.leave_out = store::own_backup_files();
     return options;
 }
 
@@ -79,6 +95,20 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {
 void require_placed(const fs::path& data_folder) {
     if (!data_folder.is_absolute()) {
         throw store::Error(store::Fault::data_folder_not_placed, data_folder);
+    }
+}
+
+void require_profile(store::FileSystem& fs, const fs::path& folder,
+                                    const std::string& profile, bool in_backup) {
+    const auto info = browser_contents::plain_profile_name(profile)
+                          ? fs.status(folder / profile_path(profile), !in_backup)
+                          : store::Result<store::FileInfo>(
+                                std::make_error_code(std::errc::invalid_argument));
+    if (info && info->kind == store::EntryKind::folder_link) {
+        throw store::Error(store::Fault::profile_is_link, profile_path(profile), folder);
+    }
+    if (!info || info->kind != store::EntryKind::folder) {
+        throw store::Error(store::Fault::no_such_profile, profile_path(profile), folder);
     }
 }
 

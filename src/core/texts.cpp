@@ -142,6 +142,17 @@ std::string describe_error(const store::Error& error) {
         case Fault::root_not_writable:
             return "The backup folder cannot be written to (" + error.code.message() +
                    "): " + display_path(error.path) + "\n\nChoose a folder you can write to.";
+        case Fault::no_such_profile:
+            return "There is no profile folder \"" + utf8(error.path) + "\" in " +
+                   display_path(error.other) + ".";
+        case Fault::profile_is_link:
+            return "The backup holds the profile folder \"" + utf8(error.path) +
+                   "\" only as a link to a folder elsewhere, whose files it does not hold: " +
+                   display_path(error.other) + ". Restore the whole backup to put the link back.";
+        case Fault::profile_not_listed:
+            return "The browser would not show the profile \"" + utf8(error.path) +
+                   "\": the Local State of the backup does not list it, so nothing was changed: " +
+                   display_path(error.other);
         case Fault::backup_partly_removed:
             return "The backup " + utf8(error.other.filename()) +
                    " was taken out of the list, but not all of it could be removed: " +
@@ -400,6 +411,9 @@ std::string delete_question(const store::Backup& backup) {
 std::string describe(const std::exception& failure) {
     if (const auto* error = dynamic_cast<const store::Error*>(&failure)) {
         return describe_error(*error);
+    }
+    if (const auto* broken = dynamic_cast<const BrowserFileError*>(&failure)) {
+        return browser_file_fault(*broken);
     }
     if (const auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&failure)) {
         if (store::was_held_too_long(fs_error->code())) {

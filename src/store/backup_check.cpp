@@ -8,6 +8,7 @@
 #include "store/manifest_check.h"
 #include "store/manifest_file.h"
 #include "store/stopped.h"
+#include "store/summary_file.h"
 
 namespace larkspan::store {
 
@@ -29,7 +30,7 @@ class Reader final : public TreeVisitor {
                 throw Stopped();
             }
             const Entry& entry = folder.listed->entries[i];
-            if (!entry.is_file() || is_top_entry(folder, entry, manifest_name())) {
+            if (!entry.is_file() || is_top_entry(folder, entry, own_backup_files())) {
                 continue;
             }
             read(*folder.listed->folder, join_text(folder.rel_path, entry.name), entry.name);

@@ -43,6 +43,11 @@ enum class Fault {
     manifest_damaged,          // the manifest of `path` cannot be trusted (`manifest_problem`,
                                // `code`), so its files cannot be checked
     cut_off_restore,           // an earlier restore could not be brought to an end: `situation`
+    no_such_profile,           // the backup or data folder (`other`) holds no profile `path`
+    profile_is_link,           // the backup (`other`) holds the profile `path` as a link to a
+                               // folder elsewhere, whose files it does not hold
+    profile_not_listed,        // the profile `path` must be listed in today's Local State, and
+                               // the backup's (`other`) does not list it
 };
 
 // What a restore that was cut off left, where the recovery could not decide or act.

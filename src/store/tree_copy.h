@@ -39,10 +39,10 @@ std::uintmax_t size_to_copy(FileSystem& fs, const std::filesystem::path& src,
                             std::stop_token stop = {});
 
 // Whether the tree below `folder` holds at least one entry that is not a folder, leaving
-// out the entry named `leave_out` at its top (a backup's manifest, which is no file of the
-// data folder); stops looking at the first.
+// out the entries named in `leave_out` at its top (a backup's own files, which are none of
+// the data folder's); stops looking at the first.
 bool has_any_file(FileSystem& fs, const std::filesystem::path& folder,
-                  const std::filesystem::path& leave_out = {});
+                  const std::vector<std::filesystem::path>& leave_out = {});
 
 struct CopyOptions {
     // Checked between files and between the pieces of one: once requested, the copy throws
@@ -75,8 +75,8 @@ struct CopyOptions {
     // Whether a missing `src` (nothing there, a link that leads nowhere, or a file) fails the
     // copy as one that cannot be listed does, rather than copying as an empty folder.
     bool source_required = false;
-    // An entry at the top of `src` that is neither copied nor counted.
-    std::optional<std::filesystem::path> leave_out{};
+    // Entries at the top of `src` that are neither copied nor counted.
+    std::vector<std::filesystem::path> leave_out{};
     // Told of every file copied or linked, on the calling thread, in the order reported:
     // its path within the copy (as text in the system's form, as a manifest keeps it: a
     // path object would be parsed into its names for nothing, on the thread every file

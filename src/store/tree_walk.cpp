@@ -24,6 +24,12 @@ bool is_top_entry(const VisitedFolder& folder, const Entry& entry, const fs::pat
     return folder.rel_path.empty() && entry.name == name;
 }
 
+bool is_top_entry(const VisitedFolder& folder, const Entry& entry,
+                  const std::vector<fs::path>& names) {
+    return folder.rel_path.empty() &&
+           std::find(names.begin(), names.end(), entry.name) != names.end();
+}
+
 PathText join_text(const PathText& folder, const fs::path& name) {
     PathText result;
     result.reserve(folder.size() + 1 + name.native().size());

@@ -8,6 +8,7 @@
 #include "store/backup_check.h"
 #include "store/catalogue.h"
 #include "store/manifest_file.h"
+#include "store/summary_file.h"
 #include "store/native_file_system.h"
 #include "support/file_times.h"
 #include "support/temp_dir.h"
@@ -61,13 +62,17 @@ Tree backup_tree(const fs::path& backup) {
             << "a file of " << backup << " does not match its manifest";
     }
     Tree tree = exact_tree(backup);
-    tree.erase(store::manifest_name().generic_string());
+    for (const auto& own : store::own_backup_files()) {
+        tree.erase(own.generic_string());
+    }
     return tree;
 }
 
 std::map<std::string, std::string> backup_files(const fs::path& backup) {
     auto files = files_below(backup);
-    files.erase(store::manifest_name().generic_string());
+    for (const auto& own : store::own_backup_files()) {
+        files.erase(own.generic_string());
+    }
     return files;
 }
 
