@@ -22,7 +22,9 @@ enum class Command {
     remove,
     prune,
     schedule,
-    verify
+    verify,
+    show,
+    bookmarks,
 };
 
 struct Invocation {
@@ -31,11 +33,20 @@ struct Invocation {
     std::optional<Command> help_for;
     bool quiet = false;                                // only errors
     bool yes = false;                                  // no question
-    bool json = false;                                 // list: as JSON
+    bool json = false;                                 // list, show, bookmarks diff: as JSON
     bool latest = false;                               // restore: the newest backup
     bool all = false;                                  // verify: every backup
     std::optional<std::filesystem::path> backup_root;  // for this run only
-    std::optional<std::filesystem::path> name;         // restore, delete, verify: the backup
+    std::optional<std::filesystem::path> name;  // restore, delete, verify, show, bookmarks: the
+                                                // backup (for a diff, the older one)
+    // restore, bookmarks: one profile folder ("Profile 1") of the backup.
+    std::optional<std::string> profile;
+    // bookmarks: the file to write the bookmarks HTML to.
+    std::optional<std::filesystem::path> html;
+    // bookmarks diff: the bookmarks changed since `name`, up to `newer` (nothing: the data
+    // folder today).
+    bool diff = false;
+    std::optional<std::filesystem::path> newer;
     // backup: take none, end nothing, when the browser runs.
     bool if_browser_closed = false;
     // backup: take none while the newest backup the program made is younger than this.

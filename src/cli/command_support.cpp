@@ -46,7 +46,10 @@ int exit_code_of_failure(const CommandContext& context) {
     } catch (const store::Stopped&) {
         return context.interrupted_exit_code;
     } catch (const store::Error& error) {
-        return error.fault == store::Fault::no_such_backup ? exit_code::usage : exit_code::failed;
+        return error.fault == store::Fault::no_such_backup ||
+                       error.fault == store::Fault::no_such_profile
+                   ? exit_code::usage
+                   : exit_code::failed;
     } catch (...) {
         return exit_code::failed;
     }
@@ -144,6 +147,10 @@ int run_command(const Invocation& invocation, CommandContext& context) {
             return schedule_command(invocation, context);
         case Command::verify:
             return verify_command(invocation, context);
+        case Command::show:
+            return show_command(invocation, context);
+        case Command::bookmarks:
+            return bookmarks_command(invocation, context);
         case Command::window:
             break;
     }

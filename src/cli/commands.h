@@ -49,5 +49,7 @@ int delete_command(const Invocation& invocation, CommandContext& context);
 int prune_command(const Invocation& invocation, CommandContext& context);
 int schedule_command(const Invocation& invocation, CommandContext& context);
 int verify_command(const Invocation& invocation, CommandContext& context);
+int show_command(const Invocation& invocation, CommandContext& context);
+int bookmarks_command(const Invocation& invocation, CommandContext& context);
 
 }  // namespace larkspan::cli

@@ -10,8 +10,15 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
     try {
         const BackupService service = service_of(invocation, context);
         const store::Backup backup = chosen_backup(service, invocation);
-        if (!confirmed(context, invocation, text::restore_question(backup, service.data_folder()),
-                       "Not restored")) {
+        const std::optional<bool> key_matches = service.key_matches(backup);
+        const std::string question =
+            invocation.profile ? restore_profile_question(backup, *invocation.profile,
+                                                          service.data_folder(), key_matches)
+                               : text::restore_question(backup, service.data_folder(), key_matches);
+        if (key_matches == false && invocation.yes && !invocation.quiet) {
+            context.console.err(std::string(text::key_warning) + "\n");  // unasked, still said
+        }
+        if (!confirmed(context, invocation, question, "Not restored")) {
             return refused_exit_code(context);
         }
         recover(context, service, invocation.quiet);
@@ -24,15 +31,23 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
                 text::restore_unchecked_question(question.backup, question.problem, question.code),
                 "Not restored");
         };
+        const AskUnchecked asking = can_ask(context) ? ask : nullptr;
         RestoreResult result =
-            service.restore(backup, job_of(context, display), can_ask(context) ? ask : nullptr);
+            invocation.profile
+                ? service.restore_profile(backup, *invocation.profile, job_of(context, display),
+                                          asking)
+                : service.restore(backup, job_of(context, display), asking);
         if (result.declined) {
             return refused_exit_code(context);
         }
         display.clear();
         context.console.out(store::utf8(backup.name) + "\n");
         if (!invocation.quiet) {
-            context.console.err(text::restore_complete_status(result.links) + "\n");
+            context.console.err(
+                (invocation.profile
+                     ? text::profile_restore_complete_status(*invocation.profile, result.links)
+                     : text::restore_complete_status(result.links)) +
+                "\n");
         }
         if (!result.links.empty()) {
             context.console.err(text::links_restored_warning(result.links) + "\n");
