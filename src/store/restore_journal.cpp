@@ -89,21 +89,19 @@ JournalFacts parse(std::string_view text) {
     }
     for (std::size_t i = first; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
-        if (line.starts_with("file ") && facts.part && facts.copy && !facts.file &&
+        if (line.starts_with("file ") && facts.part && facts.copy && facts.file_name.empty() &&
             !facts.swap_begun) {
-            // "file VOLUME FILE NAME"
-            const std::string_view rest = line.substr(5);
-            const auto second = rest.find(' ', rest.find(' ') + 1);
-            if (second == std::string_view::npos) {
+            const auto name = name_of(line.substr(5));
+            if (!name) {
                 break;
             }
-            const auto identity = parse_identity(rest.substr(0, second));
-            const auto name = name_of(rest.substr(second + 1));
-            if (!identity || !name) {
-                break;
-            }
-            facts.file = identity;
             facts.file_name = *name;
+        } else if (line.starts_with("file-made ") && !facts.file_name.empty() && !facts.file &&
+                   !facts.swap_begun) {
+            facts.file = parse_identity(line.substr(10));
+            if (!facts.file) {
+                break;
+            }
         } else if (line.starts_with("copy ") && !facts.copy) {
             facts.copy = parse_identity(line.substr(5));
             if (!facts.copy) {
@@ -176,13 +174,17 @@ void RestoreJournal::record_copy(const platform::FileIdentity& copy) {
     append("copy " + identity_text(copy));
 }
 
-void RestoreJournal::record_file(const platform::FileIdentity& file, const fs::path& name) {
+void RestoreJournal::record_file_name(const fs::path& name) {
     const auto text = name_text(name);
     if (!text) {
         throw fs::filesystem_error("cannot name in the restore's journal", name,
                                    std::make_error_code(std::errc::invalid_argument));
     }
-    append("file " + identity_text(file) + " " + *text);
+    append("file " + *text);
+}
+
+void RestoreJournal::record_file(const platform::FileIdentity& file) {
+    append("file-made " + identity_text(file));
 }
 
 void RestoreJournal::record_swap(const std::optional<platform::FileIdentity>& previous) {

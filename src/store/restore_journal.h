@@ -26,9 +26,10 @@ struct JournalFacts {
     // its renames: the complete copy, then the data folder).
     std::optional<platform::FileIdentity> copy;
     // The file of the data folder (`file_name`) a restore of a part replaces with its swap,
-    // and the identity of the new one, written beside it before the swap began.
-    std::optional<platform::FileIdentity> file;
+    // named before the new one is made beside it; and the identity of the new one, once it
+    // is written whole, before the swap begins.
     std::filesystem::path file_name;
+    std::optional<platform::FileIdentity> file;
     // Whether the swap was about to begin: then `previous` is the data folder it sets
     // aside, or nothing when there was none.
     bool swap_begun = false;
@@ -54,7 +55,8 @@ class RestoreJournal {
 
     // Each adds its fact, on the disk when it returns. Throw std::filesystem::filesystem_error.
     void record_copy(const platform::FileIdentity& copy);
-    void record_file(const platform::FileIdentity& file, const std::filesystem::path& name);
+    void record_file_name(const std::filesystem::path& name);
+    void record_file(const platform::FileIdentity& file);
     void record_swap(const std::optional<platform::FileIdentity>& previous);
     void record_swap_done();
 

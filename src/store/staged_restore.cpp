@@ -138,6 +138,12 @@ void StagedRestore::abandon() noexcept {
 
 void StagedRestore::stage_file() {
     const fs::path staged = RestoreNames(data_folder_ / file_name_).restored;
+    if (something_at(fs_, staged)) {
+        throw Error(Fault::earlier_not_removed, staged);
+    }
+    // Named before it is made: whatever stands there from now on is this restore's.
+    journal_->record_file_name(file_name_);
+    staged_file_ = staged;
     auto folder = fs_.open_folder(data_folder_, false);
     if (!folder) {
         throw fs::filesystem_error("cannot open folder", data_folder_, folder.error());
@@ -151,7 +157,6 @@ void StagedRestore::stage_file() {
     if (!made) {
         throw fs::filesystem_error("cannot create file", staged, made.error());
     }
-    staged_file_ = staged;  // ours from here on: removed with the rest
     const auto check = [&](const std::error_code& error) {
         if (error) {
             throw fs::filesystem_error("cannot write file", staged, error);
@@ -164,7 +169,7 @@ void StagedRestore::stage_file() {
     check(fs_.flush(*made->file, Flush::complete));
     check(fs_.close(*made->file));
     check(fs_.flush_entries(data_folder_));
-    journal_->record_file(identity_or_throw(fs_, staged), file_name_);
+    journal_->record_file(identity_or_throw(fs_, staged));
 }
 
 void StagedRestore::take_back(const std::error_code& why) {
@@ -345,16 +350,24 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& data_folder) {
         outcome.strangers.push_back(restore_journal_path(data_folder));
     }
     // The file a restore of a part puts in place with its swap, written beside it.
-    const fs::path staged_file =
-        facts.file ? RestoreNames(data_folder / facts.file_name).restored : fs::path();
+    // Ours when the journal names it; named but not yet made whole (its identity is not
+    // in the journal), whatever stands there is, as the restore made sure the name was free.
+    const fs::path staged_file = facts.file_name.empty()
+                                     ? fs::path()
+                                     : RestoreNames(data_folder / facts.file_name).restored;
     bool file_ours = false;
-    if (facts.file) {
+    if (!staged_file.empty()) {
         const auto info = fs.status(staged_file, false);
         if (!info && !says_gone(info.error())) {
             throw fs::filesystem_error("cannot read", staged_file, info.error());
         }
-        file_ours = info && info->kind == EntryKind::file && fs.identity(staged_file) &&
-                    *fs.identity(staged_file) == *facts.file;
+        const auto identity = info ? fs.identity(staged_file)
+                                   : Result<platform::FileIdentity>(info.error());
+        file_ours = info && info->kind == EntryKind::file &&
+                    (facts.file ? identity && *identity == *facts.file : !facts.swap_begun);
+        if (info && !file_ours) {
+            outcome.strangers.push_back(staged_file);
+        }
     }
     const Standing current = standing_at(fs, folder);
     const auto unclear = [&](CutOffSituation situation, const fs::path& path,
