@@ -37,6 +37,7 @@ class NoView final : public larkspan::View {
     void clear_list() override {}
     void append_row(const std::string&) override {}
     std::optional<std::size_t> selected_row() const override { return std::nullopt; }
+    void show_backup_contents(const std::string&) override {}
     void close_window() override {}
     void job_started() override {}
     void job_ended(bool) override {}
@@ -50,6 +51,13 @@ class NoDialogs final : public larkspan::Dialogs {
     void show_warning(const std::string&, const std::string&) override {}
     bool ask_yes_no(const std::string&, const std::string&) override { return false; }
     std::optional<fs::path> pick_folder(const std::string&, const fs::path&) override {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> choose(const std::string&, const std::string&,
+                                      const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
+    std::optional<fs::path> pick_save_file(const std::string&, const fs::path&) override {
         return std::nullopt;
     }
 };

@@ -14,9 +14,6 @@ namespace {
 const char* const local_state_name = "Local State";
 const char* const last_version_name = "Last Version";
 
-fs::path folder_path(const std::string& name) {
-    return fs::path(std::u8string(name.begin(), name.end()));
-}
 
 // The folders at the top of `folder` that hold a `Preferences` file.
 std::vector<std::string> folders_with_preferences(store::FileSystem& fs, const fs::path& folder,
@@ -91,7 +88,7 @@ std::vector<std::string> profiles_in(store::FileSystem& fs, const fs::path& fold
     std::vector<std::string> profiles;
     if (local_state) {
         for (std::string& name : browser_files::profile_folders(*local_state)) {
-            const auto info = fs.status(folder / folder_path(name), follow_links);
+            const auto info = fs.status(folder / store::path_from_utf8(name), follow_links);
             if (info && info->kind == store::EntryKind::folder) {
                 profiles.push_back(std::move(name));
             }
@@ -108,7 +105,7 @@ browser_files::BrowserFiles browser_files_in(store::FileSystem& fs, const fs::pa
     files.local_state = text_of(fs, folder / local_state_name);
     files.last_version = text_of(fs, folder / last_version_name);
     for (const std::string& name : profiles_in(fs, folder, files.local_state, false)) {
-        const fs::path profile = folder / folder_path(name);
+        const fs::path profile = folder / store::path_from_utf8(name);
         files.profiles.push_back({name, text_of(fs, profile / "Preferences"),
                                   text_of(fs, profile / "Secure Preferences"),
                                   bookmarks_text(fs, profile / "Bookmarks")});

@@ -15,14 +15,6 @@ using service_steps::require_profile;
 
 namespace {
 
-fs::path folder_path(const std::string& name) {
-    return fs::path(std::u8string(name.begin(), name.end()));
-}
-
-}  // namespace
-
-namespace {
-
 std::string fault_summary(const fs::path& file) {
     return "the browser's file " + store::utf8(file) + " does not read as the browser writes it";
 }
@@ -85,7 +77,7 @@ ProfileBookmarks BackupService::bookmarks_in(const fs::path& folder,
             std::find(profiles.begin(), profiles.end(), "Default") != profiles.end();
         result.profile = has_default ? "Default" : profiles.front();
     }
-    const fs::path file = folder / folder_path(result.profile) / "Bookmarks";
+    const fs::path file = folder / store::path_from_utf8(result.profile) / "Bookmarks";
     store::WholeFile read = store::read_whole_file(*fs_, file, browser_contents::file_limit);
     switch (read.kind) {
         case store::WholeFile::Kind::missing:

@@ -2,6 +2,7 @@
 #include "core/browser_contents.h"
 #include "core/browser_files/local_state_edit.h"
 #include "core/service_steps.h"
+#include "store/path_text.h"
 #include "store/backup_copy.h"
 #include "store/error.h"
 #include "store/folders.h"
@@ -19,9 +20,6 @@ namespace {
 
 const fs::path local_state_name("Local State");
 
-fs::path folder_path(const std::string& name) {
-    return fs::path(std::u8string(name.begin(), name.end()));
-}
 
 // `Local State` of `folder` as text; "{}" where there is none, as the browser starts one.
 std::string local_state_of(store::FileSystem& fs, const fs::path& folder) {
@@ -68,7 +66,7 @@ std::optional<std::string> local_state_to_write(store::FileSystem& fs, const fs:
         case browser_files::EntryCopyFault::backup_has_no_entry:
             break;
     }
-    throw store::Error(store::Fault::profile_not_listed, folder_path(profile),
+    throw store::Error(store::Fault::profile_not_listed, store::path_from_utf8(profile),
                        backup / local_state_name);
 }
 
@@ -86,7 +84,7 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen, const 
     }
     store::refuse_overlapping_copy(backup, data_folder);
     require_profile(fs, backup, profile, true);
-    const fs::path part = folder_path(profile);
+    const fs::path part = store::path_from_utf8(profile);
     const fs::path source = backup / part;
     if (!store::has_any_file(fs, source)) {
         throw store::Error(store::Fault::backup_empty, source);

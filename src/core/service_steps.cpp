@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/browser_contents.h"
+#include "store/path_text.h"
 #include "store/disk_space.h"
 #include "store/error.h"
 #include "store/folder_size.h"
@@ -15,14 +16,6 @@
 namespace larkspan::service_steps {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-fs::path profile_path(const std::string& name) {
-    return fs::path(std::u8string(name.begin(), name.end()));
-}
-
-}  // namespace
 
 void throw_if_stopped(const Job& job) {
     if (job.stop.token().stop_requested()) {
@@ -101,14 +94,14 @@ void require_placed(const fs::path& data_folder) {
 void require_profile(store::FileSystem& fs, const fs::path& folder,
                                     const std::string& profile, bool in_backup) {
     const auto info = browser_contents::plain_profile_name(profile)
-                          ? fs.status(folder / profile_path(profile), !in_backup)
+                          ? fs.status(folder / store::path_from_utf8(profile), !in_backup)
                           : store::Result<store::FileInfo>(
                                 std::make_error_code(std::errc::invalid_argument));
     if (info && info->kind == store::EntryKind::folder_link) {
-        throw store::Error(store::Fault::profile_is_link, profile_path(profile), folder);
+        throw store::Error(store::Fault::profile_is_link, store::path_from_utf8(profile), folder);
     }
     if (!info || info->kind != store::EntryKind::folder) {
-        throw store::Error(store::Fault::no_such_profile, profile_path(profile), folder);
+        throw store::Error(store::Fault::no_such_profile, store::path_from_utf8(profile), folder);
     }
 }
 

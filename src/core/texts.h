@@ -153,6 +153,9 @@ std::string browser_file_fault(const BrowserFileError& error);
 inline constexpr const char* export_bookmarks_button = "Export Bookmarks...";
 inline constexpr const char* export_bookmarks_title = "Export Bookmarks";
 inline constexpr const char* export_choice_question = "Whose bookmarks should be exported?";
+// What a save dialog offers to write: its description and its pattern.
+inline constexpr const char* bookmarks_file_kind = "Bookmarks HTML file";
+inline constexpr const char* bookmarks_file_pattern = "*.html";
 inline constexpr const char* cannot_export_bookmarks = "Could not export the bookmarks.";
 // The file a save dialog suggests: "Bookmarks Chrome_2025-01-31_08-05-09 Default.html".
 std::string bookmarks_file_name(const store::Backup& backup, const std::string& profile);
@@ -266,6 +269,7 @@ inline constexpr const char* set_location_button = "Set Location";
 inline constexpr const char* reset_location_button = "Reset Default";
 // Where the panel below the list says nothing of a backup: none is selected.
 inline constexpr const char* no_backup_selected = "Select a backup to see what it holds.";
+inline constexpr const char* cannot_read_backup = "Could not read the backup.";
 
 // A window that could not be made, or a failure that escaped it, in a box titled with the
 // program's name: the sentence, a blank line and the failure's description.

@@ -91,6 +91,10 @@ void WindowPresenter::recover_cut_off_restore() {
 
 WindowPresenter::~WindowPresenter() {
     size_summer_.reset();
+    if (contents_reader_.joinable()) {
+        contents_reader_.request_stop();
+        contents_reader_.join();
+    }
     if (worker_.joinable()) {
         stop_->request_stop();
         worker_.join();

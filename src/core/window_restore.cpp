@@ -7,10 +7,40 @@ void WindowPresenter::restore_selected() {
     if (busy_) {
         return;
     }
-    if (const auto backup =
-            find_backup([this] { return get_selected_backup(); }, text::no_selection)) {
-        start_restore(*backup);
+    const auto backup = find_backup([this] { return get_selected_backup(); }, text::no_selection);
+    std::optional<ProfileChoice> profile;
+    if (backup && choose_what_to_restore(*backup, profile)) {
+        start_restore(*backup, profile);
     }
+}
+
+bool WindowPresenter::choose_what_to_restore(const store::Backup& backup,
+                                             std::optional<ProfileChoice>& chosen) {
+    const BackupContents contents = service_.contents(backup);
+    const auto& profiles = contents.summary.profiles;
+    if (profiles.empty()) {
+        // Nothing to choose from: the whole data folder, as always; asked only where its
+        // passwords would not open.
+        return contents.key_matches != false ||
+               dialogs_.ask_yes_no(text::restore_choice_title,
+                                   text::restore_question(backup, service_.data_folder(), false));
+    }
+    std::vector<std::string> choices{text::whole_data_folder_choice};
+    for (const auto& profile : profiles) {
+        choices.push_back(text::profile_choice(profile));
+    }
+    const auto answer = dialogs_.choose(
+        text::restore_choice_title,
+        text::restore_choice_question(backup, service_.data_folder(), contents.key_matches),
+        choices);
+    if (!answer || *answer >= choices.size()) {
+        return false;
+    }
+    if (*answer > 0) {
+        const auto& profile = profiles[*answer - 1];
+        chosen = ProfileChoice{profile.folder, text::profile_label(profile)};
+    }
+    return true;
 }
 
 void WindowPresenter::restore_latest() {
@@ -22,19 +52,21 @@ void WindowPresenter::restore_latest() {
     // name stamped ahead of today): the data folder is replaced only once they have seen
     // which backup it is.
     if (backup && dialogs_.ask_yes_no(text::restore_latest_title,
-                                      text::restore_question(*backup, service_.data_folder()))) {
+                                      text::restore_question(*backup, service_.data_folder(),
+                                                             service_.key_matches(*backup)))) {
         start_restore(*backup);
     }
 }
 
-void WindowPresenter::start_restore(const store::Backup& backup) {
-    start_job(JobKind::restore, [this, service = service_, backup](const Job& job) {
-        run_restore(service, backup, job);
+void WindowPresenter::start_restore(const store::Backup& backup,
+                                    const std::optional<ProfileChoice>& profile) {
+    start_job(JobKind::restore, [this, service = service_, backup, profile](const Job& job) {
+        run_restore(service, backup, profile, job);
     });
 }
 
 void WindowPresenter::run_restore(const BackupService& service, const store::Backup& backup,
-                                  const Job& job) {
+                                  const std::optional<ProfileChoice>& profile, const Job& job) {
     run_job(text::restore_job, [&] {
         set_busy(true);
         set_progress(0);
@@ -47,16 +79,20 @@ void WindowPresenter::run_restore(const BackupService& service, const store::Bac
                 });
             set_aside_removal_.join();
         }
-        RestoreResult result = service.restore(backup, job, [&](const UncheckedRestore& question) {
+        const AskUnchecked ask = [&](const UncheckedRestore& question) {
             return ask_from_job(
                 job, text::damaged_manifest_title,
                 text::restore_unchecked_question(question.backup, question.problem, question.code));
-        });
+        };
+        RestoreResult result = profile ? service.restore_profile(backup, profile->folder, job, ask)
+                                       : service.restore(backup, job, ask);
         if (result.declined) {
             set_status(text::restore_not_started);
             return;
         }
-        set_status(text::restore_complete_status(result.links));
+        set_status(profile ? text::profile_restore_complete_status(profile->label, result.links)
+                           : text::restore_complete_status(result.links));
+        post([this] { selection_changed(); });  // the key it is compared with may be another
         if (!result.links.empty()) {
             post([this, warning = text::links_restored_warning(result.links)] {
                 dialogs_.show_warning(text::restore_complete_title, warning);

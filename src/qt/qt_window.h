@@ -6,6 +6,7 @@
 
 #include "core/view.h"
 #include "core/window_presenter.h"
+#include "look/button_looks.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_ui_queue.h"
 
@@ -34,6 +35,7 @@ class LarkspanWindow final : public QWidget, public View {
     QLineEdit* path_entry = nullptr;
     QProgressBar* progress = nullptr;
     QListWidget* listbox = nullptr;
+    QLabel* contents_panel = nullptr;  // what the selected backup holds
     QLabel* status_line = nullptr;
 
     void set_buttons_enabled(bool enabled) override;
@@ -43,6 +45,7 @@ class LarkspanWindow final : public QWidget, public View {
     void clear_list() override;
     void append_row(const std::string& text) override;
     std::optional<std::size_t> selected_row() const override;
+    void show_backup_contents(const std::string& text) override;
     void close_window() override;
     // Qt offers no progress on the taskbar button; the end of a job asks for attention.
     void job_started() override {}
@@ -54,7 +57,7 @@ class LarkspanWindow final : public QWidget, public View {
   private:
     void build_ui();
 
-    std::array<QPushButton*, 7> buttons_{};
+    std::array<QPushButton*, BUTTONS.size()> buttons_{};
     QtDialogs own_dialogs_;
     QtUiQueue ui_queue_;
     std::unique_ptr<WindowPresenter> core_;  // last: it uses all of the above

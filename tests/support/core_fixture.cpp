@@ -44,23 +44,34 @@ void CoreTest::stop() {
 }
 
 void CoreTest::click(Button button) {
-    const bool answering = button == Button::restore_latest && answer_restore_latest;
+    const bool latest = button == Button::restore_latest && answer_restore_latest;
+    const bool selected = button == Button::restore_selected && answer_restore_selected;
     const std::size_t before = dialogs.calls.size();
-    if (answering) {
+    if (latest) {
         dialogs.answers.push_front(true);
     }
+    if (selected) {
+        dialogs.chosen.push_front(0);  // the whole data folder
+    }
     view.click(*app, button);
-    if (!answering) {
+    if (!latest && !selected) {
         return;
     }
+    const auto kind = latest ? FakeDialogs::Kind::question : FakeDialogs::Kind::choice;
+    const std::string title = latest ? "Restore Latest" : "Restore Selected";
     for (auto it = dialogs.calls.begin() + static_cast<std::ptrdiff_t>(before);
          it != dialogs.calls.end(); ++it) {
-        if (it->kind == FakeDialogs::Kind::question && it->title == "Restore Latest") {
+        if (it->kind == kind && it->title == title) {
             dialogs.calls.erase(it);
             return;
         }
     }
-    dialogs.answers.pop_front();  // not asked (no backup, or busy): the yes is not used up
+    // Not asked (no backup, none to choose from, or busy): the answer is not used up.
+    if (latest) {
+        dialogs.answers.pop_front();
+    } else {
+        dialogs.chosen.pop_front();
+    }
 }
 
 bool CoreTest::wait_for(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -134,6 +145,13 @@ void CoreTest::run_failing_job(Button button, const std::string& error_title,
         EXPECT_NE(errors[0].text.find(job.said), std::string::npos) << errors[0].text;
     }
     EXPECT_EQ(shell.browser_ends, job.browser_ended ? 1 : 0);
+}
+
+void CoreTest::select_row(std::optional<std::size_t> row) {
+    view.selected = row;
+    if (app) {
+        app->selection_changed();
+    }
 }
 
 }  // namespace larkspan::test

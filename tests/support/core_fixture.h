@@ -50,13 +50,17 @@ class CoreTest : public ::testing::Test {
 
     // The rows once the last redraw has finished.
     std::vector<std::string> rows();
-    void select_row(std::size_t row) { view.selected = row; }
+    // Selects `row` as the user does, which tells the core.
+    void select_row(std::optional<std::size_t> row);
     // Clicks `button` as the user does. Restore Latest first asks which backup it would
     // put in place: the user says yes and the question is left out of dialogs.calls, so
     // the tests of what a restore does see only its own boxes; a test of the question
     // itself clears answer_restore_latest and answers on its own.
+    // Restore Selected asks what to restore, where the backup's profiles are known: the
+    // user chooses the whole data folder, and the choice is left out likewise.
     void click(Button button);
     bool answer_restore_latest = true;
+    bool answer_restore_selected = true;
     // What error boxes have been shown, waiting for one to come.
     std::vector<FakeDialogs::Call> wait_errors();
 

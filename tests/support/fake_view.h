@@ -21,6 +21,7 @@ class FakeView final : public View {
     void clear_list() override;
     void append_row(const std::string& text) override { rows.push_back(text); }
     std::optional<std::size_t> selected_row() const override { return selected; }
+    void show_backup_contents(const std::string& text) override { contents = text; }
     void close_window() override { request_close(); }
     void job_started() override { job_signals.push_back("started"); }
     void job_ended(bool failed) override { job_signals.push_back(failed ? "failed" : "ended"); }
@@ -39,6 +40,7 @@ class FakeView final : public View {
     std::string path;
     std::vector<std::string> rows;
     std::optional<std::size_t> selected;
+    std::string contents;  // the panel below the list
     // Every progress value shown, in order.
     std::vector<int> progress_shown;
     // Every start and end of a job, in order: "started", then "ended" or "failed".

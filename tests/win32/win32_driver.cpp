@@ -221,6 +221,8 @@ HWND Win32Driver::control(Part part) const {
             return window_->progress_bar();
         case Part::list:
             return window_->list();
+        case Part::contents:
+            return window_->contents_panel();
         case Part::status:
             return window_->status_line();
     }
