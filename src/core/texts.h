@@ -130,8 +130,8 @@ std::string profile_counts(const browser_files::ProfileSummary& profile);
 // "Chromium 120.0.6099.109, closed cleanly", "..., last closed by a crash" or the parts
 // known; empty where nothing is.
 std::string browser_line(const browser_files::BackupSummary& summary);
-// The window's panel for the selected backup: its profiles with their counts, the browser,
-// and the key line, in a few lines.
+// The window's panel for the selected backup: the browser's line and the key line first,
+// then the profiles with their counts.
 std::string contents_panel(const BackupContents& contents);
 
 // Restore Selected asks what to restore.
@@ -288,6 +288,8 @@ inline constexpr const char* no_window_program =
 inline constexpr const char* text_too_long = "text too long to convert";
 // The system's folder picker failed: the sentence, a blank line and its system_failure.
 inline constexpr const char* cannot_show_folder_picker = "The folder picker could not be shown.";
+inline constexpr const char* cannot_show_save_dialog = "The save dialog could not be shown.";
+inline constexpr const char* cannot_show_choice = "The choice could not be shown.";
 // A failure the system gives a code for: its `message` and the code in hex, "Access is
 // denied. (0x80070005)", or without a message "Error 0x80070005".
 std::string system_failure(const std::string& message, std::uint32_t code);

@@ -65,21 +65,20 @@ std::string browser_line(const browser_files::BackupSummary& summary) {
 
 std::string contents_panel(const BackupContents& contents) {
     const browser_files::BackupSummary& summary = contents.summary;
-    std::string profiles;
-    for (const auto& profile : summary.profiles) {
-        profiles += std::string(profiles.empty() ? "" : "; ") + profile_label(profile) + ": " +
-                    profile_counts(profile);
+    // What matters most first, on a line of its own: the rest may be cut at the panel's end.
+    std::string panel = browser_line(summary);
+    panel += (panel.empty() ? "" : ". ") + key_line(contents.key_matches) + "\n";
+    if (summary.profiles.empty()) {
+        return panel + "No profiles found";
     }
-    std::string panel = summary.profiles.empty()
-                            ? std::string("No profiles found")
-                            : (summary.profiles.size() == 1 ? "1 profile: "
-                                                            : std::to_string(summary.profiles.size()) +
-                                                                  " profiles: ") +
-                                  profiles;
-    if (const std::string browser = browser_line(summary); !browser.empty()) {
-        panel += "\n" + browser;
+    panel += summary.profiles.size() == 1
+                 ? std::string("1 profile: ")
+                 : std::to_string(summary.profiles.size()) + " profiles: ";
+    for (std::size_t i = 0; i < summary.profiles.size(); ++i) {
+        const auto& profile = summary.profiles[i];
+        panel += (i > 0 ? "; " : "") + profile_label(profile) + ": " + profile_counts(profile);
     }
-    return panel + "\n" + key_line(contents.key_matches);
+    return panel;
 }
 
 std::string restore_choice_question(const store::Backup& backup, const fs::path& data_folder,

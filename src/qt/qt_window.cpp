@@ -28,7 +28,6 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dial
             core_->selection_changed();
         }
     });
-    core_->selection_changed();
 }
 
 LarkspanWindow::~LarkspanWindow() {

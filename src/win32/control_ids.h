@@ -11,5 +11,6 @@ inline constexpr int field_id = 121;
 inline constexpr int progress_id = 122;
 inline constexpr int list_id = 123;
 inline constexpr int status_id = 124;
+inline constexpr int contents_id = 125;
 
 }  // namespace larkspan::win32

@@ -232,6 +232,12 @@ void LarkspanWindow::call_core(const Step& step) {
 void LarkspanWindow::on_command(WPARAM wparam, LPARAM lparam) {
     const auto index = static_cast<std::size_t>(LOWORD(wparam) - first_button_id);
     const auto sender = reinterpret_cast<HWND>(lparam);
+    if (sender == controls_.list && sender != nullptr) {
+        if (HIWORD(wparam) == LBN_SELCHANGE && core_) {
+            call_core([this] { core_->selection_changed(); });
+        }
+        return;
+    }
     // Enter on a focused button arrives as its click, like the mouse's; a disabled button
     // does nothing however it is reached.
     if (HIWORD(wparam) != BN_CLICKED || index >= BUTTONS.size() ||
@@ -393,6 +399,18 @@ void LarkspanWindow::clear_list() {
 void LarkspanWindow::append_row(const std::string& text) {
     const std::wstring row = widen(text);
     SendMessageW(controls_.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+}
+
+void LarkspanWindow::show_backup_contents(const std::string& text) {
+    // A static control breaks its lines at CR LF.
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines += '\r';
+        }
+        lines += c;
+    }
+    SetWindowTextW(controls_.contents, widen(lines).c_str());
 }
 
 std::optional<std::size_t> LarkspanWindow::selected_row() const {

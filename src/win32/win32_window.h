@@ -58,6 +58,7 @@ class LarkspanWindow final : public View {
     HWND path_field() const { return controls_.field; }
     HWND progress_bar() const { return controls_.progress; }
     HWND list() const { return controls_.list; }
+    HWND contents_panel() const { return controls_.contents; }
     HWND status_line() const { return controls_.status; }
 
     void set_buttons_enabled(bool enabled) override;
@@ -67,6 +68,7 @@ class LarkspanWindow final : public View {
     void clear_list() override;
     void append_row(const std::string& text) override;
     std::optional<std::size_t> selected_row() const override;
+    void show_backup_contents(const std::string& text) override;
     void close_window() override;
     void job_started() override;
     void job_ended(bool failed) override;
@@ -79,6 +81,7 @@ class LarkspanWindow final : public View {
         HWND field = nullptr;  // sits inside the frame the window paints around it
         HWND progress = nullptr;
         HWND list = nullptr;
+        HWND contents = nullptr;
         HWND status = nullptr;
     };
 

@@ -184,9 +184,9 @@ TEST_P(WindowSuite, TheSelectedBackupSaysWhatItHoldsAndGivesItsBookmarks) {
         [this] { return window->text(Part::contents).find("Ada") != std::string::npos; }))
         << window->text(Part::contents);
     EXPECT_EQ(window->text(Part::contents),
-              "2 profiles: Ada (ada@example.com): 1 bookmark, 2 extensions; Work: 0 bookmarks, "
-              "0 extensions\nChrome 156.0.8078.159, last closed by a crash\n"
-              "Passwords and cookies: will open here");
+              "Chrome 156.0.8078.159, last closed by a crash. Passwords and cookies: will open "
+              "here\n2 profiles: Ada (ada@example.com): 1 bookmark, 2 extensions; Work: 0 "
+              "bookmarks, 0 extensions");
 
     // Whose bookmarks, then where: the file is the bookmarks as every browser imports them.
     const fs::path file = temp / "exported.html";
