@@ -1,17 +1,23 @@
-// What recording a backup's summary costs: reading the browser's own files from the copy
-// just made and writing the summary beside the manifest, against the whole backup it ends,
-// as a ratio; for a first backup and for a repeat one (unchanged files linked), whose own
-// cost is smallest.
+// What recording a backup's summary costs the backup: the same backup copy (hashed, linked
+// to the one before, manifest, read-only, flushed), with the summary read from the copy as
+// it goes and written beside the manifest, and without; alternated in one run, for a first
+// backup and for a repeat one, whose own cost is smallest. Also the time the summary keeps
+// the backup waiting once its last file is in (what is left of the reading then, and the
+// writing), as a part of the whole backup.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "bench_tools.h"
-#include "core/backup_service.h"
-#include "core/browser_contents.h"
+#include "core/browser_files/browser_json.h"
 #include "core/browser_files/summary_json.h"
+#include "core/summary_reader.h"
 #include "profile_tree.h"
+#include "store/backup_copy.h"
 #include "store/folders.h"
+#include "store/manifest_file.h"
 #include "store/native_file_system.h"
+#include "store/summary_file.h"
 
 namespace {
 
@@ -19,23 +25,51 @@ namespace fs = std::filesystem;
 using namespace larkspan;
 using namespace larkspan::bench;
 
-class NoProgress final : public ProgressSink {
-  public:
-    void stage(Stage) override {}
-    void copied(const store::CopyProgress&) override {}
+store::FileSystem& disk() {
+    return store::native_file_system();
+}
+
+struct Timed {
+    double whole = 0;
+    double at_end = 0;  // the summary's part after the last file
 };
 
-class NoBrowser final : public Browser {
-  public:
-    void end() override {}
-    bool running() override { return false; }
-};
-
-// The summary as a backup records it, of the copy at `copy`, without its writing.
-std::string summary_of(const fs::path& copy) {
-    const auto summary = browser_files::summarize(
-        browser_contents::browser_files_in(store::native_file_system(), copy));
-    return browser_files::json_text(browser_files::summary_json(summary), 2);
+// A backup of `source` into `backup`, linked to `earlier` where given, as the backup job
+// copies it; with the summary or without.
+Timed back_up(const fs::path& source, const fs::path& backup, const std::optional<fs::path>& earlier,
+              bool with_summary) {
+    Timed timed;
+    const auto start = Clock::now();
+    store::make_folders(disk(), backup);
+    std::optional<store::Manifest> earlier_manifest;
+    store::CopyOptions options;
+    options.flush = true;
+    options.clear_destination = false;
+    if (earlier) {
+        earlier_manifest = store::read_manifest(disk(), *earlier).manifest;
+        options.link_from = *earlier;
+        options.link_manifest = earlier_manifest ? &*earlier_manifest : nullptr;
+    }
+    std::optional<SummaryReader> summary;
+    if (with_summary) {
+        summary.emplace(disk(), source, backup);
+        options.file_copied = [&summary](const store::PathText& rel_path,
+                                         const store::FileOutcome& outcome) {
+            summary->copied(rel_path, outcome);
+        };
+        options.before_flush = [&] {
+            timed.at_end = seconds([&] {
+                store::write_summary(
+                    disk(), backup,
+                    browser_files::json_text(browser_files::summary_json(summary->finish()), 2) +
+                        "\n");
+            });
+        };
+    }
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    store::copy_as_backup(disk(), source, backup, now, [](const store::CopyProgress&) {}, options);
+    timed.whole = std::chrono::duration<double>(Clock::now() - start).count();
+    return timed;
 }
 
 }  // namespace
@@ -47,45 +81,49 @@ int main(int argc, char* argv[]) {
     }
     const fs::path& dir = options.dir;
     const fs::path source = dir / "User Data";
-    store::remove_tree(store::native_file_system(), dir);
+    store::remove_tree(disk(), dir);
     fs::create_directories(source);
     const TreeShape shape = build_tree(source, options.scale);
     const std::uintmax_t browser_bytes = write_browser_files(source, 3);
-    std::printf("%zu files, %.1f MB, with the browser's own files of 3 profiles (%.1f MB); "
+    std::printf("%zu files, %.1f MB, and the browser's own files of 3 profiles (%.1f MB); "
                 "%d rounds after one uncounted\n",
-                shape.files + 13, static_cast<double>(shape.bytes) / (1024.0 * 1024.0),
+                shape.files + 11, static_cast<double>(shape.bytes) / (1024.0 * 1024.0),
                 static_cast<double>(browser_bytes) / (1024.0 * 1024.0), options.rounds);
 
-    Places places;
-    places.data_folder = source;
-    const fs::path root = dir / "Backups";
-    const BackupService service(places, store::native_file_system(), root);
-    NoProgress progress;
-    NoBrowser browser;
-    std::vector<double> first, first_summary, repeat, repeat_summary;
+    struct Series {
+        std::vector<double> with, without, at_end;
+    };
+    Series first;
+    Series repeat;
     for (int round = 0; round <= options.rounds; ++round) {
-        store::remove_tree(store::native_file_system(), root);
-        StopSwitch stop;
-        const Job job{progress, stop, browser};
-        fs::path made;
-        const double whole = seconds([&] { made = service.back_up(job).backup.path; });
-        const double summary = seconds([&] { summary_of(made); });
-        const double again = seconds([&] { made = service.back_up(job).backup.path; });
-        const double again_summary = seconds([&] { summary_of(made); });
-        if (round > 0) {
-            first.push_back(whole);
-            first_summary.push_back(summary);
-            repeat.push_back(again);
-            repeat_summary.push_back(again_summary);
+        // Alternated, the order swapped each round, so drift reaches both alike.
+        for (const bool with_summary : {round % 2 == 0, round % 2 != 0}) {
+            const fs::path base = dir / (with_summary ? "with" : "without");
+            store::remove_tree(disk(), base);
+            run({"sync"});
+            const Timed made = back_up(source, base / "first", std::nullopt, with_summary);
+            const Timed again = back_up(source, base / "repeat", base / "first", with_summary);
+            if (round == 0) {
+                continue;
+            }
+            (with_summary ? first.with : first.without).push_back(made.whole);
+            (with_summary ? repeat.with : repeat.without).push_back(again.whole);
+            if (with_summary) {
+                first.at_end.push_back(made.at_end);
+                repeat.at_end.push_back(again.at_end);
+            }
         }
     }
-    const auto row = [](const char* what, const std::vector<double>& part,
-                        const std::vector<double>& whole) {
-        std::printf("%-52s %8.4f s of %7.3f s  ratio %.3f  goal <= 0.03\n", what, median(part),
-                    median(whole), median(part) / median(whole));
+    const auto row = [](const char* what, const Series& series) {
+        const double with = median(series.with);
+        const double without = median(series.without);
+        std::printf("%s backup: with the summary %.3f s, without %.3f s, ratio %.3f; left at its "
+                    "end %.4f s (%.1f %% of the backup); goal <= 1.03\n",
+                    what, with, without, with / without, median(series.at_end),
+                    100.0 * median(series.at_end) / with);
     };
-    row("summary at the end of a first backup (median)", first_summary, first);
-    row("summary at the end of a repeat backup (median)", repeat_summary, repeat);
-    store::remove_tree(store::native_file_system(), dir);
+    row("first", first);
+    row("repeat", repeat);
+    store::remove_tree(disk(), dir);
     return 0;
 }

@@ -350,8 +350,6 @@ class BackupService {
         std::chrono::system_clock::time_point now) const;
 
   private:
-    // The summary of what the copy of the data folder at `copy` holds, written into it.
-    void write_summary(const std::filesystem::path& copy) const;
     std::optional<bool> key_matches_today(const browser_files::BackupSummary& summary) const;
     ProfileBookmarks bookmarks_in(const std::filesystem::path& folder,
                                   const std::optional<std::string>& profile, bool in_backup) const;

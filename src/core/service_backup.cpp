@@ -1,6 +1,8 @@
 #include "core/backup_age.h"
 #include "core/backup_service.h"
+#include "core/browser_files/summary_json.h"
 #include "core/service_steps.h"
+#include "core/summary_reader.h"
 #include "core/texts.h"
 #include "store/backup_copy.h"
 #include "store/data_folder_use.h"
@@ -171,8 +173,18 @@ BackupResult BackupService::back_up(const Job& job) const {
         options.link_from = earlier->path;
         options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
     }
-    // What it holds, read from the copy once every file is in, and flushed with them.
-    options.before_flush = [this, &unfinished] { write_summary(unfinished.folder()); };
+    // What it holds, read from the copy as the copy goes, and written once every file is in,
+    // to be flushed with them.
+    SummaryReader summary(fs, data_folder, unfinished.folder());
+    options.file_copied = [&summary](const store::PathText& rel_path,
+                                     const store::FileOutcome& outcome) {
+        summary.copied(rel_path, outcome);
+    };
+    options.before_flush = [&] {
+        store::write_summary(
+            fs, unfinished.folder(),
+            browser_files::json_text(browser_files::summary_json(summary.finish()), 2) + "\n");
+    };
     // Named below only once its manifest and summary are on the disk with its files.
     auto skipped = store::copy_as_backup(fs, data_folder, unfinished.folder(), unfinished.made(),
                                          job_progress(job), options);

@@ -24,13 +24,6 @@ std::string fault_summary(const fs::path& file) {
 BrowserFileError::BrowserFileError(fs::path file, browser_files::FileFault fault)
     : file(std::move(file)), fault(std::move(fault)), summary_(fault_summary(this->file)) {}
 
-void BackupService::write_summary(const fs::path& copy) const {
-    const browser_files::BackupSummary summary =
-        browser_files::summarize(browser_contents::browser_files_in(*fs_, copy));
-    store::write_summary(*fs_, copy,
-                         browser_files::json_text(browser_files::summary_json(summary), 2) + "\n");
-}
-
 std::optional<bool> BackupService::key_matches_today(
     const browser_files::BackupSummary& summary) const {
     const auto today = browser_contents::text_of(*fs_, places_.data_folder / "Local State");

@@ -21,12 +21,16 @@ std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, con
     options.source_required = true;  // a backup of nothing is no backup
     options.read_only = true;
     options.leave_out = own_backup_files();  // the backup's own take the names
-    options.file_copied = [&manifest](const PathText& rel_path, const FileOutcome& outcome) {
+    options.file_copied = [&manifest, told = std::move(options.file_copied)](
+                              const PathText& rel_path, const FileOutcome& outcome) {
         if (!outcome.hash) {
             throw std::logic_error("a file of the backup was not hashed");
         }
         manifest.push_back(
             {rel_path, outcome.bytes, outcome.modified, outcome.bits, *outcome.hash});
+        if (told) {
+            told(rel_path, outcome);
+        }
     };
     std::vector<PathText> folders;
     options.folder_made = [&folders](const PathText& rel_path) { folders.push_back(rel_path); };

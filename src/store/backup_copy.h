@@ -20,11 +20,12 @@ namespace larkspan::store {
 // options.link_from, and made read-only; then, before the copy's flush, the manifest of
 // what was copied is written at the top of `backup` and its folders are made read-only,
 // so that with options.flush all of it is on the disk when this returns; the manifest says
-// the backup was made at `made`. A before_flush given in `options` runs first, while the top
-// of `backup` can still be written to (for the summary). Files at the top of `src` under the
-// names of a backup's own files are left out. Returns the files left out, and throws as
-// copy_with_progress does, also when no folder stands at `src`; options' hash,
-// source_required, read_only, leave_out, file_copied and folder_made are set here.
+// the backup was made at `made`. A file_copied given in `options` is told of each file once
+// it is in the manifest; a before_flush runs first, while the top of `backup` can still be
+// written to (for the summary). Files at the top of `src` under the names of a backup's own
+// files are left out. Returns the files left out, and throws as copy_with_progress does,
+// also when no folder stands at `src`; options' hash, source_required, read_only, leave_out
+// and folder_made are set here.
 std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const std::filesystem::path& src,
                                         const std::filesystem::path& backup,
                                         std::chrono::sys_seconds made,

@@ -4,6 +4,8 @@
 
 #include "core/backup_service.h"
 #include "core/browser_files/summary_json.h"
+#include "core/summary_reader.h"
+#include "store/content_hash.h"
 #include "store/manifest_file.h"
 #include "store/native_file_system.h"
 #include "store/summary_file.h"
@@ -142,6 +144,31 @@ TEST_F(BackupContentsTest, AFileOfTheSummarysNameInTheDataFolderIsLeftOut) {
     ASSERT_EQ(made.skipped.size(), 1u);
     EXPECT_EQ(made.skipped[0].path, store::summary_name());
     EXPECT_TRUE(service.contents(made.backup).recorded) << "the backup's own took the name";
+}
+
+// The summary is read ahead from the data folder while the copy goes; what it read counts
+// only where the copy holds the same bytes.
+TEST_F(BackupContentsTest, WhatWasReadAheadCountsOnlyWhereTheCopyHoldsTheSameFiles) {
+    const fs::path copy = temp / "copy";
+    fs::copy(data, copy, fs::copy_options::recursive);
+    // The copy's differ from the data folder's: as if changed while it was copied.
+    test::write_profile(copy, {"Profile 1", "Work", "", {{"Bookmarks bar", "A", "https://a/"},
+                                                        {"Bookmarks bar", "B", "https://b/"}}});
+    fs::remove(copy / "Default" / "Bookmarks");
+    SummaryReader reader(store::native_file_system(), data, copy);
+    for (const char* file : {"Local State", "Last Version", "Default/Preferences",
+                             "Profile 1/Preferences", "Profile 1/Bookmarks"}) {
+        store::FileOutcome outcome;
+        outcome.hash = store::hash_of(test::read_file(copy / file));
+        reader.copied(fs::path(file).make_preferred().native(), outcome);
+    }
+    const BackupSummary summary = reader.finish();
+    ASSERT_EQ(summary.profiles.size(), 2u);
+    EXPECT_EQ(summary.profiles[0].bookmarks, std::optional<std::size_t>(0))
+        << "the copy holds no Bookmarks of Default";
+    EXPECT_EQ(summary.profiles[0].extensions, std::optional<std::size_t>(2));
+    EXPECT_EQ(summary.profiles[1].bookmarks, std::optional<std::size_t>(2)) << "the copy's";
+    EXPECT_EQ(summary.profiles[1].clean_exit, std::optional<bool>(true)) << "the copy's";
 }
 
 }  // namespace
