@@ -123,6 +123,7 @@ TEST_F(BackupContentsTest, ABackupWithoutASummaryIsSummarisedFromItsFiles) {
     const store::Backup made = back_up();
     const fs::path summary = made.path / store::summary_name();
     fs::permissions(made.path, fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(summary, fs::perms::owner_write, fs::perm_options::add);
     fs::remove(summary);
     test::write_file(summary, "{\"profiles\": [");
     for (const store::Backup& old : {backup, made}) {

@@ -122,8 +122,8 @@ TEST_F(ProfileRestoreTest, WhatCannotBeRestoredSafelyChangesNothing) {
     const fs::path by_hand = root / "Chrome_2020-01-01_00-00-00";
     test::write_browser_data(by_hand, {{"Default", "Ada", "", {}}}, key);
     test::write_profile(by_hand, {"Profile 7", "Unlisted", "", {}});
-    fs::create_directory_symlink(temp / "elsewhere", by_hand / "Profile 8");
     test::write_file(temp / "elsewhere" / "Preferences", "{}");
+    const bool linked = test::try_create_directory_link(temp / "elsewhere", by_hand / "Profile 8");
     const store::Backup unlisted = service.named(by_hand.filename());
     // Today's Local State broken: the profile could not be listed in it.
     struct Case {
@@ -146,6 +146,9 @@ TEST_F(ProfileRestoreTest, WhatCannotBeRestoredSafelyChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.fault == store::Fault::profile_is_link && !linked) {
+            continue;  // this system does not allow symbolic links here
+        }
         if (c.broken_local_state) {
             test::write_file(data / "Local State", "{\"profile\": ");
         }

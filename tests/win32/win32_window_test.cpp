@@ -346,11 +346,16 @@ TEST_F(Win32WindowTest, TabMovesBetweenTheButtonsAndSpaceOrEnterPressesOne) {
     start();
     SetFocus(win32().button(Button::backup));
     for (std::size_t i = 1; i < BUTTONS.size(); ++i) {
+        if (BUTTONS[i].row == 3) {
+            continue;  // below the list
+        }
         driver().press(VK_TAB);
         EXPECT_EQ(GetFocus(), win32().button(BUTTONS[i].button)) << BUTTONS[i].text;
     }
     driver().press(VK_TAB);
     EXPECT_EQ(GetFocus(), win32().list()) << "then the list, passing over the path field";
+    driver().press(VK_TAB);
+    EXPECT_EQ(GetFocus(), win32().button(Button::export_bookmarks)) << "then the panel's button";
 
     struct Case {
         Button button;
