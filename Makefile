@@ -80,15 +80,19 @@ check-package: package
 windows-package: windows
 	cd build-windows-release && cpack -G ZIP
 
-# Warm cache, cold cache (as root: drop_caches), and the window's longest pause.
+# Warm cache, cold cache (as root: drop_caches), the window's longest pause, and the
+# program against rsync, restic and borg on a profile and on a large one.
 bench: build
-	@scripts/install-packages rsync
+	@scripts/install-packages rsync restic borgbackup
 	$(BUILD_DIR)/bench/tree_bench --rounds 9
 	$(BUILD_DIR)/bench/tree_bench --rounds 5 --cold
 	$(BUILD_DIR)/bench/manifest_bench --rounds 5
 	$(BUILD_DIR)/bench/summary_bench --rounds 5
 	$(BUILD_DIR)/bench/list_bench --rounds 5
 	$(BUILD_DIR)/bench/front_end_bench $(BUILD_DIR)/src/qt/larkspan --rounds 7
+	$(BUILD_DIR)/bench/peer_bench $(BUILD_DIR)/src/qt/larkspan --rounds 5
+	$(BUILD_DIR)/bench/peer_bench $(BUILD_DIR)/src/qt/larkspan --rounds 3 --files 200000 \
+		--backups 10
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

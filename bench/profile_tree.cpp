@@ -9,30 +9,35 @@ namespace larkspan::bench {
 
 namespace fs = std::filesystem;
 
-// Cut from one block at a varying offset.
+// Fresh words from the generator for every byte: a tree cut from one repeated block would
+// let a deduplicating tool store a large file as a few chunks.
 void write_bytes(const fs::path& file, std::size_t size, std::mt19937_64& random) {
-    static const std::vector<char> block = [&random] {
-        std::vector<char> bytes(1 << 20);
-        for (auto& c : bytes) {
-            c = static_cast<char>(random());
-        }
-        return bytes;
-    }();
+    std::vector<std::uint64_t> words(std::min<std::size_t>(size, 1 << 20) / 8 + 1);
     std::ofstream out(file, std::ios::binary);
-    std::size_t offset = random() % (block.size() / 2);
     for (std::size_t left = size; left > 0;) {
-        const std::size_t n = std::min(left, block.size() - offset);
-        out.write(block.data() + offset, static_cast<std::streamsize>(n));
+        for (auto& word : words) {
+            word = random();
+        }
+        const std::size_t n = std::min(left, words.size() * 8);
+        out.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(n));
         left -= n;
-        offset = 0;
     }
 }
 
 TreeShape build_tree(const fs::path& root, double scale) {
     std::mt19937_64 random(20261215);
+    std::mt19937_64 content(20261216);
     TreeShape shape;
     const auto uniform = [&random](std::size_t low, std::size_t high) {
         return std::uniform_int_distribution<std::size_t>(low, high)(random);
+    };
+    const auto add = [&](const fs::path& file, std::size_t size) {
+        write_bytes(file, size, content);
+        // The shape takes the draws content once took from it (a 1 MB block, then an
+        // offset a file), so the tree keeps the sizes and places earlier figures had.
+        random.discard(shape.files == 0 ? (1 << 20) + 1 : 1);
+        shape.bytes += size;
+        ++shape.files;
     };
     std::vector<fs::path> folders;
     // Deep chains, like Default/Extensions/<id>/<version>/_locales/<lang>.
@@ -57,25 +62,19 @@ TreeShape build_tree(const fs::path& root, double scale) {
             i % 3 == 0 ? folders[uniform(0, folders.size() - 1)] : wide[i % std::size(wide)];
         fs::create_directories(folder);
         const std::size_t size = uniform(1024, 16 * 1024);
-        write_bytes(folder / ("f_" + std::to_string(i)), size, random);
-        shape.bytes += size;
-        ++shape.files;
+        add(folder / ("f_" + std::to_string(i)), size);
     }
     const auto medium_files = static_cast<std::size_t>(300 * scale);
     for (std::size_t i = 0; i < medium_files; ++i) {
         const fs::path folder = root / "Default" / "Storage" / ("s" + std::to_string(i % 12));
         fs::create_directories(folder);
         const std::size_t size = uniform(100 * 1024, 1024 * 1024);
-        write_bytes(folder / ("blob_" + std::to_string(i)), size, random);
-        shape.bytes += size;
-        ++shape.files;
+        add(folder / ("blob_" + std::to_string(i)), size);
     }
     const auto large_files = std::max<std::size_t>(1, static_cast<std::size_t>(5 * scale));
     for (std::size_t i = 0; i < large_files; ++i) {
         const std::size_t size = uniform(20, 60) * 1024 * 1024;
-        write_bytes(root / "Default" / ("History_" + std::to_string(i)), size, random);
-        shape.bytes += size;
-        ++shape.files;
+        add(root / "Default" / ("History_" + std::to_string(i)), size);
     }
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         shape.folders += entry.is_directory() ? 1 : 0;

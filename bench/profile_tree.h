@@ -12,7 +12,8 @@ struct TreeShape {
     std::size_t folders = 0;
 };
 
-// Random-looking content (no file compresses or deduplicates to nothing) of `size` bytes.
+// `size` random bytes: no file compresses, and no two files (nor two parts of one) share
+// content.
 void write_bytes(const std::filesystem::path& file, std::size_t size, std::mt19937_64& random);
 
 // About 20,000 files shaped like a profile (times `scale`): most of 1 to 16 KB, a few

@@ -46,8 +46,7 @@ int exit_code_of_failure(const CommandContext& context) {
     } catch (const store::Stopped&) {
         return context.interrupted_exit_code;
     } catch (const store::Error& error) {
-        return error.fault == store::Fault::no_such_backup ||
-                       error.fault == store::Fault::no_such_profile
+        return error.is<store::fault::NoSuchBackup>() || error.is<store::fault::NoSuchProfile>()
                    ? exit_code::usage
                    : exit_code::failed;
     } catch (...) {

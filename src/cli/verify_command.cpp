@@ -17,7 +17,7 @@ std::vector<store::Backup> chosen_backups(const BackupService& service,
     }
     auto backups = service.list();
     if (backups.empty()) {
-        throw store::Error(store::Fault::no_backups, service.backup_root());
+        throw store::Error(store::fault::NoBackups{service.backup_root()});
     }
     return backups;
 }

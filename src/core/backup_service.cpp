@@ -36,11 +36,11 @@ bool BackupService::has_data_folder() const {
 
 void BackupService::check_root() const {
     if (store::folders_overlap(root_, places_.data_folder)) {
-        throw store::Error(store::Fault::root_overlaps_data, places_.data_folder);
+        throw store::Error(store::fault::RootOverlapsData{places_.data_folder});
     }
     for (const auto& work : store::restore_work_folders(places_.data_folder)) {
         if (store::folders_overlap(root_, work)) {
-            throw store::Error(store::Fault::root_in_restore_work, work);
+            throw store::Error(store::fault::RootInRestoreWork{work});
         }
     }
 }
@@ -82,13 +82,13 @@ store::Backup BackupService::named(const fs::path& name) const {
     if (auto backup = find(name)) {
         return std::move(*backup);
     }
-    throw store::Error(store::Fault::no_such_backup, name, root_);
+    throw store::Error(store::fault::NoSuchBackup{name, root_});
 }
 
 store::Backup BackupService::latest() const {
     auto backups = list();
     if (backups.empty()) {
-        throw store::Error(store::Fault::no_backups, root_);
+        throw store::Error(store::fault::NoBackups{root_});
     }
     return std::move(backups.front());
 }
@@ -113,7 +113,7 @@ std::uintmax_t BackupService::unique_bytes(const store::Backup& backup) const {
 void BackupService::check_deletable(const store::Backup& backup) const {
     if (store::folders_overlap(backup.path, places_.data_folder)) {
         // Through a link, or a backup root around the data folder: never the live data.
-        throw store::Error(store::Fault::backup_overlaps_data, backup.path);
+        throw store::Error(store::fault::BackupOverlapsData{backup.path});
     }
 }
 

@@ -136,12 +136,12 @@ BackupResult BackupService::back_up(const Job& job) const {
     // Refused before the browser is ended, when it could only fail. A link that leads
     // nowhere (its disk not mounted) or a file holds no profile: its backup would be empty.
     if (!store::folder_at(fs, data_folder)) {
-        throw store::Error(store::Fault::data_folder_missing, data_folder);
+        throw store::Error(store::fault::DataFolderMissing{data_folder});
     }
     // Nor does an empty folder, such as the mount point of a disk not mounted: its backup
     // would be the newest, and could only be refused at its restore.
     if (!store::has_any_file(fs, data_folder)) {
-        throw store::Error(store::Fault::data_folder_empty, data_folder);
+        throw store::Error(store::fault::DataFolderEmpty{data_folder});
     }
     prepare_root();
     // Files unchanged since the newest backup become links to it: only the rest is

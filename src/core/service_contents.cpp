@@ -64,7 +64,7 @@ ProfileBookmarks BackupService::bookmarks_in(const fs::path& folder,
         const auto local_state = browser_contents::text_of(*fs_, folder / "Local State");
         const auto profiles = browser_contents::profiles_in(*fs_, folder, local_state, !in_backup);
         if (profiles.empty()) {
-            throw store::Error(store::Fault::no_such_profile, "Default", folder);
+            throw store::Error(store::fault::NoSuchProfile{"Default", folder});
         }
         const bool has_default =
             std::find(profiles.begin(), profiles.end(), "Default") != profiles.end();

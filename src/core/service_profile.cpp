@@ -66,8 +66,8 @@ std::optional<std::string> local_state_to_write(store::FileSystem& fs, const fs:
         case browser_files::EntryCopyFault::backup_has_no_entry:
             break;
     }
-    throw store::Error(store::Fault::profile_not_listed, store::path_from_utf8(profile),
-                       backup / local_state_name);
+    throw store::Error(
+        store::fault::ProfileNotListed{store::path_from_utf8(profile), backup / local_state_name});
 }
 
 }  // namespace
@@ -80,25 +80,24 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen, const 
     require_placed(data_folder);
     // Refused before the browser is ended, when it could only fail.
     if (!is_folder(fs, backup)) {
-        throw store::Error(store::Fault::backup_missing, backup);
+        throw store::Error(store::fault::BackupMissing{backup});
     }
     store::refuse_overlapping_copy(backup, data_folder);
     require_profile(fs, backup, profile, true);
     const fs::path part = store::path_from_utf8(profile);
     const fs::path source = backup / part;
     if (!store::has_any_file(fs, source)) {
-        throw store::Error(store::Fault::backup_empty, source);
+        throw store::Error(store::fault::BackupEmpty{source});
     }
     // One profile beside the others: the rest of the data folder must be there to keep.
     if (!store::folder_at(fs, data_folder)) {
-        throw store::Error(store::Fault::data_folder_missing, data_folder);
+        throw store::Error(store::fault::DataFolderMissing{data_folder});
     }
     const store::ManifestRead manifest = store::read_manifest(fs, backup);
     if (manifest.state.kind == store::ManifestState::Kind::damaged) {
         if (!ask) {
-            store::Error refused(store::Fault::manifest_damaged, backup, {}, manifest.state.error);
-            refused.manifest_problem = manifest.state.problem;
-            throw refused;
+            throw store::Error(store::fault::ManifestDamaged{backup, manifest.state.problem,
+                                                             manifest.state.error});
         }
         if (!ask({chosen.name, manifest.state.problem, manifest.state.error})) {
             RestoreResult declined;
@@ -131,12 +130,10 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen, const 
                                           options);
         sort_skipped(std::move(copied.skipped));
         if (!copied.problems.empty()) {
-            store::Error refused(store::Fault::files_damaged, backup);
             for (store::FileProblem& problem : copied.problems) {
                 problem.path = part / problem.path;  // as the backup's manifest names it
             }
-            refused.problems = std::move(copied.problems);
-            throw refused;
+            throw store::Error(store::fault::FilesDamaged{backup, std::move(copied.problems)});
         }
     } else {
         options.owner_writable = manifest.state.kind == store::ManifestState::Kind::damaged ||
@@ -145,12 +142,10 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen, const 
                                                options));
     }
     if (!failed.empty()) {
-        store::Error refused(store::Fault::files_not_copied, backup);
         for (store::SkippedFile& file : failed) {
             file.path = part / file.path;
         }
-        refused.files = std::move(failed);
-        throw refused;
+        throw store::Error(store::fault::FilesNotCopied{backup, std::move(failed)});
     }
     // Read now, once the browser is ended and no longer writes it.
     if (auto local_state = local_state_to_write(fs, data_folder, backup, profile)) {

@@ -20,11 +20,11 @@ namespace {
 void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
                              const fs::path& data_folder) {
     if (!is_folder(fs, backup)) {
-        throw store::Error(store::Fault::backup_missing, backup);
+        throw store::Error(store::fault::BackupMissing{backup});
     }
     store::refuse_overlapping_copy(backup, data_folder);
     if (!store::has_any_file(fs, backup, store::own_backup_files())) {
-        throw store::Error(store::Fault::backup_empty, backup);
+        throw store::Error(store::fault::BackupEmpty{backup});
     }
 }
 
@@ -42,9 +42,8 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     if (manifest.state.kind == store::ManifestState::Kind::damaged) {
         // Whether to go on unchecked is the user's call, asked before anything is done.
         if (!ask) {
-            store::Error refused(store::Fault::manifest_damaged, backup, {}, manifest.state.error);
-            refused.manifest_problem = manifest.state.problem;
-            throw refused;
+            throw store::Error(store::fault::ManifestDamaged{backup, manifest.state.problem,
+                                                             manifest.state.error});
         }
         if (!ask({chosen.name, manifest.state.problem, manifest.state.error})) {
             RestoreResult declined;
@@ -81,9 +80,7 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
                                           job_progress(job), job_copy(job));
         sort_skipped(std::move(copied.skipped));
         if (!copied.problems.empty()) {
-            store::Error refused(store::Fault::files_damaged, backup);
-            refused.problems = std::move(copied.problems);
-            throw refused;
+            throw store::Error(store::fault::FilesDamaged{backup, std::move(copied.problems)});
         }
     } else {
         store::CopyOptions options = job_copy(job);
@@ -96,9 +93,7 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
             store::copy_with_progress(fs, backup, staged.folder(), job_progress(job), options));
     }
     if (!failed.empty()) {
-        store::Error refused(store::Fault::files_not_copied, backup);
-        refused.files = std::move(failed);
-        throw refused;
+        throw store::Error(store::fault::FilesNotCopied{backup, std::move(failed)});
     }
     check_backup_to_restore(fs, backup, data_folder);  // it did not go while it was copied
     pass_point_of_no_return(job);

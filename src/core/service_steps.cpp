@@ -87,7 +87,7 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {
 
 void require_placed(const fs::path& data_folder) {
     if (!data_folder.is_absolute()) {
-        throw store::Error(store::Fault::data_folder_not_placed, data_folder);
+        throw store::Error(store::fault::DataFolderNotPlaced{data_folder});
     }
 }
 
@@ -98,10 +98,10 @@ void require_profile(store::FileSystem& fs, const fs::path& folder,
                           : store::Result<store::FileInfo>(
                                 std::make_error_code(std::errc::invalid_argument));
     if (info && info->kind == store::EntryKind::folder_link) {
-        throw store::Error(store::Fault::profile_is_link, store::path_from_utf8(profile), folder);
+        throw store::Error(store::fault::ProfileIsLink{store::path_from_utf8(profile), folder});
     }
     if (!info || info->kind != store::EntryKind::folder) {
-        throw store::Error(store::Fault::no_such_profile, store::path_from_utf8(profile), folder);
+        throw store::Error(store::fault::NoSuchProfile{store::path_from_utf8(profile), folder});
     }
 }
 

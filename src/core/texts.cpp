@@ -12,7 +12,6 @@ namespace larkspan::text {
 
 namespace fs = std::filesystem;
 using store::display_path;
-using store::Fault;
 using store::utf8;
 
 namespace {
@@ -65,101 +64,127 @@ std::string refusal(const std::error_code& code, const fs::path& path) {
     return text;
 }
 
-std::string describe_error(const store::Error& error) {
-    const std::string copy_names = "\"" + utf8(error.path) + "\" to \"" + utf8(error.other) + "\"";
-    switch (error.fault) {
-        case Fault::data_folder_missing:
-            return "Chrome User Data folder was not found: " + display_path(error.path);
-        case Fault::data_folder_not_placed:
-            return "The place of the Chrome User Data folder is not known, as the environment "
-                   "variable that gives it is not set; nothing was changed: " +
-                   display_path(error.path);
-        case Fault::data_folder_empty:
-            return "The Chrome User Data folder holds no files, so there is nothing to back up "
-                   "(is the disk it is on connected?): " +
-                   display_path(error.path);
-        case Fault::backup_missing:
-            return "The backup folder no longer exists: " + display_path(error.path);
-        case Fault::backup_empty:
-            return "The backup folder holds no files, so nothing was changed: " +
-                   display_path(error.path);
-        case Fault::no_backups:
-            return "No backups found.";
-        case Fault::no_such_backup:
-            return "There is no backup named \"" + utf8(error.path) + "\" in " +
-                   display_path(error.other) + ".";
-        case Fault::root_overlaps_data:
-            return "Backups cannot be kept inside the Chrome User Data folder, nor in a folder "
-                   "that contains it: " +
-                   display_path(error.path);
-        case Fault::root_in_restore_work:
-            return "Backups cannot be kept in a folder that a restore of the Chrome User Data "
-                   "folder works in, and removes: " +
-                   display_path(error.path);
-        case Fault::backup_overlaps_data:
-            return "This folder is, holds or lies inside the Chrome User Data folder: " +
-                   display_path(error.path);
-        case Fault::copy_onto_itself:
-            return "Cannot copy " + copy_names + ": they are the same folder.";
-        case Fault::copy_into_source:
-            return "Cannot copy " + copy_names + ": the destination lies inside the source folder.";
-        case Fault::copy_clears_source:
-            return "Cannot copy " + copy_names +
-                   ": the source lies inside the destination folder, which the copy would clear "
-                   "first.";
-        case Fault::not_enough_space:
-            return "Not enough free space: the copy needs " + store::format_size(error.needed) +
-                   ", but the disk of " + display_path(error.path) + " has only " +
-                   store::format_size(error.available) + " free.";
-        case Fault::restore_running:
-            return "Another program is restoring this folder right now: " + utf8(error.path);
-        case Fault::data_folder_in_use:
-            return "Another program is backing up or restoring this folder right now: " +
-                   utf8(error.path);
-        case Fault::data_folder_not_put_back:
-            return "The data folder was set aside and could not be put back (" +
-                   error.code.message() +
-                   "). Nothing was removed: the data folder from before the restore is at " +
-                   display_path(error.path) + ", the restored copy at " +
-                   display_path(error.other) + ".";
-        case Fault::earlier_not_removed:
-            return "An earlier data folder could not be removed: " + utf8(error.path);
-        case Fault::files_not_copied:
-            return files(error.files.size()) +
-                   " of the backup could not be copied, so the data folder was not changed:\n" +
-                   skipped_lines(error.files, false);
-        case Fault::files_damaged:
-            return files(error.problems.size()) + " of the backup " +
-                   (error.problems.size() == 1 ? "is" : "are") +
-                   " damaged, so the data folder was not changed:\n" +
-                   problem_lines(error.problems, false);
-        case Fault::manifest_damaged:
-            return "The manifest of the backup " + display_path(error.path) +
-                   " cannot be trusted: " + manifest_problem(error.manifest_problem, error.code) +
-                   ". Its files cannot be checked, so nothing was changed.";
-        case Fault::cut_off_restore:
-            return cut_off_detail(error.situation, error.path, error.other);
-        case Fault::root_not_writable:
-            return "The backup folder cannot be written to (" + error.code.message() +
-                   "): " + display_path(error.path) + "\n\nChoose a folder you can write to.";
-        case Fault::no_such_profile:
-            return "There is no profile folder \"" + utf8(error.path) + "\" in " +
-                   display_path(error.other) + ".";
-        case Fault::profile_is_link:
-            return "The backup holds the profile folder \"" + utf8(error.path) +
-                   "\" only as a link to a folder elsewhere, whose files it does not hold: " +
-                   display_path(error.other) + ". Restore the whole backup to put the link back.";
-        case Fault::profile_not_listed:
-            return "The browser would not show the profile \"" + utf8(error.path) +
-                   "\": the Local State of the backup does not list it, so nothing was changed: " +
-                   display_path(error.other);
-        case Fault::backup_partly_removed:
-            return "The backup " + utf8(error.other.filename()) +
-                   " was taken out of the list, but not all of it could be removed: " +
-                   refusal(error.code, error.path) +
-                   "\n\nWhat is left is removed with the next backup.";
+// The words of each fault. Every fault has an overload here, or this does not build.
+struct FaultWords {
+    std::string operator()(const store::fault::DataFolderMissing& f) const {
+        return "Chrome User Data folder was not found: " + display_path(f.data_folder);
     }
-    return error.what();
+    std::string operator()(const store::fault::DataFolderNotPlaced& f) const {
+        return "The place of the Chrome User Data folder is not known, as the environment "
+               "variable that gives it is not set; nothing was changed: " +
+               display_path(f.data_folder);
+    }
+    std::string operator()(const store::fault::DataFolderEmpty& f) const {
+        return "The Chrome User Data folder holds no files, so there is nothing to back up "
+               "(is the disk it is on connected?): " +
+               display_path(f.data_folder);
+    }
+    std::string operator()(const store::fault::BackupMissing& f) const {
+        return "The backup folder no longer exists: " + display_path(f.backup);
+    }
+    std::string operator()(const store::fault::BackupEmpty& f) const {
+        return "The backup folder holds no files, so nothing was changed: " +
+               display_path(f.backup);
+    }
+    std::string operator()(const store::fault::NoBackups&) const { return "No backups found."; }
+    std::string operator()(const store::fault::NoSuchBackup& f) const {
+        return "There is no backup named \"" + utf8(f.name) + "\" in " + display_path(f.root) + ".";
+    }
+    std::string operator()(const store::fault::RootOverlapsData& f) const {
+        return "Backups cannot be kept inside the Chrome User Data folder, nor in a folder "
+               "that contains it: " +
+               display_path(f.data_folder);
+    }
+    std::string operator()(const store::fault::RootInRestoreWork& f) const {
+        return "Backups cannot be kept in a folder that a restore of the Chrome User Data "
+               "folder works in, and removes: " +
+               display_path(f.work_folder);
+    }
+    std::string operator()(const store::fault::BackupOverlapsData& f) const {
+        return "This folder is, holds or lies inside the Chrome User Data folder: " +
+               display_path(f.backup);
+    }
+    std::string operator()(const store::fault::CopyOntoItself& f) const {
+        return "Cannot copy " + copy_names(f.source, f.destination) + ": they are the same folder.";
+    }
+    std::string operator()(const store::fault::CopyIntoSource& f) const {
+        return "Cannot copy " + copy_names(f.source, f.destination) +
+               ": the destination lies inside the source folder.";
+    }
+    std::string operator()(const store::fault::CopyClearsSource& f) const {
+        return "Cannot copy " + copy_names(f.source, f.destination) +
+               ": the source lies inside the destination folder, which the copy would clear "
+               "first.";
+    }
+    std::string operator()(const store::fault::NotEnoughSpace& f) const {
+        return "Not enough free space: the copy needs " + store::format_size(f.needed) +
+               ", but the disk of " + display_path(f.place) + " has only " +
+               store::format_size(f.available) + " free.";
+    }
+    std::string operator()(const store::fault::RestoreRunning& f) const {
+        return "Another program is restoring this folder right now: " + utf8(f.data_folder);
+    }
+    std::string operator()(const store::fault::DataFolderInUse& f) const {
+        return "Another program is backing up or restoring this folder right now: " +
+               utf8(f.data_folder);
+    }
+    std::string operator()(const store::fault::DataFolderNotPutBack& f) const {
+        return "The data folder was set aside and could not be put back (" + f.code.message() +
+               "). Nothing was removed: the data folder from before the restore is at " +
+               display_path(f.set_aside) + ", the restored copy at " + display_path(f.copy) + ".";
+    }
+    std::string operator()(const store::fault::EarlierNotRemoved& f) const {
+        return "An earlier data folder could not be removed: " + utf8(f.folder);
+    }
+    std::string operator()(const store::fault::FilesNotCopied& f) const {
+        return files(f.files.size()) +
+               " of the backup could not be copied, so the data folder was not changed:\n" +
+               skipped_lines(f.files, false);
+    }
+    std::string operator()(const store::fault::FilesDamaged& f) const {
+        return files(f.problems.size()) + " of the backup " +
+               (f.problems.size() == 1 ? "is" : "are") +
+               " damaged, so the data folder was not changed:\n" + problem_lines(f.problems, false);
+    }
+    std::string operator()(const store::fault::ManifestDamaged& f) const {
+        return "The manifest of the backup " + display_path(f.backup) +
+               " cannot be trusted: " + manifest_problem(f.problem, f.code) +
+               ". Its files cannot be checked, so nothing was changed.";
+    }
+    std::string operator()(const store::fault::CutOffRestore& f) const {
+        return cut_off_detail(f.situation, f.path, f.other);
+    }
+    std::string operator()(const store::fault::NoSuchProfile& f) const {
+        return "There is no profile folder \"" + utf8(f.profile) + "\" in " +
+               display_path(f.folder) + ".";
+    }
+    std::string operator()(const store::fault::ProfileIsLink& f) const {
+        return "The backup holds the profile folder \"" + utf8(f.profile) +
+               "\" only as a link to a folder elsewhere, whose files it does not hold: " +
+               display_path(f.backup) + ". Restore the whole backup to put the link back.";
+    }
+    std::string operator()(const store::fault::ProfileNotListed& f) const {
+        return "The browser would not show the profile \"" + utf8(f.profile) +
+               "\": the Local State of the backup does not list it, so nothing was changed: " +
+               display_path(f.local_state);
+    }
+    std::string operator()(const store::fault::RootNotWritable& f) const {
+        return "The backup folder cannot be written to (" + f.code.message() +
+               "): " + display_path(f.root) + "\n\nChoose a folder you can write to.";
+    }
+    std::string operator()(const store::fault::BackupPartlyRemoved& f) const {
+        return "The backup " + utf8(f.backup.filename()) +
+               " was taken out of the list, but not all of it could be removed: " +
+               refusal(f.code, f.kept) + "\n\nWhat is left is removed with the next backup.";
+    }
+
+    static std::string copy_names(const fs::path& source, const fs::path& destination) {
+        return "\"" + utf8(source) + "\" to \"" + utf8(destination) + "\"";
+    }
+};
+
+std::string describe_error(const store::Error& error) {
+    return std::visit(FaultWords{}, error.fault());
 }
 
 // "VERB 1,250 of 2,000 files...".

@@ -15,7 +15,7 @@ DataFolderUse::DataFolderUse(FileSystem& fs, const fs::path& data_folder, Kind k
                              const Wait& wait) {
     while (!take(fs, data_folder, kind)) {
         if (!wait) {
-            throw Error(Fault::data_folder_in_use, data_folder);
+            throw Error(fault::DataFolderInUse{data_folder});
         }
         wait();
     }

@@ -16,10 +16,7 @@ std::uintmax_t free_space(FileSystem& fs, const std::filesystem::path& folder) {
 void require_room(std::uintmax_t needed, std::uintmax_t available,
                   const std::filesystem::path& destination) {
     if (needed > available) {
-        Error error(Fault::not_enough_space, destination);
-        error.needed = needed;
-        error.available = available;
-        throw error;
+        throw Error(fault::NotEnoughSpace{destination, needed, available});
     }
 }
 

@@ -5,50 +5,19 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "store/file_problem.h"
 #include "store/manifest_problem.h"
 #include "store/skipped_file.h"
 
-// What the program refuses or cannot do, as a value: the front ends put it into words and
-// the command line turns it into its exit code. The store and the operations never word a
-// failure themselves. What the system refuses comes as std::filesystem::filesystem_error.
+// What the program refuses or cannot do, as a value: one type per fault, each carrying what
+// it concerns. The front ends put it into words (a visit over every fault, so a fault
+// without words does not build) and the command line turns it into its exit code. The
+// store and the operations never word a failure themselves. What the system refuses comes
+// as std::filesystem::filesystem_error.
 namespace larkspan::store {
-
-enum class Fault {
-    data_folder_missing,       // nothing stands at the data folder (`path`)
-    data_folder_empty,         // the data folder (`path`) holds no files
-    data_folder_not_placed,    // the data folder's path (`path`) is not a full one: the
-                               // environment did not say where it is
-    backup_missing,            // the backup folder (`path`) is not there, or not a folder
-    backup_empty,              // the backup folder (`path`) holds no files
-    no_backups,                // the backup root (`path`) holds no backup
-    no_such_backup,            // no backup has the name the user gave (`path`)
-    root_overlaps_data,        // backups cannot be kept in or around the data folder (`path`)
-    root_in_restore_work,      // ... nor in a folder a restore works in (`path`)
-    backup_overlaps_data,      // the backup (`path`) is, holds or lies in the data folder
-    copy_onto_itself,          // copying `path` to `other`: the same folder
-    copy_into_source,          // ... the destination lies inside the source
-    copy_clears_source,        // ... the source lies inside the destination
-    not_enough_space,          // `needed` bytes do not fit in `available` on `path`'s disk
-    restore_running,           // another program restores the data folder (`path`) now
-    data_folder_in_use,        // another program backs up or restores it (`path`) now
-    data_folder_not_put_back,  // set aside (`path`) and not put back (`code`); the copy: `other`
-    earlier_not_removed,       // the data folder from an earlier restore (`path`) stays
-    files_not_copied,          // a restore could not copy `files`; nothing was changed
-    root_not_writable,         // the backup root (`path`) refuses to be written to (`code`)
-    backup_partly_removed,     // the backup (`other`), out of every list, kept `path` (`code`)
-    files_damaged,             // a restore found `problems` against the manifest; nothing changed
-    manifest_damaged,          // the manifest of `path` cannot be trusted (`manifest_problem`,
-                               // `code`), so its files cannot be checked
-    cut_off_restore,           // an earlier restore could not be brought to an end: `situation`
-    no_such_profile,           // the backup or data folder (`other`) holds no profile `path`
-    profile_is_link,           // the backup (`other`) holds the profile `path` as a link to a
-                               // folder elsewhere, whose files it does not hold
-    profile_not_listed,        // the profile `path` must be listed in today's Local State, and
-                               // the backup's (`other`) does not list it
-};
 
 // What a restore that was cut off left, where the recovery could not decide or act.
 enum class CutOffSituation {
@@ -63,26 +32,197 @@ enum class CutOffSituation {
                                // the one it replaced (`path`), maybe partly removed, is left
 };
 
+namespace fault {
+
+// Nothing stands at the data folder.
+struct DataFolderMissing {
+    std::filesystem::path data_folder;
+    bool operator==(const DataFolderMissing&) const = default;
+};
+// The data folder holds no files.
+struct DataFolderEmpty {
+    std::filesystem::path data_folder;
+    bool operator==(const DataFolderEmpty&) const = default;
+};
+// The data folder's path is not a full one: the environment did not say where it is.
+struct DataFolderNotPlaced {
+    std::filesystem::path data_folder;
+    bool operator==(const DataFolderNotPlaced&) const = default;
+};
+// The backup folder is not there, or not a folder.
+struct BackupMissing {
+    std::filesystem::path backup;
+    bool operator==(const BackupMissing&) const = default;
+};
+// The backup folder holds no files.
+struct BackupEmpty {
+    std::filesystem::path backup;
+    bool operator==(const BackupEmpty&) const = default;
+};
+// The backup root holds no backup.
+struct NoBackups {
+    std::filesystem::path root;
+    bool operator==(const NoBackups&) const = default;
+};
+// No backup under `root` has the name the user gave.
+struct NoSuchBackup {
+    std::filesystem::path name;
+    std::filesystem::path root;
+    bool operator==(const NoSuchBackup&) const = default;
+};
+// Backups cannot be kept in or around the data folder.
+struct RootOverlapsData {
+    std::filesystem::path data_folder;
+    bool operator==(const RootOverlapsData&) const = default;
+};
+// ... nor in a folder a restore works in.
+struct RootInRestoreWork {
+    std::filesystem::path work_folder;
+    bool operator==(const RootInRestoreWork&) const = default;
+};
+// The backup is, holds or lies in the data folder.
+struct BackupOverlapsData {
+    std::filesystem::path backup;
+    bool operator==(const BackupOverlapsData&) const = default;
+};
+// Copying `source` to `destination`: the same folder, the destination inside the source,
+// the source inside the destination.
+struct CopyOntoItself {
+    std::filesystem::path source;
+    std::filesystem::path destination;
+    bool operator==(const CopyOntoItself&) const = default;
+};
+struct CopyIntoSource {
+    std::filesystem::path source;
+    std::filesystem::path destination;
+    bool operator==(const CopyIntoSource&) const = default;
+};
+struct CopyClearsSource {
+    std::filesystem::path source;
+    std::filesystem::path destination;
+    bool operator==(const CopyClearsSource&) const = default;
+};
+// `needed` bytes do not fit in the `available` ones of the disk of `place`.
+struct NotEnoughSpace {
+    std::filesystem::path place;
+    std::uintmax_t needed = 0;
+    std::uintmax_t available = 0;
+    bool operator==(const NotEnoughSpace&) const = default;
+};
+// Another program restores the data folder now.
+struct RestoreRunning {
+    std::filesystem::path data_folder;
+    bool operator==(const RestoreRunning&) const = default;
+};
+// Another program backs up or restores the data folder now.
+struct DataFolderInUse {
+    std::filesystem::path data_folder;
+    bool operator==(const DataFolderInUse&) const = default;
+};
+// The data folder, set aside, could not be put back for `code`; the copy stays too.
+struct DataFolderNotPutBack {
+    std::filesystem::path set_aside;
+    std::filesystem::path copy;
+    std::error_code code;
+    bool operator==(const DataFolderNotPutBack&) const = default;
+};
+// The data folder from an earlier restore stays.
+struct EarlierNotRemoved {
+    std::filesystem::path folder;
+    bool operator==(const EarlierNotRemoved&) const = default;
+};
+// A restore could not copy `files`; nothing was changed.
+struct FilesNotCopied {
+    std::filesystem::path backup;
+    std::vector<SkippedFile> files;
+    bool operator==(const FilesNotCopied&) const = default;
+};
+// The backup root refuses to be written to.
+struct RootNotWritable {
+    std::filesystem::path root;
+    std::error_code code;
+    bool operator==(const RootNotWritable&) const = default;
+};
+// The backup, out of every list, kept `kept` for `code`.
+struct BackupPartlyRemoved {
+    std::filesystem::path kept;
+    std::filesystem::path backup;
+    std::error_code code;
+    bool operator==(const BackupPartlyRemoved&) const = default;
+};
+// A restore found `problems` against the manifest; nothing was changed.
+struct FilesDamaged {
+    std::filesystem::path backup;
+    std::vector<FileProblem> problems;
+    bool operator==(const FilesDamaged&) const = default;
+};
+// The manifest of the backup cannot be trusted, so its files cannot be checked.
+struct ManifestDamaged {
+    std::filesystem::path backup;
+    ManifestProblem problem = ManifestProblem::damaged;
+    std::error_code code;
+    bool operator==(const ManifestDamaged&) const = default;
+};
+// The backup or data folder `folder` holds no profile folder `profile`.
+struct NoSuchProfile {
+    std::filesystem::path profile;
+    std::filesystem::path folder;
+    bool operator==(const NoSuchProfile&) const = default;
+};
+// The backup holds the profile only as a link to a folder elsewhere, whose files it does not
+// hold.
+struct ProfileIsLink {
+    std::filesystem::path profile;
+    std::filesystem::path backup;
+    bool operator==(const ProfileIsLink&) const = default;
+};
+// The profile must be listed in today's Local State, and the backup's does not list it.
+struct ProfileNotListed {
+    std::filesystem::path profile;
+    std::filesystem::path local_state;  // the backup's
+    bool operator==(const ProfileNotListed&) const = default;
+};
+// An earlier restore could not be brought to an end.
+struct CutOffRestore {
+    CutOffSituation situation = CutOffSituation::none;
+    std::filesystem::path path;
+    std::filesystem::path other;
+    bool operator==(const CutOffRestore&) const = default;
+};
+
+}  // namespace fault
+
+using Fault =
+    std::variant<fault::DataFolderMissing, fault::DataFolderEmpty, fault::DataFolderNotPlaced,
+                 fault::BackupMissing, fault::BackupEmpty, fault::NoBackups, fault::NoSuchBackup,
+                 fault::RootOverlapsData, fault::RootInRestoreWork, fault::BackupOverlapsData,
+                 fault::CopyOntoItself, fault::CopyIntoSource, fault::CopyClearsSource,
+                 fault::NotEnoughSpace, fault::RestoreRunning, fault::DataFolderInUse,
+                 fault::DataFolderNotPutBack, fault::EarlierNotRemoved, fault::FilesNotCopied,
+                 fault::RootNotWritable, fault::BackupPartlyRemoved, fault::FilesDamaged,
+                 fault::ManifestDamaged, fault::CutOffRestore, fault::NoSuchProfile,
+                 fault::ProfileIsLink, fault::ProfileNotListed>;
+
 class Error final : public std::exception {
   public:
-    explicit Error(Fault fault, std::filesystem::path path = {}, std::filesystem::path other = {},
-                   std::error_code code = {});
+    explicit Error(Fault fault);
 
     // A plain summary for logs and tests, never shown as the program's own words.
     const char* what() const noexcept override { return summary_.c_str(); }
 
-    Fault fault;
-    std::filesystem::path path;
-    std::filesystem::path other;
-    std::error_code code;
-    std::uintmax_t needed = 0;
-    std::uintmax_t available = 0;
-    std::vector<SkippedFile> files;
-    std::vector<FileProblem> problems;
-    ManifestProblem manifest_problem = ManifestProblem::damaged;
-    CutOffSituation situation = CutOffSituation::none;
+    const Fault& fault() const { return fault_; }
+    // The fault as a `F`, if it is one.
+    template <class F>
+    const F* as() const {
+        return std::get_if<F>(&fault_);
+    }
+    template <class F>
+    bool is() const {
+        return std::holds_alternative<F>(fault_);
+    }
 
   private:
+    Fault fault_;
     std::string summary_;
 };
 

@@ -16,6 +16,7 @@ struct FileProblem {
     std::filesystem::path path;  // within the backup
     Kind kind = Kind::damaged;
     std::string reason;  // the operating system's message (UTF-8), for unreadable
+    bool operator==(const FileProblem&) const = default;
 };
 
 }  // namespace larkspan::store

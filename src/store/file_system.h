@@ -22,7 +22,7 @@ namespace larkspan::store {
 
 // A value, or the error that took its place.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
   public:
     Result(T value) : state_(std::move(value)) {}
     Result(std::error_code error) : state_(error) {}
@@ -151,83 +151,93 @@ class FileSystem {
 
     // The folder at `path`, of any length; a link standing at `path` is followed only
     // with `follow_link`. Fails when there is no folder.
-    virtual Result<std::unique_ptr<Folder>> open_folder(const std::filesystem::path& path,
-                                                        bool follow_link) = 0;
+    [[nodiscard]] virtual Result<std::unique_ptr<Folder>> open_folder(
+        const std::filesystem::path& path, bool follow_link) = 0;
     // The folder `name` in `parent`; a link there is not followed.
-    virtual Result<std::unique_ptr<Folder>> open_folder(const Folder& parent,
-                                                        const std::filesystem::path& name) = 0;
+    [[nodiscard]] virtual Result<std::unique_ptr<Folder>> open_folder(
+        const Folder& parent, const std::filesystem::path& name) = 0;
     // The folder that holds `folder`.
-    virtual Result<std::unique_ptr<Folder>> open_parent(const Folder& folder) = 0;
+    [[nodiscard]] virtual Result<std::unique_ptr<Folder>> open_parent(const Folder& folder) = 0;
     // Every entry of `folder` but "." and "..", in the order the system lists them; an
     // error when the listing broke off before its end.
-    virtual Result<std::vector<Entry>> list(const Folder& folder) = 0;
-    virtual Result<FileInfo> status(const Folder& folder, const std::filesystem::path& name,
-                                    bool follow_link) = 0;
-    virtual Result<FileInfo> status(const std::filesystem::path& path, bool follow_link) = 0;
+    [[nodiscard]] virtual Result<std::vector<Entry>> list(const Folder& folder) = 0;
+    [[nodiscard]] virtual Result<FileInfo> status(const Folder& folder,
+                                                  const std::filesystem::path& name,
+                                                  bool follow_link) = 0;
+    [[nodiscard]] virtual Result<FileInfo> status(const std::filesystem::path& path,
+                                                  bool follow_link) = 0;
     // Makes one folder; std::errc::file_exists when something stands there already.
-    virtual std::error_code make_folder(const Folder& parent,
-                                        const std::filesystem::path& name) = 0;
-    virtual std::error_code make_folder(const std::filesystem::path& path) = 0;
+    [[nodiscard]] virtual std::error_code make_folder(const Folder& parent,
+                                                      const std::filesystem::path& name) = 0;
+    [[nodiscard]] virtual std::error_code make_folder(const std::filesystem::path& path) = 0;
     // Removes the entry of `folder` (an empty folder, a link as a link, or a file).
-    virtual std::error_code remove(const Folder& folder, const Entry& entry) = 0;
+    [[nodiscard]] virtual std::error_code remove(const Folder& folder, const Entry& entry) = 0;
     // What the link to a folder `name` in `folder` holds.
-    virtual Result<FolderLink> read_link(const Folder& folder,
-                                         const std::filesystem::path& name) = 0;
+    [[nodiscard]] virtual Result<FolderLink> read_link(const Folder& folder,
+                                                       const std::filesystem::path& name) = 0;
     // Makes `name` in `folder` a link to a folder, as `link` says. Where the system will not
     // make a symbolic link (Windows without the right), an absolute target gets a junction.
-    virtual std::error_code make_link(const Folder& folder, const std::filesystem::path& name,
-                                      const FolderLink& link) = 0;
+    [[nodiscard]] virtual std::error_code make_link(const Folder& folder,
+                                                    const std::filesystem::path& name,
+                                                    const FolderLink& link) = 0;
     // Makes `name` in `to` a hard link to the file `name` in `from`.
-    virtual std::error_code link(const Folder& from, const Folder& to,
-                                 const std::filesystem::path& name) = 0;
+    [[nodiscard]] virtual std::error_code link(const Folder& from, const Folder& to,
+                                               const std::filesystem::path& name) = 0;
     // Renames in one step. Without `replace`, std::errc::file_exists when `to` is taken.
-    virtual std::error_code rename(const std::filesystem::path& from,
-                                   const std::filesystem::path& to, bool replace) = 0;
+    [[nodiscard]] virtual std::error_code rename(const std::filesystem::path& from,
+                                                 const std::filesystem::path& to, bool replace) = 0;
     // Makes a change of the entries of `folder` (a rename into it) reach the disk.
-    virtual std::error_code flush_entries(const std::filesystem::path& folder) = 0;
+    [[nodiscard]] virtual std::error_code flush_entries(const std::filesystem::path& folder) = 0;
     // Makes everything written below `folder` reach the disk.
-    virtual std::error_code flush_file_system(const std::filesystem::path& folder) = 0;
+    [[nodiscard]] virtual std::error_code flush_file_system(
+        const std::filesystem::path& folder) = 0;
     // The bytes this user may still write on the disk that holds `folder`.
-    virtual Result<std::uintmax_t> free_space(const std::filesystem::path& folder) = 0;
+    [[nodiscard]] virtual Result<std::uintmax_t> free_space(
+        const std::filesystem::path& folder) = 0;
     // What makes the entry at `path` itself (a link is not followed): the same for every
     // name that reaches it, and kept through a rename.
-    virtual Result<platform::FileIdentity> identity(const std::filesystem::path& path) = 0;
+    [[nodiscard]] virtual Result<platform::FileIdentity> identity(
+        const std::filesystem::path& path) = 0;
     // A claim of `kind` on the file `path` (made when missing); null when another holder
     // has it in a way that excludes this one.
-    virtual Result<std::unique_ptr<Lock>> lock(const std::filesystem::path& path,
-                                               LockKind kind) = 0;
+    [[nodiscard]] virtual Result<std::unique_ptr<Lock>> lock(const std::filesystem::path& path,
+                                                             LockKind kind) = 0;
     // Lets the claim go, and removes its file when no one else holds it.
-    virtual std::error_code unlock(Lock& lock) = 0;
+    [[nodiscard]] virtual std::error_code unlock(Lock& lock) = 0;
 
     // Files.
 
     // Opens the file `name` of `folder` for reading, through a link.
-    virtual Result<std::unique_ptr<File>> open_file(const Folder& folder,
-                                                    const std::filesystem::path& name) = 0;
+    [[nodiscard]] virtual Result<std::unique_ptr<File>> open_file(
+        const Folder& folder, const std::filesystem::path& name) = 0;
     // Creates the file `name` in `folder` for writing, with `bits` where the system can
     // give them at once (NewFile::has_bits).
-    virtual Result<NewFile> create_file(const Folder& folder, const std::filesystem::path& name,
-                                        Creation how, std::optional<std::uint32_t> bits) = 0;
-    virtual Result<FileInfo> status(const File& file) = 0;
+    [[nodiscard]] virtual Result<NewFile> create_file(const Folder& folder,
+                                                      const std::filesystem::path& name,
+                                                      Creation how,
+                                                      std::optional<std::uint32_t> bits) = 0;
+    [[nodiscard]] virtual Result<FileInfo> status(const File& file) = 0;
     // Reads into `buffer` from where the last read ended; 0 at the end.
-    virtual Result<std::size_t> read(File& file, std::span<char> buffer) = 0;
-    virtual Result<std::size_t> write(File& file, std::span<const char> bytes) = 0;
+    [[nodiscard]] virtual Result<std::size_t> read(File& file, std::span<char> buffer) = 0;
+    [[nodiscard]] virtual Result<std::size_t> write(File& file, std::span<const char> bytes) = 0;
     // Copies up to `length` bytes from `from` to `to` inside the system, from where each
     // stands; 0 at the end of `from`. std::errc::function_not_supported where the system
     // cannot between these two: read() and write() then do it.
-    virtual Result<std::size_t> copy_range(File& from, File& to, std::size_t length) = 0;
-    virtual std::error_code set_times(File& file, const FileTimes& times) = 0;
-    virtual std::error_code set_bits(File& file, std::uint32_t bits) = 0;
+    [[nodiscard]] virtual Result<std::size_t> copy_range(File& from, File& to,
+                                                         std::size_t length) = 0;
+    [[nodiscard]] virtual std::error_code set_times(File& file, const FileTimes& times) = 0;
+    [[nodiscard]] virtual std::error_code set_bits(File& file, std::uint32_t bits) = 0;
     // Sets the bits of the open folder itself (FileInfo::bits).
-    virtual std::error_code set_bits(const Folder& folder, std::uint32_t bits) = 0;
-    virtual std::error_code flush(File& file, Flush how) = 0;
+    [[nodiscard]] virtual std::error_code set_bits(const Folder& folder, std::uint32_t bits) = 0;
+    [[nodiscard]] virtual std::error_code flush(File& file, Flush how) = 0;
     // Closes a file written to: a write the system held back may fail only now.
-    virtual std::error_code close(File& file) = 0;
+    [[nodiscard]] virtual std::error_code close(File& file) = 0;
 };
 
 // Writes all of `bytes` to `file`, as many calls as the system takes; the first failure,
 // if any. A write that takes nothing fails as an I/O error rather than being tried forever.
-inline std::error_code write_all(FileSystem& fs, File& file, std::span<const char> bytes) {
+[[nodiscard]] inline std::error_code write_all(FileSystem& fs, File& file,
+                                               std::span<const char> bytes) {
     while (!bytes.empty()) {
         const auto written = fs.write(file, bytes);
         if (!written) {

@@ -96,13 +96,13 @@ void refuse_overlapping_copy(const fs::path& src, const fs::path& dst) {
     const auto source = resolved_components(src);
     const auto destination = resolved_components(dst);
     if (starts_with(source, destination) && starts_with(destination, source)) {
-        throw Error(Fault::copy_onto_itself, src, dst);
+        throw Error(fault::CopyOntoItself{src, dst});
     }
     if (starts_with(destination, source)) {
-        throw Error(Fault::copy_into_source, src, dst);
+        throw Error(fault::CopyIntoSource{src, dst});
     }
     if (starts_with(source, destination)) {
-        throw Error(Fault::copy_clears_source, src, dst);
+        throw Error(fault::CopyClearsSource{src, dst});
     }
 }
 

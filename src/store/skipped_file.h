@@ -17,6 +17,7 @@ struct SkippedFile {
     std::optional<std::filesystem::path> link_target{};  // a kept link: where it leads
 
     bool kept_link() const { return link_target.has_value(); }
+    bool operator==(const SkippedFile&) const = default;
 };
 
 // How many of `skipped` are links kept as links; the others are files the copy left out.

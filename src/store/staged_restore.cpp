@@ -77,25 +77,22 @@ StagedRestore::StagedRestore(FileSystem& fs, const fs::path& data_folder, const 
     make_folders(fs_, data_folder_.parent_path());
     claim_ = FileLock::try_take(fs_, RestoreNames(data_folder_).lock);
     if (!claim_) {
-        throw Error(Fault::restore_running, data_folder_);
+        throw Error(fault::RestoreRunning{data_folder_});
     }
     use_ = std::make_unique<DataFolderUse>(fs_, data_folder_, DataFolderUse::Kind::replacing, wait);
     // Ours now: what an earlier restore left under these names is brought to its end
     // first, as a start of the program would.
     const Recovery earlier = recover_claimed(fs_, data_folder_);
     if (earlier.kind == Recovery::Kind::unclear) {
-        Error error(Fault::cut_off_restore, earlier.path, earlier.other);
-        error.situation = earlier.situation;
-        throw error;
+        throw Error(fault::CutOffRestore{earlier.situation, earlier.path, earlier.other});
     }
     if (!earlier.strangers.empty()) {
-        Error error(Fault::cut_off_restore, earlier.strangers.front());
-        error.situation = CutOffSituation::not_left_by_a_restore;
-        throw error;
+        throw Error(fault::CutOffRestore{
+            CutOffSituation::not_left_by_a_restore, earlier.strangers.front(), {}});
     }
     for (const fs::path& name : {restoring_, restored_, previous_}) {
         if (something_at(fs_, name)) {
-            throw Error(Fault::earlier_not_removed, name);
+            throw Error(fault::EarlierNotRemoved{name});
         }
     }
     try {
@@ -139,7 +136,7 @@ void StagedRestore::abandon() noexcept {
 void StagedRestore::stage_file() {
     const fs::path staged = RestoreNames(data_folder_ / file_name_).restored;
     if (something_at(fs_, staged)) {
-        throw Error(Fault::earlier_not_removed, staged);
+        throw Error(fault::EarlierNotRemoved{staged});
     }
     // Named before it is made: whatever stands there from now on is this restore's.
     journal_->record_file_name(file_name_);
@@ -176,13 +173,12 @@ void StagedRestore::take_back(const std::error_code& why) {
     if (const std::error_code error = fs_.rename(target_, restored_, false)) {
         // The copy stays in place and the data folder is not as it was: the next start
         // finishes the restore from the journal.
-        throw Error(Fault::data_folder_not_put_back, set_aside_ ? previous_ : target_, target_,
-                    error);
+        throw Error(fault::DataFolderNotPutBack{set_aside_ ? previous_ : target_, target_, error});
     }
     copy_in_place_ = false;
     if (set_aside_) {
         if (const std::error_code error = fs_.rename(previous_, target_, false)) {
-            throw Error(Fault::data_folder_not_put_back, previous_, restored_, error);
+            throw Error(fault::DataFolderNotPutBack{previous_, restored_, error});
         }
         set_aside_ = false;
     }
@@ -211,7 +207,7 @@ std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
         // under their names and the next start sorts them out; nothing is removed.
         if (had_target) {
             if (const std::error_code error = fs_.rename(previous_, target_, false)) {
-                throw Error(Fault::data_folder_not_put_back, previous_, restored_, error);
+                throw Error(fault::DataFolderNotPutBack{previous_, restored_, error});
             }
             set_aside_ = false;
         }

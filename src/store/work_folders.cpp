@@ -52,7 +52,7 @@ UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root)
     // The first things a backup writes into the root: where they are refused, the root is.
     const auto refused = [this](const fs::filesystem_error& failure) {
         if (says_not_writable(failure.code())) {
-            throw Error(Fault::root_not_writable, root_, {}, failure.code());
+            throw Error(fault::RootNotWritable{root_, failure.code()});
         }
         throw failure;
     };
@@ -191,7 +191,7 @@ void delete_backup(FileSystem& fs, const fs::path& folder) {
         throw fs::filesystem_error("cannot delete", folder, error);
     }
     if (const auto remains = remove_tree(fs, aside)) {
-        throw Error(Fault::backup_partly_removed, remains->path, folder, remains->error);
+        throw Error(fault::BackupPartlyRemoved{remains->path, folder, remains->error});
     }
 }
 

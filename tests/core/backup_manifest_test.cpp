@@ -108,7 +108,7 @@ class BackupManifest : public ::testing::Test {
             return error;
         }
         ADD_FAILURE() << "the restore went ahead";
-        return store::Error(store::Fault::no_backups, backup);
+        return store::Error(store::fault::NoBackups{backup});
     }
 
     test::TempDir temp;
@@ -231,10 +231,11 @@ TEST_F(BackupManifest, DamageToTheBackupIsFoundAndRefusesTheRestore) {
         EXPECT_EQ(checked.problems[0].kind, c.kind);
 
         const store::Error error = refused_restore(backup);
-        EXPECT_EQ(error.fault, store::Fault::files_damaged);
-        ASSERT_EQ(error.problems.size(), 1u);
-        EXPECT_EQ(error.problems[0].path, c.file);
-        EXPECT_EQ(error.problems[0].kind, c.kind);
+        const auto* damaged = error.as<store::fault::FilesDamaged>();
+        ASSERT_NE(damaged, nullptr) << error.what();
+        ASSERT_EQ(damaged->problems.size(), 1u);
+        EXPECT_EQ(damaged->problems[0].path, c.file);
+        EXPECT_EQ(damaged->problems[0].kind, c.kind);
     }
 }
 
@@ -245,11 +246,12 @@ TEST_F(BackupManifest, AFileThatCannotBeReadIsNamedAsSuchAndRefusesTheRestore) {
                                   {.nth = 1, .kind = test::Call::read, .path = backup / file});
 
     const store::Error error = refused_restore(backup, failing);
-    EXPECT_EQ(error.fault, store::Fault::files_damaged);
-    ASSERT_EQ(error.problems.size(), 1u);
-    EXPECT_EQ(error.problems[0].path, file);
-    EXPECT_EQ(error.problems[0].kind, FileProblem::Kind::unreadable);
-    EXPECT_EQ(error.problems[0].reason, std::make_error_code(std::errc::io_error).message());
+    const auto* damaged = error.as<store::fault::FilesDamaged>();
+    ASSERT_NE(damaged, nullptr) << error.what();
+    ASSERT_EQ(damaged->problems.size(), 1u);
+    EXPECT_EQ(damaged->problems[0].path, file);
+    EXPECT_EQ(damaged->problems[0].kind, FileProblem::Kind::unreadable);
+    EXPECT_EQ(damaged->problems[0].reason, std::make_error_code(std::errc::io_error).message());
 }
 
 TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
@@ -305,8 +307,9 @@ TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
         EXPECT_EQ(checked.manifest.problem, c.problem);
 
         const store::Error error = refused_restore(backup);
-        EXPECT_EQ(error.fault, store::Fault::manifest_damaged);
-        EXPECT_EQ(error.manifest_problem, c.problem);
+        const auto* damaged = error.as<store::fault::ManifestDamaged>();
+        ASSERT_NE(damaged, nullptr) << error.what();
+        EXPECT_EQ(damaged->problem, c.problem);
 
         // Once the user agrees, it restores as a backup without one, and the browser can
         // write to what it gets back.

@@ -88,7 +88,7 @@ TEST_F(BackupServiceTest, EveryCallThatUsesTheRootFirstChecksItAgainstTheDataFol
         try {
             call();
         } catch (const store::Error& error) {
-            return error.fault == store::Fault::root_overlaps_data;
+            return error.is<store::fault::RootOverlapsData>();
         }
         return false;
     };
@@ -152,7 +152,7 @@ TEST_F(BackupServiceTest, ADamagedManifestIsRestoredOnlyWhenTheAnswerIsYes) {
         try {
             result = at.restore(backup, quiet.job(), c.answer ? ask : AskUnchecked{});
         } catch (const store::Error& error) {
-            refused = error.fault == store::Fault::manifest_damaged;
+            refused = error.is<store::fault::ManifestDamaged>();
         }
         EXPECT_EQ(refused, !c.answer);
         EXPECT_EQ(quiet.browser.ends, c.restored ? 1 : 0) << "nothing ended before a yes";

@@ -45,7 +45,7 @@ bool partly_removed(const std::exception_ptr& thrown) {
     try {
         std::rethrow_exception(thrown);
     } catch (const store::Error& error) {
-        return error.fault == store::Fault::backup_partly_removed;
+        return error.is<store::fault::BackupPartlyRemoved>();
     } catch (...) {
         return false;
     }

@@ -133,20 +133,22 @@ TEST_F(ProfileRestoreTest, WhatCannotBeRestoredSafelyChangesNothing) {
         std::optional<store::Fault> fault;  // otherwise a BrowserFileError
         bool broken_local_state = false;
     };
+    using namespace store::fault;
     const Case cases[] = {
-        {"no such profile", backup, "Profile 9", store::Fault::no_such_profile},
+        {"no such profile", backup, "Profile 9", NoSuchProfile{"Profile 9", backup.path}},
         {"a path, not a profile's folder", backup, "../User Data/Default",
-         store::Fault::no_such_profile},
-        {"the backup's own file", backup, ".larkspan-manifest", store::Fault::no_such_profile},
+         NoSuchProfile{"../User Data/Default", backup.path}},
+        {"the backup's own file", backup, ".larkspan-manifest",
+         NoSuchProfile{".larkspan-manifest", backup.path}},
         {"a profile the backup's Local State does not list", unlisted, "Profile 7",
-         store::Fault::profile_not_listed},
+         ProfileNotListed{"Profile 7", by_hand / "Local State"}},
         {"a linked profile, whose files are elsewhere", unlisted, "Profile 8",
-         store::Fault::profile_is_link},
+         ProfileIsLink{"Profile 8", by_hand}},
         {"today's Local State broken", backup, "Profile 2", std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.fault == store::Fault::profile_is_link && !linked) {
+        if (c.fault && std::holds_alternative<ProfileIsLink>(*c.fault) && !linked) {
             continue;  // this system does not allow symbolic links here
         }
         if (c.broken_local_state) {
@@ -158,7 +160,7 @@ TEST_F(ProfileRestoreTest, WhatCannotBeRestoredSafelyChangesNothing) {
             service.restore_profile(c.from, c.profile, quiet.job());
             ADD_FAILURE() << "restored";
         } catch (const store::Error& error) {
-            EXPECT_EQ(std::optional(error.fault), c.fault);
+            EXPECT_EQ(std::optional(error.fault()), c.fault);
         } catch (const BrowserFileError& error) {
             EXPECT_FALSE(c.fault);
             EXPECT_EQ(error.file, data / "Local State");
@@ -178,9 +180,10 @@ TEST_F(ProfileRestoreTest, AProfileDamagedInTheBackupIsRefusedWhole) {
         service.restore_profile(backup, "Profile 1", quiet.job());
         ADD_FAILURE() << "restored";
     } catch (const store::Error& error) {
-        ASSERT_EQ(error.fault, store::Fault::files_damaged);
-        ASSERT_EQ(error.problems.size(), 1u);
-        EXPECT_EQ(error.problems[0].path, fs::path("Profile 1") / "History")
+        const auto* damaged = error.as<store::fault::FilesDamaged>();
+        ASSERT_NE(damaged, nullptr) << error.what();
+        ASSERT_EQ(damaged->problems.size(), 1u);
+        EXPECT_EQ(damaged->problems[0].path, fs::path("Profile 1") / "History")
             << "named as in the backup";
     }
     EXPECT_EQ(test::exact_tree(data), before);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <variant>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,27 +49,31 @@ TEST(Texts, PercentageIsTruncatedInDoublePrecisionAndFullOnceFinished) {
 }
 
 TEST(Texts, EveryRefusalIsWordedWithWhatItConcerns) {
-    store::Error space(store::Fault::not_enough_space, "/media/backups");
-    space.needed = 3 * 1024 * 1024;
-    space.available = 1024;
+    const store::Error space(store::fault::NotEnoughSpace{"/media/backups", 3 * 1024 * 1024, 1024});
     EXPECT_EQ(describe(space),
               "Not enough free space: the copy needs 3.0 MB, but the disk of /media/backups has "
               "only 1.0 KB free.");
-    store::Error not_copied(store::Fault::files_not_copied, "/b");
-    not_copied.files = {{"Default/Cookies", "Permission denied"}};
+    const store::Error not_copied(
+        store::fault::FilesNotCopied{"/b", {{"Default/Cookies", "Permission denied"}}});
     EXPECT_EQ(describe(not_copied),
               "1 file of the backup could not be copied, so the data folder was not "
               "changed:\n\nDefault/Cookies: Permission denied");
-    EXPECT_EQ(describe(store::Error(store::Fault::copy_onto_itself, "/a", "/a/.")),
+    EXPECT_EQ(describe(store::Error(store::fault::CopyOntoItself{"/a", "/a/."})),
               "Cannot copy \"/a\" to \"/a/.\": they are the same folder.");
     EXPECT_EQ(describe(fs::filesystem_error("cannot rename", "/x", "/y",
                                             std::make_error_code(std::errc::permission_denied))),
               std::make_error_code(std::errc::permission_denied).message() + ": /x, /y");
-    // Every fault has words of its own, never the plain summary.
-    for (int fault = 0; fault <= static_cast<int>(store::Fault::cut_off_restore); ++fault) {
-        const store::Error error(static_cast<store::Fault>(fault), "/p", "/q");
-        EXPECT_NE(describe(error), error.what()) << fault;
+    // Every fault has words of its own, never the plain summary: each kind of fault the
+    // program knows, however many there come to be.
+    [&]<std::size_t... kind>(std::index_sequence<kind...>) {
+        (([&] {
+             const store::Error error{store::Fault(std::in_place_index<kind>)};
+             EXPECT_FALSE(describe(error).empty()) << kind;
+             EXPECT_NE(describe(error), error.what()) << kind;
+         }()),
+         ...);
     }
+    (std::make_index_sequence<std::variant_size_v<store::Fault>>{});
 }
 
 TEST(Texts, ANameUtf8CannotHoldIsStillNamed) {
@@ -84,11 +91,11 @@ TEST(Texts, ANameUtf8CannotHoldIsStillNamed) {
         "a\xFF"
         "b";
 #endif
-    store::Error damaged(store::Fault::files_damaged, "/b");
-    damaged.problems = {{name, store::FileProblem::Kind::damaged, ""}};
+    const store::Error damaged(
+        store::fault::FilesDamaged{"/b", {{name, store::FileProblem::Kind::damaged, ""}}});
     EXPECT_NE(describe(damaged).find(shown), std::string::npos);
     EXPECT_NE(skipped_warning({{name, "Access is denied."}}).find(shown), std::string::npos);
-    EXPECT_NE(describe(store::Error(store::Fault::no_such_backup, name)).find(shown),
+    EXPECT_NE(describe(store::Error(store::fault::NoSuchBackup{name, "/r"})).find(shown),
               std::string::npos);
 }
 

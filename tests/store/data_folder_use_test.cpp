@@ -52,8 +52,8 @@ TEST_F(DataFolderUseTest, WaitsWhileHeldTheOtherWayOrRefusesWithoutAWait) {
         DataFolderUse refused(native_file_system(), data, Kind::reading);
         ADD_FAILURE() << "read while a restore replaces it";
     } catch (const Error& refusal) {
-        EXPECT_EQ(refusal.fault, Fault::data_folder_in_use);
-        EXPECT_EQ(refusal.path, data);
+        EXPECT_TRUE(refusal.fault() == store::Fault(fault::DataFolderInUse{data}))
+            << refusal.what();
     }
     int waits = 0;
     const DataFolderUse reading(native_file_system(), data, Kind::reading, [&] {

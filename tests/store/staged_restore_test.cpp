@@ -106,9 +106,10 @@ TEST_F(StagedRestoreTest, ADataFolderThatCannotBePutBackIsKeptWithTheCopy) {
             restore(fs);
             ADD_FAILURE() << "reported as done";
         } catch (const Error& failure) {
-            EXPECT_EQ(failure.fault, Fault::data_folder_not_put_back);
-            EXPECT_EQ(failure.path, previous) << "where the data folder is now";
-            EXPECT_EQ(failure.other, restored);
+            const auto* not_put_back = failure.as<fault::DataFolderNotPutBack>();
+            ASSERT_NE(not_put_back, nullptr) << failure.what();
+            EXPECT_EQ(not_put_back->set_aside, previous) << "where the data folder is now";
+            EXPECT_EQ(not_put_back->copy, restored);
         }
         EXPECT_EQ(files_below(previous), old_files);
         EXPECT_EQ(files_below(restored), new_files);
@@ -180,8 +181,7 @@ TEST_F(StagedRestoreTest, OneRestoreAtATime) {
         StagedRestore second(native_file_system(), data);
         ADD_FAILURE() << "a second restore was let in";
     } catch (const Error& refusal) {
-        EXPECT_EQ(refusal.fault, Fault::restore_running);
-        EXPECT_EQ(refusal.path, data);
+        EXPECT_TRUE(refusal.fault() == Fault(fault::RestoreRunning{data})) << refusal.what();
     }
     EXPECT_EQ(recover_restore(native_file_system(), data).kind, Recovery::Kind::none)
         << "a running restore is left";
@@ -286,8 +286,9 @@ TEST_F(StagedRestoreTest, RecoveryRemovesNothingWhenItCannotTellWhatTheUserWants
         StagedRestore refused(native_file_system(), data);
         ADD_FAILURE() << "a restore on top of it was let in";
     } catch (const Error& refusal) {
-        EXPECT_EQ(refusal.fault, Fault::cut_off_restore);
-        EXPECT_EQ(refusal.situation, CutOffSituation::new_data_folder_since);
+        const auto* cut_off = refusal.as<fault::CutOffRestore>();
+        ASSERT_NE(cut_off, nullptr) << refusal.what();
+        EXPECT_EQ(cut_off->situation, CutOffSituation::new_data_folder_since);
     }
 }
 
@@ -342,8 +343,9 @@ TEST_F(StagedRestoreTest, RecoveryLeavesFoldersItDidNotMakeAloneAndSaysSo) {
             StagedRestore refused(native_file_system(), data);
             ADD_FAILURE() << "a restore on top of them was let in";
         } catch (const Error& refusal) {
-            EXPECT_EQ(refusal.fault, Fault::cut_off_restore);
-            EXPECT_EQ(refusal.situation, CutOffSituation::not_left_by_a_restore);
+            const auto* cut_off = refusal.as<fault::CutOffRestore>();
+            ASSERT_NE(cut_off, nullptr) << refusal.what();
+            EXPECT_EQ(cut_off->situation, CutOffSituation::not_left_by_a_restore);
         }
         EXPECT_EQ(files_below(previous), profile);
         auto after = names_in(parent);

@@ -511,6 +511,17 @@ TEST_F(TreeCopy, KeepsTimesAndPermissionBits) {
     }
 }
 
+// The refusals of a copy, with both folders.
+Fault into_source(const fs::path& from, const fs::path& to) {
+    return fault::CopyIntoSource{from, to};
+}
+Fault clears_source(const fs::path& from, const fs::path& to) {
+    return fault::CopyClearsSource{from, to};
+}
+Fault onto_itself(const fs::path& from, const fs::path& to) {
+    return fault::CopyOntoItself{from, to};
+}
+
 TEST_F(TreeCopy, RefusesOverlappingFoldersBeforeTouchingAnything) {
     test::write_file(src / "Default" / "Cookies", "precious");
     const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
@@ -518,18 +529,17 @@ TEST_F(TreeCopy, RefusesOverlappingFoldersBeforeTouchingAnything) {
         const char* what;
         fs::path from;
         fs::path to;
-        Fault fault;
+        Fault (*fault)(const fs::path& from, const fs::path& to);
     };
     const Case cases[] = {
-        {"destination inside source", src, src / "Backups" / "Chrome_1", Fault::copy_into_source},
-        {"through ..", src, temp / "dst" / ".." / "src" / "Default" / "copy",
-         Fault::copy_into_source},
+        {"destination inside source", src, src / "Backups" / "Chrome_1", into_source},
+        {"through ..", src, temp / "dst" / ".." / "src" / "Default" / "copy", into_source},
         {"trailing separator", fs::path(src.native() + fs::path::preferred_separator), src / "b",
-         Fault::copy_into_source},
-        {"source inside destination", src / "Default", src, Fault::copy_clears_source},
+         into_source},
+        {"source inside destination", src / "Default", src, clears_source},
         {"source inside destination through ..", src / "Default", temp / "x" / ".." / "src",
-         Fault::copy_clears_source},
-        {"the same folder", src, temp / "src" / ".", Fault::copy_onto_itself},
+         clears_source},
+        {"the same folder", src, temp / "src" / ".", onto_itself},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -538,9 +548,7 @@ TEST_F(TreeCopy, RefusesOverlappingFoldersBeforeTouchingAnything) {
             copy_with_progress(native_file_system(), c.from, c.to, record.on_progress());
             ADD_FAILURE() << "the copy was not refused";
         } catch (const Error& refusal) {
-            EXPECT_EQ(refusal.fault, c.fault);
-            EXPECT_EQ(refusal.path, c.from);
-            EXPECT_EQ(refusal.other, c.to);
+            EXPECT_TRUE(refusal.fault() == c.fault(c.from, c.to)) << refusal.what();
         }
         EXPECT_TRUE(record.reports.empty());
         EXPECT_EQ(test::read_file(src / "Default" / "Cookies"), "precious");
