@@ -97,10 +97,10 @@ std::string extension_entry(int i, std::size_t padding) {
     }
     return quoted("extension" + std::to_string(i)) +
            ":{\"location\":1,\"state\":1,\"from_webstore\":true,\"install_time\":" +
-           quoted("13300000000000000") + ",\"manifest\":{\"name\":" +
-           quoted("Extension " + std::to_string(i)) + ",\"version\":\"1.2.3\",\"description\":" +
-           quoted(std::string(padding, 'd')) + "},\"granted_permissions\":{\"explicit_host\":[" +
-           permissions + "]}}";
+           quoted("13300000000000000") +
+           ",\"manifest\":{\"name\":" + quoted("Extension " + std::to_string(i)) +
+           ",\"version\":\"1.2.3\",\"description\":" + quoted(std::string(padding, 'd')) +
+           "},\"granted_permissions\":{\"explicit_host\":[" + permissions + "]}}";
 }
 
 void write_text(const fs::path& file, const std::string& text) {
@@ -114,23 +114,26 @@ std::string bookmarks_text(int links) {
         std::string children;
         for (int link = 0; link < 50; ++link) {
             const int n = folder * 50 + link;
-            children += std::string(link ? "," : "") +
-                        "{\"date_added\":\"13300000000000000\",\"guid\":\"00000000-0000-4000-8000-" +
-                        std::to_string(100000000000 + n) + "\",\"id\":\"" + std::to_string(n + 10) +
-                        "\",\"name\":\"A page worth keeping, number " + std::to_string(n) +
-                        "\",\"type\":\"url\",\"url\":\"https://www.example.com/articles/" +
-                        std::to_string(n) + "/a-title-of-some-length?ref=bookmark\"}";
+            children +=
+                std::string(link ? "," : "") +
+                "{\"date_added\":\"13300000000000000\",\"guid\":\"00000000-0000-4000-8000-" +
+                std::to_string(100000000000 + n) + "\",\"id\":\"" + std::to_string(n + 10) +
+                "\",\"name\":\"A page worth keeping, number " + std::to_string(n) +
+                "\",\"type\":\"url\",\"url\":\"https://www.example.com/articles/" +
+                std::to_string(n) + "/a-title-of-some-length?ref=bookmark\"}";
         }
         bar += std::string(folder ? "," : "") + "{\"children\":[" + children +
                "],\"date_added\":\"13300000000000000\",\"date_modified\":\"13300000000000000\"," +
                "\"id\":\"" + std::to_string(1000000 + folder) + "\",\"name\":\"Folder " +
                std::to_string(folder) + "\",\"type\":\"folder\"}";
     }
-    const std::string empty_root = "\"children\":[],\"date_added\":\"13300000000000000\","
-                                   "\"date_modified\":\"0\",\"type\":\"folder\"";
+    const std::string empty_root =
+        "\"children\":[],\"date_added\":\"13300000000000000\","
+        "\"date_modified\":\"0\",\"type\":\"folder\"";
     return "{\"checksum\":\"0\",\"roots\":{\"bookmark_bar\":{\"children\":[" + bar +
            "],\"date_added\":\"13300000000000000\",\"date_modified\":\"0\",\"id\":\"1\","
-           "\"name\":\"Bookmarks bar\",\"type\":\"folder\"},\"other\":{\"id\":\"2\",\"name\":\"Other "
+           "\"name\":\"Bookmarks "
+           "bar\",\"type\":\"folder\"},\"other\":{\"id\":\"2\",\"name\":\"Other "
            "bookmarks\"," +
            empty_root + "},\"synced\":{\"id\":\"3\",\"name\":\"Mobile bookmarks\"," + empty_root +
            "}},\"version\":1}";
@@ -148,9 +151,9 @@ std::uintmax_t write_browser_files(const fs::path& root, int profiles) {
     std::string order;
     for (int p = 0; p < profiles; ++p) {
         const std::string folder = p == 0 ? "Default" : "Profile " + std::to_string(p);
-        cache += std::string(p ? "," : "") + quoted(folder) + ":{\"name\":" +
-                 quoted("Person " + std::to_string(p)) + ",\"user_name\":" +
-                 quoted("person" + std::to_string(p) + "@example.com") + "}";
+        cache += std::string(p ? "," : "") + quoted(folder) +
+                 ":{\"name\":" + quoted("Person " + std::to_string(p)) +
+                 ",\"user_name\":" + quoted("person" + std::to_string(p) + "@example.com") + "}";
         order += std::string(p ? "," : "") + quoted(folder);
         std::string extensions;
         for (int i = 0; i < 60; ++i) {

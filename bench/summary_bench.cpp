@@ -36,8 +36,8 @@ struct Timed {
 
 // A backup of `source` into `backup`, linked to `earlier` where given, as the backup job
 // copies it; with the summary or without.
-Timed back_up(const fs::path& source, const fs::path& backup, const std::optional<fs::path>& earlier,
-              bool with_summary) {
+Timed back_up(const fs::path& source, const fs::path& backup,
+              const std::optional<fs::path>& earlier, bool with_summary) {
     Timed timed;
     const auto start = Clock::now();
     store::make_folders(disk(), backup);
@@ -67,7 +67,8 @@ Timed back_up(const fs::path& source, const fs::path& backup, const std::optiona
         };
     }
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    store::copy_as_backup(disk(), source, backup, now, [](const store::CopyProgress&) {}, options);
+    store::copy_as_backup(
+        disk(), source, backup, now, [](const store::CopyProgress&) {}, options);
     timed.whole = std::chrono::duration<double>(Clock::now() - start).count();
     return timed;
 }
@@ -85,10 +86,11 @@ int main(int argc, char* argv[]) {
     fs::create_directories(source);
     const TreeShape shape = build_tree(source, options.scale);
     const std::uintmax_t browser_bytes = write_browser_files(source, 3);
-    std::printf("%zu files, %.1f MB, and the browser's own files of 3 profiles (%.1f MB); "
-                "%d rounds after one uncounted\n",
-                shape.files + 11, static_cast<double>(shape.bytes) / (1024.0 * 1024.0),
-                static_cast<double>(browser_bytes) / (1024.0 * 1024.0), options.rounds);
+    std::printf(
+        "%zu files, %.1f MB, and the browser's own files of 3 profiles (%.1f MB); "
+        "%d rounds after one uncounted\n",
+        shape.files + 11, static_cast<double>(shape.bytes) / (1024.0 * 1024.0),
+        static_cast<double>(browser_bytes) / (1024.0 * 1024.0), options.rounds);
 
     struct Series {
         std::vector<double> with, without, at_end;
@@ -117,10 +119,11 @@ int main(int argc, char* argv[]) {
     const auto row = [](const char* what, const Series& series) {
         const double with = median(series.with);
         const double without = median(series.without);
-        std::printf("%s backup: with the summary %.3f s, without %.3f s, ratio %.3f; left at its "
-                    "end %.4f s (%.1f %% of the backup); goal <= 1.03\n",
-                    what, with, without, with / without, median(series.at_end),
-                    100.0 * median(series.at_end) / with);
+        std::printf(
+            "%s backup: with the summary %.3f s, without %.3f s, ratio %.3f; left at its "
+            "end %.4f s (%.1f %% of the backup); goal <= 1.03\n",
+            what, with, without, with / without, median(series.at_end),
+            100.0 * median(series.at_end) / with);
     };
     row("first", first);
     row("repeat", repeat);

@@ -65,7 +65,10 @@ const OptionRule option_rules[] = {
     {"--version", Takes::nothing, {}},
     {"--json", Takes::nothing, {Command::list, Command::show, Command::bookmarks}},
     {"--latest", Takes::nothing, {Command::restore, Command::show}},
-    {"--profile", Takes::value, {Command::restore, Command::bookmarks}, "a profile's folder, such as \"Profile 1\""},
+    {"--profile",
+     Takes::value,
+     {Command::restore, Command::bookmarks},
+     "a profile's folder, such as \"Profile 1\""},
     {"--html", Takes::value, {Command::bookmarks}, "a file"},
     {"--all", Takes::nothing, {Command::verify}},
     {"--if-browser-closed", Takes::nothing, {Command::backup}},
@@ -143,8 +146,7 @@ std::optional<UsageError> take_bookmarks_operands(Invocation& invocation,
     const Command command = Command::bookmarks;
     if (!operands.empty() && operands[0] == "diff" && !invocation.html) {
         if (operands.size() < 2) {
-            return error("name the older backup to compare: bookmarks diff OLDER [NEWER]",
-                         command);
+            return error("name the older backup to compare: bookmarks diff OLDER [NEWER]", command);
         }
         if (operands.size() > 3) {
             return error("two backups at most: unexpected '" + operands[3] + "'", command);
@@ -186,10 +188,11 @@ std::optional<UsageError> take_operands(Invocation& invocation, Command command,
                 return error("one backup at a time: unexpected '" + operands[1] + "'", command);
             }
             if (operands.empty() && !invocation.latest) {
-                return error(command == Command::restore ? "name the backup to restore, or give --latest"
-                             : command == Command::show  ? "name the backup to show, or give --latest"
-                                                         : "name the backup to delete",
-                             command);
+                return error(
+                    command == Command::restore ? "name the backup to restore, or give --latest"
+                    : command == Command::show  ? "name the backup to show, or give --latest"
+                                                : "name the backup to delete",
+                    command);
             }
             if (!operands.empty() && invocation.latest) {
                 return error("give a backup's name or --latest, not both", command);

@@ -18,20 +18,20 @@ int diff_command(const Invocation& invocation, CommandContext& context,
         invocation.newer ? std::optional(service.named(*invocation.newer)) : std::nullopt;
     const auto changes = service.bookmark_changes(older, newer, invocation.profile);
     if (invocation.json) {
-        nlohmann::ordered_json out = {{"profile", changes.profile},
-                                      {"older", store::utf8(older.name)},
-                                      {"newer", newer ? nlohmann::ordered_json(store::utf8(newer->name))
-                                                      : nlohmann::ordered_json(nullptr)}};
+        nlohmann::ordered_json out = {
+            {"profile", changes.profile},
+            {"older", store::utf8(older.name)},
+            {"newer", newer ? nlohmann::ordered_json(store::utf8(newer->name))
+                            : nlohmann::ordered_json(nullptr)}};
         const nlohmann::json lists = browser_files::diff_json(changes.diff);
         for (const char* key : {"added", "removed", "moved"}) {
             out[key] = lists.at(key);
         }
         context.console.out(json::text(out));
     } else {
-        context.console.out(bookmark_diff_text(changes.profile, store::utf8(older.name),
-                                               newer ? store::utf8(newer->name)
-                                                     : std::string("the data folder today"),
-                                               changes.diff));
+        context.console.out(bookmark_diff_text(
+            changes.profile, store::utf8(older.name),
+            newer ? store::utf8(newer->name) : std::string("the data folder today"), changes.diff));
     }
     return exit_code::done;
 }
@@ -53,15 +53,15 @@ int export_command(const Invocation& invocation, CommandContext& context,
         }
         // A file of that name may be an earlier export, or anything else: it is replaced
         // only when the person says so.
-        if (!confirmed(context, invocation,
-                       "Replace " + store::display_path(file) + "?", "Not exported")) {
+        if (!confirmed(context, invocation, "Replace " + store::display_path(file) + "?",
+                       "Not exported")) {
             return refused_exit_code(context);
         }
         exported = service.export_bookmarks(backup, invocation.profile, file, true);
     }
     if (!invocation.quiet) {
-        context.console.err(text::bookmarks_exported(browser_files::link_count(exported.tree), file) +
-                            "\n");
+        context.console.err(
+            text::bookmarks_exported(browser_files::link_count(exported.tree), file) + "\n");
     }
     return exit_code::done;
 }

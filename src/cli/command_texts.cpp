@@ -165,9 +165,9 @@ std::string show_text(const store::Backup& backup, const BackupContents& content
             folder_width = std::max(folder_width, profile.folder.size());
             label_width = std::max(label_width, text::profile_label(profile).size());
         }
-        out += summary.profiles.size() == 1 ? "1 profile:\n"
-                                            : std::to_string(summary.profiles.size()) +
-                                                  " profiles:\n";
+        out += summary.profiles.size() == 1
+                   ? "1 profile:\n"
+                   : std::to_string(summary.profiles.size()) + " profiles:\n";
         for (const auto& profile : summary.profiles) {
             const std::string label = text::profile_label(profile);
             out += "  " + profile.folder + std::string(folder_width - profile.folder.size(), ' ') +
@@ -202,11 +202,12 @@ std::string bookmark_diff_text(const std::string& profile, const std::string& ol
         out += "removed  " + change.folder + "  " + link(change) + "\n";
     }
     for (const auto& change : diff.moved) {
-        out += "moved    " + change.from_folder + " -> " + change.folder + "  " + link(change) + "\n";
+        out +=
+            "moved    " + change.from_folder + " -> " + change.folder + "  " + link(change) + "\n";
     }
     return out + std::to_string(diff.added.size()) + " added, " +
-           std::to_string(diff.removed.size()) + " removed, " +
-           std::to_string(diff.moved.size()) + " moved.\n";
+           std::to_string(diff.removed.size()) + " removed, " + std::to_string(diff.moved.size()) +
+           " moved.\n";
 }
 
 std::string restore_profile_question(const store::Backup& backup, const std::string& profile,

@@ -30,7 +30,8 @@ int list_command(const Invocation& invocation, CommandContext& context) {
                 {"size_bytes", totals.bytes},
                 {"unique_bytes", unique},
                 {"files", totals.files},
-                {"made_at", made_at ? nlohmann::ordered_json(*made_at) : nlohmann::ordered_json(nullptr)},
+                {"made_at",
+                 made_at ? nlohmann::ordered_json(*made_at) : nlohmann::ordered_json(nullptr)},
                 {"verified", totals.manifest.kind == store::ManifestState::Kind::whole},
             });
         }

@@ -32,22 +32,20 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
                 "Not restored");
         };
         const AskUnchecked asking = can_ask(context) ? ask : nullptr;
-        RestoreResult result =
-            invocation.profile
-                ? service.restore_profile(backup, *invocation.profile, job_of(context, display),
-                                          asking)
-                : service.restore(backup, job_of(context, display), asking);
+        RestoreResult result = invocation.profile
+                                   ? service.restore_profile(backup, *invocation.profile,
+                                                             job_of(context, display), asking)
+                                   : service.restore(backup, job_of(context, display), asking);
         if (result.declined) {
             return refused_exit_code(context);
         }
         display.clear();
         context.console.out(store::utf8(backup.name) + "\n");
         if (!invocation.quiet) {
-            context.console.err(
-                (invocation.profile
-                     ? text::profile_restore_complete_status(*invocation.profile, result.links)
-                     : text::restore_complete_status(result.links)) +
-                "\n");
+            context.console.err((invocation.profile ? text::profile_restore_complete_status(
+                                                          *invocation.profile, result.links)
+                                                    : text::restore_complete_status(result.links)) +
+                                "\n");
         }
         if (!result.links.empty()) {
             context.console.err(text::links_restored_warning(result.links) + "\n");

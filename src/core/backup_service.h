@@ -309,7 +309,8 @@ class BackupService {
     // file has no bookmarks.
     ProfileBookmarks bookmarks(const store::Backup& backup,
                                const std::optional<std::string>& profile = std::nullopt) const;
-    ProfileBookmarks bookmarks_today(const std::optional<std::string>& profile = std::nullopt) const;
+    ProfileBookmarks bookmarks_today(
+        const std::optional<std::string>& profile = std::nullopt) const;
     // What changed in the bookmarks of `profile` from `older` to `newer`, or to the data
     // folder today; throws as bookmarks does.
     struct BookmarkChanges {

@@ -14,7 +14,6 @@ namespace {
 const char* const local_state_name = "Local State";
 const char* const last_version_name = "Last Version";
 
-
 // The folders at the top of `folder` that hold a `Preferences` file.
 std::vector<std::string> folders_with_preferences(store::FileSystem& fs, const fs::path& folder,
                                                   bool follow_links) {

@@ -8,8 +8,8 @@
 
 namespace larkspan {
 
-// The modal boxes, the folder picker and the save dialog, all over the main window. The core asks through
-// this interface so tests can answer without a person. UI thread only; texts are UTF-8.
+// The modal boxes, the folder picker and the save dialog, all over the main window. The core asks
+// through this interface so tests can answer without a person. UI thread only; texts are UTF-8.
 class Dialogs {
   public:
     virtual ~Dialogs() = default;

@@ -2,11 +2,11 @@
 #include "core/browser_contents.h"
 #include "core/browser_files/local_state_edit.h"
 #include "core/service_steps.h"
-#include "store/path_text.h"
 #include "store/backup_copy.h"
 #include "store/error.h"
 #include "store/folders.h"
 #include "store/overlap.h"
+#include "store/path_text.h"
 #include "store/small_file.h"
 #include "store/summary_file.h"
 #include "store/work_folders.h"
@@ -19,7 +19,6 @@ using namespace service_steps;
 namespace {
 
 const fs::path local_state_name("Local State");
-
 
 // `Local State` of `folder` as text; "{}" where there is none, as the browser starts one.
 std::string local_state_of(store::FileSystem& fs, const fs::path& folder) {
@@ -55,11 +54,12 @@ std::optional<std::string> local_state_to_write(store::FileSystem& fs, const fs:
     }
     switch (edited.fault()) {
         case browser_files::EntryCopyFault::today_unreadable:
-            throw BrowserFileError(data_folder / local_state_name,
-                                   browser_files::read_browser_json(today)
-                                       ? browser_files::FileFault{browser_files::JsonFault::wrong_shape,
-                                                                  0, "profile.info_cache"}
-                                       : browser_files::read_browser_json(today).fault());
+            throw BrowserFileError(
+                data_folder / local_state_name,
+                browser_files::read_browser_json(today)
+                    ? browser_files::FileFault{browser_files::JsonFault::wrong_shape, 0,
+                                               "profile.info_cache"}
+                    : browser_files::read_browser_json(today).fault());
         case browser_files::EntryCopyFault::backup_unreadable:
             throw BrowserFileError(backup / local_state_name,
                                    browser_files::read_browser_json(then).fault());
@@ -72,8 +72,9 @@ std::optional<std::string> local_state_to_write(store::FileSystem& fs, const fs:
 
 }  // namespace
 
-RestoreResult BackupService::restore_profile(const store::Backup& chosen, const std::string& profile,
-                                             const Job& job, const AskUnchecked& ask) const {
+RestoreResult BackupService::restore_profile(const store::Backup& chosen,
+                                             const std::string& profile, const Job& job,
+                                             const AskUnchecked& ask) const {
     store::FileSystem& fs = *fs_;
     const fs::path& backup = chosen.path;
     const fs::path& data_folder = places_.data_folder;
@@ -126,8 +127,8 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen, const 
     options.leave_out.clear();  // the backup's own files lie above the profile
     if (manifest.manifest) {
         const store::Manifest inside = store::part_of(*manifest.manifest, part);
-        auto copied = store::copy_checked(fs, source, staged.folder(), inside, job_progress(job),
-                                          options);
+        auto copied =
+            store::copy_checked(fs, source, staged.folder(), inside, job_progress(job), options);
         sort_skipped(std::move(copied.skipped));
         if (!copied.problems.empty()) {
             for (store::FileProblem& problem : copied.problems) {
@@ -136,10 +137,10 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen, const 
             throw store::Error(store::fault::FilesDamaged{backup, std::move(copied.problems)});
         }
     } else {
-        options.owner_writable = manifest.state.kind == store::ManifestState::Kind::damaged ||
-                                 is_read_only(fs, backup);
-        sort_skipped(store::copy_with_progress(fs, source, staged.folder(), job_progress(job),
-                                               options));
+        options.owner_writable =
+            manifest.state.kind == store::ManifestState::Kind::damaged || is_read_only(fs, backup);
+        sort_skipped(
+            store::copy_with_progress(fs, source, staged.folder(), job_progress(job), options));
     }
     if (!failed.empty()) {
         for (store::SkippedFile& file : failed) {

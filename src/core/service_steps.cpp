@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "core/browser_contents.h"
-#include "store/path_text.h"
 #include "store/disk_space.h"
 #include "store/error.h"
 #include "store/folder_size.h"
 #include "store/manifest_file.h"
+#include "store/path_text.h"
 #include "store/read_only.h"
 #include "store/stopped.h"
 #include "store/summary_file.h"
@@ -91,12 +91,12 @@ void require_placed(const fs::path& data_folder) {
     }
 }
 
-void require_profile(store::FileSystem& fs, const fs::path& folder,
-                                    const std::string& profile, bool in_backup) {
-    const auto info = browser_contents::plain_profile_name(profile)
-                          ? fs.status(folder / store::path_from_utf8(profile), !in_backup)
-                          : store::Result<store::FileInfo>(
-                                std::make_error_code(std::errc::invalid_argument));
+void require_profile(store::FileSystem& fs, const fs::path& folder, const std::string& profile,
+                     bool in_backup) {
+    const auto info =
+        browser_contents::plain_profile_name(profile)
+            ? fs.status(folder / store::path_from_utf8(profile), !in_backup)
+            : store::Result<store::FileInfo>(std::make_error_code(std::errc::invalid_argument));
     if (info && info->kind == store::EntryKind::folder_link) {
         throw store::Error(store::fault::ProfileIsLink{store::path_from_utf8(profile), folder});
     }

@@ -14,8 +14,7 @@ namespace {
 const fs::path local_state_name("Local State");
 const fs::path last_version_name("Last Version");
 // A profile's files, in the order of SummaryReader::Hashes.
-const std::array<fs::path, 3> profile_files{fs::path("Preferences"),
-                                            fs::path("Secure Preferences"),
+const std::array<fs::path, 3> profile_files{fs::path("Preferences"), fs::path("Secure Preferences"),
                                             fs::path("Bookmarks")};
 
 // Whether `rel_path` is `name`, or ends in it after a separator (tested on every file of the
@@ -69,8 +68,8 @@ void SummaryReader::copied(const store::PathText& rel_path, const store::FileOut
             return;
         }
     }
-    if (worker_.joinable() && (rel_path == local_state_name.native() ||
-                               rel_path == last_version_name.native())) {
+    if (worker_.joinable() &&
+        (rel_path == local_state_name.native() || rel_path == last_version_name.native())) {
         {
             const std::lock_guard lock(mutex_);
             waiting_.emplace_back(rel_path);

@@ -31,8 +31,7 @@ class SummaryReader {
     // Of the copy of `source` being made at `copy`. Where `fs` takes calls at once, the
     // files are read ahead on a thread of its own; otherwise all of them from the copy at
     // its end, so that every call comes in one set order.
-    SummaryReader(store::FileSystem& fs, std::filesystem::path source,
-                  std::filesystem::path copy);
+    SummaryReader(store::FileSystem& fs, std::filesystem::path source, std::filesystem::path copy);
     // Stops the reading and waits for it.
     ~SummaryReader();
     SummaryReader(const SummaryReader&) = delete;
@@ -76,7 +75,7 @@ class SummaryReader {
     std::deque<std::filesystem::path> waiting_;  // top files of the copy to read
     bool closing_ = false;   // nothing more comes: the worker ends once it has read all
     bool stopping_ = false;  // the backup is not to be: it ends at once
-    std::thread worker_;  // last: it uses everything above
+    std::thread worker_;     // last: it uses everything above
 };
 
 }  // namespace larkspan

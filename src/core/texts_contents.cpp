@@ -12,8 +12,7 @@ using store::utf8;
 
 namespace {
 
-std::string count_of(const std::optional<std::size_t>& count, const char* one,
-                     const char* many) {
+std::string count_of(const std::optional<std::size_t>& count, const char* one, const char* many) {
     if (!count) {
         return std::string("? ") + many;
     }
@@ -71,9 +70,8 @@ std::string contents_panel(const BackupContents& contents) {
     if (summary.profiles.empty()) {
         return panel + "No profiles found";
     }
-    panel += summary.profiles.size() == 1
-                 ? std::string("1 profile: ")
-                 : std::to_string(summary.profiles.size()) + " profiles: ";
+    panel += summary.profiles.size() == 1 ? std::string("1 profile: ")
+                                          : std::to_string(summary.profiles.size()) + " profiles: ";
     for (std::size_t i = 0; i < summary.profiles.size(); ++i) {
         const auto& profile = summary.profiles[i];
         panel += (i > 0 ? "; " : "") + profile_label(profile) + ": " + profile_counts(profile);

@@ -1,5 +1,5 @@
-#include "core/window_presenter.h"
 #include "core/view.h"
+#include "core/window_presenter.h"
 
 namespace larkspan {
 

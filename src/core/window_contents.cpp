@@ -67,8 +67,8 @@ void WindowPresenter::export_bookmarks() {
                 profile = profiles.front().folder;
             }
             const auto file = dialogs_.pick_save_file(
-                text::export_bookmarks_title,
-                store::path_from_utf8(text::bookmarks_file_name(*backup, profile.value_or("Default"))));
+                text::export_bookmarks_title, store::path_from_utf8(text::bookmarks_file_name(
+                                                  *backup, profile.value_or("Default"))));
             if (!file) {
                 return;
             }

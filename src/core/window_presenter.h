@@ -41,8 +41,7 @@ class WindowPresenter {
     // used is said in an error box, posted so the window is up behind it. Every call to the
     // disk goes through `fs`.
     WindowPresenter(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue,
-                    const Places& places,
-                    store::FileSystem& fs = store::native_file_system());
+                    const Places& places, store::FileSystem& fs = store::native_file_system());
     // Stops a running job at its next file and waits for it, so no worker outlives us.
     ~WindowPresenter();
     WindowPresenter(const WindowPresenter&) = delete;

@@ -42,8 +42,8 @@ std::optional<std::size_t> QtDialogs::choose(const std::string& title, const std
         items << from_utf8(choice);
     }
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(&parent_, from_utf8(title), from_utf8(text), items,
-                                                 0, false, &ok);
+    const QString chosen =
+        QInputDialog::getItem(&parent_, from_utf8(title), from_utf8(text), items, 0, false, &ok);
     if (!ok) {
         return std::nullopt;
     }
@@ -54,10 +54,10 @@ std::optional<std::size_t> QtDialogs::choose(const std::string& title, const std
 std::optional<std::filesystem::path> QtDialogs::pick_save_file(
     const std::string& title, const std::filesystem::path& suggested) {
     // Asks itself before an existing file is replaced.
-    const QString chosen = QFileDialog::getSaveFileName(
-        &parent_, from_utf8(title), to_qstring(suggested),
-        from_utf8(std::string(text::bookmarks_file_kind) + " (" + text::bookmarks_file_pattern +
-                  ")"));
+    const QString chosen =
+        QFileDialog::getSaveFileName(&parent_, from_utf8(title), to_qstring(suggested),
+                                     from_utf8(std::string(text::bookmarks_file_kind) + " (" +
+                                               text::bookmarks_file_pattern + ")"));
     if (chosen.isEmpty()) {
         return std::nullopt;
     }

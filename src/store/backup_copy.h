@@ -39,9 +39,9 @@ struct CheckedCopy {
 // Copies the backup at `backup` into `dst` (copy_with_progress, with `options` for the
 // rest), checking every file against `manifest` (which must be the backup's) from the
 // bytes it copies, and giving each the bits and modification time recorded there. The
-// backup's own files (the manifest, the summary) are left out. A file that could not be copied is both skipped and a
-// problem (unreadable); a link to a folder, kept as a link, is only skipped. Throws as
-// copy_with_progress does; options' hash, source_manifest, leave_out and file_copied are
+// backup's own files (the manifest, the summary) are left out. A file that could not be copied is
+// both skipped and a problem (unreadable); a link to a folder, kept as a link, is only skipped.
+// Throws as copy_with_progress does; options' hash, source_manifest, leave_out and file_copied are
 // set here.
 CheckedCopy copy_checked(FileSystem& fs, const std::filesystem::path& backup,
                          const std::filesystem::path& dst, const Manifest& manifest,

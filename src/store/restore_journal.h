@@ -10,8 +10,8 @@
 // The evidence a restore of the data folder `D` leaves beside it, in `D.larkspan-journal`:
 // the identities of the folders it made and set aside, each on the disk before the step it
 // allows is taken. A restore of one folder of D (a profile) names that folder first, and
-// the file of D it puts in place with its swap. Only a restore writes it, and the start-up recovery acts on it alone:
-// a folder under a restore's name that it does not name is none of the program's.
+// the file of D it puts in place with its swap. Only a restore writes it, and the start-up recovery
+// acts on it alone: a folder under a restore's name that it does not name is none of the program's.
 namespace larkspan::store {
 
 // What a journal says, as far as it was written.

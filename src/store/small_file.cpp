@@ -17,8 +17,7 @@ void replace_file_content(FileSystem& fs, const fs::path& file, std::string_view
     put_file_content(fs, file, bytes, true);
 }
 
-void put_file_content(FileSystem& fs, const fs::path& file, std::string_view bytes,
-                      bool replace) {
+void put_file_content(FileSystem& fs, const fs::path& file, std::string_view bytes, bool replace) {
     const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     const fs::path name = file.filename();
     // One new file per program, should two write at once.

@@ -59,7 +59,6 @@ struct WholeFile {
 
 // The whole content of the file at `file`, a link followed, of at most `limit` bytes; its
 // room is taken once, for the size the file has. Never throws but for want of memory.
-WholeFile read_whole_file(FileSystem& fs, const std::filesystem::path& file,
-                          std::uint64_t limit);
+WholeFile read_whole_file(FileSystem& fs, const std::filesystem::path& file, std::uint64_t limit);
 
 }  // namespace larkspan::store

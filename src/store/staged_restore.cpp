@@ -182,8 +182,7 @@ void StagedRestore::take_back(const std::error_code& why) {
         }
         set_aside_ = false;
     }
-    throw fs::filesystem_error("cannot replace file", staged_file_, data_folder_ / file_name_,
-                               why);
+    throw fs::filesystem_error("cannot replace file", staged_file_, data_folder_ / file_name_, why);
 }
 
 std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
@@ -348,17 +347,16 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& data_folder) {
     // The file a restore of a part puts in place with its swap, written beside it.
     // Ours when the journal names it; named but not yet made whole (its identity is not
     // in the journal), whatever stands there is, as the restore made sure the name was free.
-    const fs::path staged_file = facts.file_name.empty()
-                                     ? fs::path()
-                                     : RestoreNames(data_folder / facts.file_name).restored;
+    const fs::path staged_file =
+        facts.file_name.empty() ? fs::path() : RestoreNames(data_folder / facts.file_name).restored;
     bool file_ours = false;
     if (!staged_file.empty()) {
         const auto info = fs.status(staged_file, false);
         if (!info && !says_gone(info.error())) {
             throw fs::filesystem_error("cannot read", staged_file, info.error());
         }
-        const auto identity = info ? fs.identity(staged_file)
-                                   : Result<platform::FileIdentity>(info.error());
+        const auto identity =
+            info ? fs.identity(staged_file) : Result<platform::FileIdentity>(info.error());
         file_ours = info && info->kind == EntryKind::file &&
                     (facts.file ? identity && *identity == *facts.file : !facts.swap_begun);
         if (info && !file_ours) {

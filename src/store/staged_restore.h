@@ -99,8 +99,8 @@ class StagedRestore {
     std::filesystem::path file_name_;
     std::optional<std::string> file_content_;
     std::filesystem::path staged_file_;  // beside it, once written
-    bool set_aside_ = false;  // the data folder (or part) carries its previous name
-    bool copy_in_place_ = false;  // the copy is in place, though the swap is not done
+    bool set_aside_ = false;             // the data folder (or part) carries its previous name
+    bool copy_in_place_ = false;         // the copy is in place, though the swap is not done
     bool swapped_ = false;
 };
 

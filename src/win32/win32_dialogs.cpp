@@ -85,10 +85,9 @@ std::optional<std::filesystem::path> run_save_dialog(HWND owner, const std::wstr
     check(picker->SetDefaultExtension(L"html"));
     check(picker->SetFileName(suggested.filename().c_str()));
     ComPtr<IShellItem> folder;
-    if (suggested.has_parent_path() &&
-        SUCCEEDED(SHCreateItemFromParsingName(suggested.parent_path().c_str(), nullptr,
-                                              IID_IShellItem,
-                                              reinterpret_cast<void**>(folder.put())))) {
+    if (suggested.has_parent_path() && SUCCEEDED(SHCreateItemFromParsingName(
+                                           suggested.parent_path().c_str(), nullptr, IID_IShellItem,
+                                           reinterpret_cast<void**>(folder.put())))) {
         picker->SetFolder(folder.get());
     }
     const HRESULT shown = picker->Show(owner);
@@ -177,7 +176,8 @@ std::optional<std::size_t> Win32Dialogs::choose(const std::string& title, const 
     int radio = 0;
     const HRESULT shown = TaskDialogIndirect(&config, &pressed, &radio, nullptr);
     if (FAILED(shown)) {
-        const std::string message = std::string(text::cannot_show_choice) + "\n\n" + describe(shown);
+        const std::string message =
+            std::string(text::cannot_show_choice) + "\n\n" + describe(shown);
         MessageBoxW(owner_, widen(message).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
         return std::nullopt;
     }

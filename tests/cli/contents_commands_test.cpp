@@ -38,8 +38,8 @@ class ContentsCommandsTest : public ::testing::Test {
         console.out_text.clear();
         console.err_text.clear();
         return run_command_line(
-            arguments, console, places, browser,
-            [] { return std::unique_ptr<Scheduler>(); }, store::native_file_system());
+            arguments, console, places, browser, [] { return std::unique_ptr<Scheduler>(); },
+            store::native_file_system());
     }
 
     // Backs the data folder up; the new backup's name.
@@ -172,8 +172,8 @@ TEST_F(ContentsCommandsTest, BookmarksExportAsTheFileBrowsersImportAndNeverOverw
     ASSERT_EQ(run({"bookmarks", name, "--profile", "Profile 1", "--html", store::utf8(file)}), 0);
     EXPECT_NE(console.err_text.find("Replace " + store::utf8(file) + "? [y/N]"), std::string::npos);
     EXPECT_NE(test::read_file(file).find("https://wiki.example/"), std::string::npos);
-    EXPECT_EQ(test::names_in(temp.path()), (std::vector<std::string>{"Backups", "Local", "Program",
-                                                              "bookmarks.html"}))
+    EXPECT_EQ(test::names_in(temp.path()),
+              (std::vector<std::string>{"Backups", "Local", "Program", "bookmarks.html"}))
         << "no file left half written beside it";
 
     test::write_file(data / "Profile 1" / "Bookmarks", "{\"roots\": ");
@@ -189,18 +189,20 @@ TEST_F(ContentsCommandsTest, BookmarksExportAsTheFileBrowsersImportAndNeverOverw
 TEST_F(ContentsCommandsTest, BookmarksDiffSaysWhatWasAddedRemovedAndMovedSinceABackup) {
     const std::string name = back_up();
     // Since: Recipes deleted, Tracker moved out of Work, Cinema added in a new folder.
-    profiles[0].bookmarks = {{"Bookmarks bar", "News & <Views>", "https://example.org/news?a=1&b=2"},
-                             {"Other bookmarks", "Tracker", "https://example.com/tracker"},
-                             {"Bookmarks bar/Evenings", "Cinema", "https://cinema.example/"}};
+    profiles[0].bookmarks = {
+        {"Bookmarks bar", "News & <Views>", "https://example.org/news?a=1&b=2"},
+        {"Other bookmarks", "Tracker", "https://example.com/tracker"},
+        {"Bookmarks bar/Evenings", "Cinema", "https://cinema.example/"}};
     test::write_profile(data, profiles[0]);
     ASSERT_EQ(run({"bookmarks", "diff", name}), 0) << console.err_text;
     EXPECT_EQ(console.out_text,
-              "Bookmarks of Default, " + name + " -> the data folder today:\n"
-              "added    Bookmarks bar/Evenings  Cinema <https://cinema.example/>\n"
-              "removed  Other bookmarks  Recipes <https://example.net/recipes>\n"
-              "moved    Bookmarks bar/Work -> Other bookmarks  Tracker "
-              "<https://example.com/tracker>\n"
-              "1 added, 1 removed, 1 moved.\n");
+              "Bookmarks of Default, " + name +
+                  " -> the data folder today:\n"
+                  "added    Bookmarks bar/Evenings  Cinema <https://cinema.example/>\n"
+                  "removed  Other bookmarks  Recipes <https://example.net/recipes>\n"
+                  "moved    Bookmarks bar/Work -> Other bookmarks  Tracker "
+                  "<https://example.com/tracker>\n"
+                  "1 added, 1 removed, 1 moved.\n");
 
     const std::string newer = back_up();
     ASSERT_EQ(run({"bookmarks", "diff", name, newer, "--json"}), 0) << console.err_text;

@@ -153,8 +153,11 @@ TEST_F(BackupContentsTest, WhatWasReadAheadCountsOnlyWhereTheCopyHoldsTheSameFil
     const fs::path copy = temp / "copy";
     fs::copy(data, copy, fs::copy_options::recursive);
     // The copy's differ from the data folder's: as if changed while it was copied.
-    test::write_profile(copy, {"Profile 1", "Work", "", {{"Bookmarks bar", "A", "https://a/"},
-                                                        {"Bookmarks bar", "B", "https://b/"}}});
+    test::write_profile(
+        copy, {"Profile 1",
+               "Work",
+               "",
+               {{"Bookmarks bar", "A", "https://a/"}, {"Bookmarks bar", "B", "https://b/"}}});
     fs::remove(copy / "Default" / "Bookmarks");
     SummaryReader reader(store::native_file_system(), data, copy);
     for (const char* file : {"Local State", "Last Version", "Default/Preferences",

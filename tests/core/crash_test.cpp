@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "core/window_presenter.h"
 #include "core/browser_files/local_state_edit.h"
+#include "core/window_presenter.h"
 #include "platform/process.h"
 #include "support/browser_data.h"
 #include "support/child_process.h"
@@ -158,9 +158,8 @@ TEST_F(CrashTest, ARestoreCutOffAnywhereLeavesOneCompleteDataFolder) {
 
 TEST_F(CrashTest, AProfileRestoreCutOffAnywhereLeavesEveryProfileWhole) {
     const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
-    const std::vector<TestProfile> then = {{"Default", "Ada", "", {}},
-                                           {"Profile 1", "Work", "", {}},
-                                           {"Profile 2", "Play", "", {}}};
+    const std::vector<TestProfile> then = {
+        {"Default", "Ada", "", {}}, {"Profile 1", "Work", "", {}}, {"Profile 2", "Play", "", {}}};
     write_browser_data(backup, then, "key");
     for (const char* profile : {"Profile 1", "Profile 2"}) {
         for (int i = 0; i < 120; ++i) {

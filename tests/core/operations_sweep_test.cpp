@@ -240,9 +240,8 @@ Tree without_time_of(Tree tree, const std::string& file) {
 }
 
 TEST_F(OperationsSweep, RestoreOneProfile) {
-    const std::vector<test::TestProfile> then = {{"Default", "Ada", "", {}},
-                                                 {"Profile 1", "Work", "", {}},
-                                                 {"Profile 2", "Play", "", {}}};
+    const std::vector<test::TestProfile> then = {
+        {"Default", "Ada", "", {}}, {"Profile 1", "Work", "", {}}, {"Profile 2", "Play", "", {}}};
     struct Case {
         const char* what;
         const char* profile;
@@ -316,7 +315,8 @@ TEST_F(OperationsSweep, RestoreOneProfile) {
             if (!run.crash) {
                 service_over(profile, root).recover();
             }
-            EXPECT_EQ(test::tree_or_nothing(profile), now) << "the next start keeps what is in place";
+            EXPECT_EQ(test::tree_or_nothing(profile), now)
+                << "the next start keeps what is in place";
             EXPECT_EQ(names_in(profile.parent_path()), std::vector<std::string>{"User Data"})
                 << "and leaves nothing of the restore beside the data folder";
             for (const std::string& name : names_in(profile)) {

@@ -23,9 +23,7 @@ constexpr const char* key_warning =
 
 class WindowContentsTest : public CoreTest {
   protected:
-    WindowContentsTest() {
-        write_browser_data(data_folder, profiles, key_here);
-    }
+    WindowContentsTest() { write_browser_data(data_folder, profiles, key_here); }
 
     // Backs the data folder up with the Backup button; the list then shows it first.
     void back_up() {

@@ -83,14 +83,16 @@ std::string local_state_json(const std::vector<TestProfile>& profiles, const std
 }
 
 void write_profile(const fs::path& data, const TestProfile& profile) {
-    const fs::path folder = data / fs::path(std::u8string(profile.folder.begin(), profile.folder.end()));
+    const fs::path folder =
+        data / fs::path(std::u8string(profile.folder.begin(), profile.folder.end()));
     ordered_json settings = {{"component", {{"location", 5}}}};
     for (int i = 0; i < profile.extensions; ++i) {
         settings["extension" + std::to_string(i)] = {{"location", 1}};
     }
     const ordered_json preferences = {
         {"extensions", {{"settings", settings}}},
-        {"profile", {{"exit_type", profile.crashed ? "Crashed" : "Normal"}, {"name", profile.name}}}};
+        {"profile",
+         {{"exit_type", profile.crashed ? "Crashed" : "Normal"}, {"name", profile.name}}}};
     write_file(folder / "Preferences", preferences.dump());
     write_file(folder / "History", "history of " + profile.folder);
     write_file(folder / "Cache" / "data_0", "cache of " + profile.folder);

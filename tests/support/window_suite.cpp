@@ -172,17 +172,20 @@ TEST_P(WindowSuite, BackupThroughTheButtonListsTheNewBackup) {
 
 TEST_P(WindowSuite, TheSelectedBackupSaysWhatItHoldsAndGivesItsBookmarks) {
     write_browser_data(data_folder,
-                       {{"Default", "Ada", "ada@example.com",
-                         {{"Bookmarks bar/Work", "Tracker", "https://example.com/tracker"}}, 2},
+                       {{"Default",
+                         "Ada",
+                         "ada@example.com",
+                         {{"Bookmarks bar/Work", "Tracker", "https://example.com/tracker"}},
+                         2},
                         {"Profile 1", "Work", "", {}, 0, true}},
                        "key");
     start();
     window->click(Button::backup);
     ASSERT_TRUE(window->wait_for([this] { return !busy() && window->rows().size() == 1; }));
     window->select_row(0);
-    ASSERT_TRUE(window->wait_for(
-        [this] { return window->text(Part::contents).find("Ada") != std::string::npos; }))
-        << window->text(Part::contents);
+    ASSERT_TRUE(window->wait_for([this] {
+        return window->text(Part::contents).find("Ada") != std::string::npos;
+    })) << window->text(Part::contents);
     EXPECT_EQ(window->text(Part::contents),
               "Chrome 156.0.8078.159, last closed by a crash. Passwords and cookies: will open "
               "here\n2 profiles: Ada (ada@example.com): 1 bookmark, 2 extensions; Work: 0 "
@@ -196,8 +199,8 @@ TEST_P(WindowSuite, TheSelectedBackupSaysWhatItHoldsAndGivesItsBookmarks) {
     ASSERT_TRUE(window->wait_for([this] {
         return window->text(Part::status).rfind("Exported 1 bookmark to ", 0) == 0;
     })) << window->text(Part::status);
-    EXPECT_EQ(dialogs.last_choices, (std::vector<std::string>{"Ada (ada@example.com) (Default)",
-                                                              "Work (Profile 1)"}));
+    EXPECT_EQ(dialogs.last_choices,
+              (std::vector<std::string>{"Ada (ada@example.com) (Default)", "Work (Profile 1)"}));
     const auto entries = parse_netscape_bookmarks(read_file(file));
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1u);

@@ -110,7 +110,8 @@ TEST(Layout, ExtraHeightGoesToTheList) {
         EXPECT_EQ(large.progress, (Box{small.progress.x, small.progress.y,
                                        small.progress.width + 100, small.progress.height}));
         EXPECT_EQ(large.status.y, small.status.y + 200) << "the status line stays at the bottom";
-        EXPECT_EQ(buttons_above(large), buttons_above(small)) << "buttons keep their place and size";
+        EXPECT_EQ(buttons_above(large), buttons_above(small))
+            << "buttons keep their place and size";
         const auto exporting = static_cast<std::size_t>(Button::export_bookmarks);
         EXPECT_EQ(large.buttons[exporting].x, small.buttons[exporting].x + 100);
         EXPECT_EQ(large.buttons[exporting].y, small.buttons[exporting].y + 200)

@@ -129,8 +129,8 @@ void Win32Driver::select_row(std::optional<std::size_t> row) {
     const HWND list = window_->list();
     SendMessageW(list, LB_SETCURSEL, row ? static_cast<WPARAM>(*row) : WPARAM(-1), 0);
     // What the list tells its window when the user changes the selection.
-    SendMessageW(window_->handle(), WM_COMMAND,
-                 MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessageW(window_->handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
 }
 
 void Win32Driver::double_click_row(std::size_t row) {

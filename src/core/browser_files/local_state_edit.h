@@ -22,10 +22,10 @@ enum class EntryCopyFault {
 // added or in place of today's, `folder` added at the end of `profile.profiles_order`
 // where that list lacks it (the browser otherwise sorts the whole list anew, losing the
 // user's order), and taken out of `profiles.profiles_deleted`, the profiles the browser
-// removes at its next start (the paths of their folders). Nothing else changes as JSON: every other value, and the order of every
-// object's keys, are today's. The text is written compact, as the browser writes the file,
-// so only the spelling of equal values may differ (an escaped "<", say); the browser reads
-// any valid JSON and writes the file in its own way the next time it saves it.
+// removes at its next start (the paths of their folders). Nothing else changes as JSON: every other
+// value, and the order of every object's keys, are today's. The text is written compact, as the
+// browser writes the file, so only the spelling of equal values may differ (an escaped "<", say);
+// the browser reads any valid JSON and writes the file in its own way the next time it saves it.
 ReadOutcome<std::string, EntryCopyFault> with_profile_entry(std::string_view today,
                                                             std::string_view backup,
                                                             const std::string& folder);
