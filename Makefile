@@ -86,6 +86,7 @@ bench: build
 	@scripts/install-packages rsync restic borgbackup
 	$(BUILD_DIR)/bench/tree_bench --rounds 9
 	$(BUILD_DIR)/bench/tree_bench --rounds 5 --cold
+	$(BUILD_DIR)/bench/cache_bench --rounds 5
 	$(BUILD_DIR)/bench/manifest_bench --rounds 5
 	$(BUILD_DIR)/bench/summary_bench --rounds 5
 	$(BUILD_DIR)/bench/list_bench --rounds 5

@@ -37,6 +37,9 @@ class NoView final : public larkspan::View {
     void clear_list() override {}
     void append_row(const std::string&) override {}
     std::optional<std::size_t> selected_row() const override { return std::nullopt; }
+    void show_title(const std::string&) override {}
+    void show_browsers(const std::vector<std::string>&, std::size_t) override {}
+    void show_settings(bool, bool) override {}
     void show_backup_contents(const std::string&) override {}
     void close_window() override {}
     void job_started() override {}
@@ -149,7 +152,8 @@ int main(int argc, char* argv[]) {
         NoDialogs dialogs;
         larkspan::SystemShell shell;
         Queue queue;
-        larkspan::WindowPresenter app(view, dialogs, shell, queue, places);
+        larkspan::WindowPresenter app(view, dialogs, shell, queue,
+                                      larkspan::Machine::of_places(places));
         app.backup();
         queue.run_until([&] { return !app.busy() && queue.empty(); });
     };

@@ -23,8 +23,8 @@
 #include "core/dialogs.h"
 #include "core/shell.h"
 #include "qt/qt_window.h"
-#include "store/folder_size.h"
-#include "store/native_file_system.h"
+#include "store/fs/native_file_system.h"
+#include "store/tree/folder_size.h"
 
 namespace {
 
@@ -47,8 +47,14 @@ class Silent final : public larkspan::Dialogs, public larkspan::Shell {
     std::optional<fs::path> pick_save_file(const std::string&, const fs::path&) override {
         return {};
     }
-    void end() override {}
-    bool running() override { return false; }
+    std::unique_ptr<larkspan::Browser> browser(const larkspan::FoundBrowser&) override {
+        class None final : public larkspan::Browser {
+          public:
+            void end() override {}
+            bool running() override { return false; }
+        };
+        return std::make_unique<None>();
+    }
     void open_folder(const fs::path&) override {}
 };
 
@@ -104,7 +110,7 @@ int main(int argc, char* argv[]) {
                                   dir / "Chrome_Backups"};
 
     Silent silent;
-    larkspan::LarkspanWindow window(silent, places, &silent);
+    larkspan::LarkspanWindow window(silent, larkspan::Machine::of_places(places), &silent);
     larkspan::WindowPresenter& app = window.core();
     window.show();
 
@@ -135,7 +141,7 @@ int main(int argc, char* argv[]) {
         ticker.stop();
         const auto sync_start = Clock::now();
         for (const auto& folder : larkspan::store::list_backups(
-                 larkspan::store::native_file_system(), app.backup_root())) {
+                 larkspan::store::native_file_system(), app.backup_root(), "Chrome")) {
             larkspan::store::folder_size_bytes(larkspan::store::native_file_system(), folder.path);
         }
         const double sync_seconds =

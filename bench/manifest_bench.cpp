@@ -20,14 +20,14 @@
 
 #include "bench_tools.h"
 #include "profile_tree.h"
-#include "store/backup_check.h"
-#include "store/backup_copy.h"
-#include "store/backup_totals.h"
-#include "store/folder_size.h"
-#include "store/folders.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
-#include "store/tree_copy.h"
+#include "store/backup/backup_check.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/backup_totals.h"
+#include "store/backup/manifest_file.h"
+#include "store/fs/native_file_system.h"
+#include "store/tree/folder_size.h"
+#include "store/tree/remove_tree.h"
+#include "store/tree/tree_copy.h"
 
 namespace {
 

@@ -24,7 +24,78 @@ void write_bytes(const fs::path& file, std::size_t size, std::mt19937_64& random
     }
 }
 
-TreeShape build_tree(const fs::path& root, double scale) {
+namespace {
+
+// A Windows profile with its caches at the sizes they usually reach.
+TreeShape build_windows_profile(const fs::path& root, double scale) {
+    std::mt19937_64 random(20260101);
+    TreeShape shape;
+    const auto uniform = [&random](std::size_t low, std::size_t high) {
+        return std::uniform_int_distribution<std::size_t>(low, high)(random);
+    };
+    const auto files = [&](const fs::path& folder, std::size_t count, std::size_t low,
+                           std::size_t high, bool cache) {
+        fs::create_directories(folder);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(static_cast<double>(count) * scale);
+             ++i) {
+            const std::size_t size = uniform(low, high);
+            write_bytes(folder / ("f_" + std::to_string(i)), size, random);
+            shape.bytes += size;
+            ++shape.files;
+            if (cache) {
+                shape.cache_bytes += size;
+                ++shape.cache_files;
+            }
+        }
+    };
+    constexpr std::size_t kb = 1024;
+    constexpr std::size_t mb = 1024 * kb;
+    write_bytes(root / "Local State", 200 * kb, random);  // no JSON: the usual profiles
+    shape.bytes += 200 * kb;
+    ++shape.files;
+    for (const char* profile : {"Default", "Profile 1"}) {
+        const fs::path at = root / profile;
+        const bool main = std::string(profile) == "Default";
+        const std::size_t share = main ? 4 : 1;  // the second profile is used less
+        // Caches.
+        files(at / "Cache" / "Cache_Data", 1900 * share, kb, 48 * kb, true);
+        files(at / "Cache" / "Cache_Data" / "big", 15 * share, mb, 4 * mb, true);
+        files(at / "Code Cache" / "js", 600 * share, 2 * kb, 64 * kb, true);
+        files(at / "Code Cache" / "wasm", 8 * share, 100 * kb, 2 * mb, true);
+        files(at / "GPUCache", 5, 64 * kb, 3 * mb, true);
+        files(at / "DawnWebGPUCache", 5, 4 * kb, 1 * mb, true);
+        files(at / "DawnGraphiteCache", 5, 4 * kb, 1 * mb, true);
+        files(at / "Media Cache", 10 * share, 16 * kb, 256 * kb, true);
+        // What stays.
+        for (int e = 0; e < static_cast<int>(15 * share); ++e) {
+            files(at / "Extensions" / ("ext" + std::to_string(e)) / "1.0" / "_locales" / "en", 60,
+                  kb, 16 * kb, false);
+        }
+        files(at / "IndexedDB" / "https_mail.example.com_0.indexeddb.leveldb", 300 * share, kb,
+              64 * kb, false);
+        files(at / "Service Worker" / "CacheStorage" / "abc", 400 * share, kb, 32 * kb, false);
+        files(at / "Service Worker" / "ScriptCache", 100 * share, kb, 64 * kb, false);
+        files(at / "Local Storage" / "leveldb", 30, kb, 512 * kb, false);
+        files(at / "Storage" / "ext", 30 * share, 100 * kb, mb, false);
+        files(at / "databases", 3 * share, 5 * mb, 25 * mb, false);  // History, Favicons, ...
+    }
+    files(root / "GrShaderCache", 4, 256 * kb, 4 * mb, true);
+    files(root / "ShaderCache", 4, 64 * kb, 2 * mb, true);
+    files(root / "GraphiteDawnCache", 4, 64 * kb, 2 * mb, true);
+    files(root / "component_crx_cache", 3, 5 * mb, 20 * mb, true);
+    files(root / "extensions_crx_cache", 5, 100 * kb, 2 * mb, true);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        shape.folders += entry.is_directory() ? 1 : 0;
+    }
+    return shape;
+}
+
+}  // namespace
+
+TreeShape build_tree(const fs::path& root, double scale, ProfileShape profile) {
+    if (profile == ProfileShape::windows_caches) {
+        return build_windows_profile(root, scale);
+    }
     std::mt19937_64 random(20261215);
     std::mt19937_64 content(20261216);
     TreeShape shape;

@@ -13,11 +13,12 @@
 #include "core/browser_files/summary_json.h"
 #include "core/summary_reader.h"
 #include "profile_tree.h"
-#include "store/backup_copy.h"
-#include "store/folders.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
-#include "store/summary_file.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/manifest_file.h"
+#include "store/backup/summary_file.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/whole_paths.h"
+#include "store/tree/remove_tree.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ Timed back_up(const fs::path& source, const fs::path& backup,
     if (earlier) {
         earlier_manifest = store::read_manifest(disk(), *earlier).manifest;
         options.link_from = *earlier;
-        options.link_manifest = earlier_manifest ? &*earlier_manifest : nullptr;
+        options.link_records = earlier_manifest ? &*earlier_manifest : nullptr;
     }
     std::optional<SummaryReader> summary;
     if (with_summary) {

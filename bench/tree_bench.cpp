@@ -24,14 +24,14 @@
 #include "bench_tools.h"
 #include "core/backup_service.h"
 #include "profile_tree.h"
-#include "store/catalogue.h"
-#include "store/folder_size.h"
-#include "store/folders.h"
-#include "store/native_file_system.h"
-#include "store/staged_restore.h"
-#include "store/tree_copy.h"
-#include "store/tree_walk.h"
-#include "store/work_folders.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/work_folders.h"
+#include "store/fs/native_file_system.h"
+#include "store/restore/staged_restore.h"
+#include "store/tree/folder_size.h"
+#include "store/tree/remove_tree.h"
+#include "store/tree/tree_copy.h"
+#include "store/tree/tree_walk.h"
 
 namespace {
 
@@ -115,7 +115,10 @@ bool incremental_rows(const fs::path& source, const fs::path& dir, int rounds, c
         BenchJob job;
         larkspan::Places places;
         places.data_folder = source;
-        return larkspan::BackupService(places, disk(), root).back_up(job.job()).backup.path;
+        // The whole tree, as the tools it is held against copy it.
+        return larkspan::BackupService(places, disk(), root)
+            .back_up(job.job(), {.with_caches = true})
+            .backup.path;
     };
     std::mt19937_64 random(7);
     std::vector<double> same_ours, same_cp, rsync_ours, rsync_theirs, changed_ours, changed_cp;
@@ -244,7 +247,7 @@ int main(int argc, char* argv[]) {
     const fs::path backups_ours = dir / "backups-ours";
     const fs::path synced_theirs = dir / "copy-cp-sync";
     const auto backup_ours = [&] {
-        larkspan::store::UnfinishedBackup unfinished(disk(), backups_ours);
+        larkspan::store::UnfinishedBackup unfinished(disk(), backups_ours, "Chrome");
         larkspan::store::copy_with_progress(
             disk(), source, unfinished.folder(), [](const larkspan::store::CopyProgress&) {},
             {.workers = workers, .flush = true, .clear_destination = false});

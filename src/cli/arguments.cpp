@@ -18,7 +18,7 @@ struct CommandName {
     Command command;
     std::string_view name;
 };
-constexpr std::array<CommandName, 9> commands{{
+constexpr std::array<CommandName, 10> commands{{
     {Command::backup, "backup"},
     {Command::list, "list"},
     {Command::restore, "restore"},
@@ -28,6 +28,7 @@ constexpr std::array<CommandName, 9> commands{{
     {Command::verify, "verify"},
     {Command::show, "show"},
     {Command::bookmarks, "bookmarks"},
+    {Command::browsers, "browsers"},
 }};
 
 std::optional<Command> command_named(std::string_view name) {
@@ -56,14 +57,24 @@ constexpr std::initializer_list<Command> keeping = {Command::backup, Command::pr
 constexpr std::initializer_list<Command> in_a_backup_folder = {
     Command::backup, Command::list,   Command::restore, Command::remove,
     Command::prune,  Command::verify, Command::show,    Command::bookmarks};
+// A schedule is of a browser's own data folder.
+constexpr std::initializer_list<Command> of_a_data_folder = in_a_backup_folder;
+constexpr std::initializer_list<Command> ending_the_browser = {Command::backup, Command::restore};
 const OptionRule option_rules[] = {
     {"--backup-root", Takes::value, in_a_backup_folder, "a folder",
      "automatic backups go to the saved backup folder"},
+    {"--browser", Takes::value, {}, "a browser's id (larkspan browsers lists them)"},
+    {"--data-folder", Takes::value, of_a_data_folder, "a folder",
+     "automatic backups are of a browser's own data folder"},
+    {"--with-caches", Takes::nothing, {Command::backup}},
+    {"--no-reopen", Takes::nothing, ending_the_browser},
     {"--quiet", Takes::nothing, {}},
     {"--yes", Takes::nothing, {}},
     {"--help", Takes::nothing, {}},
     {"--version", Takes::nothing, {}},
-    {"--json", Takes::nothing, {Command::list, Command::show, Command::bookmarks}},
+    {"--json",
+     Takes::nothing,
+     {Command::list, Command::show, Command::bookmarks, Command::browsers}},
     {"--latest", Takes::nothing, {Command::restore, Command::show}},
     {"--profile",
      Takes::value,
@@ -112,6 +123,14 @@ UsageError error(std::string message, std::optional<Command> command) {
 void apply(Invocation& invocation, std::string_view name, const std::string& value) {
     if (name == "--backup-root") {
         invocation.backup_root = platform::path_from_argument(value);
+    } else if (name == "--browser") {
+        invocation.browser = value;
+    } else if (name == "--data-folder") {
+        invocation.data_folder = platform::path_from_argument(value);
+    } else if (name == "--with-caches") {
+        invocation.with_caches = true;
+    } else if (name == "--no-reopen") {
+        invocation.no_reopen = true;
     } else if (name == "--quiet") {
         invocation.quiet = true;
     } else if (name == "--yes") {
@@ -334,6 +353,9 @@ std::variant<Invocation, UsageError> parse_arguments(const std::vector<std::stri
     }
     if (auto wrong = take_operands(invocation, *command, operands)) {
         return *wrong;
+    }
+    if (invocation.data_folder && !invocation.browser) {
+        return error("--data-folder needs --browser, to say which browser's folder it is", command);
     }
     return invocation;
 }

@@ -25,6 +25,7 @@ enum class Command {
     verify,
     show,
     bookmarks,
+    browsers
 };
 
 struct Invocation {
@@ -33,10 +34,17 @@ struct Invocation {
     std::optional<Command> help_for;
     bool quiet = false;                                // only errors
     bool yes = false;                                  // no question
-    bool json = false;                                 // list, show, bookmarks diff: as JSON
-    bool latest = false;                               // restore: the newest backup
+    bool json = false;                                 // list, show, bookmarks diff, browsers
+    bool latest = false;                               // restore, show: the newest backup
     bool all = false;                                  // verify: every backup
     std::optional<std::filesystem::path> backup_root;  // for this run only
+    // The browser whose backups the command works on, by its id; nothing: the window's
+    // choice, else as core/machine.h chooses.
+    std::optional<std::string> browser;
+    // Its data folder, where it is not found by itself (a portable browser's).
+    std::optional<std::filesystem::path> data_folder;
+    bool with_caches = false;                   // backup: the caches too
+    bool no_reopen = false;                     // backup, restore: leave an ended browser closed
     std::optional<std::filesystem::path> name;  // restore, delete, verify, show, bookmarks: the
                                                 // backup (for a diff, the older one)
     // restore, bookmarks: one profile folder ("Profile 1") of the backup.

@@ -2,16 +2,16 @@
 
 #include "cli/command_support.h"
 #include "core/backup_age.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
-int backup_command(const Invocation& invocation, CommandContext& context) {
-    const BackupService service = service_of(invocation, context);
-    recover(context, service, invocation.quiet);
-    ProgressDisplay display(context.console, invocation.quiet);
+int backup_command(const Invocation& invocation, CommandContext& context,
+                   const BackupService& service) {
+    ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     const BackupRequest request{invocation.if_browser_closed, invocation.if_older_than,
-                                invocation.keep, invocation.scheduled};
+                                invocation.keep, invocation.scheduled,
+                                BackupOptions{invocation.with_caches}};
     std::vector<std::string> removed;
     const BackupEvents events{
         [&](const store::Backup& backup) {
@@ -47,7 +47,8 @@ int backup_command(const Invocation& invocation, CommandContext& context) {
     const BackupResult& made = run.made;
     context.console.out(store::utf8(made.backup.name) + "\n");
     if (!invocation.quiet || !made.skipped.empty()) {
-        context.console.err(text::backup_complete_status(made.skipped) + "\n");
+        context.console.err(text::backup_complete_status(made.skipped, made.left_out.size()) +
+                            "\n");
     }
     for (const auto& file : made.skipped) {
         context.console.err("  " + text::skipped_line(file) + "\n");

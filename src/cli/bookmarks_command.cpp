@@ -3,7 +3,7 @@
 
 #include "cli/command_support.h"
 #include "cli/json.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -68,15 +68,15 @@ int export_command(const Invocation& invocation, CommandContext& context,
 
 }  // namespace
 
-int bookmarks_command(const Invocation& invocation, CommandContext& context) {
+int bookmarks_command(const Invocation& invocation, CommandContext& context,
+                      const BackupService& service) {
     try {
-        const BackupService service = service_of(invocation, context);
         return invocation.diff ? diff_command(invocation, context, service)
                                : export_command(invocation, context, service);
     } catch (...) {
         context.console.err((invocation.diff ? "Could not compare the bookmarks: "
                                              : "Could not export the bookmarks: ") +
-                            text::describe_current_failure() + "\n");
+                            text::describe_current_failure(context.places.browser) + "\n");
         return exit_code_of_failure(context);
     }
 }

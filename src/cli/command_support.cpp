@@ -3,13 +3,21 @@
 #include <cctype>
 
 #include "cli/help.h"
-#include "store/error.h"
-#include "store/stopped.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
 
 namespace larkspan::cli {
 
 namespace fs = std::filesystem;
 
+Job job_of(CommandContext& context, ProgressSink& progress) {
+    return Job{progress, context.stop, context.browser, context.reopen_browser};
+}
+
+namespace {
+
+// The backup service of this run: backups under --backup-root, else the saved root, else
+// the default (and why, on the error stream, when the saved one cannot be read).
 BackupService service_of(const Invocation& invocation, CommandContext& context) {
     BackupService service(context.places, context.fs, invocation.backup_root);
     if (const auto problem = service.saved_location_problem()) {
@@ -22,16 +30,14 @@ BackupService service_of(const Invocation& invocation, CommandContext& context) 
     return service;
 }
 
-Job job_of(CommandContext& context, ProgressSink& progress) {
-    return Job{progress, context.stop, context.browser};
-}
-
+// Says on the error stream how a restore that was cut off was brought to its end.
 void recover(CommandContext& context, const BackupService& service, bool quiet) {
     std::vector<text::Notice> notices;
     try {
-        notices = text::recovery_notices(service.recover());
+        notices = text::recovery_notices(service.recover(), service.browser());
     } catch (...) {
-        notices = {text::recovery_failed_notice(text::describe_current_failure())};
+        notices = {text::recovery_failed_notice(text::describe_current_failure(&service.browser()),
+                                                service.cut_off_restore_left(), service.browser())};
     }
     for (const auto& notice : notices) {
         if (notice.kind != text::Notice::Kind::status || !quiet) {
@@ -39,6 +45,8 @@ void recover(CommandContext& context, const BackupService& service, bool quiet) 
         }
     }
 }
+
+}  // namespace
 
 int exit_code_of_failure(const CommandContext& context) {
     try {
@@ -68,7 +76,7 @@ int report_failure(CommandContext& context, const text::JobTexts& texts, bool qu
         }
     } catch (...) {
         context.console.err(std::string(texts.failure_status) + ": " +
-                            text::describe_current_failure() + "\n");
+                            text::describe_current_failure(context.places.browser) + "\n");
     }
     return code;
 }
@@ -125,31 +133,40 @@ bool asked(CommandContext& context, const std::string& question, const std::stri
 }
 
 int run_command(const Invocation& invocation, CommandContext& context) {
+    if (invocation.command == Command::help) {
+        context.console.out(help_text(invocation.help_for));
+        return exit_code::done;
+    }
+    if (invocation.command == Command::version) {
+        context.console.out(version_text());
+        return exit_code::done;
+    }
+    const BackupService service = service_of(invocation, context);
+    // Before anything else reads or replaces the data folder: a data folder left set aside
+    // by a crash is put in place whatever the command, or said why not.
+    recover(context, service, invocation.quiet);
     switch (invocation.command) {
-        case Command::help:
-            context.console.out(help_text(invocation.help_for));
-            return exit_code::done;
-        case Command::version:
-            context.console.out(version_text());
-            return exit_code::done;
         case Command::backup:
-            return backup_command(invocation, context);
+            return backup_command(invocation, context, service);
         case Command::list:
-            return list_command(invocation, context);
+            return list_command(invocation, context, service);
         case Command::restore:
-            return restore_command(invocation, context);
+            return restore_command(invocation, context, service);
         case Command::remove:
-            return delete_command(invocation, context);
+            return delete_command(invocation, context, service);
         case Command::prune:
-            return prune_command(invocation, context);
+            return prune_command(invocation, context, service);
         case Command::schedule:
-            return schedule_command(invocation, context);
+            return schedule_command(invocation, context, service);
         case Command::verify:
-            return verify_command(invocation, context);
+            return verify_command(invocation, context, service);
         case Command::show:
-            return show_command(invocation, context);
+            return show_command(invocation, context, service);
         case Command::bookmarks:
-            return bookmarks_command(invocation, context);
+            return bookmarks_command(invocation, context, service);
+        case Command::help:
+        case Command::version:
+        case Command::browsers:  // of every browser: run before one is chosen
         case Command::window:
             break;
     }

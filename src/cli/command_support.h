@@ -9,20 +9,13 @@
 #include "cli/progress_display.h"
 #include "core/backup_service.h"
 #include "core/texts.h"
+#include "store/backup/catalogue.h"
 
 // What the commands share.
 namespace larkspan::cli {
 
-// The backup service of this run: backups under --backup-root, else the saved root, else
-// the default (and why, on the error stream, when the saved one cannot be read).
-BackupService service_of(const Invocation& invocation, CommandContext& context);
-
 // The job context of a command whose progress goes to `progress`.
 Job job_of(CommandContext& context, ProgressSink& progress);
-
-// Says on the error stream how a restore that was cut off was brought to its end, before
-// anything else reads or replaces the data folder, as the window does at its start.
-void recover(CommandContext& context, const BackupService& service, bool quiet);
 
 // The exit code of the failure in flight, said on the error stream as `texts` words it.
 int report_failure(CommandContext& context, const text::JobTexts& texts, bool quiet,

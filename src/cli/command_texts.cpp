@@ -4,9 +4,9 @@
 
 #include "core/backup_age.h"
 #include "core/texts.h"
-#include "store/folder_size.h"
-#include "store/number_text.h"
-#include "store/path_text.h"
+#include "store/text/number_text.h"
+#include "store/text/path_text.h"
+#include "store/text/size_text.h"
 
 namespace larkspan::cli {
 
@@ -45,14 +45,59 @@ std::string not_due_note(const std::string& newest_name, std::chrono::seconds ag
            " old, newer than " + duration_text(interval) + ".";
 }
 
+std::string no_browser_chosen(const NoBrowserChosen& none) {
+    std::string choices;
+    for (const BrowserKind* browser : none.choices) {
+        choices += std::string(choices.empty() ? "" : ", ") + std::string(browser->id) + " (" +
+                   std::string(browser->name) + ")";
+    }
+    if (none.why == NoBrowserChosen::Why::unknown) {
+        return "no browser has the id '" + none.asked + "'; the ids are " + choices;
+    }
+    return "several browsers are here: " + choices +
+           ". Say which with --browser ID, or choose one in the window";
+}
+
 std::string browser_open_note() {
     return "No backup taken: the browser is open, and this backup is only taken while it is "
            "closed. Nothing was ended.";
 }
 
+namespace {
+
+// "daily, keeping the last 3, 7 daily" or "daily, keeping every backup".
+std::string settings_text(const ScheduleSettings& settings) {
+    return interval_word(settings.interval) + ", keeping " +
+           (settings.keep.any() ? keep_rules_text(settings.keep) : std::string("every backup"));
+}
+
+// The command that turns them on again with these settings.
+std::string turn_on_command(const ScheduleSettings& settings) {
+    std::string command = "larkspan schedule " + interval_word(settings.interval);
+    for (const auto& word : keep_arguments(settings.keep)) {
+        command += " " + word;
+    }
+    return command;
+}
+
+// Why the system does not run them, where the record says they were turned on by `via`.
+std::string not_running(ScheduleVia via) {
+    switch (via) {
+        case ScheduleVia::systemd:
+            return "its timer is not enabled now, or its units are gone";
+        case ScheduleVia::task_scheduler:
+            return "the task is gone now, or disabled";
+        case ScheduleVia::crontab:
+            return "no line of your crontab runs them (crontab -l)";
+    }
+    return "the system does not run them now";
+}
+
+}  // namespace
+
 std::string install_text(const ScheduleInstall& install, const ScheduleRecord& record) {
     if (install.via != ScheduleVia::crontab) {
-        return schedule_status_text(record);
+        return schedule_status_text({record, install.via});
     }
     return "No user service manager runs here, so nothing was installed. To back up "
            "automatically, add this line to your crontab (crontab -e):\n\n" +
@@ -61,30 +106,47 @@ std::string install_text(const ScheduleInstall& install, const ScheduleRecord& r
            "backup has been made for a while.";
 }
 
-std::string off_text(const std::optional<ScheduleRecord>& was) {
-    if (!was || was->via != ScheduleVia::crontab) {
-        return schedule_status_text(std::nullopt);
+std::string off_text(const ScheduleStatus& off) {
+    if (off.running == ScheduleVia::crontab) {
+        return "Automatic backups are off for Larkspan, but a line in your crontab still runs "
+               "them, keep rules included: remove it with crontab -e.";
     }
-    return "Automatic backups are off for Larkspan. If you added the line it gave you to your "
-           "crontab, that line still runs them, keep rules included: remove it with crontab -e.";
+    if (off.running) {
+        return "Automatic backups are off for Larkspan, but they still run " +
+               scheduler_words(*off.running) + ".";
+    }
+    return "Automatic backups are off.";
 }
 
-std::string schedule_status_text(const std::optional<ScheduleRecord>& record) {
+std::string schedule_status_text(const ScheduleStatus& status) {
+    const std::optional<ScheduleRecord>& record = status.record;
+    if (status.running && record) {
+        return "Automatic backups are on: " + settings_text(record->settings) + ", " +
+               scheduler_words(*status.running) + ".";
+    }
+    if (status.running) {
+        return "Automatic backups are on, " + scheduler_words(*status.running) +
+               ", but what they were turned on with is not known here. \"larkspan schedule "
+               "off\" turns them off; \"larkspan schedule daily\" (or hourly, weekly) sets them "
+               "anew.";
+    }
     if (!record) {
         return "Automatic backups are off.";
     }
-    std::string text = "Automatic backups are on: " + interval_word(record->settings.interval);
-    if (record->settings.keep.any()) {
-        text += ", keeping " + keep_rules_text(record->settings.keep);
-    } else {
-        text += ", keeping every backup";
-    }
-    return text + ", " + scheduler_words(record->via) + ".";
+    return "Automatic backups are off: they were turned on (" + settings_text(record->settings) +
+           ") " + scheduler_words(record->via) + ", but " + not_running(record->via) + ". \"" +
+           turn_on_command(record->settings) + "\" turns them on again.";
 }
 
 std::string last_run_text(const std::vector<store::RunRecord>& runs) {
     return runs.empty() ? "No automatic run yet."
                         : "Last automatic run: " + store::run_text(runs.back());
+}
+
+std::string results_not_written(const std::error_code& error) {
+    return "larkspan: the results could not be written: " +
+           (error == std::errc::bad_file_descriptor ? std::string("standard output was closed")
+                                                    : error.message());
 }
 
 std::string verify_report(const fs::path& backup, const VerifyResult& result) {
@@ -153,7 +215,8 @@ std::string verify_report(const fs::path& backup, const VerifyResult& result) {
     return text + "\n" + lines;
 }
 
-std::string show_text(const store::Backup& backup, const BackupContents& contents) {
+std::string show_text(const store::Backup& backup, const BackupContents& contents,
+                      const BrowserKind& browser) {
     const browser_files::BackupSummary& summary = contents.summary;
     std::string out = text::backup_and_time(backup) + "\n";
     if (summary.profiles.empty()) {
@@ -175,8 +238,8 @@ std::string show_text(const store::Backup& backup, const BackupContents& content
                    text::profile_counts(profile) + "\n";
         }
     }
-    if (const std::string browser = text::browser_line(summary); !browser.empty()) {
-        out += browser + "\n";
+    if (const std::string line = text::browser_line(summary, browser); !line.empty()) {
+        out += line + "\n";
     }
     out += text::key_line(contents.key_matches) + "\n";
     if (!contents.recorded) {
@@ -211,11 +274,12 @@ std::string bookmark_diff_text(const std::string& profile, const std::string& ol
 }
 
 std::string restore_profile_question(const store::Backup& backup, const std::string& profile,
-                                     const fs::path& data_folder, std::optional<bool> key_matches) {
-    std::string question = "Restore the profile folder \"" + profile + "\" of " +
-                           text::backup_and_time(backup) + " in place of the one in " +
-                           store::display_path(data_folder) +
-                           "? Every other profile stays as it is.";
+                                     const fs::path& data_folder, const BrowserKind& browser,
+                                     std::optional<bool> key_matches) {
+    std::string question =
+        "Restore the profile folder \"" + profile + "\" of " + text::backup_and_time(backup) +
+        " in place of the one in " + text::data_folder_words(&browser) + " " +
+        store::display_path(data_folder) + "? Every other profile stays as it is.";
     if (key_matches == false) {
         question += std::string("\n") + text::key_warning;
     }

@@ -5,6 +5,13 @@
 namespace larkspan::cli {
 
 void SystemConsole::out(std::string_view text) {
+    if (out_unusable_) {
+        // Where the results were to go, nobody reads: a script must not take that for none.
+        if (!text.empty() && !out_error_) {
+            out_error_ = std::make_error_code(std::errc::bad_file_descriptor);
+        }
+        return;
+    }
     if (const std::error_code error = platform::write_text(platform::Stream::out, text);
         error && !out_error_) {
         out_error_ = error;

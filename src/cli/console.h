@@ -28,9 +28,11 @@ class Console {
     virtual std::optional<std::string> read_line(std::stop_token stop) = 0;
 };
 
-// The program's own standard streams.
+// The program's own standard streams. A result written to an output that was closed at
+// the start (`out_unusable`) goes nowhere, and out_error says so.
 class SystemConsole final : public Console {
   public:
+    explicit SystemConsole(bool out_unusable = false) : out_unusable_(out_unusable) {}
     void out(std::string_view text) override;
     void err(std::string_view text) override;
     std::error_code out_error() const override { return out_error_; }
@@ -39,6 +41,7 @@ class SystemConsole final : public Console {
     std::optional<std::string> read_line(std::stop_token stop) override;
 
   private:
+    bool out_unusable_;
     std::error_code out_error_;
 };
 

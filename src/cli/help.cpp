@@ -33,19 +33,28 @@ constexpr const char* keep_options =
     "                     A backup is kept if any rule keeps it; the newest is the\n"
     "                     one made last. Only backups with the program's manifest are\n"
     "                     removed, never the newest, a folder put there by hand (even\n"
-    "                     one named like a backup), or one a restore reads from. With\n"
-    "                     no rule, nothing is removed.\n";
+    "                     one named like a backup), or one a restore or a verify\n"
+    "                     reads from. With no rule, nothing is removed.\n";
 
 constexpr const char* general_options =
     "  -q, --quiet        print only errors and warnings\n"
     "  -y, --yes          do not ask before restoring, deleting or replacing a file\n"
     "  -h, --help         show help\n";
 
+constexpr const char* browser_options =
+    "  --browser ID       the browser whose backups to work on (larkspan browsers lists\n"
+    "                     those here); without it, the one chosen last in the window,\n"
+    "                     else Google Chrome, else the only one found\n";
+
 std::string common_options() {
     return std::string(
                "Options:\n"
                "  --backup-root DIR  use DIR as the backup folder for this run only (the\n"
                "                     saved place is not changed)\n") +
+           browser_options +
+           "  --data-folder DIR  the browser's data folder is DIR (a portable browser's;\n"
+           "                     with --browser for its kind). Its processes are those of\n"
+           "                     that browser's program that run from no usual install\n" +
            general_options;
 }
 
@@ -55,13 +64,16 @@ std::string help_text(std::optional<Command> command) {
     if (!command) {
         return "Usage: larkspan [COMMAND] [OPTIONS]\n"
                "\n"
-               "Backs up and restores the Google Chrome data folder (\"User Data\"). With no\n"
-               "command it opens the Larkspan window; with one it works without a window:\n"
+               "Backs up and restores the data folder (\"User Data\") of a Chromium browser:\n"
+               "Google Chrome (and its Beta, Dev and Canary), Chromium, Microsoft Edge (and\n"
+               "its Beta and Dev), Brave or Vivaldi. With no command it opens the Larkspan\n"
+               "window; with one it works without a window:\n"
                "\n"
-               "  backup              end Chrome and back its data folder up into a new backup\n"
+               "  backup              close the browser and back its data folder up into a new\n"
+               "                      backup (its caches left out), then start it again\n"
                "  list [--json]       list the backups, newest first, with their sizes\n"
-               "  restore NAME        end Chrome and put the backup NAME in place of its data\n"
-               "                      folder\n"
+               "  restore NAME        close the browser and put the backup NAME in place of\n"
+               "                      its data folder, then start it again\n"
                "  restore --latest    the same with the newest backup\n"
                "  delete NAME         delete the backup NAME\n"
                "  prune               delete old backups by a keep policy\n"
@@ -76,6 +88,7 @@ std::string help_text(std::optional<Command> command) {
                "                      the bookmarks of a backup, to import into the browser\n"
                "  bookmarks diff OLDER [NEWER]\n"
                "                      the bookmarks added, removed and moved since a backup\n"
+               "  browsers [--json]   list the browsers found here, with their places\n"
                "\n" +
                common_options() +
                "      --version      show the version\n"
@@ -90,15 +103,22 @@ std::string help_text(std::optional<Command> command) {
         case Command::backup:
             return "Usage: larkspan backup [OPTIONS]\n"
                    "\n"
-                   "Ends Chrome, then copies its whole data folder into a new backup named after\n"
-                   "the moment (Chrome_YYYY-MM-DD_HH-MM-SS), exactly as the window's Backup\n"
-                   "button does: unchanged files are linked to the newest backup, and the backup\n"
-                   "gets its name only once it is complete and on the disk. Prints the new\n"
-                   "backup's name on standard output.\n"
+                   "Closes the browser, then copies its data folder into a new backup named\n"
+                   "after the browser and the moment (Chrome_YYYY-MM-DD_HH-MM-SS for Google\n"
+                   "Chrome, Edge_... for Microsoft Edge), exactly as the window's Backup button\n"
+                   "does: unchanged files are linked to the newest backup, and the backup gets\n"
+                   "its name only once it is complete and on the disk. The browser's caches\n"
+                   "(Cache, Code Cache, GPUCache, ... of each profile, ShaderCache, ...) are\n"
+                   "left out: it makes them anew. The browser is asked to close as closing its\n"
+                   "windows does, and ended by force only when it has not closed within 10\n"
+                   "seconds; once the copy is done it is started again as it ran, with its last\n"
+                   "session. Prints the new backup's name on standard output.\n"
                    "\n" +
                    common_options() +
-                   "  --if-browser-closed  back up only if Chrome is not running: end nothing,\n"
-                   "                     take no backup and exit 3 when it is\n"
+                   "  --with-caches      back the caches up too\n"
+                   "  --no-reopen        leave the browser closed afterwards\n"
+                   "  --if-browser-closed  back up only if the browser is not running: end\n"
+                   "                     nothing, take no backup and exit 3 when it is\n"
                    "  --if-older-than DURATION  back up only if the newest backup the program\n"
                    "                     made is at least that old (20h, 1d, 7d, 1d12h)\n"
                    "  --scheduled        a run the system started: background priority, and a\n"
@@ -117,15 +137,18 @@ std::string help_text(std::optional<Command> command) {
                    "frees; counting it reads every file's entry), \"files\", \"made_at\" (the\n"
                    "local time of the moment the backup was made, ISO 8601 with the offset from\n"
                    "UTC of that moment, or null for a folder the program did not make) and\n"
-                   "\"verified\" (whether it has a manifest to be checked against).\n"
+                   "\"verified\" (whether it has a manifest to be checked against) and\n"
+                   "\"caches_left_out\" (whether the backup left the browser's caches out).\n"
                    "\n" +
                    common_options() + "  --json             print JSON\n\n" + exit_codes();
         case Command::restore:
             return "Usage: larkspan restore NAME [OPTIONS]\n"
                    "       larkspan restore --latest [OPTIONS]\n"
                    "\n"
-                   "Ends Chrome and puts the backup NAME (or the newest, with --latest) in place\n"
-                   "of Chrome's data folder, as the window's Restore buttons do: the backup is\n"
+                   "Closes the browser and puts the backup NAME (or the newest, with --latest) in\n"
+                   "place of its data folder, as the window's Restore buttons do, then starts it\n"
+                   "again as it ran. Caches a backup left out stay absent: the browser makes them\n"
+                   "anew. The backup is\n"
                    "copied beside the data folder, and the two are swapped only once the copy is\n"
                    "complete and on the disk. Asks first on a terminal; elsewhere it needs --yes.\n"
                    "The newest is the backup the list shows first, as for Restore Latest: a\n"
@@ -143,12 +166,15 @@ std::string help_text(std::optional<Command> command) {
                    "passwords and cookies will not open.\n"
                    "\n" +
                    common_options() + "  --latest           restore the newest backup\n" +
-                   "  --profile FOLDER   restore that profile folder alone\n\n" + exit_codes();
+                   "  --profile FOLDER   restore that profile folder alone\n"
+                   "  --no-reopen        leave the browser closed afterwards\n\n" +
+                   exit_codes();
         case Command::remove:
             return "Usage: larkspan delete NAME [OPTIONS]\n"
                    "\n"
                    "Deletes the backup NAME: it leaves the list at once, then is removed. Asks\n"
-                   "first on a terminal; elsewhere it needs --yes.\n"
+                   "first on a terminal; elsewhere it needs --yes. Refused while a restore or a\n"
+                   "verify, of this program or another, reads the backup.\n"
                    "\n" +
                    common_options() + "\n" + exit_codes();
         case Command::prune:
@@ -170,12 +196,17 @@ std::string help_text(std::optional<Command> command) {
                    "on, with what, and how the last automatic run ended. The system starts\n"
                    "'larkspan backup --if-browser-closed --if-older-than ...' every hour and at\n"
                    "log-in (a crontab line: every hour only): a backup is taken into the saved\n"
-                   "backup folder at the first moment Chrome is closed once the interval has\n"
-                   "passed, and old backups are pruned by the keep options. Linux: systemd user\n"
-                   "units (or, without a user service manager, a crontab line to add); Windows:\n"
-                   "a task of the user's own Task Scheduler.\n"
+                   "backup folder at the first moment the browser is closed once the interval\n"
+                   "has passed, and old backups are pruned by the keep options. Linux: systemd\n"
+                   "user units (or, without a user service manager, a crontab line to add);\n"
+                   "Windows: a task of the user's own Task Scheduler. Whether they are on is\n"
+                   "asked of the system each time: the timer enabled with its units in place, a\n"
+                   "line in the crontab (crontab -l), the task there and enabled. Each browser\n"
+                   "has a schedule of its own (--browser). An automatic run never ends the\n"
+                   "browser, nor starts it.\n"
                    "\n" +
-                   std::string(keep_options) + "Options:\n" + general_options + "\n" + exit_codes();
+                   std::string(keep_options) + "Options:\n" + browser_options + general_options +
+                   "\n" + exit_codes();
         case Command::verify:
             return "Usage: larkspan verify [NAME | --all] [OPTIONS]\n"
                    "\n"
@@ -228,6 +259,17 @@ std::string help_text(std::optional<Command> command) {
                    "                     \"moved\": objects with \"url\", \"title\", \"folder\"\n"
                    "                     and, for a move, \"from_folder\"\n\n" +
                    exit_codes();
+        case Command::browsers:
+            return "Usage: larkspan browsers [--json]\n"
+                   "\n"
+                   "Lists the browsers whose data folders are here, each with its id (what\n"
+                   "--browser takes), its name, its data folder, its backup folder and whether\n"
+                   "it runs now. With --json: an array of objects with \"id\", \"name\",\n"
+                   "\"data_folder\", \"backup_folder\" and \"running\".\n"
+                   "\n"
+                   "Options:\n"
+                   "  --json             print JSON\n" +
+                   std::string(general_options) + "\n" + exit_codes();
         case Command::window:
         case Command::help:
         case Command::version:

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/browser_files/browser_json.h"
-#include "store/backup_name.h"
+#include "store/backup/backup_name.h"
 
 namespace larkspan::cli::json {
 

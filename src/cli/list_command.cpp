@@ -1,12 +1,13 @@
 #include "cli/command_support.h"
 #include "cli/json.h"
-#include "store/path_text.h"
+#include "store/backup/backup_totals.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
-int list_command(const Invocation& invocation, CommandContext& context) {
+int list_command(const Invocation& invocation, CommandContext& context,
+                 const BackupService& service) {
     try {
-        const BackupService service = service_of(invocation, context);
         const auto backups = service.list();
         std::string output;
         nlohmann::ordered_json listed = nlohmann::ordered_json::array();
@@ -18,7 +19,8 @@ int list_command(const Invocation& invocation, CommandContext& context) {
                                     "\n");
             }
             if (!invocation.json) {
-                output += store::list_entry(backup.name, totals.bytes) + "\n";
+                output += store::list_entry(backup.name, totals.bytes) +
+                          (totals.left_out > 0 ? text::caches_left_out_note : "") + "\n";
                 continue;
             }
             const auto made_at = backup.made_at ? json::local_time(*backup.made_at) : std::nullopt;
@@ -33,13 +35,14 @@ int list_command(const Invocation& invocation, CommandContext& context) {
                 {"made_at",
                  made_at ? nlohmann::ordered_json(*made_at) : nlohmann::ordered_json(nullptr)},
                 {"verified", totals.manifest.kind == store::ManifestState::Kind::whole},
+                {"caches_left_out", totals.left_out > 0},
             });
         }
         context.console.out(invocation.json ? json::text(listed) : output);
         return exit_code::done;
     } catch (...) {
         context.console.err(std::string(text::cannot_read_root) + " " +
-                            text::describe_current_failure() + "\n");
+                            text::describe_current_failure(context.places.browser) + "\n");
         return exit_code_of_failure(context);
     }
 }

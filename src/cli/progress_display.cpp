@@ -1,8 +1,8 @@
 #include "cli/progress_display.h"
 
 #include "core/texts.h"
-#include "store/folder_size.h"
-#include "store/number_text.h"
+#include "store/text/number_text.h"
+#include "store/text/size_text.h"
 
 namespace larkspan::cli {
 
@@ -35,8 +35,10 @@ std::size_t width_of(const std::string& text) {
 
 }  // namespace
 
-ProgressDisplay::ProgressDisplay(Console& console, bool quiet, Clock clock)
+ProgressDisplay::ProgressDisplay(Console& console, const BrowserKind& browser, bool quiet,
+                                 Clock clock)
     : console_(console),
+      browser_(browser),
       quiet_(quiet),
       terminal_(console.err_is_terminal()),
       clock_(std::move(clock)),
@@ -65,7 +67,7 @@ void ProgressDisplay::stage(Stage stage) {
     clear();
     checking_ = stage == Stage::checking;
     if (!checking_) {  // a check is announced by its command, naming the backup
-        console_.err(text::stage(stage) + "\n");
+        console_.err(text::stage(stage, browser_) + "\n");
     }
 }
 

@@ -18,7 +18,9 @@ class ProgressDisplay final : public ProgressSink {
   public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    ProgressDisplay(Console& console, bool quiet, Clock clock = std::chrono::steady_clock::now);
+    // Names `browser` where a stage does ("Closing Chrome...").
+    ProgressDisplay(Console& console, const BrowserKind& browser, bool quiet,
+                    Clock clock = std::chrono::steady_clock::now);
 
     void stage(Stage stage) override;
     void copied(const store::CopyProgress& progress) override;
@@ -31,6 +33,7 @@ class ProgressDisplay final : public ProgressSink {
 
   private:
     Console& console_;
+    const BrowserKind& browser_;
     const bool quiet_;
     const bool terminal_;
     const Clock clock_;

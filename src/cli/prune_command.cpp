@@ -1,12 +1,13 @@
 #include "cli/command_support.h"
-#include "store/path_text.h"
+#include "core/prune.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
-int prune_command(const Invocation& invocation, CommandContext& context) {
-    ProgressDisplay display(context.console, invocation.quiet);
+int prune_command(const Invocation& invocation, CommandContext& context,
+                  const BackupService& service) {
+    ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     try {
-        const BackupService service = service_of(invocation, context);
         const PrunePlan plan = service.plan_prune(invocation.keep);
         if (invocation.dry_run) {
             for (std::size_t i = 0; i < plan.backups.size(); ++i) {

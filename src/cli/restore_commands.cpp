@@ -1,35 +1,37 @@
 #include "cli/command_support.h"
-#include "store/path_text.h"
+#include "store/fault/error.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
 namespace fs = std::filesystem;
 
-int restore_command(const Invocation& invocation, CommandContext& context) {
-    ProgressDisplay display(context.console, invocation.quiet);
+int restore_command(const Invocation& invocation, CommandContext& context,
+                    const BackupService& service) {
+    ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     try {
-        const BackupService service = service_of(invocation, context);
         const store::Backup backup = chosen_backup(service, invocation);
         const std::optional<bool> key_matches = service.key_matches(backup);
         const std::string question =
-            invocation.profile ? restore_profile_question(backup, *invocation.profile,
-                                                          service.data_folder(), key_matches)
-                               : text::restore_question(backup, service.data_folder(), key_matches);
+            invocation.profile
+                ? restore_profile_question(backup, *invocation.profile, service.data_folder(),
+                                           service.browser(), key_matches)
+                : text::restore_question(backup, service.data_folder(), service.browser(),
+                                         key_matches);
         if (key_matches == false && invocation.yes && !invocation.quiet) {
             context.console.err(std::string(text::key_warning) + "\n");  // unasked, still said
         }
         if (!confirmed(context, invocation, question, "Not restored")) {
             return refused_exit_code(context);
         }
-        recover(context, service, invocation.quiet);
         // A backup whose manifest cannot be trusted is restored unchecked only when a person
         // says so, --yes or not; without one to ask, it is refused.
         const AskUnchecked ask = [&](const UncheckedRestore& question) {
             display.clear();
-            return asked(
-                context,
-                text::restore_unchecked_question(question.backup, question.problem, question.code),
-                "Not restored");
+            return asked(context,
+                         text::restore_unchecked_question(question.backup, question.problem,
+                                                          question.code, service.browser()),
+                         "Not restored");
         };
         const AskUnchecked asking = can_ask(context) ? ask : nullptr;
         RestoreResult result = invocation.profile
@@ -42,10 +44,12 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
         display.clear();
         context.console.out(store::utf8(backup.name) + "\n");
         if (!invocation.quiet) {
-            context.console.err((invocation.profile ? text::profile_restore_complete_status(
-                                                          *invocation.profile, result.links)
-                                                    : text::restore_complete_status(result.links)) +
-                                "\n");
+            context.console.err(
+                (invocation.profile
+                     ? text::profile_restore_complete_status(*invocation.profile, result.links,
+                                                             result.caches_left_out)
+                     : text::restore_complete_status(result.links, result.caches_left_out)) +
+                "\n");
         }
         if (!result.links.empty()) {
             context.console.err(text::links_restored_warning(result.links) + "\n");
@@ -61,10 +65,10 @@ int restore_command(const Invocation& invocation, CommandContext& context) {
     }
 }
 
-int delete_command(const Invocation& invocation, CommandContext& context) {
-    ProgressDisplay display(context.console, invocation.quiet);
+int delete_command(const Invocation& invocation, CommandContext& context,
+                   const BackupService& service) {
+    ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     try {
-        const BackupService service = service_of(invocation, context);
         const store::Backup backup = chosen_backup(service, invocation);
         service.check_deletable(backup);
         if (!confirmed(context, invocation, text::delete_question(backup), "Not deleted")) {

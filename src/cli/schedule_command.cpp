@@ -1,15 +1,22 @@
 #include "cli/command_support.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
-int schedule_command(const Invocation& invocation, CommandContext& context) {
-    const BackupService service(context.places, context.fs);
+int schedule_command(const Invocation& invocation, CommandContext& context,
+                     const BackupService& service) {
     if (!invocation.schedule) {
-        context.console.out(
-            schedule_status_text(service.schedule()) + "\n" + last_run_text(service.runs(1)) +
-            "\nThe log of automatic runs: " + store::utf8(context.places.run_log) + "\n");
-        return exit_code::done;
+        try {
+            const std::unique_ptr<Scheduler> scheduler = context.scheduler();
+            context.console.out(schedule_status_text(service.schedule_status(*scheduler)) + "\n" +
+                                last_run_text(service.runs(1)) + "\nThe log of automatic runs: " +
+                                store::utf8(context.places.run_log) + "\n");
+            return exit_code::done;
+        } catch (...) {
+            context.console.err("Could not tell whether automatic backups are on: " +
+                                text::describe_current_failure() + "\n");
+            return exit_code::failed;
+        }
     }
     try {
         const std::unique_ptr<Scheduler> scheduler = context.scheduler();
@@ -24,8 +31,8 @@ int schedule_command(const Invocation& invocation, CommandContext& context) {
         context.console.out(install_text(on.install, on.record) + "\n");
         return exit_code::done;
     } catch (...) {
-        context.console.err(
-            "Could not change the automatic backups: " + text::describe_current_failure() + "\n");
+        context.console.err("Could not change the automatic backups: " +
+                            text::describe_current_failure(context.places.browser) + "\n");
         return exit_code::failed;
     }
 }

@@ -1,6 +1,6 @@
 #include "cli/command_support.h"
 #include "cli/json.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -29,17 +29,17 @@ nlohmann::ordered_json contents_json(const store::Backup& backup, const BackupCo
 
 }  // namespace
 
-int show_command(const Invocation& invocation, CommandContext& context) {
+int show_command(const Invocation& invocation, CommandContext& context,
+                 const BackupService& service) {
     try {
-        const BackupService service = service_of(invocation, context);
         const store::Backup backup = chosen_backup(service, invocation);
         const BackupContents contents = service.contents(backup);
         context.console.out(invocation.json ? json::text(contents_json(backup, contents))
-                                            : show_text(backup, contents));
+                                            : show_text(backup, contents, service.browser()));
         return exit_code::done;
     } catch (...) {
-        context.console.err("Could not read the backup: " + text::describe_current_failure() +
-                            "\n");
+        context.console.err("Could not read the backup: " +
+                            text::describe_current_failure(context.places.browser) + "\n");
         return exit_code_of_failure(context);
     }
 }

@@ -1,6 +1,8 @@
 #include <optional>
 
 #include "cli/command_support.h"
+#include "store/text/number_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -24,15 +26,15 @@ std::vector<store::Backup> chosen_backups(const BackupService& service,
 
 }  // namespace
 
-int verify_command(const Invocation& invocation, CommandContext& context) {
+int verify_command(const Invocation& invocation, CommandContext& context,
+                   const BackupService& service) {
     // Out here, so that a stop or a failure clears its line before it is said.
     std::optional<ProgressDisplay> display;
     try {
-        const BackupService service = service_of(invocation, context);
         bool all_match = true;
         bool any_damaged = false;
         for (const store::Backup& backup : chosen_backups(service, invocation)) {
-            display.emplace(context.console, invocation.quiet);
+            display.emplace(context.console, service.browser(), invocation.quiet);
             if (!invocation.quiet) {
                 context.console.err(text::checking(backup.name) + "\n");
             }

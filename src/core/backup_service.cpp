@@ -1,14 +1,14 @@
 #include "core/backup_service.h"
 
 #include "core/texts.h"
-#include "store/backup_check.h"
-#include "store/backup_copy.h"
-#include "store/disk_space.h"
-#include "store/error.h"
-#include "store/folders.h"
-#include "store/overlap.h"
-#include "store/stopped.h"
-#include "store/work_folders.h"
+#include "store/backup/backup_check.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
+#include "store/fs/disk_space.h"
+#include "store/fs/overlap.h"
+#include "store/fs/whole_paths.h"
 
 namespace larkspan {
 
@@ -35,11 +35,11 @@ bool BackupService::has_data_folder() const {
 }
 
 void BackupService::check_root() const {
-    if (store::folders_overlap(root_, places_.data_folder)) {
+    if (store::folders_overlap(*fs_, root_, places_.data_folder)) {
         throw store::Error(store::fault::RootOverlapsData{places_.data_folder});
     }
     for (const auto& work : store::restore_work_folders(places_.data_folder)) {
-        if (store::folders_overlap(root_, work)) {
+        if (store::folders_overlap(*fs_, root_, work)) {
             throw store::Error(store::fault::RootInRestoreWork{work});
         }
     }
@@ -68,14 +68,18 @@ store::Recovery BackupService::recover() const {
     return store::recover_restore(*fs_, places_.data_folder);
 }
 
+bool BackupService::cut_off_restore_left() const noexcept {
+    return store::cut_off_restore_left(*fs_, places_.data_folder);
+}
+
 std::vector<store::Backup> BackupService::list() const {
     check_root();
-    return store::list_backups(*fs_, root_);
+    return store::list_backups(*fs_, root_, places_.browser->backup_word);
 }
 
 std::optional<store::Backup> BackupService::find(const fs::path& name) const {
     check_root();
-    return store::find_backup(*fs_, root_, name);
+    return store::find_backup(*fs_, root_, name, places_.browser->backup_word);
 }
 
 store::Backup BackupService::named(const fs::path& name) const {
@@ -94,11 +98,11 @@ store::Backup BackupService::latest() const {
 }
 
 std::optional<store::Backup> BackupService::newest_made() const {
-    return store::newest_made_backup(*fs_, root_);
+    return store::newest_made_backup(*fs_, root_, places_.browser->backup_word);
 }
 
 store::Backup BackupService::backup_at(const fs::path& path) const {
-    return store::backup_at(*fs_, path);
+    return store::backup_at(*fs_, path, places_.browser->backup_word);
 }
 
 std::optional<store::BackupTotals> BackupService::totals(const fs::path& backup,
@@ -111,20 +115,26 @@ std::uintmax_t BackupService::unique_bytes(const store::Backup& backup) const {
 }
 
 void BackupService::check_deletable(const store::Backup& backup) const {
-    if (store::folders_overlap(backup.path, places_.data_folder)) {
+    if (store::folders_overlap(*fs_, backup.path, places_.data_folder)) {
         // Through a link, or a backup root around the data folder: never the live data.
         throw store::Error(store::fault::BackupOverlapsData{backup.path});
+    }
+    if (const auto reader = store::reader_of(*fs_, backup.path)) {
+        throw store::Error(store::fault::BackupBeingRead{backup.path, *reader});
     }
 }
 
 void BackupService::delete_backup(const store::Backup& backup, const Job&) const {
     check_deletable(backup);
+    // Asked again, and held, until it is gone: a reader that starts meanwhile finds no
+    // backup, rather than one losing its files as it reads them.
+    const store::ReadersHeldOff held(*fs_, backup.path);
     store::delete_backup(*fs_, backup.path);  // a link to a folder goes as a link
 }
 
 PrunePlan BackupService::plan_prune(const KeepRules& rules, const fs::path& just_made) const {
     check_root();
-    return larkspan::plan_prune(*fs_, root_, rules, just_made);
+    return larkspan::plan_prune(*fs_, root_, places_.browser->backup_word, rules, just_made);
 }
 
 PruneResult BackupService::prune(
@@ -134,14 +144,23 @@ PruneResult BackupService::prune(
     result.free_before = store::free_space(*fs_, root_);
     for (std::size_t i = 0; i < plan.backups.size(); ++i) {
         const store::Backup& backup = plan.backups[i];
-        // Asked again at the last moment: a restore may have begun to read it since.
-        if (plan.decisions[i].keep() || store::being_read(*fs_, backup.path)) {
+        if (plan.decisions[i].keep()) {
             continue;
         }
         if (job.stop.token().stop_requested()) {
             throw store::Stopped();
         }
-        delete_backup(backup, job);
+        try {
+            delete_backup(backup, job);
+        } catch (const store::Error& error) {
+            // A reader began on it since the plan: it stays, as one in use. Another program
+            // removes it, or has: not there, so not this prune's to count.
+            if (error.is<store::fault::BackupBeingRead>() ||
+                error.is<store::fault::BackupMissing>()) {
+                continue;
+            }
+            throw;
+        }
         result.removed.push_back(backup);
         if (removed_one) {
             removed_one(backup);
@@ -152,6 +171,8 @@ PruneResult BackupService::prune(
 }
 
 VerifyResult BackupService::verify(const store::Backup& backup, const Job& job) const {
+    // No deletion or prune removes it while its files are read.
+    const store::ReadingClaim reading(*fs_, backup.path, store::BackupReader::verify);
     VerifyResult result;
     const store::ManifestRead manifest = store::read_manifest(*fs_, backup.path);
     result.manifest = manifest.state;
@@ -169,17 +190,22 @@ VerifyResult BackupService::verify(const store::Backup& backup, const Job& job) 
 }
 
 std::vector<store::RunRecord> BackupService::runs(std::size_t count) const {
-    return store::read_runs(places_.run_log, count);
+    return store::read_runs(*fs_, places_.run_log, count);
 }
 
 std::optional<ScheduleRecord> BackupService::schedule() const {
-    return load_schedule(places_.schedule_file);
+    return load_schedule(*fs_, places_.schedule_file);
+}
+
+ScheduleStatus BackupService::schedule_status(Scheduler& scheduler) const {
+    return {schedule(), scheduler.installed()};
 }
 
 BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
                                                           const ScheduleSettings& settings) const {
     const std::optional<ScheduleRecord> earlier = schedule();
-    const ScheduleInstall install = scheduler.install(automatic_run_arguments(settings));
+    const ScheduleInstall install =
+        scheduler.install(automatic_run_arguments(settings, *places_.browser));
     const ScheduleRecord record{
         settings, install.via,
         std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now())};
@@ -187,30 +213,35 @@ BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
     // installed again, or removed, before the failure goes on: the system never runs what
     // the record, which `schedule` and the window's warning go by, does not say.
     try {
-        save_schedule(places_.schedule_file, record);
+        save_schedule(*fs_, places_.schedule_file, record);
     } catch (...) {
-        const std::string why = text::describe_current_failure();
+        const std::string why = text::describe_current_failure(places_.browser);
         try {
             if (earlier) {
-                scheduler.install(automatic_run_arguments(earlier->settings));
+                scheduler.install(automatic_run_arguments(earlier->settings, *places_.browser));
             } else {
                 scheduler.remove();
             }
         } catch (...) {
             throw ScheduleError(why +
                                 "; and the earlier automatic backups could not be put back: " +
-                                text::describe_current_failure());
+                                text::describe_current_failure(places_.browser));
         }
         throw;
     }
     return {install, record};
 }
 
-std::optional<ScheduleRecord> BackupService::turn_off_schedule(Scheduler& scheduler) const {
-    const std::optional<ScheduleRecord> was = schedule();
+ScheduleStatus BackupService::turn_off_schedule(Scheduler& scheduler) const {
+    ScheduleStatus off{schedule(), std::nullopt};
     scheduler.remove();
-    forget_schedule(places_.schedule_file);
-    return was;
+    forget_schedule(*fs_, places_.schedule_file);
+    try {
+        off.running = scheduler.installed();
+    } catch (const ScheduleError&) {
+        // Off as far as the program can turn them off; what else runs them is not known.
+    }
+    return off;
 }
 
 std::optional<StartupWarning> BackupService::take_startup_warning(
@@ -220,11 +251,11 @@ std::optional<StartupWarning> BackupService::take_startup_warning(
     }
     std::optional<StartupWarning> warning =
         startup_warning(schedule(), runs(warning_runs_needed), now,
-                        read_warned_marker(places_.warning_marker), places_.run_log);
+                        read_warned_marker(*fs_, places_.warning_marker), places_.run_log);
     if (warning) {
         try {
-            write_warned_marker(places_.warning_marker, warning->key);
-        } catch (const fs::filesystem_error&) {
+            write_warned_marker(*fs_, places_.warning_marker, warning->key);
+        } catch (...) {
             // Then the next start warns again: better twice than never.
         }
     }

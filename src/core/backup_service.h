@@ -22,15 +22,15 @@
 #include "core/schedule_file.h"
 #include "core/scheduler.h"
 #include "core/startup_warning.h"
-#include "store/backup_totals.h"
-#include "store/catalogue.h"
-#include "store/file_problem.h"
-#include "store/file_system.h"
-#include "store/location_file.h"
-#include "store/manifest_file.h"
-#include "store/run_log.h"
-#include "store/skipped_file.h"
-#include "store/staged_restore.h"
+#include "store/backup/backup_totals.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/manifest_file.h"
+#include "store/fault/file_problem.h"
+#include "store/fault/skipped_file.h"
+#include "store/fs/file_system.h"
+#include "store/restore/staged_restore.h"
+#include "store/settings/location_file.h"
+#include "store/settings/run_log.h"
 
 // The one way in: what every front end (the windows, the command line) asks of the program,
 // asked the same way. One browser's data folder and the backups of it under one backup
@@ -42,9 +42,19 @@ struct BackupResult {
     store::Backup backup;  // the new backup, complete and on the disk
     // Files and folders it could not copy, and linked folders it holds as links only.
     std::vector<store::SkippedFile> skipped;
+    // The cache folders it left out, by path within the data folder, as its manifest names
+    // them.
+    std::vector<std::filesystem::path> left_out;
 
     // Whether it left files out (linked folders kept as links are no loss).
     bool left_files_out() const { return skipped.size() > store::kept_links(skipped); }
+};
+
+// What a backup holds.
+struct BackupOptions {
+    // The browser's caches too (CacheFolders): by default they are left out, as the browser
+    // makes them anew and they are the largest part of a profile that changes the most.
+    bool with_caches = false;
 };
 
 // What an automatic run, or a backup with keep rules, asks of a backup.
@@ -57,6 +67,7 @@ struct BackupRequest {
     KeepRules keep;
     // A run the system's scheduler started: its outcome goes into the log of automatic runs.
     bool scheduled = false;
+    BackupOptions options = {};
 };
 
 struct BackupRun {
@@ -85,6 +96,13 @@ struct BackupEvents {
     std::function<void(const std::string& why)> log_failed;
 };
 
+// How automatic backups stand: what they were turned on with, as remembered, and who runs
+// them now, as the system says. They are on only where the system runs them.
+struct ScheduleStatus {
+    std::optional<ScheduleRecord> record;
+    std::optional<ScheduleVia> running;
+};
+
 // A backup whose manifest cannot be trusted, and why: its files cannot be checked.
 struct UncheckedRestore {
     std::filesystem::path backup;  // its name
@@ -106,6 +124,9 @@ struct RestoreResult {
     std::unique_ptr<store::SetAsideDataFolder> previous;
     // The linked folders put back as links: what they lead to was not in the backup.
     std::vector<store::SkippedFile> links;
+    // How many cache folders the backup left out, as its manifest says: not put back, the
+    // browser makes them anew.
+    std::size_t caches_left_out = 0;
 };
 
 // What a backup holds, as its summary says (core/browser_files/backup_summary.h).
@@ -169,6 +190,7 @@ class BackupService {
                   std::optional<std::filesystem::path> root = std::nullopt);
 
     const Places& places() const { return places_; }
+    const BrowserKind& browser() const { return *places_.browser; }
     const std::filesystem::path& data_folder() const { return places_.data_folder; }
     const std::filesystem::path& backup_root() const { return root_; }
     // Why the default backup root stands in for the saved one, when the location file is
@@ -200,6 +222,10 @@ class BackupService {
     // reads or replaces it; says what it found. Throws std::filesystem::filesystem_error
     // when it cannot tell, having changed nothing.
     store::Recovery recover() const;
+    // Whether a restore that was cut off (or runs now) left its folders or its journal
+    // beside the data folder; true where that cannot be told. For the words of a recovery
+    // that failed: whether there was a restore to recover at all.
+    bool cut_off_restore_left() const noexcept;
 
     // The backups.
 
@@ -238,8 +264,13 @@ class BackupService {
     // permission from the copy and names it as a backup once it is complete and on the
     // disk, with the summary of what it holds (contents) read from the copy beside the
     // manifest. Stoppable until then. A file at the top of the data folder with the name of
-    // the manifest or the summary is left out, as skipped.
-    BackupResult back_up(const Job& job) const;
+    // the manifest or the summary is left out, as skipped. Unless `options` asks for them,
+    // the browser's cache folders (CacheFolders, with the profiles `Local State` lists) are
+    // left out: neither copied nor counted for the room and the progress, and named in the
+    // manifest. Where it ended the browser, it starts it again as it ran once the copy is
+    // done with the data folder, whether the backup succeeded or not, unless the job says
+    // otherwise.
+    BackupResult back_up(const Job& job, const BackupOptions& options = {}) const;
     // Puts `backup` in place of the data folder: refuses a backup that is gone, empty or
     // overlaps the data folder, checks the room, claims the restore (waiting while backups
     // in other programs read the data folder), ends the browser, copies the backup beside
@@ -250,7 +281,9 @@ class BackupService {
     // unreadable, or one the manifest does not have, refuses the swap (store::Error,
     // Fault::files_damaged). One whose manifest cannot be trusted is restored unchecked
     // only when `ask` says yes; without `ask` it is refused (Fault::manifest_damaged).
-    // Stoppable until the swap.
+    // Stoppable until the swap. Cache folders the backup left out stay absent: the browser
+    // makes them anew. Where it ended the browser, it starts it again as it ran once the
+    // data folder is swapped in or the restore failed, unless the job says otherwise.
     RestoreResult restore(const store::Backup& backup, const Job& job,
                           const AskUnchecked& ask = {}) const;
     // Removes the data folder a restore set aside, then its journal; ends early once `stop`
@@ -259,20 +292,24 @@ class BackupService {
     std::filesystem::path remove_set_aside(store::SetAsideDataFolder& previous,
                                            std::stop_token stop = {}) const;
     // Throws store::Error (Fault::backup_overlaps_data) when `backup` is, holds or lies
-    // inside the data folder, whatever names lead there.
+    // inside the data folder, whatever names lead there; (Fault::backup_being_read) while a
+    // restore or a verify, in this program or another, reads it.
     void check_deletable(const store::Backup& backup) const;
     // Deletes `backup`: out of every list first, then removed. Refuses what
-    // check_deletable refuses.
+    // check_deletable refuses; no restore or verify starts on it meanwhile.
     void delete_backup(const store::Backup& backup, const Job& job) const;
     // What `rules` keep of the backups (core/prune.h); `just_made` stays whatever else says.
     PrunePlan plan_prune(const KeepRules& rules, const std::filesystem::path& just_made = {}) const;
-    // Removes what `plan` does not keep, each as delete_backup removes one; `removed_one`
-    // hears of each once it is gone. Stops between two backups once a stop is asked for.
+    // Removes what `plan` does not keep, each as delete_backup removes one, but for one a
+    // reader took up since the plan, which stays, and one another program removes or has
+    // removed, which is not there: neither counts as removed nor fails the prune.
+    // `removed_one` hears of each this prune removed, once it is gone. Stops between two
+    // backups once a stop is asked for.
     PruneResult prune(const PrunePlan& plan, const Job& job,
                       const std::function<void(const store::Backup&)>& removed_one = {}) const;
     // Reads every file of `backup` and holds it against its manifest, reporting each file
-    // read. Throws store::Stopped once a stop is asked for, filesystem_error when the backup
-    // cannot be read at all.
+    // read; no deletion or prune removes it meanwhile. Throws store::Stopped once a stop is asked
+    // for, filesystem_error when the backup cannot be read at all.
     VerifyResult verify(const store::Backup& backup, const Job& job) const;
 
     // What a backup holds.
@@ -332,8 +369,13 @@ class BackupService {
 
     // The newest `count` runs of the log of automatic runs, oldest first.
     std::vector<store::RunRecord> runs(std::size_t count) const;
-    // What automatic backups were turned on with; nothing when they are off.
+    // What automatic backups were turned on with, as remembered; nothing when they were
+    // turned off, or never on. Whether they run, only the system can say: schedule_status.
     std::optional<ScheduleRecord> schedule() const;
+    // The record, and who runs them now as `scheduler` reads it from the system, afresh:
+    // never the record alone (a timer disabled by hand, a crontab line never added). Throws
+    // ScheduleError where the system cannot tell.
+    ScheduleStatus schedule_status(Scheduler& scheduler) const;
     // Turns automatic backups on with `settings` through `scheduler`, and remembers them;
     // where they cannot be remembered, the earlier schedule is put back (or none) and the
     // failure goes on. Throws ScheduleError or std::filesystem::filesystem_error.
@@ -342,8 +384,9 @@ class BackupService {
         ScheduleRecord record;  // as remembered
     };
     ScheduleOn turn_on_schedule(Scheduler& scheduler, const ScheduleSettings& settings) const;
-    // Turns them off, and forgets them; returns what they were.
-    std::optional<ScheduleRecord> turn_off_schedule(Scheduler& scheduler) const;
+    // Turns them off, and forgets them; returns what they were, and who runs them still (a
+    // line in the user's crontab is the user's to remove), where the system can tell.
+    ScheduleStatus turn_off_schedule(Scheduler& scheduler) const;
     // The warning the window owes at its start that automatic backups stopped working, once
     // per failure: given, it is marked as given (a mark that cannot be written means it is
     // given again next time).

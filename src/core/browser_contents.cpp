@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "store/path_text.h"
-#include "store/small_file.h"
+#include "store/fs/small_file.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::browser_contents {
 

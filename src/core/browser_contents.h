@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/browser_files/backup_summary.h"
-#include "store/file_system.h"
+#include "store/fs/file_system.h"
 
 // The browser's own files in its data folder, or in a backup of one, read off the disk for
 // the pure readers of core/browser_files. Internal to the backup service.

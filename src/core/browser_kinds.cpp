@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -395,6 +395,21 @@ const BrowserKind* find_browser(std::string_view id) {
     const auto found = std::find_if(std::begin(kinds), std::end(kinds),
                                     [id](const BrowserKind& browser) { return browser.id == id; });
     return found == std::end(kinds) ? nullptr : &*found;
+}
+
+static_assert(kinds[0].id == "chrome", "Google Chrome leads the table");
+
+const BrowserKind& google_chrome() {
+    return kinds[0];
+}
+
+fs::path own_file_name(const fs::path& chrome_name, const BrowserKind& browser) {
+    if (&browser == &google_chrome()) {
+        return chrome_name;
+    }
+    return fs::path(chrome_name.stem().native() +
+                    ascii_path("-" + std::string(browser.id)).native() +
+                    chrome_name.extension().native());
 }
 
 std::string backup_folder_name(const BrowserKind& browser) {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/locations.h"
-#include "store/tree_walk.h"
+#include "store/settings/locations.h"
+#include "store/tree/tree_walk.h"
 
 // The Chromium browsers the program knows, written once as data (browser_kinds.cpp), and
 // pure functions over them: where each keeps its data folder, which running programs are
@@ -77,6 +77,16 @@ std::span<const BrowserKind> browser_kinds();
 // The browser with this id, or null.
 const BrowserKind* find_browser(std::string_view id);
 
+// Google Chrome: the browser the program chose before it knew others, whose backups, saved
+// location and schedule keep the names they always had.
+const BrowserKind& google_chrome();
+
+// The name of one of the program's own files kept per browser: `chrome_name`
+// ("backup_location.txt") for Google Chrome, and the id put before the extension for the
+// others ("backup_location-edge.txt").
+std::filesystem::path own_file_name(const std::filesystem::path& chrome_name,
+                                    const BrowserKind& browser);
+
 // The folder its backups go in by default: "<backup word>_Backups".
 std::string backup_folder_name(const BrowserKind& browser);
 
@@ -113,6 +123,9 @@ struct FoundBrowser {
     InstallKind install = InstallKind::native;
     std::string_view package;
     std::filesystem::path data_folder;
+    // The data folder was given by the user rather than found in one of data_places (a
+    // portable browser's): no install of the table keeps it, and `install` says nothing.
+    bool given_folder = false;
 };
 
 // The browsers with a data folder on this machine, in browser_kinds() order: each with the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/stop_switch.h"
-#include "store/tree_copy.h"
+#include "store/tree/tree_copy.h"
 
 // What every operation of the backup service is given while it runs, the same for every
 // front end: where it reports, how it is asked to stop, and the browser it may end.
@@ -11,10 +11,15 @@ namespace larkspan {
 class Browser {
   public:
     virtual ~Browser() = default;
-    // Ends the browser's processes and waits for them (bounded); never fails.
+    // Ends the browser's processes and waits for them (bounded): asks it to close first, as
+    // closing its windows does, and ends by force what is left. Remembers what it ended,
+    // for reopen. Never fails.
     virtual void end() = 0;
     // Whether any of this user's browser processes runs now; ends nothing.
     virtual bool running() = 0;
+    // Starts again, as it ran and with its last session, what the last end() ended; nothing
+    // when it ended nothing, or was reopened since. Never fails.
+    virtual void reopen() {}
 };
 
 // The steps an operation announces, in this order where they come.
@@ -44,6 +49,9 @@ struct Job {
     ProgressSink& progress;
     StopSwitch& stop;
     Browser& browser;
+    // Whether a browser the operation ended is started again once it is done with the data
+    // folder, whether it succeeded or not.
+    bool reopen_browser = true;
 };
 
 }  // namespace larkspan

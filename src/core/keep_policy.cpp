@@ -7,7 +7,8 @@
 #include <functional>
 #include <numeric>
 
-#include "store/folder_size.h"
+#include "store/text/size_text.h"
+#include "store/tree/folder_size.h"
 
 namespace larkspan {
 

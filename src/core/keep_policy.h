@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/backup_name.h"
+#include "store/backup/backup_name.h"
 
 // Which backups a prune keeps. Pure: it looks at what it is given only, never at the disk
 // or the clock.

@@ -1,16 +1,18 @@
 #include "core/prune.h"
 
-#include "store/path_text.h"
-#include "store/work_folders.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/stopped.h"
+#include "store/fs/disk_space.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
 namespace fs = std::filesystem;
 
-PrunePlan plan_prune(store::FileSystem& fs, const fs::path& backup_root, const KeepRules& rules,
-                     const fs::path& just_made) {
+PrunePlan plan_prune(store::FileSystem& fs, const fs::path& backup_root, std::string_view word,
+                     const KeepRules& rules, const fs::path& just_made) {
     PrunePlan plan;
-    plan.backups = store::list_backups(fs, backup_root);
+    plan.backups = store::list_backups(fs, backup_root, word);
     std::vector<PolicyBackup> seen;
     for (const auto& backup : plan.backups) {
         PolicyBackup& policy = seen.emplace_back();

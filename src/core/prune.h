@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "core/keep_policy.h"
-#include "store/catalogue.h"
+#include "store/backup/catalogue.h"
 
 // Which backups a prune removes, by a keep policy: the plan of the backup service's prune
 // (core/backup_service.h), the same for `larkspan prune` and a backup that prunes after
@@ -17,7 +18,8 @@ struct PrunePlan {
     std::vector<KeepDecision> decisions;  // one per backup
 };
 
-// What `rules` keep of the backups under `backup_root`, by when each was made and the local
+// What `rules` keep of the backups of `word` under `backup_root`, by when each was made and
+// the local
 // days of those moments. One a restore reads from now is kept; so is every one the program
 // did not make (any that does not carry its manifest, also one named like its backups or
 // made before manifests), the newest it made, and `just_made` (where given): the backup the
@@ -25,7 +27,8 @@ struct PrunePlan {
 // records no moment and its name may lie in the future.
 // Throws std::filesystem::filesystem_error when the root cannot be listed.
 PrunePlan plan_prune(store::FileSystem& fs, const std::filesystem::path& backup_root,
-                     const KeepRules& rules, const std::filesystem::path& just_made = {});
+                     std::string_view word, const KeepRules& rules,
+                     const std::filesystem::path& just_made = {});
 
 struct PruneResult {
     std::vector<store::Backup> removed;

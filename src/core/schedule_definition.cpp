@@ -5,7 +5,7 @@
 
 #include "core/backup_age.h"
 #include "platform/program.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -170,8 +170,13 @@ std::chrono::seconds due_age(ScheduleInterval interval) {
     return interval_length(interval) - early_start_margin;
 }
 
-std::vector<std::string> automatic_run_arguments(const ScheduleSettings& settings) {
-    std::vector<std::string> arguments = {"backup", "--scheduled", "--if-browser-closed",
+std::vector<std::string> automatic_run_arguments(const ScheduleSettings& settings,
+                                                 const BrowserKind& browser) {
+    std::vector<std::string> arguments = {"backup",
+                                          "--scheduled",
+                                          "--browser",
+                                          std::string(browser.id),
+                                          "--if-browser-closed",
                                           "--if-older-than",
                                           duration_text(due_age(settings.interval))};
     for (auto& option : keep_arguments(settings.keep)) {
@@ -324,8 +329,93 @@ std::string crontab_line(const fs::path& program, const std::vector<std::string>
     return line;
 }
 
-std::string task_name(const std::string& user_name) {
-    return "Larkspan automatic backup - " + user_name;
+std::string task_name(const std::string& user_name, const BrowserKind& browser) {
+    if (&browser == &google_chrome()) {
+        return "Larkspan automatic backup - " + user_name;
+    }
+    return "Larkspan automatic backup (" + std::string(browser.id) + ") - " + user_name;
+}
+
+std::string service_unit_of(const BrowserKind& browser) {
+    return &browser == &google_chrome() ? std::string(service_unit_name)
+                                        : "larkspan-backup-" + std::string(browser.id) + ".service";
+}
+
+std::string timer_unit_of(const BrowserKind& browser) {
+    return &browser == &google_chrome() ? std::string(timer_unit_name)
+                                        : "larkspan-backup-" + std::string(browser.id) + ".timer";
+}
+
+namespace {
+
+// The id the rest of a command line names with --browser ("'--browser' 'edge'", as
+// crontab_line writes it, or "--browser edge", "--browser=edge", as a person types it);
+// Google Chrome's where it names none, as schedules did before browsers were told apart.
+std::string browser_named(std::string_view rest) {
+    const std::size_t at = rest.find("--browser");
+    if (at == std::string_view::npos) {
+        return std::string(google_chrome().id);
+    }
+    std::size_t from = at + std::string_view("--browser").size();
+    while (from < rest.size() && (rest[from] == '\'' || rest[from] == ' ' || rest[from] == '=')) {
+        ++from;
+    }
+    std::size_t to = from;
+    while (to < rest.size() && ((rest[to] >= 'a' && rest[to] <= 'z') ||
+                                (rest[to] >= '0' && rest[to] <= '9') || rest[to] == '-')) {
+        ++to;
+    }
+    return std::string(rest.substr(from, to - from));
+}
+
+}  // namespace
+
+bool crontab_runs(std::string_view crontab, const fs::path& program, const BrowserKind& browser) {
+    std::vector<std::string> commands;
+    try {
+        const std::string path = exact_text(program);
+        commands = {shell_quote(path) + " 'backup' '--scheduled'", path + " backup --scheduled"};
+    } catch (const ScheduleDefinitionError&) {
+        return false;  // no line can name it
+    }
+    for (std::size_t start = 0; start < crontab.size();) {
+        const std::size_t end = std::min(crontab.find('\n', start), crontab.size());
+        std::string_view line = crontab.substr(start, end - start);
+        start = end + 1;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#') {
+            continue;
+        }
+        for (const auto& command : commands) {
+            const std::size_t at = line.find(command);
+            // The whole program, not the end of another one's path; and this browser's.
+            if (at != std::string_view::npos && at > 0 &&
+                (line[at - 1] == ' ' || line[at - 1] == '\t') &&
+                browser_named(line.substr(at + command.size())) == browser.id) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool task_xml_enabled(std::string_view xml) {
+    // UTF-16 of these ASCII names is their bytes with a NUL after each.
+    std::string text;
+    text.reserve(xml.size());
+    for (const char c : xml) {
+        if (c != '\0') {
+            text += c;
+        }
+    }
+    const std::size_t settings = text.find("<Settings>");
+    const std::size_t settings_end = text.find("</Settings>", settings);
+    if (settings == std::string::npos || settings_end == std::string::npos) {
+        return false;  // no task's definition
+    }
+    const std::string_view inside =
+        std::string_view(text).substr(settings, settings_end - settings);
+    return inside.find("<Enabled>false</Enabled>") == std::string_view::npos;
 }
 
 std::string xml_escaped(std::string_view text) {

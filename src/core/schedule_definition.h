@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/browser_kinds.h"
 #include "core/keep_policy.h"
-#include "store/locations.h"
+#include "store/settings/locations.h"
 
 // What automatic backups are, as data: the arguments of every automatic run and the
 // texts the system's schedulers take (systemd user units, a Task Scheduler task, a
@@ -31,12 +32,14 @@ struct ScheduleSettings {
     bool operator==(const ScheduleSettings&) const = default;
 };
 
-// The arguments of every automatic run: "backup", "--scheduled" (a run nobody started by
-// hand: background priority, no window, a line in the run log), "--if-browser-closed",
-// "--if-older-than" and a little less than the interval, then the keep options. The
-// system starts it every hour and after log-in, so a backup is taken at the first quiet
-// moment once the interval has passed.
-std::vector<std::string> automatic_run_arguments(const ScheduleSettings& settings);
+// The arguments of every automatic run of `browser`'s backups: "backup", "--scheduled" (a run
+// nobody started by hand: background priority, no window, a line in the run log),
+// "--browser" and its id, "--if-browser-closed", "--if-older-than" and a little less than
+// the interval, then the keep options. The system starts it every hour and after log-in, so
+// a backup is taken at the first quiet moment once the interval has passed. (A run of a
+// schedule made before browsers were told apart has no "--browser": it is Google Chrome's.)
+std::vector<std::string> automatic_run_arguments(const ScheduleSettings& settings,
+                                                 const BrowserKind& browser);
 
 // The age at which the next automatic backup is due: the interval less ten minutes, so an
 // hourly start a few seconds early does not push the backup to the next hour.
@@ -54,9 +57,12 @@ class ScheduleDefinitionError : public std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
 
-// systemd (Linux).
+// systemd (Linux): Google Chrome's units, which keep the names they always had; every other
+// browser's carry its id ("larkspan-backup-edge.service").
 inline constexpr const char* service_unit_name = "larkspan-backup.service";
 inline constexpr const char* timer_unit_name = "larkspan-backup.timer";
+std::string service_unit_of(const BrowserKind& browser);
+std::string timer_unit_of(const BrowserKind& browser);
 
 // One word of an ExecStart= line, quoted so systemd reads it back as exactly `argument`
 // (UTF-8): in double quotes, with backslash, quote and control characters escaped, "%"
@@ -92,10 +98,19 @@ std::string crontab_line(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments,
                          const EnvironmentList& environment);
 
+// Whether `crontab` (a user's crontab, as `crontab -l` prints it) holds a line, not a
+// comment, that runs `program` for automatic backups of `browser` ("backup", "--scheduled"
+// and "--browser" with its id; without one, Google Chrome's), as crontab_line writes it or
+// as a person types it without quotes.
+bool crontab_runs(std::string_view crontab, const std::filesystem::path& program,
+                  const BrowserKind& browser);
+
 // The Task Scheduler (Windows).
 
-// The task's name: "Larkspan automatic backup - USER", one per account.
-std::string task_name(const std::string& user_name);
+// The task's name, one per account and browser: "Larkspan automatic backup - USER" for
+// Google Chrome (the name it always had), "Larkspan automatic backup (edge) - USER" for the
+// others.
+std::string task_name(const std::string& user_name, const BrowserKind& browser);
 
 // The task definition, UTF-8 text that declares UTF-16 (schtasks reads it from a file in
 // UTF-16 with a byte-order mark): runs `program` with `arguments` (joined into one
@@ -105,6 +120,10 @@ std::string task_name(const std::string& user_name);
 // never twice at once, at low priority, and is stopped after 12 hours.
 std::string task_xml(const std::filesystem::path& program,
                      const std::vector<std::string>& arguments, const std::string& user_sid);
+
+// Whether the task `xml` (as `schtasks /Query /XML` prints it, in UTF-16 or in bytes) is
+// enabled: its settings do not say <Enabled>false</Enabled>, as a task disabled by hand's do.
+bool task_xml_enabled(std::string_view xml);
 
 // XML text escaped for an element or an attribute: & < > " ' as entities. Control
 // characters XML cannot carry throw ScheduleDefinitionError.

@@ -5,9 +5,10 @@
 #include <map>
 #include <sstream>
 
-#include "store/native_file_system.h"
-#include "store/small_file.h"
-#include "store/utc_text.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/small_file.h"
+#include "store/fs/whole_paths.h"
+#include "store/text/utc_text.h"
 
 namespace larkspan {
 
@@ -88,21 +89,32 @@ std::optional<ScheduleRecord> parse_schedule_file(const std::string& text) {
     return record;
 }
 
-void save_schedule(const fs::path& file, const ScheduleRecord& record) {
-    store::write_small_file(store::native_file_system(), file, schedule_file_text(record));
+void save_schedule(store::FileSystem& fs, const fs::path& file, const ScheduleRecord& record) {
+    store::write_small_file(fs, file, schedule_file_text(record));
 }
 
-std::optional<ScheduleRecord> load_schedule(const fs::path& file) noexcept {
+std::optional<ScheduleRecord> load_schedule(store::FileSystem& fs, const fs::path& file) noexcept {
     try {
-        const auto text = store::read_small_file(store::native_file_system(), file);
+        const auto text = store::read_small_file(fs, file);
         return text ? parse_schedule_file(*text) : std::nullopt;
     } catch (...) {
         return std::nullopt;
     }
 }
 
-void forget_schedule(const fs::path& file) {
-    fs::remove(file);
+void forget_schedule(store::FileSystem& fs, const fs::path& file) {
+    if (!store::something_at(fs, file)) {
+        return;
+    }
+    store::require_file_or_nothing(fs, file, false);
+    const auto folder = fs.open_folder(file.parent_path(), true);
+    if (!folder) {
+        throw fs::filesystem_error("cannot remove", file, folder.error());
+    }
+    if (const std::error_code error =
+            fs.remove(**folder, store::Entry{file.filename(), store::EntryKind::file, {}})) {
+        throw fs::filesystem_error("cannot remove", file, error);
+    }
 }
 
 }  // namespace larkspan

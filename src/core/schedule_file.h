@@ -6,7 +6,8 @@
 #include <string>
 
 #include "core/schedule_definition.h"
-#include "store/run_log.h"
+#include "store/fs/file_system.h"
+#include "store/settings/run_log.h"
 
 // What automatic backups were turned on with, remembered so `larkspan schedule` and the
 // window can say it: a small text file of "key=value" lines, replaced whole.
@@ -38,12 +39,16 @@ std::string schedule_file_text(const ScheduleRecord& record);
 std::optional<ScheduleRecord> parse_schedule_file(const std::string& text);
 
 // Writes `record` to `file` in one step (temporary file, flushed, renamed); throws
-// std::filesystem::filesystem_error, leaving the old file.
-void save_schedule(const std::filesystem::path& file, const ScheduleRecord& record);
+// std::filesystem::filesystem_error, or store::Error (Fault::not_a_file) where a folder or
+// a pipe stands at `file`, leaving the old file.
+void save_schedule(store::FileSystem& fs, const std::filesystem::path& file,
+                   const ScheduleRecord& record);
 // The record in `file`; nothing when automatic backups are off (no file) or the file
-// cannot be read. Never throws.
-std::optional<ScheduleRecord> load_schedule(const std::filesystem::path& file) noexcept;
-// Removes `file`; a missing one is fine. Throws std::filesystem::filesystem_error.
-void forget_schedule(const std::filesystem::path& file);
+// cannot be read (or is no regular file, never waited on). Never throws.
+std::optional<ScheduleRecord> load_schedule(store::FileSystem& fs,
+                                            const std::filesystem::path& file) noexcept;
+// Removes `file`; a missing one is fine. Throws std::filesystem::filesystem_error, or
+// store::Error (Fault::not_a_file) where a folder stands there.
+void forget_schedule(store::FileSystem& fs, const std::filesystem::path& file);
 
 }  // namespace larkspan

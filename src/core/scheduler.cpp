@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "platform/process.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
-#include "store/small_file.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/small_file.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -94,9 +94,8 @@ class SystemdScheduler : public Scheduler {
             if (!no_manager) {
                 require(reload, "systemctl --user daemon-reload failed");
                 reloaded = true;
-                require(
-                    systemctl({"enable", "--now", timer_unit_name}),
-                    std::string("systemctl --user enable --now ") + timer_unit_name + " failed");
+                require(systemctl({"enable", "--now", timer_unit()}),
+                        "systemctl --user enable --now " + timer_unit() + " failed");
             }
         } catch (const ScheduleError& error) {
             put_back(before, reloaded, error.what());
@@ -112,10 +111,9 @@ class SystemdScheduler : public Scheduler {
     void remove() override {
         const StandingUnits before = standing_units("it is yours to disable or remove");
         if (!places_.systemctl.empty() && places_.manager_running && before.any()) {
-            const auto disable = systemctl({"disable", "--now", timer_unit_name});
+            const auto disable = systemctl({"disable", "--now", timer_unit()});
             if (disable.exit_code != 0 && !no_manager_answers(disable.output)) {
-                require(disable, std::string("systemctl --user disable --now ") + timer_unit_name +
-                                     " failed");
+                require(disable, "systemctl --user disable --now " + timer_unit() + " failed");
             }
         }
         remove_file(timer_file());
@@ -125,24 +123,54 @@ class SystemdScheduler : public Scheduler {
         }
     }
 
-    bool installed() override {
-        // Only our own timer counts, not one of that name elsewhere or one a user wrote.
+    std::optional<ScheduleVia> installed() override {
+        if (timer_runs()) {
+            return ScheduleVia::systemd;
+        }
+        if (crontab_line_runs()) {
+            return ScheduleVia::crontab;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    // Whether the program's own timer and service are in place and the timer is enabled:
+    // not a unit of that name a user wrote, nor one removed or disabled by hand since.
+    bool timer_runs() {
         if (places_.systemctl.empty() || !places_.manager_running) {
             return false;
         }
         try {
-            if (!standing_unit(timer_file(), is_own_timer_unit, "").bytes) {
+            const StandingUnits units = standing_units("");
+            if (!units.service.bytes || !units.timer.bytes) {
                 return false;
             }
         } catch (const ScheduleError&) {
             return false;  // not ours
         }
-        return systemctl({"is-enabled", "--quiet", timer_unit_name}).exit_code == 0;
+        return systemctl({"is-enabled", "--quiet", timer_unit()}).exit_code == 0;
     }
 
-  private:
-    fs::path service_file() const { return places_.unit_folder / service_unit_name; }
-    fs::path timer_file() const { return places_.unit_folder / timer_unit_name; }
+    // Whether the user's crontab holds a line that runs the program's automatic backups.
+    bool crontab_line_runs() {
+        if (places_.crontab.empty()) {
+            return false;
+        }
+        try {
+            const auto listed = run_(places_.crontab, {"-l"});
+            // Not 0: no crontab for this user, or none allowed; cron runs nothing then.
+            return listed.exit_code == 0 &&
+                   crontab_runs(listed.output, places_.program, *places_.browser);
+        } catch (const std::system_error&) {
+            return false;  // it cannot be run: nor can cron take a line from it
+        }
+    }
+
+    std::string timer_unit() const { return timer_unit_of(*places_.browser); }
+    fs::path service_file() const {
+        return places_.unit_folder / service_unit_of(*places_.browser);
+    }
+    fs::path timer_file() const { return places_.unit_folder / timer_unit(); }
 
     // The service and the timer as they stand. Any file there but the program's own refuses
     // the change before anything is touched: it may be the user's.
@@ -164,7 +192,7 @@ class SystemdScheduler : public Scheduler {
     // ones. Throws ScheduleError, with `why`, where the files cannot be put back.
     void put_back(const StandingUnits& before, bool reloaded, const std::string& why) {
         if (reloaded && !before.timer.bytes) {
-            tidy({"disable", timer_unit_name});  // enabled, perhaps, before starting it failed
+            tidy({"disable", timer_unit()});  // enabled, perhaps, before starting it failed
         }
         for (const StandingUnit* unit : {&before.service, &before.timer}) {
             try {
@@ -277,19 +305,32 @@ class TaskScheduler : public Scheduler {
         // permission) shows nothing. Exit codes only: the listing comes in the console's
         // code page, in which a user's name in the task's may not read as it was written.
         const auto listing = schtasks({"/Query", "/FO", "CSV", "/NH"});
-        if (listing.exit_code != 0 || installed()) {
+        if (listing.exit_code != 0 || listed(definition())) {
             throw ScheduleError(failure("the Task Scheduler did not remove the task", end));
         }
     }
 
-    bool installed() override {
-        // A task found is listed; an exit code of 0 with nothing said is no answer (Wine's
-        // schtasks does not list tasks).
-        const auto end = schtasks({"/Query", "/TN", places_.task_name});
-        return end.exit_code == 0 && !end.output.empty();
+    std::optional<ScheduleVia> installed() override {
+        // There, and not disabled by hand.
+        const auto end = definition();
+        if (listed(end) && task_xml_enabled(end.output)) {
+            return ScheduleVia::task_scheduler;
+        }
+        return std::nullopt;
     }
 
   private:
+    // The task's definition as the Task Scheduler holds it.
+    platform::ProgramEnd definition() {
+        return schtasks({"/Query", "/TN", places_.task_name, "/XML"});
+    }
+
+    // A task found is listed; an exit code of 0 with nothing said is no answer (Wine's
+    // schtasks does not list tasks).
+    static bool listed(const platform::ProgramEnd& end) {
+        return end.exit_code == 0 && !end.output.empty();
+    }
+
     platform::ProgramEnd schtasks(const std::vector<std::string>& arguments) {
         try {
             return run_(places_.schtasks, arguments);

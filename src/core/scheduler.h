@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,9 +38,11 @@ class Scheduler {
     virtual ScheduleInstall install(const std::vector<std::string>& arguments) = 0;
     // Removes the registration; none is fine. Throws ScheduleError.
     virtual void remove() = 0;
-    // Whether the system holds the registration now (for systemd: our timer's file is
-    // there and enabled).
-    virtual bool installed() = 0;
+    // Who runs the automatic backups now, as the system says, asked afresh: for systemd,
+    // the program's own timer and service in place and the timer enabled, else a line of
+    // the user's crontab that runs the program; for the Task Scheduler, the task there and
+    // enabled. Nothing where none does. Throws ScheduleError where the system cannot tell.
+    virtual std::optional<ScheduleVia> installed() = 0;
 };
 
 // Runs a program by its full path with an argument list: platform::run_program, or a
@@ -49,13 +52,18 @@ using ProgramRunner = std::function<platform::ProgramEnd(
 
 // systemd user units in `unit_folder`, through `systemctl` (a full path) with --user.
 // Where no user service manager runs (`manager_running` false, or systemctl cannot reach
-// it), install writes nothing and returns the crontab line instead.
+// it), install writes nothing and returns the crontab line instead; whether the user added
+// it, `crontab -l` (`crontab`, a full path) tells.
 struct SystemdPlaces {
     std::filesystem::path unit_folder;  // ~/.config/systemd/user
     std::filesystem::path systemctl;    // empty: there is none
     std::filesystem::path program;      // the program the units start
     EnvironmentList environment;        // set for the runs
     bool manager_running = false;
+    std::filesystem::path crontab;  // empty: there is none
+    // The browser whose automatic backups they are: its units' names (service_unit_of,
+    // timer_unit_of), and the crontab lines that are its.
+    const BrowserKind* browser = &google_chrome();
 };
 std::unique_ptr<Scheduler> systemd_scheduler(SystemdPlaces places, ProgramRunner run);
 
@@ -65,14 +73,15 @@ struct TaskPlaces {
     std::filesystem::path schtasks;
     std::filesystem::path temporary_folder;
     std::filesystem::path program;  // larkspan.exe
-    std::string task_name;          // task_name(user)
+    std::string task_name;          // task_name(user, browser)
     std::string user_sid;
 };
 std::unique_ptr<Scheduler> task_scheduler(TaskPlaces places, ProgramRunner run);
 
-// The scheduler of this system for this program, with the real programs
-// (system_scheduler_linux.cpp / _windows.cpp). Throws ScheduleError when the system
+// The scheduler of this system for this program's backups of `browser`, with the real
+// programs (system_scheduler_linux.cpp / _windows.cpp). Throws ScheduleError when the system
 // cannot tell what it needs (this user's identity on Windows).
-std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment);
+std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment,
+                                            const BrowserKind& browser);
 
 }  // namespace larkspan

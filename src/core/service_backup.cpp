@@ -1,17 +1,19 @@
 #include "core/backup_age.h"
 #include "core/backup_service.h"
+#include "core/browser_files/backup_summary.h"
 #include "core/browser_files/summary_json.h"
 #include "core/service_steps.h"
 #include "core/summary_reader.h"
 #include "core/texts.h"
-#include "store/backup_copy.h"
-#include "store/data_folder_use.h"
-#include "store/error.h"
-#include "store/folders.h"
-#include "store/path_text.h"
-#include "store/stopped.h"
-#include "store/summary_file.h"
-#include "store/work_folders.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/summary_file.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
+#include "store/fs/small_file.h"
+#include "store/fs/whole_paths.h"
+#include "store/restore/data_folder_use.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -28,6 +30,24 @@ class LeaveBrowser final : public Browser {
     bool running() override { return false; }
 };
 
+// Larger than any Local State the browser writes (its variations seed makes it hundreds of
+// kilobytes), smaller than what would strain the memory.
+constexpr std::size_t local_state_limit = 64 * 1024 * 1024;
+
+// The cache folders of the data folder at `data_folder`, in the profiles its Local State
+// lists beside the usual ones; a Local State that is missing or broken leaves the usual
+// ones.
+CacheFolders cache_folders(store::FileSystem& fs, const fs::path& data_folder) {
+    std::vector<fs::path> profiles;
+    if (const auto local_state =
+            store::read_small_file(fs, data_folder / "Local State", local_state_limit)) {
+        for (const std::string& folder : browser_files::profile_folders(*local_state)) {
+            profiles.push_back(fs::path(std::u8string(folder.begin(), folder.end())));
+        }
+    }
+    return CacheFolders(std::move(profiles));
+}
+
 }  // namespace
 
 BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job,
@@ -40,10 +60,10 @@ BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job
         }
         record.outcome = outcome;
         try {
-            store::append_run(places_.run_log, record);
+            store::append_run(*fs_, places_.run_log, record);
         } catch (...) {
             if (events.log_failed) {
-                events.log_failed(text::describe_current_failure());
+                events.log_failed(text::describe_current_failure(places_.browser));
             }
         }
     };
@@ -54,7 +74,7 @@ BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job
         logged(store::RunOutcome::stopped);
         throw;
     } catch (...) {
-        record.message = text::describe_current_failure();
+        record.message = text::describe_current_failure(places_.browser);
         logged(store::RunOutcome::failed);
         throw;
     }
@@ -95,8 +115,9 @@ BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, cons
     }
     LeaveBrowser leave;
     const Job backup_job{job.progress, job.stop,
-                         request.if_browser_closed ? static_cast<Browser&>(leave) : job.browser};
-    run.made = back_up(backup_job);
+                         request.if_browser_closed ? static_cast<Browser&>(leave) : job.browser,
+                         job.reopen_browser};
+    run.made = back_up(backup_job, request.options);
     record.backup = store::utf8(run.made.backup.name);
     record.files_skipped = run.made.skipped.size();
     if (!request.keep.any()) {
@@ -119,16 +140,17 @@ BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, cons
                            });
     } catch (...) {
         // The backup stands; only thinning out the old ones failed.
-        record.message = text::describe_current_failure();
+        record.message = text::describe_current_failure(places_.browser);
         run.prune_failure = std::current_exception();
     }
     return run;
 }
 
-BackupResult BackupService::back_up(const Job& job) const {
+BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_options) const {
     store::FileSystem& fs = *fs_;
     const fs::path& data_folder = places_.data_folder;
-    require_placed(data_folder);
+    const std::string_view word = places_.browser->backup_word;
+    require_placed(places_);
     // Never a data folder half replaced: read only while no restore replaces it.
     const store::DataFolderUse reading(fs, data_folder, store::DataFolderUse::Kind::reading,
                                        waiting(job, Stage::waiting_for_restore));
@@ -148,18 +170,27 @@ BackupResult BackupService::back_up(const Job& job) const {
     // copied, and only that needs room. Its manifest says what its files were; one that
     // cannot be trusted counts as none.
     std::optional<Earlier> earlier;
-    if (const auto newest = store::newest_made_backup(fs, root_)) {
+    if (const auto newest = store::newest_made_backup(fs, root_, word)) {
         earlier = Earlier{newest->path, store::read_manifest(fs, newest->path).manifest};
     }
-    require_room(fs, data_folder, root_, job, earlier);
+    // The caches, by their places in the profiles: the browser makes them anew.
+    const CacheFolders caches = cache_folders(fs, data_folder);
+    store::FolderFilter leave_out;
+    if (!backup_options.with_caches) {
+        leave_out = [&caches](const store::PathText& rel_path) {
+            return caches.left_out(rel_path);
+        };
+    }
+    require_room(fs, data_folder, root_, job, earlier, leave_out);
     // A stop asked for while the profile was sized leaves the browser running.
     throw_if_stopped(job);
-    job.browser.end();
+    // Started again, where the job asks for it, once this is done with the data folder.
+    const EndedBrowser ended(job);
     throw_if_stopped(job);
     store::remove_leftovers(fs, root_);
     // Copied under a name no catalogue lists, and named as a backup only once it is
     // complete and on the disk; dropped if anything below fails or stops it.
-    store::UnfinishedBackup unfinished(fs, root_);
+    store::UnfinishedBackup unfinished(fs, root_, word);
     job.progress.stage(Stage::backing_up);
     BackupResult result;
     for (const fs::path& own : store::own_backup_files()) {
@@ -171,7 +202,7 @@ BackupResult BackupService::back_up(const Job& job) const {
     store::CopyOptions options = job_copy(job);
     if (earlier) {
         options.link_from = earlier->path;
-        options.link_manifest = earlier->manifest ? &*earlier->manifest : nullptr;
+        options.link_records = earlier->manifest ? &*earlier->manifest : nullptr;
     }
     // What it holds, read from the copy as the copy goes, and written once every file is in,
     // to be flushed with them.
@@ -185,13 +216,17 @@ BackupResult BackupService::back_up(const Job& job) const {
             fs, unfinished.folder(),
             browser_files::json_text(browser_files::summary_json(summary.finish()), 2) + "\n");
     };
+    options.leave_out_folder = leave_out;
+    options.folder_left_out = [&result](const store::PathText& rel_path) {
+        result.left_out.emplace_back(rel_path);
+    };
     // Named below only once its manifest and summary are on the disk with its files.
     auto skipped = store::copy_as_backup(fs, data_folder, unfinished.folder(), unfinished.made(),
                                          job_progress(job), options);
     result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
     pass_point_of_no_return(job);
     const fs::path made = unfinished.complete();
-    result.backup = store::backup_at(fs, made);
+    result.backup = store::backup_at(fs, made, word);
     return result;
 }
 

@@ -3,10 +3,10 @@
 #include "core/browser_files/bookmark_html.h"
 #include "core/browser_files/summary_json.h"
 #include "core/service_steps.h"
-#include "store/error.h"
-#include "store/path_text.h"
-#include "store/small_file.h"
-#include "store/summary_file.h"
+#include "store/backup/summary_file.h"
+#include "store/fault/error.h"
+#include "store/fs/small_file.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 

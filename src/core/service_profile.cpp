@@ -2,14 +2,14 @@
 #include "core/browser_contents.h"
 #include "core/browser_files/local_state_edit.h"
 #include "core/service_steps.h"
-#include "store/backup_copy.h"
-#include "store/error.h"
-#include "store/folders.h"
-#include "store/overlap.h"
-#include "store/path_text.h"
-#include "store/small_file.h"
-#include "store/summary_file.h"
-#include "store/work_folders.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/summary_file.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fs/overlap.h"
+#include "store/fs/small_file.h"
+#include "store/fs/whole_paths.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -78,12 +78,12 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen,
     store::FileSystem& fs = *fs_;
     const fs::path& backup = chosen.path;
     const fs::path& data_folder = places_.data_folder;
-    require_placed(data_folder);
+    require_placed(places_);
     // Refused before the browser is ended, when it could only fail.
     if (!is_folder(fs, backup)) {
         throw store::Error(store::fault::BackupMissing{backup});
     }
-    store::refuse_overlapping_copy(backup, data_folder);
+    store::refuse_overlapping_copy(fs, backup, data_folder);
     require_profile(fs, backup, profile, true);
     const fs::path part = store::path_from_utf8(profile);
     const fs::path source = backup / part;
@@ -111,10 +111,12 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen,
     // Claimed as a whole restore is, so that no backup reads the data folder half changed.
     store::StagedRestore staged(fs, data_folder, part, waiting(job, Stage::waiting_for_backup));
     throw_if_stopped(job);
-    job.browser.end();
+    // Started again, where the job asks for it, once the profile is swapped in or the
+    // restore failed.
+    const EndedBrowser ended(job);
     throw_if_stopped(job);
     job.progress.stage(Stage::restoring);
-    const store::ReadingClaim reading(fs, backup);
+    const store::ReadingClaim reading(fs, backup, store::BackupReader::restore);
     require_profile(fs, backup, profile, true);  // it may have gone while the browser ended
     RestoreResult result;
     std::vector<store::SkippedFile> failed;

@@ -1,13 +1,13 @@
 #include "core/backup_service.h"
 #include "core/service_steps.h"
-#include "store/backup_copy.h"
-#include "store/data_folder_use.h"
-#include "store/error.h"
-#include "store/folders.h"
-#include "store/overlap.h"
-#include "store/read_only.h"
-#include "store/summary_file.h"
-#include "store/work_folders.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/summary_file.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fs/overlap.h"
+#include "store/fs/permission_bits.h"
+#include "store/fs/whole_paths.h"
+#include "store/restore/data_folder_use.h"
 
 namespace larkspan {
 
@@ -22,7 +22,7 @@ void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
     if (!is_folder(fs, backup)) {
         throw store::Error(store::fault::BackupMissing{backup});
     }
-    store::refuse_overlapping_copy(backup, data_folder);
+    store::refuse_overlapping_copy(fs, backup, data_folder);
     if (!store::has_any_file(fs, backup, store::own_backup_files())) {
         throw store::Error(store::fault::BackupEmpty{backup});
     }
@@ -35,7 +35,7 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     store::FileSystem& fs = *fs_;
     const fs::path& backup = chosen.path;
     const fs::path& data_folder = places_.data_folder;
-    require_placed(data_folder);
+    require_placed(places_);
     // Refused before the browser is ended, when it could only fail.
     check_backup_to_restore(fs, backup, data_folder);
     const store::ManifestRead manifest = store::read_manifest(fs, backup);
@@ -60,14 +60,19 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     store::StagedRestore staged(fs, data_folder, waiting(job, Stage::waiting_for_backup));
     // A stop asked for while the backup was sized or others read leaves the browser running.
     throw_if_stopped(job);
-    job.browser.end();
+    // Started again, where the job asks for it, once the data folder is swapped in or the
+    // restore failed.
+    const EndedBrowser ended(job);
     throw_if_stopped(job);
     job.progress.stage(Stage::restoring);
-    // No prune removes the backup while it is read.
-    const store::ReadingClaim reading(fs, backup);
+    // No deletion or prune removes the backup while it is read.
+    const store::ReadingClaim reading(fs, backup, store::BackupReader::restore);
     // It may have gone while the browser ended.
     check_backup_to_restore(fs, backup, data_folder);
     RestoreResult result;
+    if (manifest.manifest) {
+        result.caches_left_out = manifest.manifest->left_out().size();
+    }
     std::vector<store::SkippedFile> failed;
     const auto sort_skipped = [&](std::vector<store::SkippedFile> skipped) {
         for (auto& file : skipped) {

@@ -4,14 +4,14 @@
 #include <thread>
 
 #include "core/browser_contents.h"
-#include "store/disk_space.h"
-#include "store/error.h"
-#include "store/folder_size.h"
-#include "store/manifest_file.h"
-#include "store/path_text.h"
-#include "store/read_only.h"
-#include "store/stopped.h"
-#include "store/summary_file.h"
+#include "store/backup/manifest_file.h"
+#include "store/backup/summary_file.h"
+#include "store/fault/error.h"
+#include "store/fault/stopped.h"
+#include "store/fs/disk_space.h"
+#include "store/fs/permission_bits.h"
+#include "store/text/path_text.h"
+#include "store/tree/folder_size.h"
 
 namespace larkspan::service_steps {
 
@@ -51,14 +51,15 @@ store::ProgressCallback job_progress(const Job& job) {
 }
 
 void require_room(store::FileSystem& fs, const fs::path& source, const fs::path& destination,
-                  const Job& job, const std::optional<Earlier>& link_from) {
+                  const Job& job, const std::optional<Earlier>& link_from,
+                  const store::FolderFilter& leave_out) {
     fs::path existing = destination;
     while (!is_folder(fs, existing) && existing.has_relative_path()) {
         existing = existing.parent_path();
     }
     const std::uintmax_t available = store::free_space(fs, existing);
     const std::optional<std::uintmax_t> whole =
-        store::folder_size_bytes(fs, source, job.stop.token());
+        store::folder_size_bytes(fs, source, job.stop.token(), leave_out);
     if (!whole) {
         throw store::Stopped();
     }
@@ -68,9 +69,19 @@ void require_room(store::FileSystem& fs, const fs::path& source, const fs::path&
         link_from && *whole > available
             ? store::size_to_copy(fs, source, link_from->path,
                                   link_from->manifest ? &*link_from->manifest : nullptr,
-                                  job.stop.token())
+                                  job.stop.token(), leave_out)
             : *whole;
     store::require_room(needed, available, destination);
+}
+
+EndedBrowser::EndedBrowser(const Job& job) : job_(job) {
+    job_.browser.end();
+}
+
+EndedBrowser::~EndedBrowser() {
+    if (job_.reopen_browser) {
+        job_.browser.reopen();
+    }
 }
 
 store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {
@@ -85,9 +96,11 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage) {
     };
 }
 
-void require_placed(const fs::path& data_folder) {
-    if (!data_folder.is_absolute()) {
-        throw store::Error(store::fault::DataFolderNotPlaced{data_folder});
+void require_placed(const Places& places) {
+    if (!places.data_folder.is_absolute()) {
+        throw store::Error(store::fault::DataFolderNotPlaced{
+            places.data_folder, places.data_folder_variable.name,
+            places.data_folder_variable.value.value_or(fs::path())});
     }
 }
 

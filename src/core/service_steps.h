@@ -5,10 +5,11 @@
 #include <string>
 
 #include "core/job.h"
-#include "store/data_folder_use.h"
-#include "store/file_system.h"
-#include "store/manifest.h"
-#include "store/tree_copy.h"
+#include "core/places.h"
+#include "store/backup/manifest.h"
+#include "store/fs/file_system.h"
+#include "store/restore/data_folder_use.h"
+#include "store/tree/tree_copy.h"
 
 // The steps the backup service's operations share. Internal to the service.
 namespace larkspan::service_steps {
@@ -38,12 +39,27 @@ struct Earlier {
     std::optional<store::Manifest> manifest;
 };
 
-// Throws unless copying `source` (less what will be linked to `link_from`) fits into the
-// free space of the disk that holds `destination` (or the nearest folder above it that
-// exists); throws store::Stopped once a stop is asked for.
+// Throws unless copying `source` (less what will be linked to `link_from`, and less the
+// folders `leave_out` leaves out) fits into the free space of the disk that holds
+// `destination` (or the nearest folder above it that exists); throws store::Stopped once a
+// stop is asked for.
 void require_room(store::FileSystem& fs, const std::filesystem::path& source,
                   const std::filesystem::path& destination, const Job& job,
-                  const std::optional<Earlier>& link_from = std::nullopt);
+                  const std::optional<Earlier>& link_from = std::nullopt,
+                  const store::FolderFilter& leave_out = {});
+
+// Ends the job's browser; once dropped, starts what it ended again where the job asks for
+// that.
+class EndedBrowser {
+  public:
+    explicit EndedBrowser(const Job& job);
+    ~EndedBrowser();
+    EndedBrowser(const EndedBrowser&) = delete;
+    EndedBrowser& operator=(const EndedBrowser&) = delete;
+
+  private:
+    const Job& job_;
+};
 
 // Between tries while another program holds the data folder the other way: says so once,
 // then waits a moment; throws store::Stopped once a stop is asked for.
@@ -52,7 +68,7 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage);
 // A data folder whose place the environment did not give (LOCALAPPDATA or HOME not set) is
 // a path below the working folder: a backup would copy, and a restore fill, some other
 // folder. Refused before anything is made beside it.
-void require_placed(const std::filesystem::path& data_folder);
+void require_placed(const Places& places);
 
 // Throws store::Error (Fault::no_such_profile) unless the folder `profile`, a plain name,
 // stands in `folder` (a link to a folder followed, unless `in_backup`);

@@ -5,10 +5,10 @@
 #include <ctime>
 
 #include "platform/local_time.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
-#include "store/small_file.h"
-#include "store/utc_text.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/small_file.h"
+#include "store/text/path_text.h"
+#include "store/text/utc_text.h"
 
 namespace larkspan {
 
@@ -110,9 +110,10 @@ std::optional<StartupWarning> startup_warning(const std::optional<ScheduleRecord
     return warning;
 }
 
-std::optional<std::string> read_warned_marker(const fs::path& file) noexcept {
+std::optional<std::string> read_warned_marker(store::FileSystem& fs,
+                                              const fs::path& file) noexcept {
     try {
-        auto text = store::read_small_file(store::native_file_system(), file, 1024);
+        auto text = store::read_small_file(fs, file, 1024);
         if (text) {
             while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) {
                 text->pop_back();
@@ -124,8 +125,8 @@ std::optional<std::string> read_warned_marker(const fs::path& file) noexcept {
     }
 }
 
-void write_warned_marker(const fs::path& file, const std::string& key) {
-    store::write_small_file(store::native_file_system(), file, key + "\n");
+void write_warned_marker(store::FileSystem& fs, const fs::path& file, const std::string& key) {
+    store::write_small_file(fs, file, key + "\n");
 }
 
 }  // namespace larkspan

@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "core/schedule_file.h"
-#include "store/run_log.h"
+#include "store/fs/file_system.h"
+#include "store/settings/run_log.h"
 
 // Whether the window warns at start-up that automatic backups stopped working: a silent
-// schedule that stopped is the worst outcome. Pure, but for the marker file.
+// schedule that stopped is the worst outcome. Pure, but for the marker file. It goes by
+// what they were turned on with and by the log of their runs, not by the system's
+// scheduler: a timer disabled or a crontab line never added is exactly the stop it must
+// tell of (three intervals without a run), which a scheduler that says "off" would hide;
+// the runs also show the stops no scheduler reports (a manager that never starts them).
 namespace larkspan {
 
 struct StartupWarning {
@@ -42,10 +47,13 @@ std::optional<StartupWarning> startup_warning(const std::optional<ScheduleRecord
 inline constexpr std::size_t warning_runs_needed = std::numeric_limits<std::size_t>::max();
 
 // The key of the warning last given, from `file`; nothing when there is none or it
-// cannot be read. Never throws.
-std::optional<std::string> read_warned_marker(const std::filesystem::path& file) noexcept;
+// cannot be read (or is no regular file, never waited on). Never throws.
+std::optional<std::string> read_warned_marker(store::FileSystem& fs,
+                                              const std::filesystem::path& file) noexcept;
 // Remembers that the warning `key` was given: written in one step (temporary file,
-// flushed, renamed). Throws std::filesystem::filesystem_error.
-void write_warned_marker(const std::filesystem::path& file, const std::string& key);
+// flushed, renamed). Throws std::filesystem::filesystem_error, or store::Error
+// (Fault::not_a_file) where a folder or a pipe stands at `file`.
+void write_warned_marker(store::FileSystem& fs, const std::filesystem::path& file,
+                         const std::string& key);
 
 }  // namespace larkspan

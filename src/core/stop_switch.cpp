@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "store/stopped.h"
+#include "store/fault/stopped.h"
 
 namespace larkspan {
 

@@ -2,8 +2,8 @@
 
 #include "core/browser_contents.h"
 #include "core/browser_files/profile_preferences.h"
-#include "store/path_text.h"
-#include "store/small_file.h"
+#include "store/fs/small_file.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "core/browser_files/backup_summary.h"
-#include "store/content_hash.h"
-#include "store/file_copy.h"
-#include "store/file_system.h"
-#include "store/tree_walk.h"
+#include "store/fs/file_system.h"
+#include "store/tree/content_hash.h"
+#include "store/tree/file_copy.h"
+#include "store/tree/tree_walk.h"
 
 // The summary of a backup being made, of the copy it makes (browser_files::summarize), read
 // while the copy goes, so that the summary costs the backup next to nothing. Internal to the

@@ -7,11 +7,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path find_systemctl() {
-    for (const char* candidate : {"/usr/bin/systemctl", "/bin/systemctl"}) {
+// The system's program of that name, by its full path; empty where there is none.
+fs::path find_tool(const char* name) {
+    for (const fs::path folder : {"/usr/bin", "/bin"}) {
         std::error_code error;
-        if (fs::exists(candidate, error)) {
-            return candidate;
+        if (fs::exists(folder / name, error)) {
+            return folder / name;
         }
     }
     return {};
@@ -26,11 +27,12 @@ bool user_manager_running(const store::EnvironmentReader& environment) {
 
 }  // namespace
 
-std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment) {
-    return systemd_scheduler(
-        {store::get_systemd_user_folder(environment), find_systemctl(), platform::executable_path(),
-         location_environment(environment), user_manager_running(environment)},
-        platform::run_program);
+std::unique_ptr<Scheduler> system_scheduler(const store::EnvironmentReader& environment,
+                                            const BrowserKind& browser) {
+    return systemd_scheduler({store::get_systemd_user_folder(environment), find_tool("systemctl"),
+                              platform::executable_path(), location_environment(environment),
+                              user_manager_running(environment), find_tool("crontab"), &browser},
+                             platform::run_program);
 }
 
 }  // namespace larkspan

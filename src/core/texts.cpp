@@ -1,12 +1,16 @@
 #include "core/texts.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
 
-#include "store/error.h"
-#include "store/folder_size.h"
-#include "store/held_retry.h"
-#include "store/number_text.h"
-#include "store/path_text.h"
+#include "platform/local_time.h"
+#include "store/fault/error.h"
+#include "store/fs/retry_rule.h"
+#include "store/text/number_text.h"
+#include "store/text/path_text.h"
+#include "store/text/size_text.h"
 
 namespace larkspan::text {
 
@@ -64,19 +68,52 @@ std::string refusal(const std::error_code& code, const fs::path& path) {
     return text;
 }
 
-// The words of each fault. Every fault has an overload here, or this does not build.
+// `text` with its first letter a capital.
+std::string capital(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text;
+}
+
+// "Chrome User Data folder was not found", as it has always been put.
+std::string folder_not_found(const BrowserKind* browser) {
+    return browser != nullptr ? std::string(browser->short_name) + " User Data folder was not found"
+                              : std::string("The browser's User Data folder was not found");
+}
+
+// The words of each fault, naming the data folder as `browser`'s. Every fault has an
+// overload here, or this does not build.
 struct FaultWords {
+    const BrowserKind* browser = nullptr;
+
+    std::string folder() const { return data_folder_words(browser); }
+
     std::string operator()(const store::fault::DataFolderMissing& f) const {
-        return "Chrome User Data folder was not found: " + display_path(f.data_folder);
+        return folder_not_found(browser) + ": " + display_path(f.data_folder);
     }
     std::string operator()(const store::fault::DataFolderNotPlaced& f) const {
-        return "The place of the Chrome User Data folder is not known, as the environment "
-               "variable that gives it is not set; nothing was changed: " +
+        if (f.variable.empty()) {
+            return "The place of " + folder() +
+                   " is not known, as the environment gives no full path for it; nothing was "
+                   "changed: " +
+                   display_path(f.data_folder);
+        }
+        if (f.value.empty()) {
+            return "The place of " + folder() +
+                   " is not known, as the environment variable that gives it, " + f.variable +
+                   ", is not set; nothing was changed: " + display_path(f.data_folder);
+        }
+        return "The place of " + folder() +
+               " is not known: the environment variable that gives it, " + f.variable +
+               ", is set to \"" + utf8(f.value) +
+               "\", which is not an absolute path; nothing was changed: " +
                display_path(f.data_folder);
     }
     std::string operator()(const store::fault::DataFolderEmpty& f) const {
-        return "The Chrome User Data folder holds no files, so there is nothing to back up "
-               "(is the disk it is on connected?): " +
+        return capital(folder()) +
+               " holds no files, so there is nothing to back up (is the disk it is on "
+               "connected?): " +
                display_path(f.data_folder);
     }
     std::string operator()(const store::fault::BackupMissing& f) const {
@@ -91,18 +128,15 @@ struct FaultWords {
         return "There is no backup named \"" + utf8(f.name) + "\" in " + display_path(f.root) + ".";
     }
     std::string operator()(const store::fault::RootOverlapsData& f) const {
-        return "Backups cannot be kept inside the Chrome User Data folder, nor in a folder "
-               "that contains it: " +
-               display_path(f.data_folder);
+        return "Backups cannot be kept inside " + folder() +
+               ", nor in a folder that contains it: " + display_path(f.data_folder);
     }
     std::string operator()(const store::fault::RootInRestoreWork& f) const {
-        return "Backups cannot be kept in a folder that a restore of the Chrome User Data "
-               "folder works in, and removes: " +
-               display_path(f.work_folder);
+        return "Backups cannot be kept in a folder that a restore of " + folder() +
+               " works in, and removes: " + display_path(f.work_folder);
     }
     std::string operator()(const store::fault::BackupOverlapsData& f) const {
-        return "This folder is, holds or lies inside the Chrome User Data folder: " +
-               display_path(f.backup);
+        return "This folder is, holds or lies inside " + folder() + ": " + display_path(f.backup);
     }
     std::string operator()(const store::fault::CopyOntoItself& f) const {
         return "Cannot copy " + copy_names(f.source, f.destination) + ": they are the same folder.";
@@ -177,14 +211,36 @@ struct FaultWords {
                " was taken out of the list, but not all of it could be removed: " +
                refusal(f.code, f.kept) + "\n\nWhat is left is removed with the next backup.";
     }
+    std::string operator()(const store::fault::BackupBeingRead& f) const {
+        return "The backup " + utf8(f.backup.filename()) + " is not removed while " +
+               (f.reader == store::BackupReader::restore ? "a restore copies it"
+                                                         : "a verify checks it") +
+               " (in this program or another). Try again once that is done.";
+    }
+    std::string operator()(const store::fault::NotAFile& f) const {
+        switch (f.stands) {
+            case store::StandsInstead::folder:
+                return display_path(f.path) +
+                       " is a folder, not a file, so it was left as it is: move it away.";
+            case store::StandsInstead::link:
+                return display_path(f.path) +
+                       " is a symbolic link, not a file of Larkspan's own, so it was left as it "
+                       "is: move it away.";
+            case store::StandsInstead::other:
+                break;
+        }
+        return display_path(f.path) +
+               " is not a regular file (a named pipe, a device or a socket, or a link to one), so "
+               "it was left as it is: move it away.";
+    }
 
     static std::string copy_names(const fs::path& source, const fs::path& destination) {
         return "\"" + utf8(source) + "\" to \"" + utf8(destination) + "\"";
     }
 };
 
-std::string describe_error(const store::Error& error) {
-    return std::visit(FaultWords{}, error.fault());
+std::string describe_error(const store::Error& error, const BrowserKind* browser) {
+    return std::visit(FaultWords{browser}, error.fault());
 }
 
 // "VERB 1,250 of 2,000 files...".
@@ -195,14 +251,19 @@ std::string files_so_far(const char* verb, std::uintmax_t files_done, std::uintm
 
 }  // namespace
 
-std::string stage(Stage stage) {
+std::string data_folder_words(const BrowserKind* browser) {
+    return browser != nullptr ? "the " + std::string(browser->short_name) + " User Data folder"
+                              : std::string("the browser's User Data folder");
+}
+
+std::string stage(Stage stage, const BrowserKind& browser) {
     switch (stage) {
         case Stage::waiting_for_restore:
             return "Waiting for the restore in another program to finish...";
         case Stage::waiting_for_backup:
             return "Waiting for the backup in another program to finish...";
         case Stage::closing_browser:
-            return "Closing Chrome...";
+            return "Closing " + std::string(browser.short_name) + "...";
         case Stage::backing_up:
             return "Backing up...";
         case Stage::restoring:
@@ -239,7 +300,8 @@ int percent(const store::CopyProgress& progress) {
     return static_cast<int>(fraction * 100.0);
 }
 
-std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped) {
+std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped,
+                                   std::size_t caches_left_out) {
     const std::size_t links = store::kept_links(skipped);
     std::string status = backup_complete;
     if (skipped.size() > links) {
@@ -248,13 +310,22 @@ std::string backup_complete_status(const std::vector<store::SkippedFile>& skippe
     if (links > 0) {
         status += ", contents of " + linked_folders(links) + " not included";
     }
+    if (caches_left_out > 0) {
+        status += ", caches left out";
+    }
     return status;
 }
 
-std::string restore_complete_status(const std::vector<store::SkippedFile>& links) {
-    return links.empty() ? restore_complete
-                         : std::string(restore_complete) + ", contents of " +
-                               linked_folders(links.size()) + " not restored";
+std::string restore_complete_status(const std::vector<store::SkippedFile>& links,
+                                    std::size_t caches_left_out) {
+    std::string status = restore_complete;
+    if (!links.empty()) {
+        status += ", contents of " + linked_folders(links.size()) + " not restored";
+    }
+    if (caches_left_out > 0) {
+        status += "; the backup holds no caches, the browser makes them anew";
+    }
+    return status;
 }
 
 std::string location_changed(const fs::path& root) {
@@ -372,6 +443,9 @@ std::string list_row(const fs::path& name, const store::BackupTotals& totals) {
     if (totals.manifest.kind == store::ManifestState::Kind::damaged) {
         row += " (manifest damaged)";
     }
+    if (totals.left_out > 0) {
+        row += caches_left_out_note;
+    }
     return row;
 }
 
@@ -380,15 +454,29 @@ std::string checking(const fs::path& backup) {
 }
 
 std::string restore_unchecked_question(const fs::path& backup, store::ManifestProblem problem,
-                                       const std::error_code& error) {
+                                       const std::error_code& error, const BrowserKind& browser) {
     return "The manifest of the backup " + display_path(backup) +
            " cannot be trusted: " + manifest_problem(problem, error) +
            ".\n\nIts files cannot be checked for damage. Restore it anyway, unchecked, in "
-           "place of the Chrome User Data folder?";
+           "place of " +
+           data_folder_words(&browser) + "?";
 }
 
-std::string chrome_not_found(const fs::path& data_folder) {
-    return "Chrome User Data folder was not found:\n\n" + display_path(data_folder);
+std::string not_found_title(const BrowserKind& browser) {
+    return std::string(browser.short_name) + " Not Found";
+}
+
+std::string not_found(const fs::path& data_folder, const BrowserKind& browser) {
+    return folder_not_found(&browser) + ":\n\n" + display_path(data_folder);
+}
+
+std::string quit_during_restore(const BrowserKind& browser) {
+    return "A restore is still running.\n\nStop it and quit? " +
+           capital(data_folder_words(&browser)) + " will be left as it was.";
+}
+
+std::string window_title(const BrowserKind& browser) {
+    return std::string(program_name) + " - " + std::string(browser.name);
 }
 
 std::string saved_location_unusable(const fs::path& file, store::LocationProblem problem,
@@ -404,6 +492,14 @@ std::string saved_location_unusable(const fs::path& file, store::LocationProblem
         case store::LocationProblem::too_large:
             why = "It holds no folder's name: it is far larger than any name.";
             break;
+        case store::LocationProblem::not_a_file:
+            why = "It is no file: a folder, a named pipe or a device stands there.";
+            break;
+        case store::LocationProblem::relative:
+            why =
+                "It holds no full path of a folder, only one that would be taken from the "
+                "folder the program runs in.";
+            break;
     }
     return "Could not use the saved backup location:\n\n" + display_path(file) + "\n\n" + why +
            " The default place is used instead:\n\n" + display_path(default_root) + "\n\n" + choose;
@@ -415,27 +511,31 @@ std::string cannot_use_root(const fs::path& root, const std::string& description
 }
 
 std::string backup_and_time(const store::Backup& backup) {
-    if (!backup.stamp) {
+    if (!backup.made_at) {
         return utf8(backup.name) + " (put there by hand)";
     }
-    const store::BackupStamp& at = *backup.stamp;
-    const auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
-    return utf8(backup.name) + " (made " + std::to_string(at.year) + "-" + two(at.month) + "-" +
-           two(at.day) + " " + two(at.hour) + ":" + two(at.minute) + ":" + two(at.second) + ")";
+    // The moment it was made, which its name's stamp gives only in the time zone and on the
+    // clock of that moment.
+    const std::tm at =
+        platform::local_time_at(std::chrono::system_clock::to_time_t(*backup.made_at));
+    std::array<char, 32> made{};
+    const std::size_t length = std::strftime(made.data(), made.size(), "%Y-%m-%d %H:%M:%S", &at);
+    return utf8(backup.name) + " (made " + std::string(made.data(), length) + ")";
 }
 
-std::string restore_question(const store::Backup& backup, const fs::path& data_folder) {
-    return "Restore " + backup_and_time(backup) + " in place of the Chrome User Data folder " +
-           display_path(data_folder) + "?";
+std::string restore_question(const store::Backup& backup, const fs::path& data_folder,
+                             const BrowserKind& browser) {
+    return "Restore " + backup_and_time(backup) + " in place of " + data_folder_words(&browser) +
+           " " + display_path(data_folder) + "?";
 }
 
 std::string delete_question(const store::Backup& backup) {
     return "Delete " + backup_and_time(backup) + "?";
 }
 
-std::string describe(const std::exception& failure) {
+std::string describe(const std::exception& failure, const BrowserKind* browser) {
     if (const auto* error = dynamic_cast<const store::Error*>(&failure)) {
-        return describe_error(*error);
+        return describe_error(*error, browser);
     }
     if (const auto* broken = dynamic_cast<const BrowserFileError*>(&failure)) {
         return browser_file_fault(*broken);
@@ -457,11 +557,11 @@ std::string describe(const std::exception& failure) {
     return failure.what();
 }
 
-std::string describe_current_failure() {
+std::string describe_current_failure(const BrowserKind* browser) {
     try {
         throw;
     } catch (const std::exception& failure) {
-        return describe(failure);
+        return describe(failure, browser);
     } catch (...) {
         return "Unknown error.";
     }
@@ -473,18 +573,18 @@ std::string cut_off_restore(const store::Recovery& recovery) {
                             1000);
 }
 
-std::string strangers_left(const std::vector<fs::path>& strangers) {
+std::string not_in_journal_left(const std::vector<fs::path>& folders, const BrowserKind& browser) {
     std::string text =
-        "Beside the Chrome User Data folder, the names a restore works under are taken, but no "
-        "restore of this program left these there. They were left as they are; look at them "
-        "and move them elsewhere:\n";
-    for (const auto& path : strangers) {
+        "Beside " + data_folder_words(&browser) +
+        ", the names a restore works under are taken, but no restore of this program left "
+        "these there. They were left as they are; look at them and move them elsewhere:\n";
+    for (const auto& path : folders) {
         text += "\n" + display_path(path);
     }
     return text;
 }
 
-std::vector<Notice> recovery_notices(const store::Recovery& recovery) {
+std::vector<Notice> recovery_notices(const store::Recovery& recovery, const BrowserKind& browser) {
     std::vector<Notice> notices;
     switch (recovery.kind) {
         case store::Recovery::Kind::finished:
@@ -500,19 +600,28 @@ std::vector<Notice> recovery_notices(const store::Recovery& recovery) {
         case store::Recovery::Kind::undone:
             break;
     }
-    if (!recovery.strangers.empty()) {
-        notices.push_back(
-            {Notice::Kind::warning, strangers_title, strangers_left(recovery.strangers)});
+    if (!recovery.not_in_journal.empty()) {
+        notices.push_back({Notice::Kind::warning, not_in_journal_title,
+                           not_in_journal_left(recovery.not_in_journal, browser)});
     }
     return notices;
 }
 
-Notice recovery_failed_notice(const std::string& description) {
-    return {Notice::Kind::error, error_title, cut_off_restore_failed(description)};
+Notice recovery_failed_notice(const std::string& description, bool cut_off,
+                              const BrowserKind& browser) {
+    return {Notice::Kind::error, error_title,
+            cut_off_restore_failed(description, cut_off, browser)};
 }
 
-std::string cut_off_restore_failed(const std::string& description) {
-    return "A restore was cut off and could not be brought to an end.\n\n" + description;
+std::string cut_off_restore_failed(const std::string& description, bool cut_off,
+                                   const BrowserKind& browser) {
+    if (cut_off) {
+        return "A restore was cut off and could not be brought to an end.\n\n" + description;
+    }
+    // Only the files that claim a restore stand there: whether one was cut off is unknown.
+    return "Larkspan could not check whether a restore was cut off (the program or the "
+           "machine stopping during one), so nothing beside " +
+           data_folder_words(&browser) + " was changed.\n\n" + description;
 }
 
 std::string system_failure(const std::string& message, std::uint32_t code) {

@@ -11,12 +11,12 @@
 #include "core/backup_service.h"
 #include "core/browser_files/backup_summary.h"
 #include "core/job.h"
-#include "store/backup_totals.h"
-#include "store/catalogue.h"
-#include "store/file_problem.h"
-#include "store/location_file.h"
-#include "store/skipped_file.h"
-#include "store/staged_restore.h"
+#include "store/backup/backup_totals.h"
+#include "store/backup/catalogue.h"
+#include "store/fault/file_problem.h"
+#include "store/fault/skipped_file.h"
+#include "store/restore/staged_restore.h"
+#include "store/settings/location_file.h"
 
 // Everything the program says to the user, in one place for every front end: statuses,
 // box titles and sentences, and the wording of every failure. UTF-8.
@@ -35,8 +35,13 @@ inline constexpr const char* finished_cut_off_restore = "Finished a restore that
 inline constexpr const char* tidied_cut_off_restore =
     "Removed the data folder from before the last restore";
 
-// The status of an operation's stage: "Closing Chrome...", "Backing up...", "Restoring...".
-std::string stage(Stage stage);
+// "the Chrome User Data folder": `browser`'s data folder in words, by its short name; for no
+// browser, "the browser's User Data folder".
+std::string data_folder_words(const BrowserKind* browser);
+
+// The status of an operation's stage: "Closing Chrome...", "Backing up...", "Restoring...",
+// naming `browser` by its short name.
+std::string stage(Stage stage, const BrowserKind& browser);
 // The status every 50th file of a copy: "Copied 1,250 of 2,000 files...".
 std::string copied(std::uintmax_t files_done, std::uintmax_t files_total);
 // The same for a check of a backup against its manifest.
@@ -46,11 +51,15 @@ bool copied_changes(const store::CopyProgress& progress);
 // The copy's percentage: files done of the total, truncated; 100 once finished.
 int percent(const store::CopyProgress& progress);
 // "Backup complete", or "Backup complete, 3 files skipped", or with linked folders kept as
-// links "Backup complete, contents of 1 linked folder not included".
-std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped);
+// links "Backup complete, contents of 1 linked folder not included"; and where it left out
+// caches, "caches left out" after that.
+std::string backup_complete_status(const std::vector<store::SkippedFile>& skipped,
+                                   std::size_t caches_left_out = 0);
 // "Restore complete", or with linked folders put back as links "Restore complete,
-// contents of 1 linked folder not restored".
-std::string restore_complete_status(const std::vector<store::SkippedFile>& links);
+// contents of 1 linked folder not restored"; and for a backup that left the caches out,
+// that the browser makes them anew, so nothing is missing.
+std::string restore_complete_status(const std::vector<store::SkippedFile>& links,
+                                    std::size_t caches_left_out = 0);
 // "Backup location changed to: " and the folder.
 std::string location_changed(const std::filesystem::path& root);
 
@@ -81,9 +90,11 @@ std::string manifest_problem(store::ManifestProblem problem, const std::error_co
 // Said of a backup in the list whose manifest cannot be trusted.
 std::string untrusted_manifest_note(const std::filesystem::path& backup,
                                     const store::ManifestState& manifest);
-// The list's row of a backup: its name and size, and a word when its manifest cannot be
-// trusted (its size was then counted on the disk).
+// The list's row of a backup: its name and size, a word when its manifest cannot be
+// trusted (its size was then counted on the disk), and one when it left the caches out.
 std::string list_row(const std::filesystem::path& name, const store::BackupTotals& totals);
+// What a row says of a backup that left caches out.
+inline constexpr const char* caches_left_out_note = " (caches left out)";
 
 // Checking a backup against its manifest: "Checking Chrome_2025-01-31_08-05-09...".
 std::string checking(const std::filesystem::path& backup);
@@ -95,14 +106,15 @@ inline constexpr const char* damaged_backup_advice =
 // A restore of a backup whose manifest cannot be trusted, asked before anything is done.
 inline constexpr const char* damaged_manifest_title = "Damaged Manifest";
 std::string restore_unchecked_question(const std::filesystem::path& backup,
-                                       store::ManifestProblem problem,
-                                       const std::error_code& error);
+                                       store::ManifestProblem problem, const std::error_code& error,
+                                       const BrowserKind& browser);
 
-// A backup as a question names it: its name, and when the program made it or that it
-// was put there by hand.
+// A backup as a question names it: its name, and when it was made (the local time now of
+// the moment it was made, store::Backup::made_at) or that it was put there by hand.
 std::string backup_and_time(const store::Backup& backup);
 // "Restore ... in place of the Chrome User Data folder ...?"
-std::string restore_question(const store::Backup& backup, const std::filesystem::path& data_folder);
+std::string restore_question(const store::Backup& backup, const std::filesystem::path& data_folder,
+                             const BrowserKind& browser);
 // "Delete Chrome_2025-01-31_08-05-09 (made 2025-01-31 08:05:09)?"
 std::string delete_question(const store::Backup& backup);
 
@@ -121,7 +133,7 @@ inline constexpr const char* key_warning =
     "not open here.";
 // A restore's question, with the key warning where `key_matches` is false.
 std::string restore_question(const store::Backup& backup, const std::filesystem::path& data_folder,
-                             std::optional<bool> key_matches);
+                             const BrowserKind& browser, std::optional<bool> key_matches);
 // A profile as a person knows it: its name and account, "Work (ada@example.com)", or its
 // folder where it has no name.
 std::string profile_label(const browser_files::ProfileSummary& profile);
@@ -129,22 +141,23 @@ std::string profile_label(const browser_files::ProfileSummary& profile);
 std::string profile_counts(const browser_files::ProfileSummary& profile);
 // "Chromium 120.0.6099.109, closed cleanly", "..., last closed by a crash" or the parts
 // known; empty where nothing is.
-std::string browser_line(const browser_files::BackupSummary& summary);
+std::string browser_line(const browser_files::BackupSummary& summary, const BrowserKind& browser);
 // The window's panel for the selected backup: the browser's line and the key line first,
 // then the profiles with their counts.
-std::string contents_panel(const BackupContents& contents);
+std::string contents_panel(const BackupContents& contents, const BrowserKind& browser);
 
 // Restore Selected asks what to restore.
 inline constexpr const char* restore_choice_title = "Restore Selected";
 std::string restore_choice_question(const store::Backup& backup,
                                     const std::filesystem::path& data_folder,
-                                    std::optional<bool> key_matches);
+                                    const BrowserKind& browser, std::optional<bool> key_matches);
 inline constexpr const char* whole_data_folder_choice = "The whole data folder, every profile";
 // "Only the profile Work (ada@example.com), folder Profile 1".
 std::string profile_choice(const browser_files::ProfileSummary& profile);
 // "Restore complete: Work (Profile 1)".
 std::string profile_restore_complete_status(const std::string& profile_label,
-                                            const std::vector<store::SkippedFile>& links);
+                                            const std::vector<store::SkippedFile>& links,
+                                            std::size_t caches_left_out = 0);
 
 // How a file of the browser's does not read as the browser writes it.
 std::string browser_file_fault(const BrowserFileError& error);
@@ -202,10 +215,11 @@ inline constexpr Box no_selection{"No Selection", "Select a backup first."};
 inline constexpr Box no_backups{"No Backups", "No backups found."};
 inline constexpr const char* delete_title = "Delete";
 inline constexpr const char* restore_latest_title = "Restore Latest";
+inline constexpr const char* restore_selected_title = "Restore Selected";
 
-// The data folder is not there: a title, and a text naming it.
-inline constexpr const char* chrome_not_found_title = "Chrome Not Found";
-std::string chrome_not_found(const std::filesystem::path& data_folder);
+// The data folder is not there: a title ("Chrome Not Found"), and a text naming it.
+std::string not_found_title(const BrowserKind& browser);
+std::string not_found(const std::filesystem::path& data_folder, const BrowserKind& browser);
 // The saved location `file` holds no usable path for `problem`, so `default_root` is used;
 // `choose` says how to choose another (the window's button, the command line's option).
 inline constexpr const char* choose_with_set_location = "Choose another place with Set Location.";
@@ -221,15 +235,14 @@ std::string cannot_use_root(const std::filesystem::path& root, const std::string
 inline constexpr const char* quit_during_backup =
     "A backup is still running.\n\nStop it and quit? The unfinished backup folder will be "
     "removed.";
-inline constexpr const char* quit_during_restore =
-    "A restore is still running.\n\nStop it and quit? The Chrome User Data folder will be left "
-    "as it was.";
+std::string quit_during_restore(const BrowserKind& browser);
 
 // The readable description of a failure, shown after a fixed sentence: for what the system
-// refused its message and the paths concerned, for what the program refuses its reason.
-std::string describe(const std::exception& failure);
+// refused its message and the paths concerned, for what the program refuses its reason,
+// naming the data folder as `browser`'s (data_folder_words).
+std::string describe(const std::exception& failure, const BrowserKind* browser = nullptr);
 // The same for whatever is in flight in a catch-all handler.
-std::string describe_current_failure();
+std::string describe_current_failure(const BrowserKind* browser = nullptr);
 
 // What the start-up recovery found, for each front end to show: a status line, or a box.
 struct Notice {
@@ -240,9 +253,12 @@ struct Notice {
 };
 // Nothing when there was nothing to do or the restore was undone (the data folder is as the
 // user left it).
-std::vector<Notice> recovery_notices(const store::Recovery& recovery);
-// The recovery itself failed, as `description` says: nothing was changed.
-Notice recovery_failed_notice(const std::string& description);
+std::vector<Notice> recovery_notices(const store::Recovery& recovery, const BrowserKind& browser);
+// The recovery itself failed, as `description` says: nothing was changed. Whether a
+// restore was cut off (`cut_off`: its folders or journal stand beside the data folder) or
+// only what claims it could not be read or taken, so whether there was one is not known.
+Notice recovery_failed_notice(const std::string& description, bool cut_off,
+                              const BrowserKind& browser);
 
 // After a backup that left files out, in place of its prune.
 inline constexpr const char* prune_withheld =
@@ -251,14 +267,23 @@ inline constexpr const char* prune_withheld =
 // How a restore that was cut off could not be brought to an end.
 std::string cut_off_restore(const store::Recovery& recovery);
 // Folders under a restore's names that no restore of this program left: not touched.
-inline constexpr const char* strangers_title = "Folders Left Alone";
-std::string strangers_left(const std::vector<std::filesystem::path>& strangers);
-// The same when the recovery itself failed, as `description` says.
-std::string cut_off_restore_failed(const std::string& description);
+inline constexpr const char* not_in_journal_title = "Folders Left Alone";
+std::string not_in_journal_left(const std::vector<std::filesystem::path>& folders,
+                                const BrowserKind& browser);
+// The same when the recovery itself failed, as `description` says, where a restore was cut
+// off (`cut_off`), or where that cannot be told.
+std::string cut_off_restore_failed(const std::string& description, bool cut_off,
+                                   const BrowserKind& browser);
 
-// The windows' own words, the same in each: the program's name (their title and heading),
-// the label above the path, and the buttons' captions.
+// The windows' own words, the same in each: the program's name (their heading), their title,
+// the labels, the settings and the buttons' captions.
 inline constexpr const char* program_name = "Larkspan";
+// "Larkspan - Google Chrome": the program and the browser it works on.
+std::string window_title(const BrowserKind& browser);
+inline constexpr const char* browser_label = "Browser:";
+inline constexpr const char* leave_out_caches_setting = "Leave out caches";
+inline constexpr const char* reopen_browser_setting = "Reopen the browser";
+inline constexpr const char* cannot_save_settings = "Could not save the setting.";
 inline constexpr const char* backup_folder_label = "Backup Folder:";
 inline constexpr const char* backup_button = "Backup";
 inline constexpr const char* restore_selected_button = "Restore Selected";

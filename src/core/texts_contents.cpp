@@ -1,8 +1,8 @@
 // The words of what a backup holds: its summary, its profiles, its password key, and the
 // questions and statuses of restoring one profile and exporting bookmarks.
 #include "core/texts.h"
-#include "store/number_text.h"
-#include "store/path_text.h"
+#include "store/text/number_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan::text {
 
@@ -29,8 +29,8 @@ std::string key_line(std::optional<bool> matches) {
 }
 
 std::string restore_question(const store::Backup& backup, const fs::path& data_folder,
-                             std::optional<bool> key_matches) {
-    std::string question = restore_question(backup, data_folder);
+                             const BrowserKind& browser, std::optional<bool> key_matches) {
+    std::string question = restore_question(backup, data_folder, browser);
     if (key_matches == false) {
         question += std::string("\n\n") + key_warning;
     }
@@ -50,10 +50,10 @@ std::string profile_counts(const browser_files::ProfileSummary& profile) {
            count_of(profile.extensions, "extension", "extensions");
 }
 
-std::string browser_line(const browser_files::BackupSummary& summary) {
+std::string browser_line(const browser_files::BackupSummary& summary, const BrowserKind& browser) {
     std::string line;
     if (summary.browser_version) {
-        line = "Chrome " + *summary.browser_version;
+        line = std::string(browser.short_name) + " " + *summary.browser_version;
     }
     if (summary.clean_exit) {
         line += std::string(line.empty() ? "" : ", ") +
@@ -62,10 +62,10 @@ std::string browser_line(const browser_files::BackupSummary& summary) {
     return line;
 }
 
-std::string contents_panel(const BackupContents& contents) {
+std::string contents_panel(const BackupContents& contents, const BrowserKind& browser) {
     const browser_files::BackupSummary& summary = contents.summary;
     // What matters most first, on a line of its own: the rest may be cut at the panel's end.
-    std::string panel = browser_line(summary);
+    std::string panel = browser_line(summary, browser);
     panel += (panel.empty() ? "" : ". ") + key_line(contents.key_matches) + "\n";
     if (summary.profiles.empty()) {
         return panel + "No profiles found";
@@ -80,9 +80,9 @@ std::string contents_panel(const BackupContents& contents) {
 }
 
 std::string restore_choice_question(const store::Backup& backup, const fs::path& data_folder,
-                                    std::optional<bool> key_matches) {
-    std::string question = "What should be restored from " + backup_and_time(backup) +
-                           " into the Chrome User Data folder " + display_path(data_folder) +
+                                    const BrowserKind& browser, std::optional<bool> key_matches) {
+    std::string question = "What should be restored from " + backup_and_time(backup) + " into " +
+                           data_folder_words(&browser) + " " + display_path(data_folder) +
                            "? One profile leaves the other profiles as they are.";
     if (key_matches == false) {
         question += std::string("\n\n") + key_warning;
@@ -95,8 +95,9 @@ std::string profile_choice(const browser_files::ProfileSummary& profile) {
 }
 
 std::string profile_restore_complete_status(const std::string& profile_label,
-                                            const std::vector<store::SkippedFile>& links) {
-    std::string status = restore_complete_status(links);
+                                            const std::vector<store::SkippedFile>& links,
+                                            std::size_t caches_left_out) {
+    std::string status = restore_complete_status(links, caches_left_out);
     return status.insert(std::string_view(restore_complete).size(), ": " + profile_label);
 }
 

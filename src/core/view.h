@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace larkspan {
 
@@ -26,7 +27,8 @@ class View {
   public:
     virtual ~View() = default;
 
-    // Whether the buttons can be pressed: all of them or none (while a job runs).
+    // Whether the buttons, the choice of browser and the settings can be used: all of them or
+    // none (while a job runs).
     virtual void set_buttons_enabled(bool enabled) = 0;
     // 0 to 100; the core passes larger values through, the view shows them full.
     virtual void show_progress(int percent) = 0;
@@ -37,6 +39,15 @@ class View {
     // The selected row, counted from 0, or nothing. Whenever it changes, the window tells
     // the core (WindowPresenter::selection_changed).
     virtual std::optional<std::size_t> selected_row() const = 0;
+    // The window's title (text::window_title).
+    virtual void show_title(const std::string& title) = 0;
+    // The browsers to choose from, by name, and which is chosen: the choice stands above the
+    // backup folder only with two or more; with one, none is shown. A choice the user makes
+    // goes to WindowPresenter::choose_browser.
+    virtual void show_browsers(const std::vector<std::string>& names, std::size_t chosen) = 0;
+    // The two settings, ticked or not; a change goes to WindowPresenter::set_leave_out_caches
+    // and set_reopen_browser.
+    virtual void show_settings(bool leave_out_caches, bool reopen_browser) = 0;
     // What the panel below the list says of the selected backup: a few lines.
     virtual void show_backup_contents(const std::string& text) = 0;
     // Closes the window as the user would, which asks the core first (Larkspan::may_close).

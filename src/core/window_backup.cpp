@@ -8,20 +8,22 @@ void WindowPresenter::backup() {
         return;
     }
     if (!service_.has_data_folder()) {
-        dialogs_.show_error(text::chrome_not_found_title,
-                            text::chrome_not_found(service_.data_folder()));
+        dialogs_.show_error(text::not_found_title(service_.browser()),
+                            text::not_found(service_.data_folder(), service_.browser()));
         return;
     }
     start_job(JobKind::backup,
-              [this, service = service_](const Job& job) { run_backup(service, job); });
+              [this, service = service_, options = BackupOptions{!settings_.leave_out_caches}](
+                  const Job& job) { run_backup(service, options, job); });
 }
 
-void WindowPresenter::run_backup(const BackupService& service, const Job& job) {
+void WindowPresenter::run_backup(const BackupService& service, const BackupOptions& options,
+                                 const Job& job) {
     run_job(text::backup_job, [&] {
         set_busy(true);
         set_progress(0);
-        const BackupResult result = service.back_up(job);
-        set_status(text::backup_complete_status(result.skipped));
+        const BackupResult result = service.back_up(job, options);
+        set_status(text::backup_complete_status(result.skipped, result.left_out.size()));
         // The new backup is listed before the buttons come back: the redraw is posted
         // ahead of the flag's own update.
         post_list_refresh();

@@ -1,7 +1,7 @@
 #include "core/dialogs.h"
 #include "core/view.h"
 #include "core/window_presenter.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -16,24 +16,24 @@ void WindowPresenter::selection_changed() {
     }
     try {
         // The one before is superseded: its answer is dropped, and it is let end first.
-        contents_reader_ = std::jthread(
-            [this, service = service_, name = listed_names_[*row], request](std::stop_token stop) {
-                std::string panel;
-                try {
-                    const auto backup = service.find(name);
-                    panel = backup ? text::contents_panel(service.contents(*backup))
-                                   : std::string(text::no_selection.text);
-                } catch (...) {
-                    panel = text::cannot_read_backup + (" " + text::describe_current_failure());
-                }
-                if (!stop.stop_requested()) {
-                    post([this, request, panel] {
-                        if (request == contents_request_) {
-                            view_.show_backup_contents(panel);
-                        }
-                    });
-                }
-            });
+        contents_reader_ = std::jthread([this, service = service_, name = listed_names_[*row],
+                                         request](std::stop_token stop) {
+            std::string panel;
+            try {
+                const auto backup = service.find(name);
+                panel = backup ? text::contents_panel(service.contents(*backup), service.browser())
+                               : std::string(text::no_selection.text);
+            } catch (...) {
+                panel = text::cannot_read_backup + (" " + text::describe_current_failure());
+            }
+            if (!stop.stop_requested()) {
+                post([this, request, panel] {
+                    if (request == contents_request_) {
+                        view_.show_backup_contents(panel);
+                    }
+                });
+            }
+        });
     } catch (const std::system_error&) {
         // No thread to be had: the panel says nothing of it, and everything else works.
         view_.show_backup_contents(text::no_backup_selected);

@@ -2,10 +2,10 @@
 #include <mutex>
 
 #include "core/dialogs.h"
-#include "core/window_presenter.h"
 #include "core/shell.h"
 #include "core/view.h"
-#include "store/stopped.h"
+#include "core/window_presenter.h"
+#include "store/fault/stopped.h"
 
 namespace larkspan {
 
@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 // each percentage posted once, the copy's count every 50th file.
 class WindowPresenter::JobProgress final : public ProgressSink {
   public:
-    explicit JobProgress(WindowPresenter& app) : app_(app) {}
+    JobProgress(WindowPresenter& app, const BrowserKind& browser) : app_(app), browser_(browser) {}
 
-    void stage(Stage stage) override { app_.set_status(text::stage(stage)); }
+    void stage(Stage stage) override { app_.set_status(text::stage(stage, browser_)); }
 
     void copied(const store::CopyProgress& progress) override {
         const int percent = text::percent(progress);
@@ -33,6 +33,7 @@ class WindowPresenter::JobProgress final : public ProgressSink {
 
   private:
     WindowPresenter& app_;
+    const BrowserKind& browser_;
     int shown_ = 0;
 };
 
@@ -60,13 +61,15 @@ void WindowPresenter::start_job(JobKind kind, std::function<void(const Job& job)
     job_kind_ = kind;
     stop_ = std::make_shared<StopSwitch>();
     try {
-        worker_ = std::jthread([this, body = std::move(body), stop = stop_] {
-            JobProgress progress(*this);
-            body(Job{progress, *stop, shell_});
+        worker_ = std::jthread([this, body = std::move(body), stop = stop_,
+                                browser = std::shared_ptr<Browser>(shell_.browser(chosen_)),
+                                kind = chosen_.browser, reopen = settings_.reopen_browser] {
+            JobProgress progress(*this, *kind);
+            body(Job{progress, *stop, *browser, reopen});
         });
     } catch (...) {
         // No thread to be had: nothing was touched, so say so and stand down.
-        const std::string description = text::describe_current_failure();
+        const std::string description = text::describe_current_failure(chosen_.browser);
         set_busy(false);
         post([this] { view_.job_ended(true); });
         dialogs_.show_error(text::error_title,
@@ -82,7 +85,7 @@ void WindowPresenter::run_job(const text::JobTexts& texts, const std::function<v
         set_progress(0);
         set_status(texts.stopped_status);  // the user asked for it: no failure
     } catch (...) {
-        const std::string description = text::describe_current_failure();
+        const std::string description = text::describe_current_failure(&service_.browser());
         set_progress(0);
         set_status(texts.failure_status);
         failed = true;
@@ -163,7 +166,8 @@ bool WindowPresenter::may_close() {
         return false;
     }
     if (!dialogs_.ask_yes_no(text::quit_title,
-                             backing_up ? text::quit_during_backup : text::quit_during_restore)) {
+                             backing_up ? std::string(text::quit_during_backup)
+                                        : text::quit_during_restore(service_.browser()))) {
         return false;  // the hold ends here and the job goes on
     }
     if (!busy_) {

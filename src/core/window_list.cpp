@@ -1,6 +1,8 @@
 #include "core/view.h"
 #include "core/window_presenter.h"
-#include "store/size_summer.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/totals_thread.h"
+#include "store/fs/whole_paths.h"
 
 namespace larkspan {
 
@@ -38,7 +40,7 @@ void WindowPresenter::show_backups(std::vector<store::Backup> folders) {
         paths.push_back(std::move(folder.path));
         listed_names_.push_back(std::move(folder.name));
     }
-    size_summer_->request(generation, std::move(paths));
+    totals_->request(generation, std::move(paths));
 }
 
 bool WindowPresenter::list_complete() const {

@@ -1,7 +1,7 @@
 #include "core/dialogs.h"
 #include "core/shell.h"
 #include "core/window_presenter.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
@@ -24,7 +24,7 @@ void WindowPresenter::set_backup_location() {
     if (!chosen || chosen->empty()) {
         return;
     }
-    const fs::path new_backup_root = *chosen / "Chrome_Backups";
+    const fs::path new_backup_root = *chosen / backup_folder_name(service_.browser());
     attempt(
         [&] {
             change_backup_root(service_.moved_to(new_backup_root),

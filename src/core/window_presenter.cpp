@@ -1,43 +1,86 @@
 #include "core/window_presenter.h"
 
+#include <variant>
+
 #include "core/dialogs.h"
 #include "core/ui_queue.h"
 #include "core/view.h"
-#include "store/path_text.h"
-#include "store/size_summer.h"
+#include "store/backup/totals_thread.h"
+#include "store/text/path_text.h"
 
 namespace larkspan {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The browser the window starts on: the one a command without --browser takes, or where
+// several are found and none was chosen yet, the first of them (the choice is in sight).
+FoundBrowser first_choice(const Machine& machine, const Settings& settings) {
+    auto chosen = choose_browser(machine, std::nullopt, settings.browser);
+    if (auto* found = std::get_if<FoundBrowser>(&chosen)) {
+        return *found;
+    }
+    return machine.browsers.front();
+}
+
+}  // namespace
+
 WindowPresenter::WindowPresenter(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue,
-                                 const Places& places, store::FileSystem& fs)
+                                 Machine machine, store::FileSystem& fs)
     : view_(view),
       dialogs_(dialogs),
       shell_(shell),
       ui_queue_(ui_queue),
-      service_(places, fs),
+      machine_(std::move(machine)),
+      fs_(fs),
+      settings_(load_settings(fs, machine_.settings_file)),
+      chosen_(first_choice(machine_, settings_)),
+      service_(machine_.places(*chosen_.browser, chosen_.data_folder), fs),
       path_var_(std::string()),
-      size_summer_(std::make_unique<store::SizeSummer>(
+      totals_(std::make_unique<store::TotalsThread>(
           [service = service_](const fs::path& folder, std::stop_token stop) {
               return service.totals(folder, std::move(stop));
           },
           [this](std::uint64_t generation, std::size_t index, const store::BackupTotals& totals) {
               post([this, generation, index, totals] { add_row(generation, index, totals); });
           })) {
+    progress_var_.bind([this](const int& value) { view_.show_progress(value); });
+    status_var_.bind([this](const std::string& text) { view_.show_status(text); });
+    path_var_.bind([this](const std::string& text) { view_.show_path(text); });
+    show_choices();
+    open_browser();
+}
+
+void WindowPresenter::show_choices() {
+    std::vector<std::string> names;
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < machine_.browsers.size(); ++i) {
+        if (machine_.browsers[i].browser == chosen_.browser) {
+            chosen = i;
+        }
+        names.emplace_back(machine_.browsers[i].browser->name);
+    }
+    view_.show_browsers(names, chosen);
+    view_.show_settings(settings_.leave_out_caches, settings_.reopen_browser);
+}
+
+void WindowPresenter::open_browser() {
+    // In a fresh home the settings folder may not be there yet: a place the user picks must
+    // be saved even on a first run.
+    service_.places().make_settings_folder(fs_);
     recover_cut_off_restore();  // before anything else reads the data folder
     warn_of_stopped_automatic_backups();
     if (const auto problem = service_.saved_location_problem()) {
+        const Places& places = service_.places();
         post([this, message = text::saved_location_unusable(places.location_file, *problem,
                                                             places.default_backup_root,
                                                             text::choose_with_set_location)] {
             dialogs_.show_error(text::error_title, message);
         });
     }
+    view_.show_title(text::window_title(service_.browser()));
     path_var_.set(store::utf8(service_.backup_root()));
-    progress_var_.bind([this](const int& value) { view_.show_progress(value); });
-    status_var_.bind([this](const std::string& text) { view_.show_status(text); });
-    path_var_.bind([this](const std::string& text) { view_.show_path(text); });
 
     // A backup root that cannot be made or read (a drive that is gone, a plain file in
     // the way, a read-only program folder) must not keep the window from opening: the
@@ -47,7 +90,7 @@ WindowPresenter::WindowPresenter(View& view, Dialogs& dialogs, Shell& shell, UiQ
     try {
         refresh_backup_list();
     } catch (...) {
-        failure = text::describe_current_failure();
+        failure = text::describe_current_failure(&service_.browser());
     }
     if (failure) {
         // Posted, so the box has the window behind it.
@@ -55,6 +98,44 @@ WindowPresenter::WindowPresenter(View& view, Dialogs& dialogs, Shell& shell, UiQ
             dialogs_.show_error(text::error_title, message);
         });
     }
+}
+
+void WindowPresenter::choose_browser(std::size_t index) {
+    if (busy_ || index >= machine_.browsers.size() ||
+        machine_.browsers[index].browser == chosen_.browser) {
+        return;
+    }
+    chosen_ = machine_.browsers[index];
+    service_ = BackupService(machine_.places(*chosen_.browser, chosen_.data_folder), fs_);
+    settings_.browser = std::string(chosen_.browser->id);
+    save_settings();
+    status_var_.set(text::ready);
+    show_choices();
+    open_browser();
+}
+
+void WindowPresenter::set_leave_out_caches(bool leave_out) {
+    if (busy_ || settings_.leave_out_caches == leave_out) {
+        return;
+    }
+    settings_.leave_out_caches = leave_out;
+    save_settings();
+}
+
+void WindowPresenter::set_reopen_browser(bool reopen) {
+    if (busy_ || settings_.reopen_browser == reopen) {
+        return;
+    }
+    settings_.reopen_browser = reopen;
+    save_settings();
+}
+
+void WindowPresenter::save_settings() {
+    if (machine_.settings_file.empty()) {
+        return;
+    }
+    attempt([this] { larkspan::save_settings(fs_, machine_.settings_file, settings_); },
+            text::error_title, text::cannot_save_settings);
 }
 
 void WindowPresenter::warn_of_stopped_automatic_backups() {
@@ -68,11 +149,13 @@ void WindowPresenter::warn_of_stopped_automatic_backups() {
 void WindowPresenter::recover_cut_off_restore() {
     std::vector<text::Notice> notices;
     try {
-        notices = text::recovery_notices(service_.recover());
+        notices = text::recovery_notices(service_.recover(), service_.browser());
     } catch (...) {
         // Nothing was changed, and the user must hear of it: the data folder may be set
         // aside under another name.
-        notices = {text::recovery_failed_notice(text::describe_current_failure())};
+        notices = {text::recovery_failed_notice(text::describe_current_failure(&service_.browser()),
+                                                service_.cut_off_restore_left(),
+                                                service_.browser())};
     }
     for (auto& notice : notices) {
         switch (notice.kind) {
@@ -90,7 +173,7 @@ void WindowPresenter::recover_cut_off_restore() {
 }
 
 WindowPresenter::~WindowPresenter() {
-    size_summer_.reset();
+    totals_.reset();
     if (contents_reader_.joinable()) {
         contents_reader_.request_stop();
         contents_reader_.join();
@@ -121,7 +204,8 @@ bool WindowPresenter::attempt(const std::function<void()>& step, const std::stri
         step();
         return true;
     } catch (...) {
-        dialogs_.show_error(title, sentence + "\n\n" + text::describe_current_failure());
+        dialogs_.show_error(
+            title, sentence + "\n\n" + text::describe_current_failure(&service_.browser()));
         return false;
     }
 }

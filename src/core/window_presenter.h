@@ -12,10 +12,13 @@
 
 #include "core/backup_service.h"
 #include "core/bound_value.h"
+#include "core/machine.h"
 #include "core/places.h"
+#include "core/settings.h"
 #include "core/stop_switch.h"
 #include "core/texts.h"
-#include "store/native_file_system.h"
+#include "store/backup/catalogue.h"
+#include "store/fs/native_file_system.h"
 
 namespace larkspan {
 
@@ -25,23 +28,26 @@ class Shell;
 class UiQueue;
 class View;
 namespace store {
-class SizeSummer;
+class TotalsThread;
 }
 
-// What the window shows and does, without its toolkit: one member operation per button,
-// the jobs on a worker thread, and the values the window shows. Everything it does to the
-// disk it asks of the backup service; it shows everything through `view`, asks through
-// `dialogs`, reaches the system through `shell`, and hands work to the UI thread through
-// `ui_queue`; each of them must outlive it. Everything runs on the UI thread except the
-// job bodies, which run on one worker thread at a time and reach the view only by posting.
+// What the window shows and does, without its toolkit: one member operation per button and
+// per setting, the jobs on a worker thread, and the values the window shows. Everything it
+// does to the disk it asks of the backup service; it shows everything through `view`, asks
+// through `dialogs`, reaches the system through `shell`, and hands work to the UI thread
+// through `ui_queue`; each of them must outlive it. Everything runs on the UI thread except
+// the job bodies, which run on one worker thread at a time and reach the view only by
+// posting.
 class WindowPresenter {
   public:
+    // Works on the browser of `machine` chosen last (choose_browser; the first found where
+    // several are and none was chosen), with the settings of the machine's settings file.
     // First brings a restore that was cut off to its end, then shows the starting values,
     // makes sure the backup root exists and fills the list. A backup root that cannot be
     // used is said in an error box, posted so the window is up behind it. Every call to the
     // disk goes through `fs`.
-    WindowPresenter(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue,
-                    const Places& places, store::FileSystem& fs = store::native_file_system());
+    WindowPresenter(View& view, Dialogs& dialogs, Shell& shell, UiQueue& ui_queue, Machine machine,
+                    store::FileSystem& fs = store::native_file_system());
     // Stops a running job at its next file and waits for it, so no worker outlives us.
     ~WindowPresenter();
     WindowPresenter(const WindowPresenter&) = delete;
@@ -60,6 +66,15 @@ class WindowPresenter {
     void export_bookmarks();
     // The command of `button`, as a click on it gives it.
     void run(Button button);
+
+    // Settings. The browser shown `index`th in the choice (View::show_browsers) becomes the
+    // one the window works on, remembered for the next start and for commands without
+    // --browser; whether a backup leaves the caches out, and whether a browser a job ended is
+    // started again, likewise remembered. Refused while a job runs. A choice that cannot be
+    // saved is said in an error box and holds for this run only.
+    void choose_browser(std::size_t index);
+    void set_leave_out_caches(bool leave_out);
+    void set_reopen_browser(bool reopen);
 
     // Asked when the user closes the window: true when it may close now. While a backup or
     // a restore runs it asks whether to stop it; on yes the job is stopped and the window
@@ -90,6 +105,8 @@ class WindowPresenter {
 
     // What the window shows now; UI thread.
     bool busy() const { return busy_; }
+    const BrowserKind& browser() const { return service_.browser(); }
+    const Settings& settings() const { return settings_; }
     const std::filesystem::path& data_folder() const { return service_.data_folder(); }
     const std::filesystem::path& backup_root() const { return service_.backup_root(); }
     const std::string& status() const { return status_var_.get(); }
@@ -107,6 +124,12 @@ class WindowPresenter {
     // Says, once the window is up and once per failure, that automatic backups are on but
     // the last run failed, or none has succeeded for a long while.
     void warn_of_stopped_automatic_backups();
+    // Starts on the browser of service_: its cut-off restore, warnings, title, path and list.
+    void open_browser();
+    // Shows the settings and the choice of browsers.
+    void show_choices();
+    // Saves settings_; a failure is said in a box.
+    void save_settings();
 
     // Posts `operation`, which is dropped if this object is gone by the time it would run.
     void post(std::function<void()> operation);
@@ -123,7 +146,7 @@ class WindowPresenter {
     // of `job` ends the wait as a no.
     bool ask_from_job(const Job& job, const std::string& title, const std::string& question);
 
-    void run_backup(const BackupService& service, const Job& job);
+    void run_backup(const BackupService& service, const BackupOptions& options, const Job& job);
     // `profile`: a restore of that profile folder alone, which the window names `label`.
     struct ProfileChoice {
         std::string folder;
@@ -157,6 +180,11 @@ class WindowPresenter {
     Dialogs& dialogs_;
     Shell& shell_;
     UiQueue& ui_queue_;
+    const Machine machine_;
+    store::FileSystem& fs_;
+    Settings settings_;
+    // The browser the window works on. Changed only on the UI thread while no job runs.
+    FoundBrowser chosen_;
     // Changed only on the UI thread while no job runs; a job works on its own copy.
     BackupService service_;
     std::atomic<bool> busy_{false};
@@ -177,7 +205,7 @@ class WindowPresenter {
     std::vector<std::filesystem::path> listed_names_;
     std::size_t shown_rows_ = 0;
     std::uint64_t list_generation_ = 0;
-    std::unique_ptr<store::SizeSummer> size_summer_;
+    std::unique_ptr<store::TotalsThread> totals_;
     // Which reading of the panel's contents is the last one asked for.
     std::uint64_t contents_request_ = 0;
     // Removes the data folder from before the last restore; stopped when this object goes

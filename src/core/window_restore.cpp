@@ -19,20 +19,21 @@ bool WindowPresenter::choose_what_to_restore(const store::Backup& backup,
     const BackupContents contents = service_.contents(backup);
     const auto& profiles = contents.summary.profiles;
     if (profiles.empty()) {
-        // Nothing to choose from: the whole data folder, as always; asked only where its
-        // passwords would not open.
-        return contents.key_matches != false ||
-               dialogs_.ask_yes_no(text::restore_choice_title,
-                                   text::restore_question(backup, service_.data_folder(), false));
+        // Nothing to choose from: the whole data folder, asked as Restore Latest asks.
+        return dialogs_.ask_yes_no(
+            text::restore_selected_title,
+            text::restore_question(backup, service_.data_folder(), service_.browser(),
+                                   contents.key_matches));
     }
     std::vector<std::string> choices{text::whole_data_folder_choice};
     for (const auto& profile : profiles) {
         choices.push_back(text::profile_choice(profile));
     }
-    const auto answer = dialogs_.choose(
-        text::restore_choice_title,
-        text::restore_choice_question(backup, service_.data_folder(), contents.key_matches),
-        choices);
+    const auto answer =
+        dialogs_.choose(text::restore_choice_title,
+                        text::restore_choice_question(backup, service_.data_folder(),
+                                                      service_.browser(), contents.key_matches),
+                        choices);
     if (!answer || *answer >= choices.size()) {
         return false;
     }
@@ -48,12 +49,13 @@ void WindowPresenter::restore_latest() {
         return;
     }
     const auto backup = find_backup([this] { return get_latest_backup(); }, text::no_backups);
-    // The newest by name need not be what the user means (a folder put there by hand, a
-    // name stamped ahead of today): the data folder is replaced only once they have seen
-    // which backup it is.
-    if (backup && dialogs_.ask_yes_no(text::restore_latest_title,
-                                      text::restore_question(*backup, service_.data_folder(),
-                                                             service_.key_matches(*backup)))) {
+    // The newest need not be what the user means (a folder put there by hand, a name
+    // stamped ahead of today): the data folder is replaced only once they have seen which
+    // backup it is.
+    if (backup && dialogs_.ask_yes_no(
+                      text::restore_latest_title,
+                      text::restore_question(*backup, service_.data_folder(), service_.browser(),
+                                             service_.key_matches(*backup)))) {
         start_restore(*backup);
     }
 }
@@ -80,9 +82,9 @@ void WindowPresenter::run_restore(const BackupService& service, const store::Bac
             set_aside_removal_.join();
         }
         const AskUnchecked ask = [&](const UncheckedRestore& question) {
-            return ask_from_job(
-                job, text::damaged_manifest_title,
-                text::restore_unchecked_question(question.backup, question.problem, question.code));
+            return ask_from_job(job, text::damaged_manifest_title,
+                                text::restore_unchecked_question(question.backup, question.problem,
+                                                                 question.code, service.browser()));
         };
         RestoreResult result = profile ? service.restore_profile(backup, profile->folder, job, ask)
                                        : service.restore(backup, job, ask);
@@ -90,8 +92,9 @@ void WindowPresenter::run_restore(const BackupService& service, const store::Bac
             set_status(text::restore_not_started);
             return;
         }
-        set_status(profile ? text::profile_restore_complete_status(profile->label, result.links)
-                           : text::restore_complete_status(result.links));
+        set_status(profile ? text::profile_restore_complete_status(profile->label, result.links,
+                                                                   result.caches_left_out)
+                           : text::restore_complete_status(result.links, result.caches_left_out));
         post([this] { selection_changed(); });  // the key it is compared with may be another
         if (!result.links.empty()) {
             post([this, warning = text::links_restored_warning(result.links)] {

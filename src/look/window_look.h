@@ -6,9 +6,10 @@
 // into its own. No words either: those are the core's (core/texts.h).
 namespace larkspan::look {
 
-// The window's client area at its smallest, unless its controls need more.
+// The window's client area at its smallest, unless its controls need more: 430 high before
+// the row of the browser's choice and the settings came, and that row's height more.
 inline constexpr int window_width = 620;
-inline constexpr int window_height = 480;
+inline constexpr int window_height = 510;
 
 inline constexpr const char* window_background = "#f3f3f3";
 inline constexpr const char* heading_colour = "#111111";
@@ -31,6 +32,13 @@ inline constexpr int margin = 10;  // all round the window
 inline constexpr int below_heading = 6;
 inline constexpr int above_buttons = 4;
 inline constexpr int below_button_row = 6;
+// The row between the buttons and the label: the browser's choice (its label, then the
+// choice) at the left where there are several browsers, the two settings at the right.
+inline constexpr int choices_height = 24;
+inline constexpr int below_choices = 6;
+inline constexpr int after_choice_label = 4;
+inline constexpr int choice_width_chars = 24;  // in average characters of the text font
+inline constexpr int between_settings = 12;
 inline constexpr int above_field = 2;
 inline constexpr int below_field = 6;
 inline constexpr int below_progress = 6;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,28 @@ struct ProgramEnd {
 // kept). Throws std::system_error when it cannot be started.
 ProgramEnd run_program(const std::filesystem::path& program,
                        const std::vector<std::string>& arguments);
+
+// A program to start and leave running: what start_detached is given.
+struct Launch {
+    std::filesystem::path program;       // its full path, never looked up on PATH
+    std::vector<std::string> arguments;  // after its name, UTF-8 on Windows
+    // Linux: the name it is given as argv[0]; nothing: the program's path.
+    std::optional<std::string> name;
+    // Its working folder; empty: this process's.
+    std::filesystem::path working_folder;
+    // Linux: its whole environment, "NAME=value" each; nothing: this process's.
+    std::optional<std::vector<std::string>> environment;
+
+    bool operator==(const Launch&) const = default;
+};
+
+// Starts `launch` and leaves it running on its own: never through a shell, each argument
+// passed as exactly itself; its standard streams on the null device, so its output is not
+// tied to this program's; not this program's child to wait for (Linux: in a session of its
+// own, with the default signal handling and mask; Windows: without a console, out of this
+// program's job where the job allows it). Throws std::system_error when it cannot be
+// started (on Linux also when its program cannot be run).
+void start_detached(const Launch& launch);
 
 // Joins an argument list into one Windows command line that the C runtime's parser
 // (CommandLineToArgvW) splits back into exactly these arguments: no argument can

@@ -27,13 +27,23 @@ std::error_code write_text(Stream stream, std::string_view text) noexcept;
 // the console's own read ends then).
 std::optional<std::string> read_line(std::stop_token stop = {});
 
+// The standard streams that could not carry the program's words from its start: closed
+// before it started, or (an output) open for reading only.
+struct UnusableStreams {
+    bool in = false;
+    bool out = false;
+    bool err = false;
+};
+
 // Readies the standard streams of a program run from a command line, before it opens
-// anything:
+// anything, and says which were unusable:
 //  - a stream that was closed before the start is opened on the null device, so that no
 //    file the program opens later (a lock, the stop signal's pipe) takes its number and
 //    with it the program's messages;
 //  - a reader that goes away early (a pipe into `head`) makes later writes fail, which
 //    the program reports, instead of ending it at once, in the middle of a job.
-void ready_standard_streams() noexcept;
+// On Windows none is unusable: a program started without a console has no streams, and
+// nobody waits for what it would write there.
+UnusableStreams ready_standard_streams() noexcept;
 
 }  // namespace larkspan::platform

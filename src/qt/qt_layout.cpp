@@ -1,3 +1,5 @@
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,6 +116,42 @@ void LarkspanWindow::build_ui() {
         main_frame->addLayout(row);
         main_frame->addSpacing(look::below_button_row);
     }
+
+    // The browser's choice at the left (shown with two browsers or more), the settings at the
+    // right; each change the user makes goes to the core.
+    auto* choices = new QHBoxLayout;
+    choices->setContentsMargins(0, 0, 0, 0);
+    choices->setSpacing(0);
+    browser_label = new QLabel(qt_text(text::browser_label), this);
+    browser_label->setObjectName(QStringLiteral("browser_label"));
+    browser_label->setFont(ui_font(look::text_points, true));
+    browser_choice = new QComboBox(this);
+    browser_choice->setFont(ui_font(look::text_points));
+    browser_choice->setFixedSize(
+        QFontMetrics(browser_choice->font()).averageCharWidth() * look::choice_width_chars,
+        look::choices_height);
+    browser_choice->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(browser_choice, &QComboBox::activated, this,
+                     [this](int index) { core_->choose_browser(static_cast<std::size_t>(index)); });
+    leave_out_caches = new QCheckBox(qt_text(text::leave_out_caches_setting), this);
+    reopen_browser = new QCheckBox(qt_text(text::reopen_browser_setting), this);
+    for (QCheckBox* setting : {leave_out_caches, reopen_browser}) {
+        setting->setFont(ui_font(look::text_points));
+        setting->setFixedHeight(look::choices_height);
+    }
+    QObject::connect(leave_out_caches, &QCheckBox::clicked, this,
+                     [this](bool checked) { core_->set_leave_out_caches(checked); });
+    QObject::connect(reopen_browser, &QCheckBox::clicked, this,
+                     [this](bool checked) { core_->set_reopen_browser(checked); });
+    choices->addWidget(browser_label);
+    choices->addSpacing(look::after_choice_label);
+    choices->addWidget(browser_choice);
+    choices->addStretch(1);
+    choices->addWidget(leave_out_caches);
+    choices->addSpacing(look::between_settings);
+    choices->addWidget(reopen_browser);
+    main_frame->addLayout(choices);
+    main_frame->addSpacing(look::below_choices);
 
     auto* label = new QLabel(qt_text(text::backup_folder_label), this);
     label->setObjectName(QStringLiteral("label"));

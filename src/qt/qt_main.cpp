@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "core/places.h"
+#include "core/machine.h"
 #include "core/shell.h"
 #include "platform/process.h"
 #include "qt/qt_window.h"
@@ -23,11 +23,7 @@ int main(int argc, char* argv[]) {
     // Ties the window to the installed menu entry, for its icon and name in the dock.
     QGuiApplication::setDesktopFileName(QStringLiteral(LARKSPAN_APP_ID));
     larkspan::SystemShell shell;
-    const larkspan::Places places = larkspan::Places::of_this_program();
-    // The settings folder lies in the user's home here, not beside the program, and may
-    // not exist yet in a fresh home.
-    places.make_settings_folder(larkspan::store::native_file_system());
-    larkspan::LarkspanWindow window(shell, places);
+    larkspan::LarkspanWindow window(shell, larkspan::Machine::of_this_program());
     window.show();
     return QApplication::exec();
 }

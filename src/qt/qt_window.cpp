@@ -1,12 +1,15 @@
 #include "qt/qt_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "core/texts.h"
@@ -15,14 +18,14 @@
 
 namespace larkspan {
 
-LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, Dialogs* dialogs)
+LarkspanWindow::LarkspanWindow(Shell& shell, Machine machine, Dialogs* dialogs)
     : own_dialogs_(*this) {
     setWindowTitle(QString::fromUtf8(text::program_name));
     resize(look::window_width, look::window_height);
     setMinimumSize(look::window_width, look::window_height);
     build_ui();
     core_ = std::make_unique<WindowPresenter>(*this, dialogs != nullptr ? *dialogs : own_dialogs_,
-                                              shell, ui_queue_, places);
+                                              shell, ui_queue_, std::move(machine));
     connect(listbox, &QListWidget::itemSelectionChanged, this, [this] {
         if (core_) {
             core_->selection_changed();
@@ -38,6 +41,32 @@ void LarkspanWindow::set_buttons_enabled(bool enabled) {
     for (QPushButton* made : buttons_) {
         made->setEnabled(enabled);
     }
+    browser_choice->setEnabled(enabled);
+    leave_out_caches->setEnabled(enabled);
+    reopen_browser->setEnabled(enabled);
+}
+
+void LarkspanWindow::show_title(const std::string& title) {
+    setWindowTitle(from_utf8(title));
+}
+
+void LarkspanWindow::show_browsers(const std::vector<std::string>& names, std::size_t chosen) {
+    const QSignalBlocker quiet(browser_choice);  // only the user's choices reach the core
+    browser_choice->clear();
+    for (const auto& name : names) {
+        browser_choice->addItem(from_utf8(name));
+    }
+    browser_choice->setCurrentIndex(static_cast<int>(chosen));
+    const bool several = names.size() > 1;
+    browser_label->setVisible(several);
+    browser_choice->setVisible(several);
+}
+
+void LarkspanWindow::show_settings(bool leave_out, bool reopen) {
+    const QSignalBlocker quiet_caches(leave_out_caches);
+    const QSignalBlocker quiet_reopen(reopen_browser);
+    leave_out_caches->setChecked(leave_out);
+    reopen_browser->setChecked(reopen);
 }
 
 void LarkspanWindow::show_progress(int percent) {

@@ -11,6 +11,10 @@ inline constexpr int field_id = 121;
 inline constexpr int progress_id = 122;
 inline constexpr int list_id = 123;
 inline constexpr int status_id = 124;
-inline constexpr int contents_id = 125;
+inline constexpr int browser_label_id = 125;
+inline constexpr int browser_choice_id = 126;
+inline constexpr int caches_setting_id = 127;
+inline constexpr int reopen_setting_id = 128;
+inline constexpr int contents_id = 129;
 
 }  // namespace larkspan::win32

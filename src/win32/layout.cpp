@@ -38,13 +38,19 @@ int panel_height(const Measures& m) {
     return std::max(look::panel_lines * m.status_height, row_height(m, 3));
 }
 
+int choices_height(const Measures& m) {
+    return std::max({scaled(look::choices_height, m.dpi), m.choice_label.height, m.choice.height,
+                     m.settings[0].height, m.settings[1].height});
+}
+
 // Everything but the list's own height.
 int fixed_height(const Measures& m) {
     const UINT dpi = m.dpi;
     return scaled(look::margin, dpi) + m.heading_height +
            scaled(look::below_heading + look::above_buttons, dpi) + row_height(m, 1) +
            scaled(look::below_button_row, dpi) + row_height(m, 2) +
-           scaled(look::below_button_row, dpi) + m.label_height + scaled(look::above_field, dpi) +
+           scaled(look::below_button_row, dpi) + choices_height(m) +
+           scaled(look::below_choices, dpi) + m.label_height + scaled(look::above_field, dpi) +
            field_height(m) + scaled(look::below_field, dpi) + scaled(look::progress_height, dpi) +
            scaled(look::below_progress, dpi) + scaled(look::below_list, dpi) + panel_height(m) +
            scaled(look::below_panel, dpi) + m.status_height + scaled(look::margin, dpi);
@@ -72,7 +78,10 @@ Size button_size(const ButtonDesign& design, int average_char_width, Size text, 
 }
 
 Size minimum_client_size(const Measures& m) {
-    const int widest_row = std::max(row_width(m, 1), row_width(m, 2));
+    const int choices_width = m.choice_label.width + scaled(look::after_choice_label, m.dpi) +
+                              m.choice.width + scaled(look::between_settings, m.dpi) * 2 +
+                              m.settings[0].width + m.settings[1].width;
+    const int widest_row = std::max({row_width(m, 1), row_width(m, 2), choices_width});
     const Size wanted{
         std::max(scaled(look::window_width, m.dpi), widest_row + 2 * scaled(look::margin, m.dpi)),
         std::max(scaled(look::window_height, m.dpi), fixed_height(m) + minimum_list_height(m))};
@@ -120,6 +129,18 @@ Layout lay_out(const Measures& m, Size client) {
         }
         y += row_height(m, row) + scaled(look::below_button_row, dpi);
     }
+    const int row = choices_height(m);
+    const auto centred = [&](int x, Size size) {
+        return Box{x, y + (row - size.height) / 2, size.width, size.height};
+    };
+    layout.choice_label = centred(left, m.choice_label);
+    layout.choice =
+        centred(layout.choice_label.right() + scaled(look::after_choice_label, dpi), m.choice);
+    layout.settings[1] = centred(left + width - m.settings[1].width, m.settings[1]);
+    layout.settings[0] =
+        centred(layout.settings[1].x - scaled(look::between_settings, dpi) - m.settings[0].width,
+                m.settings[0]);
+    y += row + scaled(look::below_choices, dpi);
     layout.label = stack(m.label_height, look::above_field);
     layout.field = stack(field_height(m), look::below_field);
     layout.progress = stack(scaled(look::progress_height, dpi), look::below_progress);

@@ -37,6 +37,11 @@ struct Measures {
     int list_frame = 0;  // the list's borders, top and bottom together
     int status_height = 0;
     std::array<Size, BUTTONS.size()> buttons{};  // in the order of BUTTONS
+    // The row of the browser's choice and the settings: the label's and the choice's sizes
+    // (the choice's closed height), and each setting's (its box and its text).
+    Size choice_label;
+    Size choice;
+    std::array<Size, 2> settings{};
     // The largest client area the monitor's work area holds, where known.
     std::optional<Size> room;
 };
@@ -44,6 +49,11 @@ struct Measures {
 struct Layout {
     Box heading;
     std::array<Box, BUTTONS.size()> buttons{};  // in the order of BUTTONS
+    // The row between the buttons and the label: the browser's choice at the left, the
+    // settings at the right, each centred in the row's height.
+    Box choice_label;
+    Box choice;
+    std::array<Box, 2> settings{};
     Box label;
     Box field;  // the path field's frame, border included
     Box progress;
@@ -59,7 +69,7 @@ int scaled(int pixels, UINT dpi);
 // text), one line of text high, plus padding.
 Size button_size(const ButtonDesign& design, int average_char_width, Size text, UINT dpi);
 
-// The smallest client area: 620 by 430 scaled for the DPI, larger only where the
+// The smallest client area: 620 by 460 scaled for the DPI, larger only where the
 // controls need it (the widest button row, a list of ten rows); but never larger than the
 // room, so the whole window fits on its monitor.
 Size minimum_client_size(const Measures& measures);

@@ -80,6 +80,22 @@ void LarkspanWindow::create_controls() {
             make_button(i);
         }
     }
+    // Hidden until the core shows it, with two browsers or more.
+    controls_.browser_label = CreateWindowExW(
+        0, L"STATIC", widen(text::browser_label).c_str(), WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0,
+        0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(browser_label_id)),
+        GetModuleHandleW(nullptr), nullptr);
+    controls_.browser_choice = CreateWindowExW(
+        0, WC_COMBOBOXW, L"", WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 0, 0,
+        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(browser_choice_id)),
+        GetModuleHandleW(nullptr), nullptr);
+    if (controls_.browser_label == nullptr || controls_.browser_choice == nullptr) {
+        throw std::runtime_error(text::cannot_create_controls);
+    }
+    controls_.settings[0] = make_control(window_, L"BUTTON", widen(text::leave_out_caches_setting),
+                                         BS_AUTOCHECKBOX | WS_TABSTOP, 0, caches_setting_id);
+    controls_.settings[1] = make_control(window_, L"BUTTON", widen(text::reopen_browser_setting),
+                                         BS_AUTOCHECKBOX | WS_TABSTOP, 0, reopen_setting_id);
     controls_.label = make_control(window_, L"STATIC", widen(text::backup_folder_label),
                                    SS_LEFT | SS_NOPREFIX, 0, label_id);
     // Read-only but selectable, so the path can be copied; passed over by Tab.
@@ -110,6 +126,11 @@ void LarkspanWindow::use_dpi(UINT dpi, HMONITOR monitor) {
         set_font(made, fonts.bold);
     }
     set_font(controls_.label, fonts.bold);
+    set_font(controls_.browser_label, fonts.bold);
+    set_font(controls_.browser_choice, fonts.text);
+    for (const HWND setting : controls_.settings) {
+        set_font(setting, fonts.text);
+    }
     set_font(controls_.field, fonts.text);
     set_font(controls_.list, fonts.list);
     set_font(controls_.contents, fonts.status);
@@ -136,6 +157,21 @@ void LarkspanWindow::use_dpi(UINT dpi, HMONITOR monitor) {
         const Size text = text_size(dc.get(), fonts_.bold.get(), widen(BUTTONS[i].text));
         measured.buttons[i] = button_size(BUTTONS[i], char_width, text, dpi);
     }
+    measured.choice_label = text_size(dc.get(), fonts_.bold.get(), widen(text::browser_label));
+    // The choice's closed height is the system's for its font.
+    RECT choice{};
+    GetWindowRect(controls_.browser_choice, &choice);
+    measured.choice = {look::choice_width_chars * average_char_width(dc.get(), fonts_.text.get()),
+                       choice.bottom - choice.top};
+    // A setting: its box, a gap the width of a space, and its text.
+    const int box = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi);
+    const Size space = text_size(dc.get(), fonts_.text.get(), L" ");
+    for (std::size_t i = 0; i < controls_.settings.size(); ++i) {
+        const Size text = text_size(
+            dc.get(), fonts_.text.get(),
+            widen(i == 0 ? text::leave_out_caches_setting : text::reopen_browser_setting));
+        measured.settings[i] = {box + space.width * 2 + text.width, std::max(box, text.height)};
+    }
     measures_ = measured;
     work_area(monitor);
 }
@@ -147,6 +183,15 @@ void LarkspanWindow::place_controls() {
     move(controls_.heading, layout_.heading);
     for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
         move(controls_.buttons[i], layout_.buttons[i]);
+    }
+    move(controls_.browser_label, layout_.choice_label);
+    // A drop-down list is moved by the height of its list shown, its closed height the
+    // system's.
+    Box choice = layout_.choice;
+    choice.height = 10 * measures_.list_row_height + measures_.choice.height;
+    move(controls_.browser_choice, choice);
+    for (std::size_t i = 0; i < controls_.settings.size(); ++i) {
+        move(controls_.settings[i], layout_.settings[i]);
     }
     move(controls_.label, layout_.label);
     // The text sits inside the frame's border and padding, centred in its height.

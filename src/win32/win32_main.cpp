@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "core/machine.h"
 #include "core/places.h"
 #include "core/shell.h"
 #include "core/texts.h"
@@ -27,7 +28,7 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
     const win32::ComApartment com;  // for the folder picker
     try {
         SystemShell shell;
-        win32::LarkspanWindow window(shell, Places::of_this_program());
+        win32::LarkspanWindow window(shell, Machine::of_this_program());
         window.show(show_command);
         return win32::run_message_loop(window);
     } catch (...) {

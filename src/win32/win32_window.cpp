@@ -55,7 +55,7 @@ void show_failure(HWND owner) {
 
 }  // namespace
 
-LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, WindowSeams seams)
+LarkspanWindow::LarkspanWindow(Shell& shell, Machine machine, WindowSeams seams)
     : high_contrast_(seams.high_contrast ? std::move(seams.high_contrast) : high_contrast_on) {
     register_window_class(&LarkspanWindow::window_proc);
     // window_ is set by the first message, so the controls can be made from here on.
@@ -91,7 +91,8 @@ LarkspanWindow::LarkspanWindow(Shell& shell, const Places& places, WindowSeams s
             own_taskbar_ = std::make_unique<ShellTaskbar>(window_);
             taskbar_ = own_taskbar_.get();
         }
-        core_ = std::make_unique<WindowPresenter>(*this, *dialogs, shell, *ui_queue_, places);
+        core_ = std::make_unique<WindowPresenter>(*this, *dialogs, shell, *ui_queue_,
+                                                  std::move(machine));
     } catch (...) {
         DestroyWindow(window_);
         throw;
@@ -238,6 +239,32 @@ void LarkspanWindow::on_command(WPARAM wparam, LPARAM lparam) {
         }
         return;
     }
+    if (sender != nullptr && sender == controls_.browser_choice && core_) {
+        // Only the user's choice: the core's own changes send no notice.
+        if (HIWORD(wparam) == CBN_SELCHANGE) {
+            const LRESULT chosen = SendMessageW(sender, CB_GETCURSEL, 0, 0);
+            if (chosen != CB_ERR) {
+                call_core(
+                    [this, chosen] { core_->choose_browser(static_cast<std::size_t>(chosen)); });
+            }
+        }
+        return;
+    }
+    for (std::size_t which = 0; which < controls_.settings.size(); ++which) {
+        if (sender != nullptr && sender == controls_.settings[which] && core_) {
+            if (HIWORD(wparam) == BN_CLICKED) {
+                const bool checked = SendMessageW(sender, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                call_core([this, which, checked] {
+                    if (which == 0) {
+                        core_->set_leave_out_caches(checked);
+                    } else {
+                        core_->set_reopen_browser(checked);
+                    }
+                });
+            }
+            return;
+        }
+    }
     // Enter on a focused button arrives as its click, like the mouse's; a disabled button
     // does nothing however it is reached.
     if (HIWORD(wparam) != BN_CLICKED || index >= BUTTONS.size() ||
@@ -313,7 +340,8 @@ LRESULT LarkspanWindow::on_control_colour(HDC dc, HWND control) {
         SetBkColor(dc, palette_.field);
         return reinterpret_cast<LRESULT>(field_brush_.get());
     }
-    if (control == controls_.list) {
+    if (control == controls_.list || GetParent(control) == controls_.browser_choice ||
+        control == controls_.browser_choice) {
         SetTextColor(dc, palette_.list_text);
         SetBkColor(dc, palette_.list);
         return reinterpret_cast<LRESULT>(list_brush_.get());
@@ -357,6 +385,34 @@ void LarkspanWindow::set_buttons_enabled(bool enabled) {
     for (const HWND made : controls_.buttons) {
         enable_button(made, enabled);
     }
+    enable_button(controls_.browser_choice, enabled);
+    for (const HWND setting : controls_.settings) {
+        enable_button(setting, enabled);
+    }
+}
+
+void LarkspanWindow::show_title(const std::string& title) {
+    SetWindowTextW(window_, widen(title).c_str());
+}
+
+void LarkspanWindow::show_browsers(const std::vector<std::string>& names, std::size_t chosen) {
+    SendMessageW(controls_.browser_choice, CB_RESETCONTENT, 0, 0);
+    for (const auto& name : names) {
+        const std::wstring text = widen(name);
+        SendMessageW(controls_.browser_choice, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessageW(controls_.browser_choice, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    const int shown = names.size() > 1 ? SW_SHOWNA : SW_HIDE;
+    ShowWindow(controls_.browser_label, shown);
+    ShowWindow(controls_.browser_choice, shown);
+}
+
+void LarkspanWindow::show_settings(bool leave_out_caches, bool reopen_browser) {
+    SendMessageW(controls_.settings[0], BM_SETCHECK, leave_out_caches ? BST_CHECKED : BST_UNCHECKED,
+                 0);
+    SendMessageW(controls_.settings[1], BM_SETCHECK, reopen_browser ? BST_CHECKED : BST_UNCHECKED,
+                 0);
 }
 
 void LarkspanWindow::enable_button(HWND made, bool enabled) {

@@ -38,7 +38,7 @@ struct WindowSeams {
 // std::runtime_error when the window cannot be made.
 class LarkspanWindow final : public View {
   public:
-    LarkspanWindow(Shell& shell, const Places& places, WindowSeams seams = {});
+    LarkspanWindow(Shell& shell, Machine machine, WindowSeams seams = {});
     // Destroys the window if it is still open, which stops and waits for a running job.
     ~LarkspanWindow() override;
     LarkspanWindow(const LarkspanWindow&) = delete;
@@ -55,6 +55,9 @@ class LarkspanWindow final : public View {
     HWND button(Button which) const { return controls_.buttons[static_cast<std::size_t>(which)]; }
     HWND heading() const { return controls_.heading; }
     HWND label() const { return controls_.label; }
+    HWND browser_label() const { return controls_.browser_label; }
+    HWND browser_choice() const { return controls_.browser_choice; }
+    HWND setting(std::size_t which) const { return controls_.settings[which]; }
     HWND path_field() const { return controls_.field; }
     HWND progress_bar() const { return controls_.progress; }
     HWND list() const { return controls_.list; }
@@ -68,6 +71,9 @@ class LarkspanWindow final : public View {
     void clear_list() override;
     void append_row(const std::string& text) override;
     std::optional<std::size_t> selected_row() const override;
+    void show_title(const std::string& title) override;
+    void show_browsers(const std::vector<std::string>& names, std::size_t chosen) override;
+    void show_settings(bool leave_out_caches, bool reopen_browser) override;
     void show_backup_contents(const std::string& text) override;
     void close_window() override;
     void job_started() override;
@@ -77,6 +83,9 @@ class LarkspanWindow final : public View {
     struct Controls {
         HWND heading = nullptr;
         std::array<HWND, BUTTONS.size()> buttons{};
+        HWND browser_label = nullptr;
+        HWND browser_choice = nullptr;
+        std::array<HWND, 2> settings{};  // leave out caches, reopen the browser
         HWND label = nullptr;
         HWND field = nullptr;  // sits inside the frame the window paints around it
         HWND progress = nullptr;

@@ -13,16 +13,17 @@
 #include "core/scheduler.h"
 #include "platform/local_time.h"
 #include "platform/process.h"
-#include "store/backup_name.h"
-#include "store/manifest.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
-#include "store/run_log.h"
+#include "store/backup/backup_name.h"
+#include "store/backup/manifest.h"
+#include "store/fs/native_file_system.h"
+#include "store/settings/run_log.h"
+#include "store/text/path_text.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/fault_file_system.h"
 #include "support/made_backup.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::cli {
@@ -46,8 +47,9 @@ class AutomaticTest : public ::testing::Test {
             arguments.push_back("--backup-root=" + store::utf8(root));
         }
         return run_command_line(
-            arguments, console, places, browser,
-            [this] { return std::make_unique<test::FakeScheduler>(scheduler); }, *file_system);
+            arguments, console, test::machine_of(places), test::maker_of(browser),
+            [this](const BrowserKind&) { return std::make_unique<test::FakeScheduler>(scheduler); },
+            *file_system);
     }
 
     // A backup the program made `hours_ago` hours ago, by its name.
@@ -59,7 +61,7 @@ class AutomaticTest : public ::testing::Test {
 #else
         localtime_r(&moment, &local);
 #endif
-        const std::string name = store::backup_folder_name(local);
+        const std::string name = store::backup_folder_name("Chrome", local);
         test::write_file(root / name / "Local State", "older state");
         return name;
     }
@@ -69,7 +71,7 @@ class AutomaticTest : public ::testing::Test {
     void make(const Names& names) {
         for (const auto& name : names) {
             test::write_file(root / name / "Local State", name);
-            if (const auto stamp = store::parse_backup_stamp(name)) {
+            if (const auto stamp = store::parse_backup_stamp(name, "Chrome")) {
                 test::write_made_manifest(root / name, store::name_moment(*stamp));
             }
         }
@@ -158,7 +160,7 @@ TEST_F(AutomaticTest, PruneRemovesOnlyBackupsThatCarryTheProgramsManifest) {
         return root / name / ".larkspan-manifest";
     };
     const auto made = [](const char* name) {
-        return store::name_moment(*store::parse_backup_stamp(name));
+        return store::name_moment(*store::parse_backup_stamp(name, "Chrome"));
     };
     test::write_file(manifest_of("Chrome_2026-06-01_10-00-00"),
                      store::manifest_text({}, made("Chrome_2026-06-01_10-00-00")) + "cut off\n");
@@ -249,7 +251,7 @@ TEST_F(AutomaticTest, ABackupPrunesAfterItselfOnlyWhenItIsWhole) {
     EXPECT_EQ(browser.ends, 1) << "only for the backup that was taken";
     // Said where automatic runs are looked back on, too.
     EXPECT_EQ(run({"backup", "--scheduled", "--keep-last", "1"}), 4);
-    const auto runs = store::read_runs(places.run_log, 1);
+    const auto runs = store::read_runs(store::native_file_system(), places.run_log, 1);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_NE(runs[0].message.find("No backup was removed"), std::string::npos);
 
@@ -283,7 +285,7 @@ TEST_F(AutomaticTest, AutomaticRunsLeaveALineInTheLog) {
     fs::remove_all(data);
     EXPECT_EQ(run({"backup", "--scheduled"}), 1);
     EXPECT_EQ(run({"backup"}), 1) << "a run by hand is not logged";
-    const auto runs = store::read_runs(places.run_log, 10);
+    const auto runs = store::read_runs(store::native_file_system(), places.run_log, 10);
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0].outcome, store::RunOutcome::browser_open);
     EXPECT_EQ(runs[1].outcome, store::RunOutcome::backed_up);
@@ -303,9 +305,9 @@ TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) 
         << console.err_text;
     EXPECT_TRUE(scheduler->installed);
     EXPECT_EQ(scheduler->arguments,
-              (Names{"backup", "--scheduled", "--if-browser-closed", "--if-older-than", "23h50m",
-                     "--keep-daily", "7", "--keep-weekly", "4"}));
-    const auto saved = load_schedule(places.schedule_file);
+              (Names{"backup", "--scheduled", "--browser", "chrome", "--if-browser-closed",
+                     "--if-older-than", "23h50m", "--keep-daily", "7", "--keep-weekly", "4"}));
+    const auto saved = load_schedule(store::native_file_system(), places.schedule_file);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->settings.interval, ScheduleInterval::daily);
     EXPECT_EQ(saved->settings.keep.daily, 7);
@@ -314,7 +316,7 @@ TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) 
 
     ASSERT_EQ(run({"schedule", "off"}), 0);
     EXPECT_FALSE(scheduler->installed);
-    EXPECT_FALSE(load_schedule(places.schedule_file));
+    EXPECT_FALSE(load_schedule(store::native_file_system(), places.schedule_file));
 
     EXPECT_EQ(run({"schedule", "monthly"}), 2);
     EXPECT_EQ(run({"schedule", "off", "--keep-last", "3"}), 2);
@@ -322,13 +324,42 @@ TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) 
 }
 
 TEST_F(AutomaticTest, ScheduleSaysOnlyWhatIsTrue) {
-    // A crontab line is the user's own: off here, it runs on until the user removes it.
+    // On only while the system runs them: the timer disabled or removed by hand is off.
+    ASSERT_EQ(run({"schedule", "daily", "--keep-last", "2"}), 0) << console.err_text;
+    scheduler->installed = false;
+    ASSERT_EQ(run({"schedule"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Automatic backups are off: they were turned on (daily, "
+                                     "keeping the last 2) by a systemd user timer, but its timer "
+                                     "is not enabled now, or its units are gone. \"larkspan "
+                                     "schedule daily --keep-last 2\" turns them on again.\n",
+                                     0),
+              0u)
+        << console.out_text;
+    ASSERT_EQ(run({"schedule", "off"}), 0);
+
+    // Where only a crontab line was given, off until the user adds it, on while it is there.
     scheduler->via = ScheduleVia::crontab;
     ASSERT_EQ(run({"schedule", "daily", "--keep-last", "2"}), 0) << console.err_text;
-    ASSERT_EQ(run({"schedule", "off"}), 0);
-    EXPECT_NE(console.out_text.find("that line still runs them"), std::string::npos)
+    EXPECT_NE(console.out_text.find("add this line to your crontab"), std::string::npos);
+    ASSERT_EQ(run({"schedule"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Automatic backups are off: they were turned on", 0), 0u)
         << console.out_text;
-    EXPECT_FALSE(load_schedule(places.schedule_file));
+    EXPECT_NE(console.out_text.find("no line of your crontab runs them (crontab -l)"),
+              std::string::npos)
+        << console.out_text;
+    scheduler->crontab_line = true;  // the user added it
+    ASSERT_EQ(run({"schedule"}), 0);
+    EXPECT_EQ(console.out_text.rfind("Automatic backups are on: daily, keeping the last 2, by the "
+                                     "line given for your crontab.\n",
+                                     0),
+              0u)
+        << console.out_text;
+    // The line is the user's own: off here, it runs on until the user removes it.
+    ASSERT_EQ(run({"schedule", "off"}), 0);
+    EXPECT_NE(console.out_text.find("a line in your crontab still runs them"), std::string::npos)
+        << console.out_text;
+    EXPECT_FALSE(load_schedule(store::native_file_system(), places.schedule_file));
+    scheduler->crontab_line = false;
 
     // Installed, but its record cannot be kept: taken out again, and said.
     scheduler->via = ScheduleVia::systemd;
@@ -363,10 +394,10 @@ TEST_F(AutomaticTest, ScheduleLeavesAUnitItDidNotWriteAsItWasAndSaysWhich) {
     const auto schedule = [&](const std::string& interval) {
         console.err_text.clear();
         return run_command_line(
-            {"schedule", interval}, console, places, browser,
-            [&] {
+            {"schedule", interval}, console, test::machine_of(places), test::maker_of(browser),
+            [&](const BrowserKind&) {
                 return systemd_scheduler(
-                    {units, "/usr/bin/systemctl", "/usr/bin/larkspan", {}, true},
+                    {units, "/usr/bin/systemctl", "/usr/bin/larkspan", {}, true, {}},
                     [&](const fs::path&, const std::vector<std::string>&) {
                         ++systemctl_calls;
                         return platform::ProgramEnd{0, {}};
@@ -385,7 +416,7 @@ TEST_F(AutomaticTest, ScheduleLeavesAUnitItDidNotWriteAsItWasAndSaysWhich) {
     EXPECT_EQ(test::read_file(service), users);
     EXPECT_FALSE(fs::exists(units / timer_unit_name));
     EXPECT_EQ(systemctl_calls, 0);
-    EXPECT_FALSE(load_schedule(places.schedule_file));
+    EXPECT_FALSE(load_schedule(store::native_file_system(), places.schedule_file));
 
     // On, then the service replaced by the user's: off leaves it, and the timer, and says so.
     fs::remove(service);
@@ -397,7 +428,8 @@ TEST_F(AutomaticTest, ScheduleLeavesAUnitItDidNotWriteAsItWasAndSaysWhich) {
     EXPECT_NE(console.err_text.find("; it is yours to disable or remove."), std::string::npos);
     EXPECT_EQ(test::read_file(service), users);
     EXPECT_TRUE(fs::exists(units / timer_unit_name));
-    EXPECT_TRUE(load_schedule(places.schedule_file)) << "still on: the timer still starts it";
+    EXPECT_TRUE(load_schedule(store::native_file_system(), places.schedule_file))
+        << "still on: the timer still starts it";
 }
 
 }  // namespace

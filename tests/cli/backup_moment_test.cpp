@@ -10,14 +10,15 @@
 
 #include "cli/command_line.h"
 #include "core/backup_age.h"
-#include "store/catalogue.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
+#include "store/backup/catalogue.h"
+#include "store/fs/native_file_system.h"
+#include "store/text/path_text.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/json_reader.h"
 #include "support/made_backup.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 #include "support/time_zone.h"
 #include "support/tree_contents.h"
 
@@ -73,8 +74,8 @@ class BackupMomentTest : public ::testing::Test {
         console.err_text.clear();
         arguments.push_back("--backup-root=" + store::utf8(root));
         return run_command_line(
-            arguments, console, places, browser,
-            [this] { return std::make_unique<test::FakeScheduler>(scheduler); },
+            arguments, console, test::machine_of(places), test::maker_of(browser),
+            [this](const BrowserKind&) { return std::make_unique<test::FakeScheduler>(scheduler); },
             store::native_file_system());
     }
 
@@ -114,7 +115,7 @@ class BackupMomentTest : public ::testing::Test {
         }
 
         // Not due an hour after the one made last, half an hour since.
-        const auto newest = store::newest_made_backup(store::native_file_system(), root);
+        const auto newest = store::newest_made_backup(store::native_file_system(), root, "Chrome");
         ASSERT_TRUE(newest);
         EXPECT_EQ(store::utf8(newest->name), last);
         EXPECT_FALSE(backup_due(newest->made_at, c.backups.back().moment + 30min, 1h));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/schedule_file.h"
-#include "store/run_log.h"
+#include "store/settings/run_log.h"
 #include "support/time_zone.h"
 
 namespace larkspan::cli {
@@ -39,17 +39,55 @@ TEST(KeepPolicy, TextsForTheUser) {
         << "free space that shrank meanwhile is no negative gain";
 }
 
-TEST(ScheduleFile, StatusSaysIntervalRulesAndScheduler) {
-    EXPECT_EQ(schedule_status_text(std::nullopt), "Automatic backups are off.");
-    EXPECT_EQ(schedule_status_text(record),
-              "Automatic backups are on: weekly, keeping the last 3, 7 daily, 2 yearly, by a "
-              "systemd user timer.");
+// On only where the system runs them; where the record says otherwise, how, and what to do.
+TEST(ScheduleFile, StatusIsWhatTheSystemRunsWithWhatTheyWereTurnedOnWith) {
     ScheduleRecord task = record;
     task.settings.keep = {};
     task.via = ScheduleVia::task_scheduler;
-    EXPECT_EQ(schedule_status_text(task),
-              "Automatic backups are on: weekly, keeping every backup, by the Windows Task "
-              "Scheduler.");
+    ScheduleRecord crontab = record;
+    crontab.via = ScheduleVia::crontab;
+    const std::string again =
+        ". \"larkspan schedule weekly --keep-last 3 --keep-daily 7 --keep-yearly 2\" turns them "
+        "on again.";
+    const struct {
+        ScheduleStatus status;
+        std::string said;
+    } cases[] = {
+        {{std::nullopt, std::nullopt}, "Automatic backups are off."},
+        {{record, ScheduleVia::systemd},
+         "Automatic backups are on: weekly, keeping the last 3, 7 daily, 2 yearly, by a systemd "
+         "user timer."},
+        {{task, ScheduleVia::task_scheduler},
+         "Automatic backups are on: weekly, keeping every backup, by the Windows Task Scheduler."},
+        {{crontab, ScheduleVia::crontab},
+         "Automatic backups are on: weekly, keeping the last 3, 7 daily, 2 yearly, by the line "
+         "given for your crontab."},
+        {{record, std::nullopt},
+         "Automatic backups are off: they were turned on (weekly, keeping the last 3, 7 daily, 2 "
+         "yearly) by a systemd user timer, but its timer is not enabled now, or its units are "
+         "gone" +
+             again},
+        {{crontab, std::nullopt},
+         "Automatic backups are off: they were turned on (weekly, keeping the last 3, 7 daily, 2 "
+         "yearly) by the line given for your crontab, but no line of your crontab runs them "
+         "(crontab -l)" +
+             again},
+        {{task, std::nullopt},
+         "Automatic backups are off: they were turned on (weekly, keeping every backup) by the "
+         "Windows Task Scheduler, but the task is gone now, or disabled. \"larkspan schedule "
+         "weekly\" turns them on again."},
+        {{std::nullopt, ScheduleVia::systemd},
+         "Automatic backups are on, by a systemd user timer, but what they were turned on with "
+         "is not known here. \"larkspan schedule off\" turns them off; \"larkspan schedule "
+         "daily\" (or hourly, weekly) sets them anew."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(schedule_status_text(c.status), c.said);
+    }
+    EXPECT_EQ(off_text({record, std::nullopt}), "Automatic backups are off.");
+    EXPECT_EQ(off_text({crontab, ScheduleVia::crontab}),
+              "Automatic backups are off for Larkspan, but a line in your crontab still runs "
+              "them, keep rules included: remove it with crontab -e.");
 }
 
 TEST(ScheduleFile, LastRunIsTheLogsNewest) {
@@ -65,7 +103,8 @@ TEST(ScheduleFile, LastRunIsTheLogsNewest) {
 
 TEST(InstallText, SaysWhatWasDoneOrWhatToDo) {
     const ScheduleRecord record{{ScheduleInterval::daily, {}}, ScheduleVia::systemd, {}};
-    EXPECT_EQ(install_text({ScheduleVia::systemd, {}}, record), schedule_status_text(record));
+    EXPECT_EQ(install_text({ScheduleVia::systemd, {}}, record),
+              schedule_status_text({record, ScheduleVia::systemd}));
     const std::string text = install_text({ScheduleVia::crontab, "@hourly 'x'"}, record);
     EXPECT_NE(text.find("No user service manager runs here"), std::string::npos);
     EXPECT_NE(text.find("\n\n@hourly 'x'\n\n"), std::string::npos);

@@ -4,14 +4,16 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
+#include "store/fs/native_file_system.h"
+#include "store/restore/restore_journal.h"
+#include "store/text/path_text.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/file_times.h"
 #include "support/json_reader.h"
 #include "support/sweep_trees.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::cli {
@@ -36,8 +38,9 @@ class CommandsTest : public ::testing::Test {
         console.err_text.clear();
         console.out_failed = {};
         return run_command_line(
-            arguments, console, places, browser,
-            [this] { return std::make_unique<test::FakeScheduler>(scheduler); },
+            arguments, console, test::machine_of(places, others, settings_file),
+            test::maker_of(browser),
+            [this](const BrowserKind&) { return std::make_unique<test::FakeScheduler>(scheduler); },
             store::native_file_system());
     }
 
@@ -53,6 +56,9 @@ class CommandsTest : public ::testing::Test {
                         temp / "Program" / "Chrome_Backups"};
     FakeConsole console;
     test::FakeBrowser browser;
+    // Browsers found beside Chrome, and the window's choices.
+    std::vector<FoundBrowser> others;
+    fs::path settings_file;
     std::shared_ptr<test::FakeScheduler::State> scheduler =
         std::make_shared<test::FakeScheduler::State>();
 };
@@ -350,6 +356,44 @@ TEST_F(CommandsTest, YesGoesAheadWithoutATerminal) {
     ASSERT_EQ(run({"delete", "-y", "Chrome_2025-01-31_08-05-09"}), 0) << console.err_text;
     EXPECT_EQ(console.err_text, "Backup deleted\n");
     EXPECT_EQ(test::names_in(saved_root), std::vector<std::string>{"Chrome_2025-02-01_08-05-09"});
+}
+
+// A restore cut off in its swap, as by a crash: the data folder set aside, the complete copy
+// of the backup beside it, both named in the journal. Every command puts the copy in place
+// before it does anything else, as the window does at its start.
+TEST_F(CommandsTest, EveryCommandFirstFinishesARestoreCutOffInItsSwap) {
+    ASSERT_EQ(run({"backup", "--quiet"}), 0) << console.err_text;
+    const fs::path parent = data.parent_path();
+    const fs::path previous = parent / "User Data.larkspan-previous";
+    const fs::path restored = parent / "User Data.larkspan-restored";
+    const std::vector<std::string> commands[] = {
+        {"list"},
+        {"list", "--json"},
+        {"verify"},
+        {"prune", "--keep-last", "1"},
+        {"prune", "--dry-run", "--keep-last", "1"},
+        {"backup", "--scheduled", "--if-older-than", "1d"},  // not due
+        {"schedule"},
+        {"delete", "nothing", "--yes"},
+    };
+    for (const auto& arguments : commands) {
+        SCOPED_TRACE(arguments[0] + " " + arguments.back());
+        fs::remove_all(restored);
+        test::write_file(restored / "Local State", "from the backup");
+        fs::rename(data, previous);
+        {
+            store::RestoreJournal journal(store::native_file_system(), data);
+            journal.record_copy(*store::native_file_system().identity(restored, false));
+            journal.record_swap(*store::native_file_system().identity(previous, false));
+        }
+        run(arguments);
+        EXPECT_NE(console.err_text.find("Finished a restore that was cut off\n"), std::string::npos)
+            << console.err_text;
+        EXPECT_EQ(test::read_file(data / "Local State"), "from the backup");
+        EXPECT_EQ(test::names_in(parent), std::vector<std::string>{"User Data"});
+    }
+    ASSERT_EQ(run({"list", "--quiet"}), 0);
+    EXPECT_EQ(console.err_text, "") << "nothing left to recover";
 }
 
 TEST_F(CommandsTest, UsageErrorsSayWhyAndPointAtTheHelp) {

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "store/native_file_system.h"
-#include "store/path_text.h"
+#include "store/fs/native_file_system.h"
+#include "store/text/path_text.h"
 #include "support/browser_data.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/json_reader.h"
 #include "support/netscape_bookmarks.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::cli {
@@ -38,7 +39,8 @@ class ContentsCommandsTest : public ::testing::Test {
         console.out_text.clear();
         console.err_text.clear();
         return run_command_line(
-            arguments, console, places, browser, [] { return std::unique_ptr<Scheduler>(); },
+            arguments, console, test::machine_of(places), test::maker_of(browser),
+            [](const BrowserKind&) { return std::unique_ptr<Scheduler>(); },
             store::native_file_system());
     }
 

@@ -2,6 +2,10 @@
 // code. No display is set, as over SSH.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -41,6 +45,7 @@ class ProgramTest : public ::testing::Test {
             {"LOCALAPPDATA", store_path(temp / "Local")},
             {"XDG_CONFIG_HOME", store_path(temp / "config")},
             {"XDG_DATA_HOME", store_path(temp / "share")},
+            {"XDG_STATE_HOME", store_path(temp / "state")},
             {"DISPLAY", std::nullopt},
             {"WAYLAND_DISPLAY", std::nullopt},
             {"QT_QPA_PLATFORM", std::nullopt},
@@ -139,6 +144,50 @@ TEST_F(ProgramTest, ResultsThatCannotBeWrittenFailTheCommandAndNeverEndIt) {
     }
 }
 
+// Named pipes where the log and the settings belong: opened without waiting, named, left
+// as they are, and never a reason for a job or its end to wait. (Each run is bounded: one
+// that waits is killed, and says so.)
+TEST_F(ProgramTest, ANamedPipeForTheLogOrASettingNeverHoldsUpARun) {
+    const fs::path log = temp / "state" / "larkspan" / "larkspan.log";
+    const fs::path location = temp / "config" / "larkspan" / "backup_location.txt";
+    const fs::path schedule = temp / "config" / "larkspan" / "schedule.txt";
+    for (const fs::path& pipe : {log, location, schedule}) {
+        fs::create_directories(pipe.parent_path());
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    }
+    const auto still_a_pipe = [](const fs::path& path) {
+        return fs::symlink_status(path).type() == fs::file_type::fifo;
+    };
+    for (const char* when : {"due", "not due"}) {
+        SCOPED_TRACE(when);
+        const ProgramEnd end =
+            run_program(call({"backup", "--scheduled", "--if-older-than", "1d", "--quiet"}));
+        EXPECT_FALSE(end.timed_out);
+        EXPECT_EQ(end.exit_code, 0) << end.err;
+        EXPECT_NE(end.err.find("Could not write the log of automatic runs: " + store_path(log) +
+                               " is not a regular file"),
+                  std::string::npos)
+            << end.err;
+        EXPECT_EQ(names_in(root).size(), 1u);
+        EXPECT_TRUE(still_a_pipe(log));
+    }
+    // The saved location and the schedule are read where no --backup-root is given.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"list"}, {"schedule"}}) {
+        SCOPED_TRACE(arguments[0]);
+        ProgramCall plain = call(arguments);
+        plain.arguments.pop_back();
+        const ProgramEnd end = run_program(plain);
+        EXPECT_FALSE(end.timed_out);
+        EXPECT_EQ(end.exit_code, 0) << end.err;
+        EXPECT_NE(end.err.find("It is no file: a folder, a named pipe or a device stands there."),
+                  std::string::npos)
+            << end.err;
+    }
+    EXPECT_TRUE(still_a_pipe(location));
+    EXPECT_TRUE(still_a_pipe(schedule));
+}
+
 TEST_F(ProgramTest, ADataFolderWhosePlaceIsNotKnownIsNeitherReadNorFilled) {
     ASSERT_EQ(run_program(call({"backup"})).exit_code, 0);
     const fs::path working = temp / "working folder";
@@ -164,38 +213,54 @@ TEST_F(ProgramTest, ADataFolderWhosePlaceIsNotKnownIsNeitherReadNorFilled) {
 
 TEST_F(ProgramTest, StandardStreamsClosedAtTheStartLeaveTheJobAlone) {
     fs::create_directories(root);
-    for (const char* closed : {R"(exec "$0" "$@" >&- 2>&-)", R"(exec "$0" "$@" <&- >&- 2>&-)"}) {
-        SCOPED_TRACE(closed);
+    const struct {
+        const char* shell;
+        int exit_code;  // 1 where the new backup's name, its result, went nowhere
+    } cases[] = {
+        {R"(exec "$0" "$@" 2>&-)", 0},        {R"(exec "$0" "$@" <&- 2>&-)", 0},
+        {R"(exec "$0" "$@" >&- 2>&-)", 1},    {R"(exec "$0" "$@" <&- >&- 2>&-)", 1},
+        {R"(exec "$0" "$@" 1</dev/null)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shell);
         const auto before = names_in(root);
-        const ProgramEnd end = run_program(in_shell(call({"backup"}), closed));
-        EXPECT_EQ(end.exit_code, 0) << "no message taken for a stop asked for";
-        EXPECT_EQ(names_in(root).size(), before.size() + 1);
+        const ProgramEnd end = run_program(in_shell(call({"backup"}), c.shell));
+        EXPECT_EQ(end.exit_code, c.exit_code) << "no message taken for a stop asked for";
+        EXPECT_EQ(names_in(root).size(), before.size() + 1) << "the backup is made and kept";
         EXPECT_EQ(names_in(data.parent_path()), std::vector<std::string>{"User Data"})
             << "nothing written beside the data folder";
     }
+    // A result nobody can read is no result: a list into a closed output fails, and says so.
+    const ProgramEnd list = run_program(in_shell(call({"list"}), R"(exec "$0" "$@" >&-)"));
+    EXPECT_EQ(list.exit_code, 1);
+    EXPECT_NE(list.err.find("larkspan: the results could not be written: standard output was "
+                            "closed"),
+              std::string::npos)
+        << list.err;
 }
 #endif
 
 TEST_F(ProgramTest, WithTheBrowserOpenAnAutomaticBackupTakesNoneAndEndsNothing) {
-    // A process of this user named as the browser is.
+    // A process of this user that runs Chrome's program from a folder of its own, as a
+    // portable Chrome does: the browser of a data folder given on the command line.
 #ifdef _WIN32
-    ProgramCall browser{program_beside_tests("chrome.exe"), {}, {}, {}};
+    const fs::path standin = program_beside_tests("chrome.exe");
 #else
-    const fs::path sleeper = temp / "chrome";
-    fs::copy_file("/bin/sleep", sleeper);
-    fs::permissions(sleeper, fs::perms::owner_all);
-    ProgramCall browser{sleeper, {"120"}, {}, {}};
+    const fs::path standin = program_beside_tests("chrome");
 #endif
-    RunningProgram running(browser);
-    for (int i = 0; i < 500 && !platform::browser_running(); ++i) {
+    const platform::BrowserIdentity chrome{{standin.filename().string()},
+                                           [](const platform::ProcessImage&) { return true; }};
+    RunningProgram running(ProgramCall{standin, {}, {}, {}});
+    for (int i = 0; i < 500 && !platform::browser_running(chrome); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(platform::browser_running());
-    const ProgramEnd end = run_program(call({"backup", "--if-browser-closed"}));
+    ASSERT_TRUE(platform::browser_running(chrome));
+    const ProgramEnd end = run_program(call({"backup", "--if-browser-closed", "--browser", "chrome",
+                                             "--data-folder", store_path(data)}));
     EXPECT_EQ(end.exit_code, 3) << end.err;
     EXPECT_NE(end.err.find("the browser is open"), std::string::npos) << end.err;
     EXPECT_FALSE(fs::exists(root)) << "no backup, not even a folder for one";
-    EXPECT_TRUE(platform::browser_running()) << "nothing was ended";
+    EXPECT_TRUE(platform::browser_running(chrome)) << "nothing was ended";
 }
 
 // Two programs at once, a backup and a restore of the same data folder: the backup never

@@ -42,7 +42,7 @@ TEST(ProgressDisplay, OnATerminalOneLineIsRedrawnAtMostTenTimesASecond) {
     FakeConsole console;
     console.terminal = true;
     ManualClock clock;
-    ProgressDisplay display(console, false, clock.reader());
+    ProgressDisplay display(console, google_chrome(), false, clock.reader());
     display.stage(Stage::backing_up);
     EXPECT_EQ(console.err_text, "Backing up...\n");
     console.err_text.clear();
@@ -66,7 +66,7 @@ TEST(ProgressDisplay, OnATerminalOneLineIsRedrawnAtMostTenTimesASecond) {
 TEST(ProgressDisplay, RedirectedItWritesPlainLinesEachTenthOfTheCopy) {
     FakeConsole console;
     ManualClock clock;
-    ProgressDisplay display(console, false, clock.reader());
+    ProgressDisplay display(console, google_chrome(), false, clock.reader());
     display.stage(Stage::closing_browser);
     for (std::uintmax_t file = 1; file <= 200; ++file) {
         display.copied(at(file, 200));
@@ -81,7 +81,7 @@ TEST(ProgressDisplay, QuietShowsNothing) {
     for (const bool terminal : {true, false}) {
         FakeConsole console;
         console.terminal = terminal;
-        ProgressDisplay display(console, true);
+        ProgressDisplay display(console, google_chrome(), true);
         display.stage(Stage::backing_up);
         display.copied(at(5, 10));
         display.copied(at(10, 10, true));

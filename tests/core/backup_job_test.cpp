@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/local_time.h"
-#include "store/backup_name.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
+#include "store/backup/backup_name.h"
+#include "store/backup/manifest_file.h"
+#include "store/fs/native_file_system.h"
 #include "support/core_fixture.h"
 #include "support/file_times.h"
 #include "support/tree_contents.h"
@@ -40,14 +40,14 @@ TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
     start();
     using std::chrono::system_clock;
     const auto started = std::chrono::floor<std::chrono::seconds>(system_clock::now());
-    const std::string before = store::backup_folder_name(platform::local_time_now());
+    const std::string before = store::backup_folder_name("Chrome", platform::local_time_now());
     shell.hold_browser();
     click(Button::backup);
     ASSERT_TRUE(wait_busy());
     EXPECT_TRUE(wait_status("Closing Chrome..."));
     shell.release_browser();
     ASSERT_TRUE(wait_idle());
-    const std::string after = store::backup_folder_name(platform::local_time_now());
+    const std::string after = store::backup_folder_name("Chrome", platform::local_time_now());
 
     EXPECT_EQ(view.status, "Backup complete");
     EXPECT_EQ(view.progress, 100);
@@ -64,9 +64,9 @@ TEST_F(BackupJobTest, CopiesTheProfileIntoAFolderNamedFromTheLocalTime) {
     ASSERT_TRUE(head.made);
     EXPECT_LE(started, *head.made);
     EXPECT_LE(*head.made, system_clock::now());
-    EXPECT_EQ(
-        store::backup_folder_name(platform::local_time_at(system_clock::to_time_t(*head.made))),
-        made);
+    EXPECT_EQ(store::backup_folder_name(
+                  "Chrome", platform::local_time_at(system_clock::to_time_t(*head.made))),
+              made);
 
     const fs::path dest = backup_root / made;
     EXPECT_EQ(file_times(dest / "Default" / "Cookies"), odd_times(1));
@@ -181,10 +181,10 @@ TEST(BackupName, FormatsTheLocalTime) {
     time.tm_hour = 8;
     time.tm_min = 5;
     time.tm_sec = 9;
-    EXPECT_EQ(store::backup_folder_name(time), "Chrome_2025-01-31_08-05-09");
+    EXPECT_EQ(store::backup_folder_name("Chrome", time), "Chrome_2025-01-31_08-05-09");
     time.tm_hour = 23;
     time.tm_mon = 11;
-    EXPECT_EQ(store::backup_folder_name(time), "Chrome_2025-12-31_23-05-09");
+    EXPECT_EQ(store::backup_folder_name("Chrome", time), "Chrome_2025-12-31_23-05-09");
 }
 
 }  // namespace

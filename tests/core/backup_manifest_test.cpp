@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "core/backup_service.h"
-#include "store/backup_totals.h"
-#include "store/error.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
-#include "store/read_only.h"
-#include "store/tree_sum.h"
+#include "store/backup/backup_totals.h"
+#include "store/backup/manifest_file.h"
+#include "store/backup/read_only_backup.h"
+#include "store/fault/error.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/permission_bits.h"
+#include "store/tree/tree_sum.h"
 #include "support/fault_file_system.h"
 #include "support/file_times.h"
 #include "support/quiet_job.h"
@@ -63,7 +64,7 @@ class BackupManifest : public ::testing::Test {
     BackupManifest() {
         test::write_file(profile / "Local State", "state");
         test::write_file(profile / "Default" / "Bookmarks", "bookmarks of the user");
-        test::write_file(profile / "Default" / "Cache" / "data_0", std::string(70000, 'c'));
+        test::write_file(profile / "Default" / "Storage" / "data_0", std::string(70000, 'c'));
         test::write_file(profile / "Default" / "Cookies", "cookies");
         // Bits a restore must give back, though the backup carries none of them.
         fs::permissions(profile / "Default" / "Cookies", fs::perms::owner_read,
@@ -203,7 +204,7 @@ TEST_F(BackupManifest, DamageToTheBackupIsFoundAndRefusesTheRestore) {
     const Case cases[] = {
         {"a flipped byte, same size and time", fs::path("Default") / "Bookmarks", flip_byte, true,
          FileProblem::Kind::damaged},
-        {"a flipped byte deep in a large file", fs::path("Default") / "Cache" / "data_0",
+        {"a flipped byte deep in a large file", fs::path("Default") / "Storage" / "data_0",
          [](const fs::path& file) {
              std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
              stream.seekp(65537);

@@ -3,9 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "store/stopped.h"
+#include "store/fault/stopped.h"
 #include "support/core_fixture.h"
 #include "support/sweep_trees.h"
+#include "support/test_machine.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -19,7 +20,7 @@ class BackupSafetyTest : public CoreTest {
     void SetUp() override {
         make_profile();
         for (int i = 0; i < 100; ++i) {
-            write_file(data_folder / "Default" / "Cache" / std::to_string(i),
+            write_file(data_folder / "Default" / "Storage" / std::to_string(i),
                        std::string(500, 'x'));
         }
         write_file(backup_root / older / "Local State", "older");
@@ -30,7 +31,7 @@ class BackupSafetyTest : public CoreTest {
 
 TEST_F(BackupSafetyTest, WhatCannotBeCopiedIsNamedAndTheRestIsBackedUp) {
     const fs::path cookies = fs::path("Default") / "Cookies";
-    const fs::path cache = fs::path("Default") / "Cache";
+    const fs::path cache = fs::path("Default") / "Storage";
     struct Case {
         const char* what;
         Fault fault;
@@ -138,7 +139,7 @@ TEST_F(BackupSafetyTest, TwoProgramsBackingUpIntoOneRootInOneSecondKeepBoth) {
     FakeView other_view;
     FakeDialogs other_dialogs;
     FakeShell other_shell;
-    WindowPresenter other(other_view, other_dialogs, other_shell, queue, places());
+    WindowPresenter other(other_view, other_dialogs, other_shell, queue, machine_of(places()));
     click(Button::backup);
     other_view.click(other, Button::backup);
     ASSERT_TRUE(wait_for([&] {

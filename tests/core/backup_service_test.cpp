@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "core/texts.h"
-#include "store/error.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
+#include "store/backup/manifest_file.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fs/native_file_system.h"
 #include "support/fake_browser.h"
+#include "support/fault_file_system.h"
+#include "support/made_backup.h"
 #include "support/quiet_job.h"
+#include "support/sweep_trees.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
 
@@ -206,6 +210,120 @@ TEST_F(BackupServiceTest, AnAutomaticRunTakesNoBackupWhileTheBrowserRunsOrTheNew
     EXPECT_EQ(runs[2].outcome, store::RunOutcome::not_due);
 }
 
+// A deletion or a prune while a restore or a verify reads the backup, in this program or
+// another: the backup stays whole, and the refusal says who reads it. Each is tried at the
+// job's first read of one of the backup's files.
+TEST_F(BackupServiceTest, NoBackupIsRemovedWhileARestoreOrAVerifyReadsIt) {
+    const fs::path root = temp / "Backups";
+    QuietJob made;
+    const BackupService plain(places(), store::native_file_system(), root);
+    const store::Backup older = plain.back_up(made.job()).backup;
+    write_file(data_folder / "Local State", "changed");
+    const store::Backup newer = plain.back_up(made.job()).backup;
+    const Tree older_before = exact_tree(older.path);
+    struct Case {
+        const char* what;
+        std::function<void(const BackupService& service, const Job& job)> reads;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a restore",
+         [&](const BackupService& service, const Job& job) {
+             service.restore(older, job).previous.reset();
+         },
+         "a restore copies it"},
+        {"a verify",
+         [&](const BackupService& service, const Job& job) { service.verify(older, job); },
+         "a verify checks it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultFileSystem disk(store::native_file_system());
+        disk.calls_at_once = 1;  // one copying thread: the hook runs on it alone
+        bool tried = false;
+        disk.set_before_call([&](const CallRecord& call) {
+            // Its files, not its manifest, which a restore reads before it starts.
+            if (tried || call.kind != Call::read ||
+                call.path.native().find(older.path.native()) != 0 ||
+                call.path.filename() == store::manifest_name()) {
+                return;
+            }
+            tried = true;
+            // As another program would, on its own handles.
+            try {
+                plain.delete_backup(older, made.job());
+                ADD_FAILURE() << "deleted while read";
+            } catch (const store::Error& error) {
+                EXPECT_TRUE(error.is<store::fault::BackupBeingRead>()) << error.what();
+                EXPECT_NE(text::describe(error).find(c.said), std::string::npos)
+                    << text::describe(error);
+            }
+            const PrunePlan plan = plain.plan_prune({.last = 1});
+            EXPECT_TRUE(plain.prune(plan, made.job()).removed.empty()) << "kept while read";
+        });
+        const BackupService reading(places(), disk, root);
+        QuietJob quiet;
+        c.reads(reading, quiet.job());
+        EXPECT_TRUE(tried);
+        EXPECT_EQ(exact_tree(older.path), older_before) << "whole";
+    }
+    // Once no one reads it, it goes.
+    EXPECT_NO_THROW(plain.delete_backup(older, made.job()));
+    EXPECT_EQ(plain.list().size(), 1u);
+    EXPECT_EQ(plain.list().front().name, newer.name);
+}
+
+// Two prunes at once, in two programs: a backup the other removes, or has removed, is not
+// there for this one, neither removed by it nor a failure; together they remove each once.
+TEST_F(BackupServiceTest, TwoPrunesAtOnceRemoveEachBackupOnceAndNeitherFails) {
+    const fs::path root = temp / "Backups";
+    const BackupService at(places(), store::native_file_system(), root);
+    const auto lay_out = [&] {
+        clear(root);
+        std::vector<std::string> names;
+        for (int day = 1; day <= 3; ++day) {
+            names.push_back(back_up_at(data_folder, root,
+                                       std::chrono::sys_days{std::chrono::year{2025} / 3 / day}));
+        }
+        return names;  // oldest first
+    };
+    QuietJob quiet;
+    const KeepRules newest_only{.last = 1};
+    const auto names_of = [](const PruneResult& result) {
+        std::vector<std::string> names;
+        for (const auto& backup : result.removed) {
+            names.push_back(backup.name.string());
+        }
+        return names;
+    };
+
+    // The other's plan was made before this one removed anything.
+    auto names = lay_out();
+    const PrunePlan late = at.plan_prune(newest_only);
+    EXPECT_EQ(names_of(at.prune(at.plan_prune(newest_only), quiet.job())),
+              (std::vector<std::string>{names[1], names[0]}));
+    PruneResult second;
+    EXPECT_NO_THROW(second = at.prune(late, quiet.job()));
+    EXPECT_TRUE(second.removed.empty()) << "nothing was left for it";
+
+    // The other runs whole while this one is about to take its first backup away.
+    names = lay_out();
+    FaultFileSystem disk(store::native_file_system());
+    std::optional<PruneResult> other;
+    disk.set_before_call([&](const CallRecord& call) {
+        if (!other && call.kind == Call::rename) {
+            other = at.prune(at.plan_prune(newest_only), quiet.job());
+        }
+    });
+    const BackupService first(places(), disk, root);
+    PruneResult result;
+    EXPECT_NO_THROW(result = first.prune(first.plan_prune(newest_only), quiet.job()));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(names_of(result), std::vector<std::string>{names[1]});
+    EXPECT_EQ(names_of(*other), std::vector<std::string>{names[0]});
+    EXPECT_EQ(names_in(root), std::vector<std::string>{names[2]}) << "no leftover either";
+}
+
 TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {
     using Kind = text::Notice::Kind;
     struct Case {
@@ -214,7 +332,7 @@ TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {
         std::vector<Kind> kinds;
     };
     store::Recovery with_strangers(store::Recovery::Kind::none);
-    with_strangers.strangers = {"/p/User Data.larkspan-previous"};
+    with_strangers.not_in_journal = {"/p/User Data.larkspan-previous"};
     const Case cases[] = {
         {"nothing", store::Recovery(store::Recovery::Kind::none), {}},
         {"undone", store::Recovery(store::Recovery::Kind::undone), {}},
@@ -229,7 +347,7 @@ TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Kind> kinds;
-        for (const auto& notice : text::recovery_notices(c.recovery)) {
+        for (const auto& notice : text::recovery_notices(c.recovery, google_chrome())) {
             kinds.push_back(notice.kind);
             EXPECT_FALSE(notice.text.empty());
         }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 #include "support/fake_environment.h"
 
 // The browsers' table and what is read from it: the places of each browser under the rules

@@ -15,6 +15,7 @@
 #include "support/child_process.h"
 #include "support/core_fixture.h"
 #include "support/sweep_trees.h"
+#include "support/test_machine.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -50,7 +51,7 @@ TEST(CrashChild, RunsAJobUntilItIsCutOff) {
     FakeDialogs dialogs;
     FakeShell shell;
     ManualUiQueue queue;
-    WindowPresenter app(view, dialogs, shell, queue, places_under(*dir), disk);
+    WindowPresenter app(view, dialogs, shell, queue, machine_of(places_under(*dir)), disk);
     dialogs.answers = {true};  // Restore Latest: yes, this backup
     if (job.rfind("restore profile ", 0) == 0) {
         // Restore Selected, once the row is there, and the profile by its place among the
@@ -98,7 +99,7 @@ class CrashTest : public CoreTest {
         fs::remove_all(data_folder);
         make_profile();
         for (int i = 0; i < 120; ++i) {
-            write_file(data_folder / "Default" / "Cache" / std::to_string(i),
+            write_file(data_folder / "Default" / "Storage" / std::to_string(i),
                        "old " + std::to_string(i));
         }
     }
@@ -127,7 +128,7 @@ TEST_F(CrashTest, ABackupCutOffAnywhereNeverPassesForABackup) {
 TEST_F(CrashTest, ARestoreCutOffAnywhereLeavesOneCompleteDataFolder) {
     const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
     for (int i = 0; i < 120; ++i) {
-        write_file(backup / "Default" / "Cache" / std::to_string(i), "new " + std::to_string(i));
+        write_file(backup / "Default" / "Storage" / std::to_string(i), "new " + std::to_string(i));
     }
     write_file(backup / "Local State", "from the backup");
     struct Case {

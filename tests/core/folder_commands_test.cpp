@@ -1,5 +1,8 @@
 #include "support/core_fixture.h"
 
+#include "store/backup/work_folders.h"
+#include "store/fs/native_file_system.h"
+
 namespace larkspan::test {
 namespace {
 
@@ -67,6 +70,22 @@ TEST_F(FolderCommandsTest, DeleteAnsweredYesRemovesTheShownBackup) {
     EXPECT_TRUE(fs::exists(backup_root / "A")) << "never the folder that moved into the row";
     EXPECT_EQ(rows(), Rows{"A [1.0 B]"});
     EXPECT_TRUE(wait_status("Backup deleted"));
+}
+
+TEST_F(FolderCommandsTest, DeleteOfABackupAnotherProgramReadsIsRefusedNamingTheReader) {
+    make_backups({"A"});
+    start();
+    // A verify of it in another program.
+    const store::ReadingClaim verifying(store::native_file_system(), backup_root / "A",
+                                        store::BackupReader::verify);
+    select_row(0);
+    click(Button::delete_selected);
+    ASSERT_EQ(dialogs.calls.size(), 1u) << "refused before the question";
+    EXPECT_EQ(dialogs.calls[0].kind, Kind::error);
+    EXPECT_EQ(dialogs.calls[0].text,
+              "Could not delete backup.\n\nThe backup A is not removed while a verify checks it "
+              "(in this program or another). Try again once that is done.");
+    EXPECT_TRUE(fs::exists(backup_root / "A" / "Default" / "Cookies"));
 }
 
 TEST_F(FolderCommandsTest, DeleteOfAVanishedRowDeletesNothing) {

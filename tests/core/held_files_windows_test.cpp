@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "store/held_file_retry.h"
-#include "store/native_file_system.h"
+#include "store/fs/native_file_system.h"
+#include "store/fs/retrying_file_system.h"
 #include "support/core_fixture.h"
 #include "support/stepping_clock.h"
 #include "support/sweep_trees.h"
@@ -120,7 +120,7 @@ TEST_F(HeldFilesTest, ADeletionHeldUpLongerFailsNamingTheFileAndLosesNothing) {
     // Held for 30 s; the retry's clock runs through its 10 s at once.
     const HeldByAnotherProgram scanner(held_file, 30, temp / "ready");
     SteppingClock clock;
-    store::HeldFileRetry waiting(store::native_calls(), clock);
+    store::RetryingFileSystem waiting(store::native_calls(), clock);
     real_disk = &waiting;
     ASSERT_NO_FATAL_FAILURE(delete_newest());
     ASSERT_TRUE(scanner.holds()) << "still held when the job gave up";
@@ -144,7 +144,7 @@ TEST_F(HeldFilesTest, WhatIsLeftOfAHeldDeletionGoesWithTheNextBackup) {
     {
         const HeldByAnotherProgram scanner(held_file, 30, temp / "ready");
         SteppingClock clock;
-        store::HeldFileRetry waiting(store::native_calls(), clock);
+        store::RetryingFileSystem waiting(store::native_calls(), clock);
         real_disk = &waiting;
         ASSERT_NO_FATAL_FAILURE(delete_newest());
         ASSERT_EQ(view.status, "Delete failed");
@@ -207,7 +207,7 @@ TEST_F(HeldFilesTest, RenamesWaitForTheHolderAndFailSayingSoAfterTheWholeWait) {
                                                        .error = system_error(c.error),
                                                        .times = 3,
                                                        .onwards = c.held_up_longer});
-        store::HeldFileRetry waiting(holder, clock);
+        store::RetryingFileSystem waiting(holder, clock);
         real_disk = &waiting;
         dialogs.calls.clear();
         start();

@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "store/catalogue.h"
-#include "store/folder_size.h"
-#include "store/native_file_system.h"
-#include "store/tree_copy.h"
+#include "store/backup/catalogue.h"
+#include "store/fs/native_file_system.h"
+#include "store/tree/folder_size.h"
+#include "store/tree/tree_copy.h"
 #include "support/core_fixture.h"
 #include "support/sweep_trees.h"
 #include "support/tree_contents.h"

@@ -22,7 +22,7 @@ PolicyBackup backup(std::string name) {
         name.pop_back();
     }
     PolicyBackup policy{name, std::nullopt, in_use};
-    const auto stamp = store::parse_backup_stamp(name);
+    const auto stamp = store::parse_backup_stamp(name, "Chrome");
     if (no_manifest) {
         policy.stays_for = KeepReason::no_manifest;
     } else if (stamp) {

@@ -1,8 +1,10 @@
 #include "core/schedule_file.h"
-#include "store/path_text.h"
-#include "store/run_log.h"
+#include "store/fs/native_file_system.h"
+#include "store/settings/run_log.h"
+#include "store/text/path_text.h"
 #include "support/comma_locale.h"
 #include "support/core_fixture.h"
+#include "support/test_machine.h"
 
 namespace larkspan::test {
 namespace {
@@ -28,13 +30,13 @@ TEST_F(StartUpTest, StoppedAutomaticBackupsAreSaidOncePerFailure) {
     const auto now =
         std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
     save_schedule(
-        schedule_file,
+        store::native_file_system(), schedule_file,
         {{ScheduleInterval::daily, {}}, ScheduleVia::systemd, now - std::chrono::hours(48)});
     store::RunRecord failed;
     failed.time = now - std::chrono::hours(1);
     failed.outcome = store::RunOutcome::failed;
     failed.message = "the disk went away";
-    store::append_run(run_log, failed);
+    store::append_run(store::native_file_system(), run_log, failed);
     for (int start_number = 1; start_number <= 2; ++start_number) {
         SCOPED_TRACE(start_number);
         dialogs = FakeDialogs();
@@ -59,18 +61,18 @@ TEST_F(StartUpTest, AWeeklyBackupIsStillSeenAfterTwoWeeksOfHourlyTries) {
     const auto now =
         std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
     save_schedule(
-        schedule_file,
+        store::native_file_system(), schedule_file,
         {{ScheduleInterval::weekly, {}}, ScheduleVia::systemd, now - std::chrono::days(60)});
     store::RunRecord backed_up;
     backed_up.time = now - std::chrono::days(16);
     backed_up.outcome = store::RunOutcome::backed_up;
     backed_up.backup = "Chrome_2025-01-01_00-00-00";
-    store::append_run(run_log, backed_up);
+    store::append_run(store::native_file_system(), run_log, backed_up);
     for (int hours = 15 * 24; hours > 0; --hours) {
         store::RunRecord browser_open;
         browser_open.time = now - std::chrono::hours(hours);
         browser_open.outcome = store::RunOutcome::browser_open;
-        store::append_run(run_log, browser_open);
+        store::append_run(store::native_file_system(), run_log, browser_open);
     }
     start();
     settle();
@@ -181,7 +183,7 @@ TEST_F(StartUpTest, AVeryLongPathIsShortenedInTheBox) {
 TEST_F(StartUpTest, NoErrorBoxIsShownBeforeTheQueueRuns) {
     write_file(location_file, (temp / "file root").string());
     write_file(temp / "file root", "in the way");
-    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue, places());
+    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue, machine_of(places()));
     EXPECT_TRUE(dialogs.calls.empty()) << "posted, so the window is up behind it";
     EXPECT_EQ(wait_errors().size(), 1u);
 }

@@ -1,6 +1,6 @@
 // A backup folder whose path is longer than the 260 characters Windows once allowed works
 // like any other: every path the program touches takes the long form, the root included.
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 #include "support/core_fixture.h"
 #include "support/sweep_trees.h"
 #include "support/tree_contents.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/backup_service.h"
-#include "store/error.h"
-#include "store/native_file_system.h"
-#include "store/staged_restore.h"
-#include "store/tree_copy.h"
-#include "store/work_folders.h"
+#include "store/backup/work_folders.h"
+#include "store/fault/error.h"
+#include "store/fs/native_file_system.h"
+#include "store/restore/staged_restore.h"
+#include "store/tree/tree_copy.h"
 #include "support/browser_data.h"
 #include "support/fault_sweep.h"
 #include "support/file_times.h"
@@ -93,7 +93,7 @@ TEST_F(OperationsSweep, Backup) {
                     fs::rename(service.back_up(job).backup.path, earlier);
                     return 0;
                 });
-                test::write_file(profile / "Default" / "Cache" / "b", "changed since");
+                test::write_file(profile / "Default" / "Storage" / "b", "changed since");
             }
             source_before = exact_tree(profile);
             earlier_before = test::tree_or_nothing(earlier);
@@ -119,7 +119,7 @@ TEST_F(OperationsSweep, Backup) {
             if (listed.size() == 1) {
                 // What it left out is not there, not even in part: a folder it could not
                 // read stands empty.
-                Tree expected = source_before;
+                Tree expected = test::without_caches(source_before);
                 for (const auto& file : skipped) {
                     const std::string left_out = file.path.generic_string();
                     std::erase_if(expected, [&](const auto& entry) {
@@ -159,7 +159,8 @@ TEST_F(OperationsSweep, Restore) {
             test::clear(temp / "Local");
             test::clear(root);
             test::make_sweep_profile(profile, "new");
-            restored = exact_tree(profile);
+            // The caches a backup left out stay out; a folder put there by hand holds them.
+            restored = c.made ? test::without_caches(exact_tree(profile)) : exact_tree(profile);
             if (c.made) {
                 fs::create_directories(root);
                 run(store::native_file_system(), [&](const BackupService& service, const Job& job) {

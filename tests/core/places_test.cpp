@@ -1,5 +1,5 @@
 #include "core/places.h"
-#include "store/native_file_system.h"
+#include "store/fs/native_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,38 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-TEST(Places, OfThisProgramReadsTheRealEnvironment) {
-    const fs::path local_app_data = fs::temp_directory_path() / u8"Jos\u00e9" / "Local";
-    test::set_environment("LOCALAPPDATA", &local_app_data);
-    const Places places = Places::of_this_program();
-    test::set_environment("LOCALAPPDATA", nullptr);
-    EXPECT_EQ(places.data_folder, local_app_data / "Google" / "Chrome" / "User Data");
-    EXPECT_EQ(places.location_file.filename(), "backup_location.txt");
-    EXPECT_EQ(places.default_backup_root.filename(), "Chrome_Backups");
+TEST(Places, ChromeKeepsItsNamesAndEachOtherBrowserHasItsOwn) {
+    struct Case {
+        const char* id;
+        const char* location_file;
+        const char* default_root;
+        const char* run_log;
+        const char* schedule_file;
+        const char* warning_marker;
+    };
+    const Case cases[] = {
+        {"chrome", "backup_location.txt", "Chrome_Backups", "larkspan.log", "schedule.txt",
+         "warned.txt"},
+        {"chrome-beta", "backup_location-chrome-beta.txt", "Chrome-Beta_Backups",
+         "larkspan-chrome-beta.log", "schedule-chrome-beta.txt", "warned-chrome-beta.txt"},
+        {"edge", "backup_location-edge.txt", "Edge_Backups", "larkspan-edge.log",
+         "schedule-edge.txt", "warned-edge.txt"},
+    };
+    const fs::path data = fs::temp_directory_path() / u8"Jos\u00e9" / "User Data";
+    const Places chrome = Places::of_this_program(google_chrome(), data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const BrowserKind& browser = *find_browser(c.id);
+        const Places places = Places::of_this_program(browser, data);
+        EXPECT_EQ(places.browser, &browser);
+        EXPECT_EQ(places.data_folder, data);
+        EXPECT_EQ(places.location_file, chrome.location_file.parent_path() / c.location_file);
+        EXPECT_EQ(places.default_backup_root,
+                  chrome.default_backup_root.parent_path() / c.default_root);
+        EXPECT_EQ(places.run_log, chrome.run_log.parent_path() / c.run_log);
+        EXPECT_EQ(places.schedule_file, chrome.schedule_file.parent_path() / c.schedule_file);
+        EXPECT_EQ(places.warning_marker, chrome.warning_marker.parent_path() / c.warning_marker);
+    }
 }
 
 TEST(Places, SettingsFolderIsMadeWhenItCanBe) {

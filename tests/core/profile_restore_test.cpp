@@ -7,8 +7,8 @@
 
 #include "core/backup_service.h"
 #include "core/browser_files/local_state_edit.h"
-#include "store/error.h"
-#include "store/native_file_system.h"
+#include "store/fault/error.h"
+#include "store/fs/native_file_system.h"
 #include "support/browser_data.h"
 #include "support/quiet_job.h"
 #include "support/sweep_trees.h"

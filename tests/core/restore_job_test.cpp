@@ -3,6 +3,8 @@
 #include "support/core_fixture.h"
 #include "support/file_times.h"
 #include "support/hold_point.h"
+#include "support/made_backup.h"
+#include "support/time_zone.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::test {
@@ -60,7 +62,7 @@ TEST_F(RestoreJobTest, RestoreLatestFirstAsksWhichBackupItWouldPutInPlace) {
     // time zone ahead of today's. The user sees which before the data folder is replaced.
     make_profile();
     const auto before = files_below(data_folder);
-    answer_restore_latest = false;
+    answer_restore = false;
     const auto ask = [this](bool answer) {
         dialogs.calls.clear();
         dialogs.answers = {answer};
@@ -89,6 +91,47 @@ TEST_F(RestoreJobTest, RestoreLatestFirstAsksWhichBackupItWouldPutInPlace) {
     ask(true);
     ASSERT_TRUE(wait_idle());
     EXPECT_EQ(read_file(data_folder / "Local State"), "future");
+}
+
+TEST_F(RestoreJobTest, RestoreSelectedFirstAsksNamingTheBackupAndWhenItWasMade) {
+    // Three hours east of UTC. The backup's name was stamped on another clock: the question
+    // gives the moment its manifest records, in local time now.
+    const ScopedTimeZone zone("XST-3");
+    const std::string made = back_up_at(data_folder, backup_root,
+                                        std::chrono::sys_days{std::chrono::year{2025} / 6 / 1} +
+                                            std::chrono::hours{6} + std::chrono::minutes{30});
+    const char* renamed = "Chrome_2025-06-01_12-00-00";
+    fs::rename(backup_root / made, backup_root / renamed);
+    write_file(data_folder / "Local State", "changed since");
+    const auto before = files_below(data_folder);
+    answer_restore = false;
+    start();
+    ASSERT_EQ(rows().at(0).rfind(renamed, 0), 0u) << "the newest by its true moment";
+    select_row(0);
+    // Its profiles are known: it asks what of it, the whole data folder first.
+    dialogs.chosen = {std::nullopt};
+    click(Button::restore_selected);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, Kind::choice);
+    EXPECT_EQ(dialogs.calls[0].title, "Restore Selected");
+    EXPECT_EQ(dialogs.calls[0].text.rfind("What should be restored from Chrome_2025-06-01_12-00-00 "
+                                          "(made 2025-06-01 09:30:00) into the Chrome User Data "
+                                          "folder ",
+                                          0),
+              0u)
+        << dialogs.calls[0].text;
+    EXPECT_FALSE(app->busy()) << "no is no: nothing starts";
+    EXPECT_EQ(shell.browser_ends, 0);
+    EXPECT_EQ(files_below(data_folder), before);
+
+    dialogs.calls.clear();
+    dialogs.chosen = {0};
+    select_row(0);
+    click(Button::restore_selected);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(view.status, "Restore complete");
+    EXPECT_EQ(read_file(data_folder / "Local State"),
+              read_file(backup_root / renamed / "Local State"));
 }
 
 TEST_F(RestoreJobTest, AMissingDataFolderIsCreated) {

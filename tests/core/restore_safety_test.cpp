@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "store/folders.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
-#include "store/stopped.h"
+#include "store/backup/manifest_file.h"
+#include "store/fault/stopped.h"
+#include "store/fs/native_file_system.h"
+#include "store/tree/remove_tree.h"
 #include "support/core_fixture.h"
 #include "support/hold_point.h"
 #include "support/tree_contents.h"
@@ -24,7 +24,7 @@ class RestoreSafetyTest : public CoreTest {
         make_profile();
         write_file(data_folder / "Default" / "History", "since the backup");
         for (int i = 0; i < 60; ++i) {
-            write_file(backup / "Default" / "Cache" / std::to_string(i), std::string(700, 'b'));
+            write_file(backup / "Default" / "Storage" / std::to_string(i), std::string(700, 'b'));
         }
         write_file(backup / "Local State", "from the backup");
         before = files_below(data_folder);
@@ -57,7 +57,7 @@ TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItW
     // Every listing of that folder of the backup fails, not that of the copy being made.
     const Fault unlistable{.nth = 1,
                            .kind = Call::list,
-                           .path = backup / "Default" / "Cache",
+                           .path = backup / "Default" / "Storage",
                            .error = std::make_error_code(std::errc::io_error),
                            .onwards = true};
     std::vector<FailingJob> cases = failures_of_every_copy(text::restore_job, 10);
@@ -65,7 +65,7 @@ TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItW
         cases.end(),
         {
             {"one file cannot be copied",
-             fail_on(Call::close, fs::path("Default") / "Cache" / "7", std::errc::file_too_large),
+             fail_on(Call::close, fs::path("Default") / "Storage" / "7", std::errc::file_too_large),
              {},
              {},
              "Restore failed",

@@ -39,12 +39,14 @@ const std::vector<std::string> awkward_arguments = {
 
 TEST(ScheduleDefinition, EveryAutomaticRunBacksUpOnlyWhenQuietAndDue) {
     const ScheduleSettings settings{ScheduleInterval::daily, {.daily = 7, .weekly = 4}};
-    EXPECT_EQ(
-        automatic_run_arguments(settings),
-        (std::vector<std::string>{"backup", "--scheduled", "--if-browser-closed", "--if-older-than",
-                                  "23h50m", "--keep-daily", "7", "--keep-weekly", "4"}));
-    EXPECT_EQ(automatic_run_arguments({ScheduleInterval::hourly, {}})[4], "50m");
-    EXPECT_EQ(automatic_run_arguments({ScheduleInterval::weekly, {}})[4], "6d23h50m");
+    EXPECT_EQ(automatic_run_arguments(settings, google_chrome()),
+              (std::vector<std::string>{"backup", "--scheduled", "--browser", "chrome",
+                                        "--if-browser-closed", "--if-older-than", "23h50m",
+                                        "--keep-daily", "7", "--keep-weekly", "4"}));
+    EXPECT_EQ(automatic_run_arguments({ScheduleInterval::hourly, {}}, google_chrome())[6], "50m");
+    EXPECT_EQ(automatic_run_arguments({ScheduleInterval::weekly, {}}, google_chrome())[6],
+              "6d23h50m");
+    EXPECT_EQ(automatic_run_arguments(settings, *find_browser("edge"))[3], "edge");
     for (const char* word : {"hourly", "daily", "weekly"}) {
         const auto interval = parse_interval(word);
         ASSERT_TRUE(interval) << word;
@@ -229,7 +231,7 @@ TEST(TaskXml, RunsOnlyForTheLoggedOnUserWithoutRaisedRights) {
     EXPECT_EQ(element(settings, "Enabled"), "true");
     EXPECT_EQ(element(xml, "Command"), "C:\\Users\\ann\\Larkspan\\larkspan.exe");
     EXPECT_EQ(element(xml, "WorkingDirectory"), "C:\\Users\\ann\\Larkspan");
-    EXPECT_EQ(task_name("ann"), "Larkspan automatic backup - ann");
+    EXPECT_EQ(task_name("ann", google_chrome()), "Larkspan automatic backup - ann");
 }
 
 std::string xml_unescaped(std::string text) {

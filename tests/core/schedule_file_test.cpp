@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/fs/native_file_system.h"
 #include "support/temp_dir.h"
 #include "support/time_zone.h"
 
@@ -19,22 +20,22 @@ const ScheduleRecord record{{ScheduleInterval::weekly, {.last = 3, .daily = 7, .
 TEST(ScheduleFile, KeepsWhatAutomaticBackupsWereTurnedOnWith) {
     const test::TempDir temp;
     const fs::path file = temp / "config" / "larkspan" / "schedule.txt";
-    EXPECT_FALSE(load_schedule(file)) << "off until turned on";
-    save_schedule(file, record);
+    EXPECT_FALSE(load_schedule(store::native_file_system(), file)) << "off until turned on";
+    save_schedule(store::native_file_system(), file, record);
     EXPECT_EQ(test::read_file(file),
               "interval=weekly\nkeep-last=3\nkeep-daily=7\nkeep-yearly=2\nvia=systemd\n"
               "since=2025-03-01T09:00:05Z\n");
-    EXPECT_EQ(load_schedule(file), record);
+    EXPECT_EQ(load_schedule(store::native_file_system(), file), record);
 
     ScheduleRecord other = record;
     other.settings = {ScheduleInterval::hourly, {}};
     other.via = ScheduleVia::crontab;
-    save_schedule(file, other);
-    EXPECT_EQ(load_schedule(file), other);
+    save_schedule(store::native_file_system(), file, other);
+    EXPECT_EQ(load_schedule(store::native_file_system(), file), other);
 
-    forget_schedule(file);
-    EXPECT_FALSE(load_schedule(file));
-    EXPECT_NO_THROW(forget_schedule(file)) << "already off";
+    forget_schedule(store::native_file_system(), file);
+    EXPECT_FALSE(load_schedule(store::native_file_system(), file));
+    EXPECT_NO_THROW(forget_schedule(store::native_file_system(), file)) << "already off";
 }
 
 TEST(ScheduleFile, AFileThatIsNotWholeCountsAsOff) {

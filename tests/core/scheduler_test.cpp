@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 #include "support/temp_dir.h"
 
 namespace larkspan {
@@ -69,7 +69,8 @@ class SystemdScheduler : public ::testing::Test {
                          "/usr/bin/systemctl",
                          "/usr/bin/larkspan",
                          {{"XDG_DATA_HOME", "/data"}},
-                         true};
+                         true,
+                         "/usr/bin/crontab"};
 
     std::unique_ptr<Scheduler> scheduler() { return systemd_scheduler(places, tool.runner()); }
     fs::path service() const { return places.unit_folder / service_unit_name; }
@@ -88,9 +89,7 @@ TEST_F(SystemdScheduler, WritesTheUnitsThenReloadsAndEnablesTheTimer) {
     EXPECT_EQ(tool.calls[0].program, "/usr/bin/systemctl");
 
     tool.calls.clear();
-    EXPECT_TRUE(scheduler()->installed());
-    tool.answers.push_back({1, "disabled\n"});
-    EXPECT_FALSE(scheduler()->installed());
+    EXPECT_EQ(scheduler()->installed(), ScheduleVia::systemd);
     EXPECT_EQ(tool.calls[0].arguments, (std::vector<std::string>{"--user", "is-enabled", "--quiet",
                                                                  "larkspan-backup.timer"}));
 
@@ -129,7 +128,65 @@ TEST_F(SystemdScheduler, WithoutAUserServiceManagerGivesTheCrontabLineAndWritesN
                   crontab_line(places.program, run_arguments, places.environment));
         EXPECT_FALSE(fs::exists(service()));
         EXPECT_FALSE(fs::exists(timer()));
-        EXPECT_FALSE(scheduler()->installed());
+        EXPECT_EQ(scheduler()->installed(), std::nullopt) << "the line is not added yet";
+    }
+}
+
+// Whether they run is read from the system at each ask: the program's own units in place
+// and the timer enabled, else a line of the user's crontab that runs the program.
+TEST_F(SystemdScheduler, InstalledIsWhatTheSystemRunsNow) {
+    const platform::ProgramEnd enabled{0, ""};
+    const platform::ProgramEnd disabled{1, "disabled\n"};
+    const std::string line = crontab_line(places.program, run_arguments, places.environment);
+    struct Case {
+        const char* what;
+        bool service, timer;
+        std::vector<platform::ProgramEnd> answers;  // is-enabled (where asked), crontab -l
+        std::optional<ScheduleVia> running;
+    };
+    const Case cases[] = {
+        {"its units, the timer enabled", true, true, {enabled}, ScheduleVia::systemd},
+        {"the timer disabled by hand", true, true, {disabled, {0, ""}}, std::nullopt},
+        {"the timer removed by hand", true, false, {{0, ""}}, std::nullopt},
+        {"the service removed by hand", false, true, {{0, ""}}, std::nullopt},
+        {"no units, the line in the crontab",
+         false,
+         false,
+         {{0, "MAILTO=ann\n" + line + "\n"}},
+         ScheduleVia::crontab},
+        {"a disabled timer, the line typed by hand",
+         true,
+         true,
+         {disabled, {0, "0 * * * * /usr/bin/larkspan backup --scheduled --keep-last 3\n"}},
+         ScheduleVia::crontab},
+        {"the line commented out", false, false, {{0, "# " + line + "\n"}}, std::nullopt},
+        {"the line of another program",
+         false,
+         false,
+         {{0, "@hourly '/opt/usr/bin/larkspan' 'backup' '--scheduled'\n"}},
+         std::nullopt},
+        {"no crontab", false, false, {{1, "no crontab for ann\n"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(places.unit_folder);
+        fs::create_directories(places.unit_folder);
+        if (c.service) {
+            test::write_file(
+                service(), systemd_service_unit(places.program, run_arguments, places.environment));
+        }
+        if (c.timer) {
+            test::write_file(timer(), systemd_timer_unit());
+        }
+        tool.calls.clear();
+        tool.answers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(scheduler()->installed(), c.running);
+        EXPECT_TRUE(tool.answers.empty()) << "each asked";
+        if (!c.running || *c.running == ScheduleVia::crontab) {
+            ASSERT_FALSE(tool.calls.empty());
+            EXPECT_EQ(tool.calls.back().program, places.crontab);
+            EXPECT_EQ(tool.calls.back().arguments, std::vector<std::string>{"-l"});
+        }
     }
 }
 
@@ -416,13 +473,41 @@ TEST_F(TaskScheduler, ADeleteThatFailsIsFineOnlyWhereTheServiceAnswersWithoutThe
     }
 }
 
-TEST_F(TaskScheduler, InstalledOnlyWhenListed) {
-    tool.answers = {{0, "TaskName  Status\nLarkspan automatic backup - ann  Ready"},
-                    {1, "ERROR: The system cannot find the file specified."},
-                    {0, ""}};
-    EXPECT_TRUE(scheduler()->installed());
-    EXPECT_FALSE(scheduler()->installed());
-    EXPECT_FALSE(scheduler()->installed()) << "success with nothing said is no answer";
+TEST_F(TaskScheduler, InstalledOnlyWhenListedAndEnabled) {
+    const std::string xml = task_xml(places.program, run_arguments, places.user_sid);
+    std::string disabled = xml;
+    const std::string settings_enabled =
+        "<AllowStartOnDemand>true</AllowStartOnDemand>\n    "
+        "<Enabled>true</Enabled>";
+    ASSERT_NE(disabled.find(settings_enabled), std::string::npos);
+    disabled.replace(disabled.find(settings_enabled), settings_enabled.size(),
+                     "<AllowStartOnDemand>true</AllowStartOnDemand>\n    <Enabled>false</Enabled>");
+    // As schtasks may write it to a pipe: UTF-16, a NUL after each of these bytes.
+    std::string wide;
+    for (const char c : xml) {
+        wide += c;
+        wide += '\0';
+    }
+    const struct {
+        const char* what;
+        platform::ProgramEnd answer;
+        std::optional<ScheduleVia> running;
+    } cases[] = {
+        {"there", {0, xml}, ScheduleVia::task_scheduler},
+        {"there, in UTF-16", {0, wide}, ScheduleVia::task_scheduler},
+        {"disabled by hand", {0, disabled}, std::nullopt},
+        {"gone", {1, "ERROR: The system cannot find the file specified."}, std::nullopt},
+        {"success with nothing said is no answer", {0, ""}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tool.calls.clear();
+        tool.answers = {c.answer};
+        EXPECT_EQ(scheduler()->installed(), c.running);
+        ASSERT_EQ(tool.calls.size(), 1u);
+        EXPECT_EQ(tool.calls[0].arguments,
+                  (std::vector<std::string>{"/Query", "/TN", places.task_name, "/XML"}));
+    }
 }
 
 TEST_F(TaskScheduler, ARefusalIsAnErrorWithSchtasksWordsAndLeavesNoFile) {
@@ -462,12 +547,12 @@ TEST(SystemScheduler, RegistersReplacesAndRemovesTheTask) {
     if (!task_service_runs()) {
         GTEST_SKIP() << "the Task Scheduler's service does not run here";
     }
-    const auto scheduler = system_scheduler(platform::environment_path);
+    const auto scheduler = system_scheduler(platform::environment_path, google_chrome());
     EXPECT_NO_THROW(scheduler->remove()) << "none yet";
     const ScheduleSettings settings{ScheduleInterval::daily, {.daily = 7}};
-    EXPECT_EQ(scheduler->install(automatic_run_arguments(settings)).via,
+    EXPECT_EQ(scheduler->install(automatic_run_arguments(settings, google_chrome())).via,
               ScheduleVia::task_scheduler);
-    EXPECT_EQ(scheduler->install(automatic_run_arguments(settings)).via,
+    EXPECT_EQ(scheduler->install(automatic_run_arguments(settings, google_chrome())).via,
               ScheduleVia::task_scheduler);
     EXPECT_NO_THROW(scheduler->remove());
     EXPECT_NO_THROW(scheduler->remove()) << "gone";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/fs/native_file_system.h"
 #include "support/temp_dir.h"
 #include "support/time_zone.h"
 
@@ -127,14 +128,14 @@ TEST(StartupWarning, OncePerFailureNotAtEveryStart) {
 
     // Start-up as the window does it: warn, then remember.
     const auto start = [&](system_clock::time_point now) {
-        const auto warning =
-            startup_warning(schedule, runs, now, read_warned_marker(marker), log_file);
+        const auto warning = startup_warning(
+            schedule, runs, now, read_warned_marker(store::native_file_system(), marker), log_file);
         if (warning) {
-            write_warned_marker(marker, warning->key);
+            write_warned_marker(store::native_file_system(), marker, warning->key);
         }
         return warning.has_value();
     };
-    EXPECT_FALSE(read_warned_marker(marker));
+    EXPECT_FALSE(read_warned_marker(store::native_file_system(), marker));
     EXPECT_TRUE(start(day + 2h));
     EXPECT_FALSE(start(day + 3h)) << "the same failure";
     runs.push_back(at(day + 4h, RunOutcome::failed, "no room"));
@@ -146,7 +147,8 @@ TEST(StartupWarning, OncePerFailureNotAtEveryStart) {
     EXPECT_FALSE(start(day + 7h + 74h));
 
     test::write_file(marker, std::string(5000, 'x'));
-    EXPECT_FALSE(read_warned_marker(marker)) << "no marker of that size";
+    EXPECT_FALSE(read_warned_marker(store::native_file_system(), marker))
+        << "no marker of that size";
 }
 
 }  // namespace

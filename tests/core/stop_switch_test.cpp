@@ -5,7 +5,7 @@
 #include <chrono>
 #include <future>
 
-#include "store/stopped.h"
+#include "store/fault/stopped.h"
 
 namespace larkspan {
 namespace {

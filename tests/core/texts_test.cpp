@@ -10,7 +10,15 @@
 #include <vector>
 
 #include "core/backup_service.h"
-#include "store/error.h"
+#include "store/fault/error.h"
+#include "store/fs/native_file_system.h"
+#include "store/settings/locations.h"
+#include "store/settings/run_log.h"
+#include "store/text/path_text.h"
+#include "support/fake_environment.h"
+#include "support/quiet_job.h"
+#include "support/temp_dir.h"
+#include "support/tree_contents.h"
 
 namespace larkspan::text {
 namespace {
@@ -74,6 +82,120 @@ TEST(Texts, EveryRefusalIsWordedWithWhatItConcerns) {
          ...);
     }
     (std::make_index_sequence<std::variant_size_v<store::Fault>>{});
+}
+
+// What the program says of a place that holds the wrong thing, or of an environment that
+// names no full place, each brought about as it happens and said as the front ends say it:
+// what is wrong, with its name, never a word that is not so.
+TEST(Texts, WhatIsWrongWithAPlaceIsSaidAsItIs) {
+    const test::TempDir temp;
+    const fs::path data = temp / "Local" / "Google" / "Chrome" / "User Data";
+    test::write_file(data / "Local State", "state");
+    const auto said_of = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            return describe_current_failure();
+        }
+        return std::string("nothing said");
+    };
+    const auto log_line = [](const fs::path& log) {
+        store::append_run(store::native_file_system(), log, {});
+    };
+    // The recovery every start runs first, as each front end words its failure.
+    const auto recovery = [&] {
+        const BackupService service = test::service_over(data, temp / "Backups");
+        try {
+            service.recover();
+        } catch (...) {
+            return recovery_failed_notice(describe_current_failure(),
+                                          service.cut_off_restore_left(), google_chrome())
+                .text;
+        }
+        return std::string("nothing said");
+    };
+    // A backup with the data folder's place as the environment gives it.
+    const auto backup_placed_by = [&](const test::Variables& variables) {
+        Places places;
+        const auto environment = test::environment_of(variables);
+        places.data_folder = store::get_chrome_user_data_dir(environment);
+        places.data_folder_variable = store::data_folder_variable(environment);
+        const BackupService service(places, store::native_file_system(), temp / "Backups");
+        test::QuietJob quiet;
+        return said_of([&] { service.back_up(quiet.job()); });
+    };
+    const std::string folder_log = store::utf8(temp / "folder.log");
+    const std::string use = store::utf8(data.parent_path() / "User Data.larkspan-use");
+    struct Case {
+        const char* what;
+        std::function<void()> lay_out;
+        std::function<std::string()> said;
+        std::string says;
+        const char* never_says;
+    };
+    const Case cases[] = {
+        {"the log is a folder", [&] { fs::create_directories(temp / "folder.log"); },
+         [&] { return said_of([&] { log_line(temp / "folder.log"); }); },
+         folder_log + " is a folder, not a file, so it was left as it is: move it away.",
+         "Input/output error"},
+#ifndef _WIN32
+        {"the log is a link to a device that takes nothing",
+         [&] { fs::create_symlink("/dev/full", temp / "full.log"); },
+         [&] { return said_of([&] { log_line(temp / "full.log"); }); },
+         store::utf8(temp / "full.log") +
+             " is not a regular file (a named pipe, a device or a socket, or a link to one), so "
+             "it was left as it is: move it away.",
+         "Input/output error"},
+        {"the data folder's claim is a symbolic link, and no restore was cut off",
+         [&] {
+             fs::create_symlink(temp / "elsewhere", data.parent_path() / "User Data.larkspan-use");
+         },
+         recovery,
+         "Larkspan could not check whether a restore was cut off (the program or the machine "
+         "stopping during one), so nothing beside the Chrome User Data folder was changed.\n\n" +
+             use +
+             " is a symbolic link, not a file of Larkspan's own, so it was left as it is: "
+             "move it away.",
+         "A restore was cut off"},
+        {"LOCALAPPDATA is set to a relative path", [] {},
+         [&] {
+             return backup_placed_by({{"LOCALAPPDATA", "rel"}, {"HOME", "/home/ann"}});
+         },
+         "the environment variable that gives it, LOCALAPPDATA, is set to \"rel\", which is not "
+         "an absolute path; nothing was changed: " +
+             store::utf8(fs::path("rel") / "Google" / "Chrome" / "User Data"),
+         "not set"},
+        {"HOME is not set", [] {}, [&] { return backup_placed_by({}); },
+         "the environment variable that gives it, HOME, is not set; nothing was changed: ",
+         "absolute"},
+#else
+        {"the data folder's claim is a folder, and no restore was cut off",
+         [&] { fs::create_directories(data.parent_path() / "User Data.larkspan-use" / "x"); },
+         recovery,
+         "Larkspan could not check whether a restore was cut off (the program or the machine "
+         "stopping during one), so nothing beside the Chrome User Data folder was changed.\n\n" +
+             use + " is a folder, not a file, so it was left as it is: move it away.",
+         "A restore was cut off"},
+        {"LOCALAPPDATA is set to a relative path", [] {},
+         [&] {
+             return backup_placed_by({{"LOCALAPPDATA", "rel"}});
+         },
+         "the environment variable that gives it, LOCALAPPDATA, is set to \"rel\", which is not "
+         "an absolute path; nothing was changed: " +
+             store::utf8(fs::path("rel") / "Google" / "Chrome" / "User Data"),
+         "not set"},
+        {"LOCALAPPDATA is not set", [] {}, [&] { return backup_placed_by({}); },
+         "the environment variable that gives it, LOCALAPPDATA, is not set; nothing was changed: ",
+         "absolute"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.lay_out();
+        const std::string said = c.said();
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find(c.never_says), std::string::npos) << said;
+    }
 }
 
 TEST(Texts, ANameUtf8CannotHoldIsStillNamed) {

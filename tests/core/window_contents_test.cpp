@@ -71,7 +71,7 @@ TEST_F(WindowContentsTest, RestoreSelectedOffersTheWholeDataFolderOrOneProfile) 
     ASSERT_NO_FATAL_FAILURE(back_up());
     write_file(data_folder / "Default" / "History", "history of today");
     write_file(data_folder / "Profile 1" / "History", "history of today");
-    answer_restore_selected = false;
+    answer_restore = false;
     select_row(0);
 
     // Cancelled: nothing starts.
@@ -107,8 +107,7 @@ TEST_F(WindowContentsTest, TheQuestionsBeforeARestoreSayWhenThePasswordsWillNotO
     start();
     ASSERT_NO_FATAL_FAILURE(back_up());
     write_file(data_folder / "Local State", local_state_json(profiles, key_elsewhere));
-    answer_restore_latest = false;
-    answer_restore_selected = false;
+    answer_restore = false;
     select_row(0);
 
     dialogs.chosen = {std::nullopt};

@@ -1,6 +1,8 @@
 #include "qt/qt_driver.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,8 +31,8 @@ class QtDriver final : public WindowDriver {
   public:
     LarkspanWindow& qt() { return *window_; }
 
-    void open(Shell& shell, const Places& places, Dialogs& dialogs) override {
-        window_ = std::make_unique<LarkspanWindow>(shell, places, &dialogs);
+    void open(Shell& shell, const Machine& machine, Dialogs& dialogs) override {
+        window_ = std::make_unique<LarkspanWindow>(shell, machine, &dialogs);
         window_->show();
     }
     void destroy() override { window_.reset(); }
@@ -112,6 +114,36 @@ class QtDriver final : public WindowDriver {
     }
     int list_row_height() const override { return window_->listbox->sizeHintForRow(0); }
     int list_inner_height() const override { return window_->listbox->viewport()->height(); }
+    bool shown(Part part) const override { return widget(part)->isVisible(); }
+    std::vector<std::string> choices() const override {
+        std::vector<std::string> names;
+        for (int i = 0; i < window_->browser_choice->count(); ++i) {
+            names.push_back(utf8(window_->browser_choice->itemText(i)));
+        }
+        return names;
+    }
+    std::optional<std::size_t> chosen() const override {
+        const int index = window_->browser_choice->currentIndex();
+        return index < 0 ? std::nullopt : std::optional<std::size_t>(index);
+    }
+    void choose(std::size_t index) override {
+        // As a pick from the list does: the index changes, then the choice is told.
+        QComboBox* choice = window_->browser_choice;
+        choice->setCurrentIndex(static_cast<int>(index));
+        Q_EMIT choice->activated(static_cast<int>(index));
+        pump();
+    }
+    std::string setting_text(Setting setting) const override {
+        return utf8(check_box(setting)->text());
+    }
+    bool ticked(Setting setting) const override { return check_box(setting)->isChecked(); }
+    bool enabled(Setting setting) const override { return check_box(setting)->isEnabled(); }
+    void click(Setting setting) override {
+        QTest::mouseClick(check_box(setting), Qt::LeftButton, {},
+                          QPoint(4, check_box(setting)->height() / 2));
+        pump();
+    }
+    Rect box(Setting setting) const override { return rect_in(*check_box(setting), *window_); }
     std::string button_text(Button button) const override {
         return utf8(window_->button(button)->text());
     }
@@ -132,6 +164,10 @@ class QtDriver final : public WindowDriver {
         switch (part) {
             case Part::heading:
                 return window_->findChild<QLabel*>(QStringLiteral("heading"));
+            case Part::choice_label:
+                return window_->browser_label;
+            case Part::choice:
+                return window_->browser_choice;
             case Part::label:
                 return window_->findChild<QLabel*>(QStringLiteral("label"));
             case Part::field:
@@ -146,6 +182,11 @@ class QtDriver final : public WindowDriver {
                 return window_->status_line;
         }
         return nullptr;
+    }
+
+    QCheckBox* check_box(Setting setting) const {
+        return setting == Setting::leave_out_caches ? window_->leave_out_caches
+                                                    : window_->reopen_browser;
     }
 
     std::unique_ptr<LarkspanWindow> window_;

@@ -1,6 +1,7 @@
 // The fault file system itself, and every call of what the program does with the backup
 // folder and beside the data folder at its start, failed in turn and cut off in turn: the
-// removal of leftovers and the recovery of a restore that was cut off. (The operations
+// removal of leftovers and the recovery of a restore that was cut off; and the line every
+// automatic run adds to its log. (The operations
 // themselves are swept in tests/core/operations_sweep_test.cpp.)
 #include <gtest/gtest.h>
 
@@ -11,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "store/catalogue.h"
-#include "store/file_lock.h"
-#include "store/native_file_system.h"
-#include "store/restore_journal.h"
-#include "store/staged_restore.h"
-#include "store/tree_copy.h"
-#include "store/work_folders.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/work_folders.h"
+#include "store/fs/file_lock.h"
+#include "store/fs/native_file_system.h"
+#include "store/restore/restore_journal.h"
+#include "store/restore/staged_restore.h"
+#include "store/settings/run_log.h"
+#include "store/tree/tree_copy.h"
 #include "support/fault_sweep.h"
 #include "support/file_times.h"
 #include "support/sweep_trees.h"
@@ -151,7 +153,9 @@ TEST_F(FaultSweep, RecoveryAtStart) {
     };
     const fs::path parent = profile.parent_path();
     const fs::path scratch = temp / "scratch";
-    const auto identity = [](const fs::path& path) { return *native_file_system().identity(path); };
+    const auto identity = [](const fs::path& path) {
+        return *native_file_system().identity(path, false);
+    };
     for (const auto& c : cases) {
         Tree old_data;
         Tree new_data;
@@ -212,6 +216,51 @@ TEST_F(FaultSweep, RecoveryAtStart) {
         };
         run_sweep(c.when, plan);
     }
+}
+
+// The line an automatic run adds to its log, with the trimming that follows once the log
+// is past its limit: whatever call fails or is cut off, the log reads as the runs it held
+// (its newest, once trimmed), the new one last or not at all, and no line in part.
+TEST_F(FaultSweep, RunLogAppend) {
+    const fs::path log = temp / "state" / "larkspan" / "larkspan.log";
+    constexpr std::size_t limit = 600;
+    const auto at = [](int hour) {
+        return std::chrono::system_clock::time_point{} + std::chrono::hours{24 * 365 * 55 + hour};
+    };
+    std::vector<RunRecord> earlier;
+    for (int i = 0; i < 10; ++i) {  // some 620 bytes: past the limit with the new line
+        earlier.push_back({at(i), RunOutcome::not_due, "Chrome_2025-03-01_10-00-00", 0, {}, {}});
+    }
+    const RunRecord added{at(9), RunOutcome::backed_up, "Chrome_2025-03-02_10-00-00", 0, {}, {}};
+    std::vector<RunRecord> all = earlier;
+    all.push_back(added);
+    SweepPlan plan;
+    plan.prepare = [&] {
+        test::clear(temp / "state");
+        for (const auto& run : earlier) {
+            append_run(native_file_system(), log, run, limit * 10);
+        }
+    };
+    plan.operation = [&](FileSystem& fs) { append_run(fs, log, added, limit); };
+    plan.recover = [](FileSystem&) {};  // nothing at the next start
+    plan.check = [&](const SweepRun& run) {
+        const std::vector<RunRecord> read = read_runs(native_file_system(), log, 100);
+        const std::string content = test::read_file(log);
+        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'),
+                  static_cast<std::ptrdiff_t>(read.size()))
+            << "every line a run";
+        EXPECT_EQ(content.back(), '\n') << "no line in part";
+        const auto ends = [&](const std::vector<RunRecord>& whole) {
+            return read.size() <= whole.size() &&
+                   std::equal(read.begin(), read.end(), whole.end() - read.size());
+        };
+        EXPECT_TRUE(ends(all) || ends(earlier)) << "the newest runs, in order";
+        EXPECT_FALSE(read.empty());
+        if (!run.failed()) {
+            EXPECT_EQ(read.back(), added);
+        }
+    };
+    run_sweep("run log append", plan);
 }
 
 }  // namespace

@@ -95,7 +95,6 @@ void write_profile(const fs::path& data, const TestProfile& profile) {
          {{"exit_type", profile.crashed ? "Crashed" : "Normal"}, {"name", profile.name}}}};
     write_file(folder / "Preferences", preferences.dump());
     write_file(folder / "History", "history of " + profile.folder);
-    write_file(folder / "Cache" / "data_0", "cache of " + profile.folder);
     if (!profile.bookmarks.empty()) {
         write_file(folder / "Bookmarks", bookmarks_json(profile.bookmarks));
     }

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "support/test_machine.h"
+
 namespace larkspan::test {
 
 namespace fs = std::filesystem;
@@ -29,7 +31,8 @@ void CoreTest::start() {
     disk = std::make_unique<FaultFileSystem>(*real_disk, fault);
     disk->set_before_call(before_call);
     disk->free_space_answer = free_space;
-    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue, places(), *disk);
+    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue,
+                                            machine_of(places(), others, settings_file), *disk);
     // As the user first sees it: with every row of the first redraw in place.
     EXPECT_TRUE(wait_for([this] { return app->list_complete(); }));
 }
@@ -44,32 +47,39 @@ void CoreTest::stop() {
 }
 
 void CoreTest::click(Button button) {
-    const bool latest = button == Button::restore_latest && answer_restore_latest;
-    const bool selected = button == Button::restore_selected && answer_restore_selected;
+    const bool answering =
+        (button == Button::restore_latest || button == Button::restore_selected) && answer_restore;
+    const bool selected = button == Button::restore_selected;
+    const std::string title = selected ? "Restore Selected" : "Restore Latest";
     const std::size_t before = dialogs.calls.size();
-    if (latest) {
+    if (answering) {
         dialogs.answers.push_front(true);
-    }
-    if (selected) {
-        dialogs.chosen.push_front(0);  // the whole data folder
-    }
-    view.click(*app, button);
-    if (!latest && !selected) {
-        return;
-    }
-    const auto kind = latest ? FakeDialogs::Kind::question : FakeDialogs::Kind::choice;
-    const std::string title = latest ? "Restore Latest" : "Restore Selected";
-    for (auto it = dialogs.calls.begin() + static_cast<std::ptrdiff_t>(before);
-         it != dialogs.calls.end(); ++it) {
-        if (it->kind == kind && it->title == title) {
-            dialogs.calls.erase(it);
-            return;
+        if (selected) {
+            dialogs.chosen.push_front(0);  // the whole data folder
         }
     }
-    // Not asked (no backup, none to choose from, or busy): the answer is not used up.
-    if (latest) {
+    view.click(*app, button);
+    if (!answering) {
+        return;
+    }
+    // Restore Selected asks a choice where the backup's profiles are known, else a yes or no:
+    // the answer not asked for is not used up.
+    bool asked_yes_no = false;
+    bool asked_choice = false;
+    for (auto it = dialogs.calls.begin() + static_cast<std::ptrdiff_t>(before);
+         it != dialogs.calls.end(); ++it) {
+        if (it->title == title && (it->kind == FakeDialogs::Kind::question ||
+                                   (selected && it->kind == FakeDialogs::Kind::choice))) {
+            asked_yes_no = it->kind == FakeDialogs::Kind::question;
+            asked_choice = !asked_yes_no;
+            dialogs.calls.erase(it);
+            break;
+        }
+    }
+    if (!asked_yes_no) {
         dialogs.answers.pop_front();
-    } else {
+    }
+    if (selected && !asked_choice) {
         dialogs.chosen.pop_front();
     }
 }

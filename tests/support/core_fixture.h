@@ -52,15 +52,14 @@ class CoreTest : public ::testing::Test {
     std::vector<std::string> rows();
     // Selects `row` as the user does, which tells the core.
     void select_row(std::optional<std::size_t> row);
-    // Clicks `button` as the user does. Restore Latest first asks which backup it would
-    // put in place: the user says yes and the question is left out of dialogs.calls, so
-    // the tests of what a restore does see only its own boxes; a test of the question
-    // itself clears answer_restore_latest and answers on its own.
-    // Restore Selected asks what to restore, where the backup's profiles are known: the
-    // user chooses the whole data folder, and the choice is left out likewise.
+    // Clicks `button` as the user does. Restore Latest and Restore Selected first ask
+    // which backup they would put in place (Restore Selected, where the backup's profiles
+    // are known, what of it): the user says yes, or chooses the whole data folder, and the
+    // question is left out of dialogs.calls, so the tests of what a restore does see only
+    // its own boxes; a test of the question itself clears answer_restore and answers on
+    // its own.
     void click(Button button);
-    bool answer_restore_latest = true;
-    bool answer_restore_selected = true;
+    bool answer_restore = true;
     // What error boxes have been shown, waiting for one to come.
     std::vector<FakeDialogs::Call> wait_errors();
 
@@ -85,6 +84,9 @@ class CoreTest : public ::testing::Test {
     const std::filesystem::path run_log = program_folder / "larkspan.log";
     const std::filesystem::path schedule_file = program_folder / "schedule.txt";
     const std::filesystem::path warning_marker = program_folder / "warned.txt";
+    // Browsers found beside Chrome, and the window's choices: set before start().
+    std::vector<FoundBrowser> others;
+    std::filesystem::path settings_file;
 
     // What start() gives the core's disk: a call to fail, an eye on every call (on the
     // thread that makes it), and a stand-in for the free space.

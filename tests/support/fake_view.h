@@ -21,6 +21,15 @@ class FakeView final : public View {
     void clear_list() override;
     void append_row(const std::string& text) override { rows.push_back(text); }
     std::optional<std::size_t> selected_row() const override { return selected; }
+    void show_title(const std::string& text) override { title = text; }
+    void show_browsers(const std::vector<std::string>& names, std::size_t chosen) override {
+        browsers = names;
+        chosen_browser = chosen;
+    }
+    void show_settings(bool leave_out, bool reopen) override {
+        leave_out_caches = leave_out;
+        reopen_browser = reopen;
+    }
     void show_backup_contents(const std::string& text) override { contents = text; }
     void close_window() override { request_close(); }
     void job_started() override { job_signals.push_back("started"); }
@@ -38,6 +47,11 @@ class FakeView final : public View {
     int progress = -1;
     std::string status;
     std::string path;
+    std::string title;
+    std::vector<std::string> browsers;
+    std::size_t chosen_browser = 0;
+    bool leave_out_caches = false;
+    bool reopen_browser = false;
     std::vector<std::string> rows;
     std::optional<std::size_t> selected;
     std::string contents;  // the panel below the list

@@ -233,11 +233,11 @@ Result<std::uintmax_t> FaultFileSystem::free_space(const fs::path& folder) {
     return real_.free_space(folder);
 }
 
-Result<platform::FileIdentity> FaultFileSystem::identity(const fs::path& path) {
+Result<platform::FileIdentity> FaultFileSystem::identity(const fs::path& path, bool follow_link) {
     if (const auto error = enter(Call::identity, path)) {
         return error;
     }
-    return real_.identity(path);
+    return real_.identity(path, follow_link);
 }
 
 Result<std::unique_ptr<Lock>> FaultFileSystem::lock(const fs::path& path, LockKind kind) {

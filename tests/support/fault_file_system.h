@@ -10,13 +10,16 @@
 #include <system_error>
 #include <vector>
 
-#include "store/file_system.h"
+#include "store/fs/file_system.h"
 
 // A file system that fails a chosen call, for tests: every call goes to the real one
 // beneath, counted, except the one chosen, which fails with a chosen error and no effect.
 // As a crash, it goes dead there instead: that call and every later one fail without any
 // effect, as if the program had ended; open handles are still closed, as the system
-// closes them at a program's end. Without a fault it only counts.
+// closes them at a program's end. Without a fault it only counts. Every call is counted
+// and its handles (folders, files, locks) are its own, carrying their paths, so it makes
+// each call itself rather than forwarding any (store/fs/forwarding_file_system.h): a call
+// forwarded as it is would hand the real file system a handle it never made.
 namespace larkspan::test {
 
 enum class Call {
@@ -120,7 +123,8 @@ class FaultFileSystem final : public store::FileSystem {
     std::error_code flush_entries(const std::filesystem::path& folder) override;
     std::error_code flush_file_system(const std::filesystem::path& folder) override;
     store::Result<std::uintmax_t> free_space(const std::filesystem::path& folder) override;
-    store::Result<platform::FileIdentity> identity(const std::filesystem::path& path) override;
+    store::Result<platform::FileIdentity> identity(const std::filesystem::path& path,
+                                                   bool follow_link) override;
     store::Result<std::unique_ptr<store::Lock>> lock(const std::filesystem::path& path,
                                                      store::LockKind kind) override;
     std::error_code unlock(store::Lock& lock) override;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/texts.h"
-#include "store/stopped.h"
+#include "store/fault/stopped.h"
 
 #include "support/fault_file_system.h"
 

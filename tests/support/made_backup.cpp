@@ -1,11 +1,11 @@
 #include "support/made_backup.h"
 
 #include "platform/local_time.h"
-#include "store/backup_copy.h"
-#include "store/backup_name.h"
-#include "store/content_hash.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
+#include "store/backup/backup_copy.h"
+#include "store/backup/backup_name.h"
+#include "store/backup/manifest_file.h"
+#include "store/fs/native_file_system.h"
+#include "store/tree/content_hash.h"
 #include "support/temp_dir.h"
 
 namespace larkspan::test {
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 std::string backup_name_at(std::chrono::sys_seconds made) {
     return store::backup_folder_name(
-        platform::local_time_at(std::chrono::system_clock::to_time_t(made)));
+        "Chrome", platform::local_time_at(std::chrono::system_clock::to_time_t(made)));
 }
 
 std::string back_up_at(const fs::path& data, const fs::path& backup_root,

@@ -18,6 +18,7 @@ struct ProgramCall {
     std::vector<std::string> arguments;                             // UTF-8
     std::map<std::string, std::optional<std::string>> environment;  // nothing: removed
     std::string input;
+    std::filesystem::path working_folder = {};  // empty: this process's
 };
 
 // How it ended, and what it wrote.

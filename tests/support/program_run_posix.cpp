@@ -106,6 +106,10 @@ RunningProgram::RunningProgram(const ProgramCall& call) : state_(std::make_uniqu
     posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+    const std::string folder = call.working_folder.string();
+    if (!folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    }
     const std::string program = call.program.string();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& argument : call.arguments) {

@@ -106,10 +106,10 @@ RunningProgram::RunningProgram(const ProgramCall& call) : state_(std::make_uniqu
     startup.hStdOutput = out_write;
     startup.hStdError = err_write;
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(call.program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, environment.data(),
-                       nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(
+        call.program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+        CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, environment.data(),
+        call.working_folder.empty() ? nullptr : call.working_folder.c_str(), &startup, &process);
     CloseHandle(in_read);
     CloseHandle(out_write);
     CloseHandle(err_write);

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/backup_service.h"
-#include "store/native_file_system.h"
+#include "store/fs/native_file_system.h"
 
 // What a job reports, and the browser it ends, for tests that run the operations directly
 // and look at the disk.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <mutex>
 
-#include "store/held_retry.h"
+#include "store/fs/retry_rule.h"
 
 namespace larkspan::test {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "store/backup_check.h"
-#include "store/catalogue.h"
-#include "store/manifest_file.h"
-#include "store/native_file_system.h"
-#include "store/summary_file.h"
+#include "store/backup/backup_check.h"
+#include "store/backup/catalogue.h"
+#include "store/backup/manifest_file.h"
+#include "store/backup/summary_file.h"
+#include "store/fs/native_file_system.h"
 #include "support/file_times.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
@@ -23,9 +23,11 @@ void make_sweep_profile(const fs::path& at, const std::string& tag) {
         {"Local State", "state " + tag},
         {"Default/Cookies", "cookies " + tag},
         {"Default/History", std::string(20'000, tag[0])},
-        {"Default/Cache/a", "a"},
-        {"Default/Cache/b", "b " + tag},
+        {"Default/Storage/a", "a"},
+        {"Default/Storage/b", "b " + tag},
         {"Default/empty", ""},
+        {"Default/Cache/data_0", "cached " + tag},
+        {"ShaderCache/data_1", "shader " + tag},
     };
     int seed = tag[0];
     for (const auto& [name, content] : files) {
@@ -33,6 +35,18 @@ void make_sweep_profile(const fs::path& at, const std::string& tag) {
         set_file_times(at / name, odd_times(seed++));
     }
     fs::permissions(at / "Default" / "Cookies", fs::perms::owner_read | fs::perms::group_read);
+}
+
+Tree without_caches(Tree tree) {
+    std::erase_if(tree, [](const auto& entry) {
+        for (const std::string cache : {"Default/Cache", "ShaderCache"}) {
+            if (entry.first == cache || entry.first.rfind(cache + "/", 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    });
+    return tree;
 }
 
 Tree tree_or_nothing(const fs::path& root) {
@@ -88,7 +102,7 @@ void clear(const fs::path& folder) {
 
 std::vector<std::string> listed_backups(const fs::path& root) {
     std::vector<std::string> names;
-    for (const auto& backup : store::list_backups(store::native_file_system(), root)) {
+    for (const auto& backup : store::list_backups(store::native_file_system(), root, "Chrome")) {
         names.push_back(backup.name.string());
     }
     std::sort(names.begin(), names.end());

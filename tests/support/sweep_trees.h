@@ -11,8 +11,13 @@ namespace larkspan::test {
 using Tree = std::map<std::string, std::string>;
 
 // A small profile at `at`: six files in three folders, each with times of its own, one
-// read-only, one empty; `tag` sets it apart from another.
+// read-only, one empty, and two files in caches a backup leaves out (Default/Cache,
+// ShaderCache); `tag` sets it apart from another.
 void make_sweep_profile(const std::filesystem::path& at, const std::string& tag);
+
+// `tree` (as exact_tree gives it, of a sweep profile) without the caches a backup leaves
+// out.
+Tree without_caches(Tree tree);
 
 // The tree at `root` as tree_contents.h's exact_tree gives it, or nothing when no folder
 // stands there.

@@ -17,10 +17,13 @@ class Shell;
 
 namespace larkspan::test {
 
-// The parts of the window besides the buttons.
+// The parts of the window besides the buttons and the settings.
 // `contents`: the panel below the list, for the selected backup (its text; its button is
 // Button::export_bookmarks).
-enum class Part { heading, label, field, progress, list, contents, status };
+enum class Part { heading, choice_label, choice, label, field, progress, list, contents, status };
+
+// The window's two settings, in the order they stand.
+enum class Setting { leave_out_caches, reopen_browser };
 
 // Pixels in the window's client area.
 struct Rect {
@@ -55,7 +58,7 @@ class WindowDriver {
     virtual ~WindowDriver() = default;
 
     // Makes the window with its core and shows it.
-    virtual void open(Shell& shell, const Places& places, Dialogs& dialogs) = 0;
+    virtual void open(Shell& shell, const Machine& machine, Dialogs& dialogs) = 0;
     // Destroys the window, and with it the core, if it was made.
     virtual void destroy() = 0;
     // Made and on screen.
@@ -99,6 +102,16 @@ class WindowDriver {
     virtual bool list_fixed_pitch() const = 0;  // narrow and wide letters equally wide
     virtual int list_row_height() const = 0;
     virtual int list_inner_height() const = 0;  // inside its frame
+    // The row of the browser's choice and the settings.
+    virtual bool shown(Part part) const = 0;  // whether it is on screen
+    virtual std::vector<std::string> choices() const = 0;
+    virtual std::optional<std::size_t> chosen() const = 0;
+    virtual void choose(std::size_t index) = 0;  // as the user picks a browser
+    virtual std::string setting_text(Setting setting) const = 0;
+    virtual bool ticked(Setting setting) const = 0;
+    virtual bool enabled(Setting setting) const = 0;
+    virtual void click(Setting setting) = 0;  // as the user clicks it
+    virtual Rect box(Setting setting) const = 0;
     virtual std::string button_text(Button button) const = 0;
     virtual TextFace button_face(Button button) const = 0;
     virtual int button_text_width(Button button) const = 0;  // in its own font

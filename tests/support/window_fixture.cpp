@@ -1,6 +1,7 @@
 #include "support/window_fixture.h"
 
-#include "store/path_text.h"
+#include "store/text/path_text.h"
+#include "support/test_machine.h"
 
 namespace larkspan::test {
 
@@ -23,8 +24,9 @@ WindowFixture::~WindowFixture() {
 
 void WindowFixture::start() {
     window->open(shell,
-                 Places{data_folder, program_folder / "backup_location.txt",
-                        program_folder / "Chrome_Backups"},
+                 machine_of(Places{data_folder, program_folder / "backup_location.txt",
+                                   program_folder / "Chrome_Backups"},
+                            others, settings_file),
                  dialogs);
     ASSERT_TRUE(window->wait_for([this] { return window->core().list_complete(); }));
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/machine.h"
 #include "core/places.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell.h"
@@ -34,6 +35,9 @@ class WindowFixture : public ::testing::Test {
     const std::filesystem::path data_folder = temp / "Local" / "Google" / "Chrome" / "User Data";
     const std::filesystem::path backup_root = temp / "Backups";
     const std::filesystem::path program_folder = temp / "Program";
+    // Browsers found beside Chrome, and the window's choices: set before start().
+    std::vector<FoundBrowser> others;
+    std::filesystem::path settings_file;
     FakeDialogs dialogs;
     FakeShell shell;
     const std::unique_ptr<WindowDriver> window;

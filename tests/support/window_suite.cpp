@@ -6,10 +6,11 @@
 
 #include "look/button_looks.h"
 #include "look/window_look.h"
-#include "store/path_text.h"
+#include "store/text/path_text.h"
 #include "support/browser_data.h"
 #include "support/netscape_bookmarks.h"
 #include "support/presenter_lookups.h"
+#include "support/test_machine.h"
 #include "support/window_fixture.h"
 
 namespace larkspan::test {
@@ -25,8 +26,8 @@ fs::path from_utf8(const std::string& text) {
 TEST_P(WindowSuite, ShowsTheDesignedWindow) {
     start();
     const unsigned dpi = window->dpi();
-    EXPECT_EQ(window->title(), "Larkspan");
-    EXPECT_EQ(window->client_size(), (Extent{scaled(620, dpi), scaled(480, dpi)}));
+    EXPECT_EQ(window->title(), "Larkspan - Google Chrome");
+    EXPECT_EQ(window->client_size(), (Extent{scaled(620, dpi), scaled(510, dpi)}));
     EXPECT_EQ(window->background(), "#f3f3f3");
 
     EXPECT_EQ(window->text(Part::heading), "Larkspan");
@@ -44,10 +45,24 @@ TEST_P(WindowSuite, ShowsTheDesignedWindow) {
     EXPECT_EQ(window->text(Part::contents), "Select a backup to see what it holds.");
     EXPECT_EQ(window->face(Part::contents).points, 8);
 
+    // The settings in a row of their own, at its right end, ticked; no choice of browser
+    // with only one.
+    EXPECT_FALSE(window->shown(Part::choice));
+    EXPECT_FALSE(window->shown(Part::choice_label));
+    EXPECT_EQ(window->setting_text(Setting::leave_out_caches), "Leave out caches");
+    EXPECT_EQ(window->setting_text(Setting::reopen_browser), "Reopen the browser");
+    EXPECT_TRUE(window->ticked(Setting::leave_out_caches));
+    EXPECT_TRUE(window->ticked(Setting::reopen_browser));
+    const Rect caches = window->box(Setting::leave_out_caches);
+    const Rect reopen = window->box(Setting::reopen_browser);
+    EXPECT_GT(reopen.x, caches.right());
+    EXPECT_EQ(reopen.right(), window->client_size().width - scaled(10, dpi));
+
     // Top to bottom inside the margins; all but the buttons full width.
     const Rect stacked[] = {window->box(Part::heading),
                             window->box(Button::backup),
                             window->box(Button::delete_selected),
+                            caches,
                             window->box(Part::label),
                             window->box(Part::field),
                             window->box(Part::progress),
@@ -71,6 +86,52 @@ TEST_P(WindowSuite, ShowsTheDesignedWindow) {
     EXPECT_LT(panel.right(), exporting.x);
     EXPECT_EQ(exporting.y, panel.y);
     EXPECT_GE(panel.height, 3 * window->box(Part::status).height) << "three lines of text";
+}
+
+TEST_P(WindowSuite, TheChoiceOfBrowserAndTheSettingsReachTheCore) {
+    const fs::path edge = temp / "Local" / "Microsoft" / "Edge" / "User Data";
+    write_file(edge / "Local State", "{}");
+    write_file(data_folder / "Local State", "{}");
+    others = {found_at(*find_browser("edge"), edge)};
+    settings_file = program_folder / "settings.txt";
+    start();
+    ASSERT_TRUE(window->shown(Part::choice));
+    EXPECT_TRUE(window->shown(Part::choice_label));
+    EXPECT_EQ(window->text(Part::choice_label), "Browser:");
+    EXPECT_EQ(window->choices(), (std::vector<std::string>{"Google Chrome", "Microsoft Edge"}));
+    EXPECT_EQ(window->chosen(), std::optional<std::size_t>(0));
+    // At the left of the settings' row, above the backup folder.
+    const Rect label = window->box(Part::choice_label);
+    const Rect choice = window->box(Part::choice);
+    EXPECT_EQ(label.x, scaled(10, window->dpi()));
+    EXPECT_GT(choice.x, label.right() - 1);
+    EXPECT_LT(choice.right(), window->box(Setting::leave_out_caches).x);
+    EXPECT_GE(choice.y, window->box(Button::delete_selected).bottom());
+    EXPECT_LE(choice.bottom(), window->box(Part::label).y);
+
+    window->choose(1);
+    EXPECT_EQ(window->title(), "Larkspan - Microsoft Edge");
+    EXPECT_EQ(window->text(Part::field), store::utf8(program_folder / "Edge_Backups"));
+    EXPECT_EQ(&window->core().browser(), find_browser("edge"));
+    window->click(Setting::leave_out_caches);
+    window->click(Setting::reopen_browser);
+    EXPECT_FALSE(window->ticked(Setting::leave_out_caches));
+    EXPECT_FALSE(window->core().settings().leave_out_caches);
+    EXPECT_FALSE(window->core().settings().reopen_browser);
+    EXPECT_EQ(read_file(settings_file), "browser=edge\nleave-out-caches=no\nreopen-browser=no\n");
+
+    // Not while a job runs.
+    shell.hold_browser();
+    window->click(Button::backup);
+    ASSERT_TRUE(window->wait_for([this] { return shell.browser_end_waiting(); }));
+    window->pump();
+    EXPECT_FALSE(window->enabled(Setting::leave_out_caches));
+    EXPECT_FALSE(window->enabled(Setting::reopen_browser));
+    shell.release_browser();
+    ASSERT_TRUE(window->wait_for([this] { return !busy() && window->rows().size() == 1; }));
+    EXPECT_TRUE(window->enabled(Setting::reopen_browser));
+    EXPECT_EQ(shell.ended_ids(), std::vector<std::string>{"edge"});
+    EXPECT_EQ(shell.browser_reopens, 0) << "left closed, as set";
 }
 
 TEST_P(WindowSuite, TheListIsOneSelectionInAFixedPitchFace) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "look/window_look.h"
@@ -23,6 +24,9 @@ Measures measures_at(UINT dpi, int list_row_height = 14) {
         m.buttons[i] =
             button_size(BUTTONS[i], scaled(6, dpi), {scaled(40, dpi), scaled(15, dpi)}, dpi);
     }
+    m.choice_label = {scaled(55, dpi), scaled(15, dpi)};
+    m.choice = {scaled(144, dpi), scaled(21, dpi)};
+    m.settings = {Size{scaled(110, dpi), scaled(15, dpi)}, Size{scaled(125, dpi), scaled(15, dpi)}};
     return m;
 }
 
@@ -38,7 +42,18 @@ void expect_stacked(const Layout& layout, UINT dpi) {
         EXPECT_GE(full[i].y, full[i - 1].bottom()) << "no overlap";
     }
     EXPECT_EQ(layout.buttons[0].y, layout.heading.bottom() + scaled(6 + 4, dpi));
-    EXPECT_EQ(layout.label.y, layout.buttons[3].bottom() + scaled(6, dpi));
+    // The row of the choice and the settings, as high as the look says, each centred in it:
+    // the choice after its label at the left, the settings at the right.
+    const int row = layout.buttons[3].bottom() + scaled(6, dpi);
+    EXPECT_EQ(layout.label.y, row + scaled(24 + 6, dpi));
+    for (const Box& box :
+         {layout.choice_label, layout.choice, layout.settings[0], layout.settings[1]}) {
+        EXPECT_LE(std::abs((box.y - row) - (row + scaled(24, dpi) - box.bottom())), 1) << "centred";
+    }
+    EXPECT_EQ(layout.choice_label.x, scaled(10, dpi));
+    EXPECT_EQ(layout.choice.x, layout.choice_label.right() + scaled(4, dpi));
+    EXPECT_EQ(layout.settings[1].right(), layout.heading.right());
+    EXPECT_EQ(layout.settings[0].right() + scaled(12, dpi), layout.settings[1].x);
     EXPECT_EQ(layout.field.y, layout.label.bottom() + scaled(2, dpi));
     EXPECT_EQ(layout.progress.y, layout.field.bottom() + scaled(6, dpi));
     EXPECT_EQ(layout.list.y, layout.progress.bottom() + scaled(6, dpi));

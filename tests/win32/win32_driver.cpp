@@ -107,9 +107,9 @@ Win32Driver::Win32Driver() {
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
-void Win32Driver::open(Shell& shell, const Places& places, Dialogs& dialogs) {
+void Win32Driver::open(Shell& shell, const Machine& machine, Dialogs& dialogs) {
     window_ = std::make_unique<win32::LarkspanWindow>(
-        shell, places, win32::WindowSeams{&dialogs, taskbar_, high_contrast_});
+        shell, machine, win32::WindowSeams{&dialogs, taskbar_, high_contrast_});
     window_->show();
 }
 
@@ -217,6 +217,10 @@ HWND Win32Driver::control(Part part) const {
     switch (part) {
         case Part::heading:
             return window_->heading();
+        case Part::choice_label:
+            return window_->browser_label();
+        case Part::choice:
+            return window_->browser_choice();
         case Part::label:
             return window_->label();
         case Part::field:
@@ -305,6 +309,60 @@ int Win32Driver::list_row_height() const {
 
 int Win32Driver::list_inner_height() const {
     return client_size_of(window_->list()).height;
+}
+
+bool Win32Driver::shown(Part part) const {
+    return IsWindowVisible(control(part)) != FALSE;
+}
+
+std::vector<std::string> Win32Driver::choices() const {
+    const HWND choice = window_->browser_choice();
+    std::vector<std::string> names;
+    const auto count = SendMessageW(choice, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        std::wstring name(static_cast<std::size_t>(SendMessageW(choice, CB_GETLBTEXTLEN, i, 0)),
+                          L'\0');
+        SendMessageW(choice, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name.data()));
+        names.push_back(utf8(name));
+    }
+    return names;
+}
+
+std::optional<std::size_t> Win32Driver::chosen() const {
+    const LRESULT index = SendMessageW(window_->browser_choice(), CB_GETCURSEL, 0, 0);
+    return index == CB_ERR ? std::nullopt : std::optional<std::size_t>(index);
+}
+
+void Win32Driver::choose(std::size_t index) {
+    // As a pick from the list does: the selection changes, then the parent is told.
+    const HWND choice = window_->browser_choice();
+    SendMessageW(choice, CB_SETCURSEL, index, 0);
+    SendMessageW(window_->handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(choice), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(choice));
+    pump();
+}
+
+std::string Win32Driver::setting_text(Setting setting) const {
+    return utf8(text_of(window_->setting(static_cast<std::size_t>(setting))));
+}
+
+bool Win32Driver::ticked(Setting setting) const {
+    return SendMessageW(window_->setting(static_cast<std::size_t>(setting)), BM_GETCHECK, 0, 0) ==
+           BST_CHECKED;
+}
+
+bool Win32Driver::enabled(Setting setting) const {
+    return IsWindowEnabled(window_->setting(static_cast<std::size_t>(setting))) != FALSE;
+}
+
+void Win32Driver::click(Setting setting) {
+    // As the box itself takes a click: ticked or not, then its parent told.
+    SendMessageW(window_->setting(static_cast<std::size_t>(setting)), BM_CLICK, 0, 0);
+    pump();
+}
+
+Rect Win32Driver::box(Setting setting) const {
+    return box_of(window_->setting(static_cast<std::size_t>(setting)));
 }
 
 std::string Win32Driver::button_text(Button button) const {

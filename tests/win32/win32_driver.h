@@ -29,7 +29,7 @@ class Win32Driver final : public WindowDriver {
     // Whether the next window sees a high-contrast theme, asked on each change of theme.
     void use_high_contrast(std::function<bool()> on) { high_contrast_ = std::move(on); }
 
-    void open(Shell& shell, const Places& places, Dialogs& dialogs) override;
+    void open(Shell& shell, const Machine& machine, Dialogs& dialogs) override;
     void destroy() override { window_.reset(); }
     bool is_open() const override { return window_ && window_->is_open(); }
     bool has_core() const override { return is_open(); }
@@ -63,6 +63,15 @@ class Win32Driver final : public WindowDriver {
     bool list_fixed_pitch() const override;
     int list_row_height() const override;
     int list_inner_height() const override;
+    bool shown(Part part) const override;
+    std::vector<std::string> choices() const override;
+    std::optional<std::size_t> chosen() const override;
+    void choose(std::size_t index) override;
+    std::string setting_text(Setting setting) const override;
+    bool ticked(Setting setting) const override;
+    bool enabled(Setting setting) const override;
+    void click(Setting setting) override;
+    Rect box(Setting setting) const override;
     std::string button_text(Button button) const override;
     TextFace button_face(Button button) const override;
     int button_text_width(Button button) const override;

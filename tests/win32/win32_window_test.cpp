@@ -352,6 +352,12 @@ TEST_F(Win32WindowTest, TabMovesBetweenTheButtonsAndSpaceOrEnterPressesOne) {
         driver().press(VK_TAB);
         EXPECT_EQ(GetFocus(), win32().button(BUTTONS[i].button)) << BUTTONS[i].text;
     }
+    // Then the settings (the choice of browser is hidden with one browser, and passed over),
+    // then the list, passing over the path field.
+    driver().press(VK_TAB);
+    EXPECT_EQ(GetFocus(), win32().setting(0));
+    driver().press(VK_TAB);
+    EXPECT_EQ(GetFocus(), win32().setting(1));
     driver().press(VK_TAB);
     EXPECT_EQ(GetFocus(), win32().list()) << "then the list, passing over the path field";
     driver().press(VK_TAB);

@@ -1,7 +1,7 @@
 #include "core/browser_files/password_key.h"
 
 #include "core/browser_files/browser_json.h"
-#include "store/content_hash.h"
+#include "store/tree/content_hash.h"
 
 namespace larkspan::browser_files {
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,7 +58,122 @@ class SpawnAttributes {
     posix_spawnattr_t attributes_{};
 };
 
+// Texts as the argument and environment lists of execve take them: null-terminated.
+class TextList {
+  public:
+    explicit TextList(std::vector<std::string> texts) : texts_(std::move(texts)) {
+        for (auto& text : texts_) {
+            pointers_.push_back(text.data());
+        }
+        pointers_.push_back(nullptr);
+    }
+    char* const* get() { return pointers_.data(); }
+
+  private:
+    std::vector<std::string> texts_;
+    std::vector<char*> pointers_;
+};
+
+// In the program started, before it runs: no signal blocked and none ignored, whatever this
+// program had; its standard streams on the null device; every other descriptor closed by
+// the exec. Only calls a process may make between fork and exec.
+void ready_for_exec() {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        sigaction(signal, &defaults, nullptr);  // refused for the few that cannot change
+    }
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            ::dup2(null, stream);
+        }
+        if (null > STDERR_FILENO) {
+            ::close(null);
+        }
+    }
+#ifdef SYS_close_range
+    constexpr unsigned close_on_exec = 4;  // CLOSE_RANGE_CLOEXEC
+    if (::syscall(SYS_close_range, 3U, ~0U, close_on_exec) == 0) {
+        return;
+    }
+#endif
+    const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = 3; fd < limit; ++fd) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+// Tells the parent why the start failed, then ends this process.
+[[noreturn]] void report_and_exit(int write_end, int error) {
+    [[maybe_unused]] const auto written = ::write(write_end, &error, sizeof error);
+    ::_exit(127);
+}
+
 }  // namespace
+
+void start_detached(const Launch& launch) {
+    // Everything the new process needs is made here: between fork and exec only the calls a
+    // process may make there are made.
+    const std::string program = launch.program.string();
+    std::vector<std::string> arguments{launch.name.value_or(program)};
+    arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+    TextList argv(std::move(arguments));
+    std::vector<std::string> inherited;
+    if (!launch.environment) {
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            inherited.emplace_back(*variable);
+        }
+    }
+    TextList envp(launch.environment ? *launch.environment : std::move(inherited));
+    const std::string folder = launch.working_folder.string();
+
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        fail(errno, launch.program);
+    }
+    FileDescriptor read_end(ends[0]);
+    FileDescriptor write_end(ends[1]);
+    // Started by a child that ends at once, so the program is nobody's child here: it is
+    // never left to wait for, and lives on in a session of its own.
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        fail(errno, launch.program);
+    }
+    if (middle == 0) {
+        ::setsid();
+        const pid_t started = ::fork();
+        if (started < 0) {
+            report_and_exit(write_end.get(), errno);
+        }
+        if (started > 0) {
+            ::_exit(0);
+        }
+        ready_for_exec();
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+            report_and_exit(write_end.get(), errno);
+        }
+        ::execve(program.c_str(), argv.get(), envp.get());
+        report_and_exit(write_end.get(), errno);
+    }
+    write_end.reset();
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes at the exec, or carries why there was none.
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(read_end.get(), &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        fail(error, launch.program);
+    }
+}
 
 ProgramEnd run_program(const std::filesystem::path& program,
                        const std::vector<std::string>& arguments) {

@@ -88,15 +88,24 @@ std::optional<std::string> read_line(std::stop_token stop) {
     return line;
 }
 
-void ready_standard_streams() noexcept {
+UnusableStreams ready_standard_streams() noexcept {
+    UnusableStreams unusable;
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (fcntl(stream, F_GETFD) == -1 && errno == EBADF) {
+        bool& flag = stream == STDIN_FILENO    ? unusable.in
+                     : stream == STDOUT_FILENO ? unusable.out
+                                               : unusable.err;
+        const int mode = fcntl(stream, F_GETFL);
+        if (mode == -1 && errno == EBADF) {
+            flag = true;
             // The lowest free number: this one, as the lower ones are open by now.
             static_cast<void>(open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY));
+        } else if (stream != STDIN_FILENO && mode != -1 && (mode & O_ACCMODE) == O_RDONLY) {
+            flag = true;  // every write would fail as if it were closed
         }
     }
     // Programs it starts get the default back (run_program).
     std::signal(SIGPIPE, SIG_IGN);
+    return unusable;
 }
 
 }  // namespace larkspan::platform

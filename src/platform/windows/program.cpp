@@ -81,6 +81,34 @@ ProgramEnd run_program(const std::filesystem::path& program,
     return end;
 }
 
+void start_detached(const Launch& launch) {
+    std::vector<std::wstring> words{launch.program.wstring()};
+    for (const auto& argument : launch.arguments) {
+        words.push_back(wide(argument));
+    }
+    std::wstring command_line = windows_command_line(words);
+    const wchar_t* folder = launch.working_folder.empty() ? nullptr : launch.working_folder.c_str();
+    // No handle of this program's is passed on, and no console: the program's output goes
+    // nowhere of ours. Out of this program's job, where it allows that, so that a job that
+    // ends its processes with it (a terminal's, say) leaves the browser running.
+    const DWORD detached = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
+    for (const DWORD flags : {detached | CREATE_BREAKAWAY_FROM_JOB, detached}) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(launch.program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                           flags, nullptr, folder, &startup, &process)) {
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+            return;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED || (flags & CREATE_BREAKAWAY_FROM_JOB) == 0) {
+            fail(error, launch.program);
+        }
+    }
+}
+
 std::filesystem::path system_folder() {
     wchar_t buffer[MAX_PATH];
     const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);

@@ -138,6 +138,8 @@ std::optional<std::string> read_line(std::stop_token /*stop*/) {
 
 // A handle the program opens never takes the place of a standard one, and a write to a
 // closed pipe fails without ending the program: nothing to ready.
-void ready_standard_streams() noexcept {}
+UnusableStreams ready_standard_streams() noexcept {
+    return {};
+}
 
 }  // namespace larkspan::platform

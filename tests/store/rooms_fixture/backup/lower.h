@@ -1,0 +1,2 @@
+#pragma once
+// Named as a file of another room is.

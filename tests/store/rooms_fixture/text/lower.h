@@ -1,0 +1,3 @@
+#pragma once
+// A lower room that reaches up.
+#include "store/backup/upper.h"
