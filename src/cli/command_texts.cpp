@@ -1,5 +1,7 @@
 #include "cli/command_texts.h"
 
+#include <algorithm>
+
 #include "core/backup_age.h"
 #include "core/texts.h"
 #include "store/text/number_text.h"
@@ -211,6 +213,77 @@ std::string verify_report(const fs::path& backup, const VerifyResult& result) {
         text += (i == 0 ? "" : i + 1 == parts.size() ? ", and " : ", ") + parts[i];
     }
     return text + "\n" + lines;
+}
+
+std::string show_text(const store::Backup& backup, const BackupContents& contents,
+                      const BrowserKind& browser) {
+    const browser_files::BackupSummary& summary = contents.summary;
+    std::string out = text::backup_and_time(backup) + "\n";
+    if (summary.profiles.empty()) {
+        out += "No profiles found.\n";
+    } else {
+        std::size_t folder_width = 0;
+        std::size_t label_width = 0;
+        for (const auto& profile : summary.profiles) {
+            folder_width = std::max(folder_width, profile.folder.size());
+            label_width = std::max(label_width, text::profile_label(profile).size());
+        }
+        out += summary.profiles.size() == 1
+                   ? "1 profile:\n"
+                   : std::to_string(summary.profiles.size()) + " profiles:\n";
+        for (const auto& profile : summary.profiles) {
+            const std::string label = text::profile_label(profile);
+            out += "  " + profile.folder + std::string(folder_width - profile.folder.size(), ' ') +
+                   "  " + label + std::string(label_width - label.size(), ' ') + "  " +
+                   text::profile_counts(profile) + "\n";
+        }
+    }
+    if (const std::string line = text::browser_line(summary, browser); !line.empty()) {
+        out += line + "\n";
+    }
+    out += text::key_line(contents.key_matches) + "\n";
+    if (!contents.recorded) {
+        out += "(This backup keeps no summary of its own: read from its files now.)\n";
+    }
+    return out;
+}
+
+std::string bookmark_diff_text(const std::string& profile, const std::string& older,
+                               const std::string& newer, const browser_files::BookmarkDiff& diff) {
+    std::string out = "Bookmarks of " + profile + ", " + older + " -> " + newer + ":\n";
+    if (diff.empty()) {
+        return out + "No bookmark was added, removed or moved.\n";
+    }
+    const auto link = [](const browser_files::BookmarkChange& change) {
+        return (change.title.empty() ? std::string("(no title)") : change.title) + " <" +
+               change.url + ">";
+    };
+    for (const auto& change : diff.added) {
+        out += "added    " + change.folder + "  " + link(change) + "\n";
+    }
+    for (const auto& change : diff.removed) {
+        out += "removed  " + change.folder + "  " + link(change) + "\n";
+    }
+    for (const auto& change : diff.moved) {
+        out +=
+            "moved    " + change.from_folder + " -> " + change.folder + "  " + link(change) + "\n";
+    }
+    return out + std::to_string(diff.added.size()) + " added, " +
+           std::to_string(diff.removed.size()) + " removed, " + std::to_string(diff.moved.size()) +
+           " moved.\n";
+}
+
+std::string restore_profile_question(const store::Backup& backup, const std::string& profile,
+                                     const fs::path& data_folder, const BrowserKind& browser,
+                                     std::optional<bool> key_matches) {
+    std::string question =
+        "Restore the profile folder \"" + profile + "\" of " + text::backup_and_time(backup) +
+        " in place of the one in " + text::data_folder_words(&browser) + " " +
+        store::display_path(data_folder) + "? Every other profile stays as it is.";
+    if (key_matches == false) {
+        question += std::string("\n") + text::key_warning;
+    }
+    return question;
 }
 
 }  // namespace larkspan::cli

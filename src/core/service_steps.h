@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "core/job.h"
 #include "core/places.h"
@@ -22,8 +23,11 @@ void pass_point_of_no_return(const Job& job);
 
 bool is_folder(store::FileSystem& fs, const std::filesystem::path& path);
 
+// Whether nobody may write to the folder at `path`, as to a backup once made.
+bool is_read_only(store::FileSystem& fs, const std::filesystem::path& path);
+
 // The options of a job's copy: stoppable, on the disk when it returns, into the empty
-// folder made for it, never with the manifest of the source's top.
+// folder made for it, never with the backup's own files at the source's top.
 store::CopyOptions job_copy(const Job& job);
 
 // Tells the job's sink of a copy's progress.
@@ -65,5 +69,11 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage);
 // a path below the working folder: a backup would copy, and a restore fill, some other
 // folder. Refused before anything is made beside it.
 void require_placed(const Places& places);
+
+// Throws store::Error (Fault::no_such_profile) unless the folder `profile`, a plain name,
+// stands in `folder` (a link to a folder followed, unless `in_backup`);
+// (Fault::profile_is_link) for a link to a folder in a backup, which holds the link alone.
+void require_profile(store::FileSystem& fs, const std::filesystem::path& folder,
+                     const std::string& profile, bool in_backup);
 
 }  // namespace larkspan::service_steps

@@ -188,6 +188,20 @@ struct FaultWords {
     std::string operator()(const store::fault::CutOffRestore& f) const {
         return cut_off_detail(f.situation, f.path, f.other);
     }
+    std::string operator()(const store::fault::NoSuchProfile& f) const {
+        return "There is no profile folder \"" + utf8(f.profile) + "\" in " +
+               display_path(f.folder) + ".";
+    }
+    std::string operator()(const store::fault::ProfileIsLink& f) const {
+        return "The backup holds the profile folder \"" + utf8(f.profile) +
+               "\" only as a link to a folder elsewhere, whose files it does not hold: " +
+               display_path(f.backup) + ". Restore the whole backup to put the link back.";
+    }
+    std::string operator()(const store::fault::ProfileNotListed& f) const {
+        return "The browser would not show the profile \"" + utf8(f.profile) +
+               "\": the Local State of the backup does not list it, so nothing was changed: " +
+               display_path(f.local_state);
+    }
     std::string operator()(const store::fault::RootNotWritable& f) const {
         return "The backup folder cannot be written to (" + f.code.message() +
                "): " + display_path(f.root) + "\n\nChoose a folder you can write to.";
@@ -522,6 +536,9 @@ std::string delete_question(const store::Backup& backup) {
 std::string describe(const std::exception& failure, const BrowserKind* browser) {
     if (const auto* error = dynamic_cast<const store::Error*>(&failure)) {
         return describe_error(*error, browser);
+    }
+    if (const auto* broken = dynamic_cast<const BrowserFileError*>(&failure)) {
+        return browser_file_fault(*broken);
     }
     if (const auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&failure)) {
         if (store::was_held_too_long(fs_error->code())) {
