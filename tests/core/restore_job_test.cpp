@@ -1,4 +1,5 @@
 #include <map>
+#include <thread>
 
 #include "support/core_fixture.h"
 #include "support/file_times.h"
@@ -249,8 +250,11 @@ TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAg
     // Closed while the manifest is read: once the user has said stop and close, the
     // question is not asked, and no restore starts.
     HoldPoint reading;
+    // The job's read: the question before it names the backup from the window's thread.
+    const std::thread::id window_thread = std::this_thread::get_id();
     disk->set_before_call([&](const CallRecord& call) {
-        if (call.path.filename() == ".larkspan-manifest") {
+        if (call.path.filename() == ".larkspan-manifest" &&
+            std::this_thread::get_id() != window_thread) {
             reading.pass();
         }
     });
