@@ -3,7 +3,6 @@
 
 #include "cli/command_support.h"
 #include "cli/json.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -20,8 +19,8 @@ int diff_command(const Invocation& invocation, CommandContext& context,
     if (invocation.json) {
         nlohmann::ordered_json out = {
             {"profile", changes.profile},
-            {"older", store::utf8(older.name)},
-            {"newer", newer ? nlohmann::ordered_json(store::utf8(newer->name))
+            {"older", text::utf8(older.name)},
+            {"newer", newer ? nlohmann::ordered_json(text::utf8(newer->name))
                             : nlohmann::ordered_json(nullptr)}};
         const nlohmann::json lists = browser_files::diff_json(changes.diff);
         for (const char* key : {"added", "removed", "moved"}) {
@@ -30,8 +29,8 @@ int diff_command(const Invocation& invocation, CommandContext& context,
         context.console.out(json::text(out));
     } else {
         context.console.out(bookmark_diff_text(
-            changes.profile, store::utf8(older.name),
-            newer ? store::utf8(newer->name) : std::string("the data folder today"), changes.diff));
+            changes.profile, text::utf8(older.name),
+            newer ? text::utf8(newer->name) : std::string("the data folder today"), changes.diff));
     }
     return exit_code::done;
 }
@@ -53,7 +52,7 @@ int export_command(const Invocation& invocation, CommandContext& context,
         }
         // A file of that name may be an earlier export, or anything else: it is replaced
         // only when the person says so.
-        if (!confirmed(context, invocation, "Replace " + store::display_path(file) + "?",
+        if (!confirmed(context, invocation, "Replace " + text::display_path(file) + "?",
                        "Not exported")) {
             return refused_exit_code(context);
         }

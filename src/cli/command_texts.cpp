@@ -4,9 +4,6 @@
 
 #include "core/backup_age.h"
 #include "core/texts.h"
-#include "store/text/number_text.h"
-#include "store/text/path_text.h"
-#include "store/text/size_text.h"
 
 namespace larkspan::cli {
 
@@ -34,7 +31,7 @@ std::string prune_summary(std::size_t removed, std::uintmax_t free_before,
                           std::uintmax_t free_after) {
     const std::uintmax_t freed = free_after > free_before ? free_after - free_before : 0;
     return "Removed " + std::to_string(removed) + (removed == 1 ? " backup; " : " backups; ") +
-           store::format_size(freed) + " freed.";
+           text::format_size(freed) + " freed.";
 }
 
 std::string not_due_note(const std::string& newest_name, std::chrono::seconds age,
@@ -140,7 +137,7 @@ std::string schedule_status_text(const ScheduleStatus& status) {
 
 std::string last_run_text(const std::vector<store::RunRecord>& runs) {
     return runs.empty() ? "No automatic run yet."
-                        : "Last automatic run: " + store::run_text(runs.back());
+                        : "Last automatic run: " + text::run_text(runs.back());
 }
 
 std::string results_not_written(const std::error_code& error) {
@@ -198,7 +195,7 @@ std::string verify_report(const fs::path& backup, const VerifyResult& result) {
     }
     std::vector<std::string> parts;
     if (listed > 0) {
-        parts.push_back(store::group_thousands(listed) + " of " + text::files(result.files) +
+        parts.push_back(text::group_thousands(listed) + " of " + text::files(result.files) +
                         (listed == 1 ? " does" : " do") + " not match");
     }
     if (unexpected > 0) {
@@ -206,7 +203,7 @@ std::string verify_report(const fs::path& backup, const VerifyResult& result) {
                         " not in its manifest");
     }
     if (unreadable > 0) {
-        parts.push_back(store::group_thousands(unreadable) + " could not be read");
+        parts.push_back(text::group_thousands(unreadable) + " could not be read");
     }
     std::string text = name;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -279,7 +276,7 @@ std::string restore_profile_question(const store::Backup& backup, const std::str
     std::string question =
         "Restore the profile folder \"" + profile + "\" of " + text::backup_and_time(backup) +
         " in place of the one in " + text::data_folder_words(&browser) + " " +
-        store::display_path(data_folder) + "? Every other profile stays as it is.";
+        text::display_path(data_folder) + "? Every other profile stays as it is.";
     if (key_matches == false) {
         question += std::string("\n") + text::key_warning;
     }

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/browser_files/browser_json.h"
-#include "store/backup/backup_name.h"
+#include "core/texts.h"
 
 namespace larkspan::cli::json {
 
@@ -13,7 +13,7 @@ std::string text(const nlohmann::ordered_json& value) {
 }
 
 std::optional<std::string> local_time(std::chrono::sys_seconds moment) {
-    const auto local = store::local_time_of(moment);
+    const auto local = text::local_time_of(moment);
     if (!local) {
         return std::nullopt;
     }

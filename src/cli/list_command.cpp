@@ -1,7 +1,6 @@
 #include "cli/command_support.h"
 #include "cli/json.h"
 #include "store/backup/backup_totals.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -19,7 +18,7 @@ int list_command(const Invocation& invocation, CommandContext& context,
                                     "\n");
             }
             if (!invocation.json) {
-                output += store::list_entry(backup.name, totals.bytes) +
+                output += text::list_entry(backup.name, totals.bytes) +
                           (totals.left_out > 0 ? text::caches_left_out_note : "") + "\n";
                 continue;
             }
@@ -27,8 +26,8 @@ int list_command(const Invocation& invocation, CommandContext& context,
             // Asks after every file's other names: the one figure a manifest cannot give.
             const std::uintmax_t unique = service.unique_bytes(backup);
             listed.push_back({
-                {"name", store::utf8(backup.name)},
-                {"path", store::utf8(backup.path)},
+                {"name", text::utf8(backup.name)},
+                {"path", text::utf8(backup.path)},
                 {"size_bytes", totals.bytes},
                 {"unique_bytes", unique},
                 {"files", totals.files},

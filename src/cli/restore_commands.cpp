@@ -1,6 +1,5 @@
 #include "cli/command_support.h"
 #include "store/fault/error.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -42,7 +41,7 @@ int restore_command(const Invocation& invocation, CommandContext& context,
             return refused_exit_code(context);
         }
         display.clear();
-        context.console.out(store::utf8(backup.name) + "\n");
+        context.console.out(text::utf8(backup.name) + "\n");
         if (!invocation.quiet) {
             context.console.err(
                 (invocation.profile

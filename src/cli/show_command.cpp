@@ -1,6 +1,5 @@
 #include "cli/command_support.h"
 #include "cli/json.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -20,7 +19,7 @@ nlohmann::ordered_json contents_json(const store::Backup& backup, const BackupCo
                             {"bookmarks", or_null(profile.bookmarks)},
                             {"extensions", or_null(profile.extensions)}});
     }
-    return {{"name", store::utf8(backup.name)},
+    return {{"name", text::utf8(backup.name)},
             {"profiles", std::move(profiles)},
             {"clean_exit", or_null(contents.summary.clean_exit)},
             {"browser_version", or_null(contents.summary.browser_version)},

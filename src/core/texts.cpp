@@ -15,8 +15,6 @@
 namespace larkspan::text {
 
 namespace fs = std::filesystem;
-using store::display_path;
-using store::utf8;
 
 namespace {
 
@@ -439,7 +437,7 @@ std::string untrusted_manifest_note(const fs::path& backup, const store::Manifes
 }
 
 std::string list_row(const fs::path& name, const store::BackupTotals& totals) {
-    std::string row = store::list_entry(name, totals.bytes);
+    std::string row = list_entry(name, totals.bytes);
     if (totals.manifest.kind == store::ManifestState::Kind::damaged) {
         row += " (manifest damaged)";
     }
@@ -630,6 +628,48 @@ std::string system_failure(const std::string& message, std::uint32_t code) {
         hex += "0123456789ABCDEF"[(code >> shift) & 0xf];
     }
     return message.empty() ? "Error " + hex : message + " (" + hex + ")";
+}
+
+std::string list_entry(const fs::path& name, std::uintmax_t size_bytes) {
+    return utf8(name) + " [" + format_size(size_bytes) + "]";
+}
+
+std::string run_text(const store::RunRecord& record) {
+    const std::tm local =
+        platform::local_time_at(std::chrono::system_clock::to_time_t(record.time));
+    std::array<char, 32> time{};
+    const std::size_t length = std::strftime(time.data(), time.size(), "%Y-%m-%d %H:%M:%S", &local);
+    std::string text = std::string(time.data(), length) + "  ";
+    switch (record.outcome) {
+        case store::RunOutcome::backed_up:
+        case store::RunOutcome::backed_up_skips:
+            text += "backed up " + record.backup;
+            break;
+        case store::RunOutcome::not_due:
+            text += "no backup needed";
+            break;
+        case store::RunOutcome::browser_open:
+            text += "no backup: the browser was open";
+            break;
+        case store::RunOutcome::failed:
+            text += "failed";
+            break;
+        case store::RunOutcome::stopped:
+            text += "stopped before the end";
+            break;
+    }
+    if (record.files_skipped > 0) {
+        text += ", " + store::group_thousands(record.files_skipped) +
+                (record.files_skipped == 1 ? " file skipped" : " files skipped");
+    }
+    if (!record.pruned.empty()) {
+        text += ", removed " + store::group_thousands(record.pruned.size()) +
+                (record.pruned.size() == 1 ? " old backup" : " old backups");
+    }
+    if (!record.message.empty()) {
+        text += ": " + record.message;
+    }
+    return text;
 }
 
 }  // namespace larkspan::text

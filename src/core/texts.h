@@ -11,16 +11,34 @@
 #include "core/backup_service.h"
 #include "core/browser_files/backup_summary.h"
 #include "core/job.h"
+#include "store/backup/backup_name.h"
 #include "store/backup/backup_totals.h"
 #include "store/backup/catalogue.h"
 #include "store/fault/file_problem.h"
 #include "store/fault/skipped_file.h"
 #include "store/restore/staged_restore.h"
 #include "store/settings/location_file.h"
+#include "store/settings/run_log.h"
+#include "store/text/number_text.h"
+#include "store/text/path_text.h"
+#include "store/text/size_text.h"
 
 // Everything the program says to the user, in one place for every front end: statuses,
 // box titles and sentences, and the wording of every failure. UTF-8.
 namespace larkspan::text {
+
+// Paths, numbers, sizes and times as text, the store's ways, for the front ends' own words.
+using store::display_path;
+using store::format_size;
+using store::group_thousands;
+using store::local_time_of;
+using store::utf8;
+
+// One row of the list: name, " [", size text, "]".
+std::string list_entry(const std::filesystem::path& name, std::uintmax_t size_bytes);
+// One automatic run as a line: "2025-03-01 09:00:05  backed up Chrome_2025-03-01_10-00-00,
+// 2 files skipped, removed 3 old backups" or "... failed: why", in local time.
+std::string run_text(const store::RunRecord& record);
 
 // Statuses.
 inline constexpr const char* ready = "Ready.";
