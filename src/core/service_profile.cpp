@@ -95,16 +95,10 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen,
         throw store::Error(store::fault::DataFolderMissing{data_folder});
     }
     const store::ManifestRead manifest = store::read_manifest(fs, backup);
-    if (manifest.state.kind == store::ManifestState::Kind::damaged) {
-        if (!ask) {
-            throw store::Error(store::fault::ManifestDamaged{backup, manifest.state.problem,
-                                                             manifest.state.error});
-        }
-        if (!ask({chosen.name, manifest.state.problem, manifest.state.error})) {
-            RestoreResult declined;
-            declined.declined = true;
-            return declined;
-        }
+    if (!may_restore(chosen, manifest, ask)) {
+        RestoreResult declined;
+        declined.declined = true;
+        return declined;
     }
     require_room(fs, source, data_folder, job);
     throw_if_stopped(job);

@@ -39,17 +39,10 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     // Refused before the browser is ended, when it could only fail.
     check_backup_to_restore(fs, backup, data_folder);
     const store::ManifestRead manifest = store::read_manifest(fs, backup);
-    if (manifest.state.kind == store::ManifestState::Kind::damaged) {
-        // Whether to go on unchecked is the user's call, asked before anything is done.
-        if (!ask) {
-            throw store::Error(store::fault::ManifestDamaged{backup, manifest.state.problem,
-                                                             manifest.state.error});
-        }
-        if (!ask({chosen.name, manifest.state.problem, manifest.state.error})) {
-            RestoreResult declined;
-            declined.declined = true;
-            return declined;
-        }
+    if (!may_restore(chosen, manifest, ask)) {
+        RestoreResult declined;
+        declined.declined = true;
+        return declined;
     }
     require_room(fs, backup, data_folder.parent_path(), job);
     throw_if_stopped(job);

@@ -32,6 +32,18 @@ bool is_folder(store::FileSystem& fs, const fs::path& path) {
     return info && info->kind != store::EntryKind::file;
 }
 
+bool may_restore(const store::Backup& chosen, const store::ManifestRead& manifest,
+                 const AskUnchecked& ask) {
+    if (manifest.state.kind != store::ManifestState::Kind::damaged) {
+        return true;
+    }
+    if (!ask) {
+        throw store::Error(store::fault::ManifestDamaged{chosen.path, manifest.state.problem,
+                                                         manifest.state.error});
+    }
+    return ask({chosen.name, manifest.state.problem, manifest.state.error});
+}
+
 bool is_read_only(store::FileSystem& fs, const fs::path& path) {
     const auto info = fs.status(path, true);
     return info && !store::lets_anyone_write(info->bits);

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "core/backup_service.h"
 #include "core/job.h"
 #include "core/places.h"
 #include "store/backup/manifest.h"
+#include "store/backup/manifest_file.h"
 #include "store/fs/file_system.h"
 #include "store/restore/data_folder_use.h"
 #include "store/tree/tree_copy.h"
@@ -22,6 +24,12 @@ void throw_if_stopped(const Job& job);
 void pass_point_of_no_return(const Job& job);
 
 bool is_folder(store::FileSystem& fs, const std::filesystem::path& path);
+
+// Whether a restore of `chosen`, whose manifest read as `manifest`, may go on: one whose
+// manifest cannot be trusted only when `ask` says so, before anything is done; without
+// one to ask, it is refused (store::Error). False: the user said no.
+bool may_restore(const store::Backup& chosen, const store::ManifestRead& manifest,
+                 const AskUnchecked& ask);
 
 // Whether nobody may write to the folder at `path`, as to a backup once made.
 bool is_read_only(store::FileSystem& fs, const std::filesystem::path& path);
