@@ -1,5 +1,8 @@
 #include "store/tree/remove_tree.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "store/fs/error_kinds.h"
 #include "store/fs/permission_bits.h"
 #include "store/fs/retry_rule.h"
@@ -12,9 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Removes every entry of each folder, and each folder itself once everything below it
-// is gone. What cannot be listed or removed stays, and so do the folders above it. A
-// folder without write permission (a completed backup's) is given it once a removal from
-// it is refused.
+// is gone, on the walk's threads. What cannot be listed or removed stays, and so do the
+// folders above it. A folder without write permission (a completed backup's) is given it
+// once a removal from it is refused.
 class Removal final : public TreeVisitor {
   public:
     Removal(FileSystem& fs, std::stop_token stop) : fs_(fs), stop_(std::move(stop)) {}
@@ -24,9 +27,10 @@ class Removal final : public TreeVisitor {
             return Next::stop;
         }
         bool opened = false;
-        for (const auto& entry : folder.listed->entries) {
-            if (entry.kind != EntryKind::folder &&
-                !remove(*folder.listed->folder, fs::path(folder.path), entry, opened)) {
+        const auto& entries = folder.listed->entries;
+        for (std::size_t i = folder.first; i < folder.last; ++i) {
+            if (entries[i].kind != EntryKind::folder &&
+                !remove(*folder.listed->folder, fs::path(folder.path), entries[i], opened)) {
                 return Next::stop;
             }
         }
@@ -41,14 +45,17 @@ class Removal final : public TreeVisitor {
     }
 
     void left(const LeftFolder& folder) override {
-        if (folder.parent != nullptr && !held_) {
+        if (folder.parent != nullptr && !held_ && !stop_.stop_requested()) {
             bool opened = false;
             remove(*folder.parent, fs::path(folder.path).parent_path(),
                    Entry{folder.name, EntryKind::folder, std::nullopt}, opened);
         }
     }
 
-    std::optional<Remains> remains;
+    std::optional<Remains> remains() const {
+        const std::lock_guard lock(mutex_);
+        return remains_;
+    }
 
   private:
     // Removes `entry` of `in` (at `in_path`); whether the removal goes on.
@@ -62,20 +69,27 @@ class Removal final : public TreeVisitor {
         }
         if (error && !says_gone(error)) {
             note(in_path / entry.name, error);
-            held_ = held_ || was_held_too_long(error);
+            if (was_held_too_long(error)) {
+                held_ = true;
+            }
         }
         return !held_;
     }
 
+    // The first entry that stayed, whichever thread found it.
     void note(const fs::path& path, const std::error_code& error) {
-        if (!remains) {
-            remains = Remains{path, error};
+        const std::lock_guard lock(mutex_);
+        if (!remains_) {
+            remains_ = Remains{path, error};
         }
     }
 
     FileSystem& fs_;
     const std::stop_token stop_;
-    bool held_ = false;  // an entry was held for the whole wait: the removal goes no further
+    // An entry was held for the whole wait: the removal goes no further.
+    std::atomic<bool> held_ = false;
+    mutable std::mutex mutex_;
+    std::optional<Remains> remains_;
 };
 
 }  // namespace
@@ -98,8 +112,8 @@ std::optional<Remains> remove_tree(FileSystem& fs, const fs::path& tree,
         }
         if (info->kind == EntryKind::folder) {
             Removal removal(fs, std::move(stop));
-            walk_tree(fs, path, removal, {.leave = true});
-            return removal.remains;
+            walk_tree(fs, path, removal, {.threads = worker_count(fs), .leave = true});
+            return removal.remains();
         }
         const fs::path parent = path.parent_path();
         const auto folder = fs.open_folder(parent.empty() ? fs::path(".") : parent, true);
