@@ -14,6 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Each removal waits on the disk for an entry, not for bytes (where freed blocks are
+// discarded at once, for each file in turn), so a removal takes more threads to good
+// effect than a copy does: up to four times as many.
+std::size_t removal_threads(const FileSystem& fs) {
+    const std::size_t copying = worker_count(fs);
+    return copying > 1 ? 4 * copying : 1;
+}
+
 // Removes every entry of each folder, and each folder itself once everything below it
 // is gone, on the walk's threads. What cannot be listed or removed stays, and so do the
 // folders above it. A folder without write permission (a completed backup's) is given it
@@ -29,6 +37,9 @@ class Removal final : public TreeVisitor {
         bool opened = false;
         const auto& entries = folder.listed->entries;
         for (std::size_t i = folder.first; i < folder.last; ++i) {
+            if (stop_.stop_requested()) {
+                return Next::stop;
+            }
             if (entries[i].kind != EntryKind::folder &&
                 !remove(*folder.listed->folder, fs::path(folder.path), entries[i], opened)) {
                 return Next::stop;
@@ -45,11 +56,18 @@ class Removal final : public TreeVisitor {
     }
 
     void left(const LeftFolder& folder) override {
-        if (folder.parent != nullptr && !held_ && !stop_.stop_requested()) {
-            bool opened = false;
-            remove(*folder.parent, fs::path(folder.path).parent_path(),
-                   Entry{folder.name, EntryKind::folder, std::nullopt}, opened);
+        if (held_ || stop_.stop_requested()) {
+            return;
         }
+        if (folder.parent == nullptr) {
+            if (!says_gone(folder.error)) {
+                note(fs::path(folder.path), folder.error);  // it stays, empty
+            }
+            return;
+        }
+        bool opened = false;
+        remove(*folder.parent, fs::path(folder.path).parent_path(),
+               Entry{folder.name, EntryKind::folder, std::nullopt}, opened);
     }
 
     std::optional<Remains> remains() const {
@@ -112,7 +130,7 @@ std::optional<Remains> remove_tree(FileSystem& fs, const fs::path& tree,
         }
         if (info->kind == EntryKind::folder) {
             Removal removal(fs, std::move(stop));
-            walk_tree(fs, path, removal, {.threads = worker_count(fs), .leave = true});
+            walk_tree(fs, path, removal, {.threads = removal_threads(fs), .leave = true});
             return removal.remains();
         }
         const fs::path parent = path.parent_path();

@@ -306,8 +306,9 @@ class ParallelWalk {
             if (ended()) {
                 return false;
             }
-            parent = open_parent(*folder, open);
-            visitor_.left({folder->path, folder->name, parent.get()});
+            auto opened = open_parent(*folder, open);
+            parent = opened ? std::move(*opened) : nullptr;
+            visitor_.left({folder->path, folder->name, parent.get(), opened.error()});
             open = parent.get();
             folder = folder->parent;
         }
@@ -315,9 +316,8 @@ class ParallelWalk {
     }
 
     // The folder that holds `folder`: reached from it where it is open, otherwise by its
-    // whole path (always for the top, which may be a link followed). Null when it cannot be
-    // opened.
-    std::unique_ptr<Folder> open_parent(const Leaving& folder, const Folder* open) {
+    // whole path (always for the top, which may be a link followed).
+    Result<std::unique_ptr<Folder>> open_parent(const Leaving& folder, const Folder* open) {
         Result<std::unique_ptr<Folder>> opened = std::error_code();
         if (folder.parent && open != nullptr) {
             opened = fs_.open_parent(*open);
@@ -329,7 +329,7 @@ class ParallelWalk {
             whole = whole.parent_path();
             opened = fs_.open_folder(whole.empty() ? fs::path(".") : whole, true);
         }
-        return opened ? std::move(*opened) : nullptr;
+        return opened;
     }
 
     bool ended() {

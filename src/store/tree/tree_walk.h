@@ -51,8 +51,9 @@ struct UnlistedFolder {
 struct LeftFolder {
     const PathText& path;
     const std::filesystem::path& name;  // its own name; for the top, the last part of the path
-    // The folder that holds it, open; null when that could not be opened.
+    // The folder that holds it, open; null when that could not be opened, for `error`.
     const Folder* parent;
+    std::error_code error;
 };
 
 // What a walk tells its visitor. Errors reach it as unlisted folders; what it throws
