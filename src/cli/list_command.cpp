@@ -9,6 +9,10 @@ int list_command(const Invocation& invocation, CommandContext& context,
                  const BackupService& service) {
     try {
         const auto backups = service.list();
+        // Asks after every file's other names where nothing kept tells: the one figure a
+        // manifest cannot give.
+        const std::vector<std::uintmax_t> unique =
+            invocation.json ? service.unique_bytes(backups) : std::vector<std::uintmax_t>();
         std::string output = invocation.json ? "[" : "";
         for (std::size_t i = 0; i < backups.size(); ++i) {
             const store::Backup& backup = backups[i];
@@ -25,13 +29,11 @@ int list_command(const Invocation& invocation, CommandContext& context,
             }
             const auto made_at = backup.made_at ? json::local_time(*backup.made_at) : std::nullopt;
             const bool verified = totals.manifest.kind == store::ManifestState::Kind::whole;
-            // Asks after every file's other names: the one figure a manifest cannot give.
-            const std::uintmax_t unique = service.unique_bytes(backup);
             output += std::string(i == 0 ? "\n" : ",\n") +
                       "  {\"name\": " + json::string(store::utf8(backup.name)) +
                       ", \"path\": " + json::string(store::utf8(backup.path)) +
                       ", \"size_bytes\": " + std::to_string(totals.bytes) +
-                      ", \"unique_bytes\": " + std::to_string(unique) +
+                      ", \"unique_bytes\": " + std::to_string(unique[i]) +
                       ", \"files\": " + std::to_string(totals.files) +
                       ", \"made_at\": " + (made_at ? json::string(*made_at) : "null") +
                       ", \"verified\": " + (verified ? "true" : "false") +
