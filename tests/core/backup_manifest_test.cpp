@@ -321,9 +321,7 @@ TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
         // Once the user agrees, it restores as a backup without one, and the browser can
         // write to what it gets back.
         restore(backup, restore_unchecked);
-        auto expected = test::files_below(backup);
-        expected.erase(store::manifest_name().string());
-        EXPECT_EQ(test::files_below(profile), expected);
+        EXPECT_EQ(test::files_below(profile), test::backup_files(backup));
         EXPECT_NE(
             fs::status(profile / "Default" / "Cookies").permissions() & fs::perms::owner_write,
             fs::perms::none);
@@ -392,7 +390,8 @@ TEST_F(BackupManifest, ABackupWithoutAManifestIsAskedAboutUnlessMadeByHand) {
             EXPECT_EQ(test::files_below(profile).at("Local State"), "changed since");
         }
         restore(backup, c.lost ? AskUnchecked(restore_unchecked) : AskUnchecked());
-        EXPECT_EQ(test::files_below(profile), test::files_below(backup));
+        EXPECT_EQ(test::files_below(profile), test::backup_files(backup))
+            << "all but the backup's own files";
         // The true bits of a backup the program made were in its manifest: the browser gets
         // to write to what it is given back. One made by hand keeps its own.
         EXPECT_EQ(

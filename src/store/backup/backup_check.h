@@ -31,8 +31,9 @@ struct CheckOptions {
 // `manifest`: the files whose content differs, those missing, those the manifest does not
 // have, the links to folders it does not name or that lead elsewhere, what is no regular
 // file (a symbolic link, a pipe, a device), and what could not be read, by path
-// (ManifestCheck). The manifest itself is not one of its files. Throws
-// std::filesystem::filesystem_error when the backup folder cannot be read at all.
+// (ManifestCheck). The backup's own files (the manifest, the summary) are none of its
+// files. Throws std::filesystem::filesystem_error when the backup folder cannot be read at
+// all.
 std::vector<FileProblem> check_backup(FileSystem& fs, const std::filesystem::path& backup,
                                       const Manifest& manifest, const CheckOptions& options = {});
 

@@ -479,4 +479,27 @@ ManifestParse parse_manifest(std::string_view text) {
     return {std::move(manifest), ManifestProblem::damaged};
 }
 
+Manifest part_of(const Manifest& manifest, const std::filesystem::path& folder) {
+    PathText prefix = folder.native();
+    if (!prefix.empty() && prefix.back() != std::filesystem::path::preferred_separator) {
+        prefix += std::filesystem::path::preferred_separator;
+    }
+    Manifest part;
+    for (const ManifestEntry& entry : manifest.entries()) {
+        if (entry.path.size() > prefix.size() && entry.path.starts_with(prefix)) {
+            ManifestEntry inside = entry;
+            inside.path.erase(0, prefix.size());
+            part.add(std::move(inside));
+        }
+    }
+    for (const ManifestLink& link : manifest.links()) {
+        if (link.path.size() > prefix.size() && link.path.starts_with(prefix)) {
+            ManifestLink inside = link;
+            inside.path.erase(0, prefix.size());
+            part.add_link(std::move(inside));
+        }
+    }
+    return part;
+}
+
 }  // namespace larkspan::store
