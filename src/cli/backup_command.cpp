@@ -52,6 +52,9 @@ int backup_command(const Invocation& invocation, CommandContext& context,
     for (const auto& file : made.skipped) {
         context.console.err("  " + text::skipped_line(file) + "\n");
     }
+    if (made.not_linked) {
+        context.console.err(text::not_linked_warning(*made.not_linked) + "\n");
+    }
     if (run.prune_withheld) {
         context.console.err(std::string(text::prune_withheld) + "\n");
     } else if (run.prune_failure) {

@@ -1,8 +1,10 @@
 #include "core/backup_service.h"
 
+#include "core/service_steps.h"
 #include "core/texts.h"
 #include "store/backup/backup_check.h"
 #include "store/backup/backup_copy.h"
+#include "store/backup/read_only_backup.h"
 #include "store/backup/unique_bytes_cache.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
@@ -178,7 +180,7 @@ VerifyResult BackupService::verify(const store::Backup& backup, const Job& job) 
     // No deletion or prune removes it while its files are read.
     const store::ReadingClaim reading(*fs_, backup.path, store::BackupReader::verify);
     VerifyResult result;
-    const store::ManifestRead manifest = store::read_manifest(*fs_, backup.path);
+    const store::ManifestRead manifest = store::read_backup_manifest(*fs_, backup);
     result.manifest = manifest.state;
     if (!manifest.manifest) {
         return result;
@@ -189,7 +191,12 @@ VerifyResult BackupService::verify(const store::Backup& backup, const Job& job) 
     store::CheckOptions options;
     options.stop = job.stop.token();
     options.progress = [&job](const store::CopyProgress& done) { job.progress.copied(done); };
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     result.problems = store::check_backup(*fs_, backup.path, *manifest.manifest, options);
+    // Only the newest's check vouches for the backups made after it (store/backup/link_source.h).
+    if (const auto newest = newest_made(); newest && newest->path == backup.path) {
+        service_steps::record_check(*fs_, backup.path, result.problems.empty(), now);
+    }
     return result;
 }
 

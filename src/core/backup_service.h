@@ -38,6 +38,24 @@
 // to the disk goes. The front ends put its values and failures into words (core/texts.h).
 namespace larkspan {
 
+// How long a check of the newest backup against its manifest vouches for it: a backup
+// links its unchanged files to the newest only once that was read whole within this time
+// (store/backup/link_source.h), so a damaged file spreads to later backups for no longer.
+inline constexpr std::chrono::seconds link_check_interval = std::chrono::days(7);
+
+// The newest backup, which a backup did not link its unchanged files to: every file was
+// copied from the data folder instead.
+struct NotLinked {
+    std::filesystem::path name;  // the newest backup's
+    enum class Why {
+        damaged,      // read against its manifest, `problems` of its files do not match
+        unconfirmed,  // its name was never confirmed on the disk
+        unreadable,   // its folder could not be read to check it
+    };
+    Why why = Why::damaged;
+    std::size_t problems = 0;
+};
+
 struct BackupResult {
     store::Backup backup;  // the new backup, complete and on the disk
     // Files and folders it could not copy, and linked folders it holds as links only.
@@ -45,6 +63,9 @@ struct BackupResult {
     // The cache folders it left out, by path within the data folder, as its manifest names
     // them.
     std::vector<std::filesystem::path> left_out;
+
+    // Where it did not link to the newest backup, found unfit for it.
+    std::optional<NotLinked> not_linked;
 
     // Whether it left files out (linked folders kept as links are no loss).
     bool left_files_out() const { return skipped.size() > store::kept_links(skipped); }
@@ -261,16 +282,20 @@ class BackupService {
     // while a restore in another program replaces the data folder, and keeps any from
     // starting until the copy is done; checks that backups may be kept there and that the
     // copy fits, ends the browser, copies under a name no list shows, unchanged files linked
-    // to the newest backup, hashing what it copies, writes the manifest, takes the write
+    // to the newest backup (read against its manifest first, while the browser still runs,
+    // unless a check within link_check_interval vouches for it; one found damaged, or whose
+    // name was not confirmed on the disk, is not linked to: BackupResult::not_linked),
+    // hashing what it copies, writes the manifest, takes the write
     // permission from the copy and names it as a backup once it is complete and on the
     // disk, with the summary of what it holds (contents) read from the copy beside the
-    // manifest. Stoppable until then. A file at the top of the data folder with the name of
-    // the manifest or the summary is left out, as skipped. Unless `options` asks for them,
-    // the browser's cache folders (CacheFolders, with the profiles `Local State` lists) are
-    // left out: neither copied nor counted for the room and the progress, and named in the
-    // manifest. Where it ended the browser, it starts it again as it ran once the copy is
-    // done with the data folder, whether the backup succeeded or not, unless the job says
-    // otherwise.
+    // manifest (Fault::backup_not_confirmed where the disk does not confirm that name: the
+    // backup stays, and no later backup links to it). Stoppable until then. A file at the
+    // top of the data folder with the name of the manifest or the summary is left out, as
+    // skipped. Unless `options` asks for them, the browser's cache folders (CacheFolders,
+    // with the profiles `Local State` lists) are left out: neither copied nor counted for
+    // the room and the progress, and named in the manifest. Where it ended the browser, it
+    // starts it again as it ran once the copy is done with the data folder, whether the
+    // backup succeeded or not, unless the job says otherwise.
     BackupResult back_up(const Job& job, const BackupOptions& options = {}) const;
     // Puts `backup` in place of the data folder: refuses a backup that is gone, empty or
     // overlaps the data folder, checks the room, claims the restore (waiting while backups
@@ -309,7 +334,8 @@ class BackupService {
     PruneResult prune(const PrunePlan& plan, const Job& job,
                       const std::function<void(const store::Backup&)>& removed_one = {}) const;
     // Reads every file of `backup` and holds it against its manifest, reporting each file
-    // read; no deletion or prune removes it meanwhile. Throws store::Stopped once a stop is asked
+    // read; no deletion or prune removes it meanwhile. The check of the newest backup is
+    // recorded, as a backup's check before linking is. Throws store::Stopped once a stop is asked
     // for, filesystem_error when the backup cannot be read at all.
     VerifyResult verify(const store::Backup& backup, const Job& job) const;
 

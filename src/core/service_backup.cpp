@@ -5,7 +5,9 @@
 #include "core/service_steps.h"
 #include "core/summary_reader.h"
 #include "core/texts.h"
+#include "store/backup/backup_check.h"
 #include "store/backup/backup_copy.h"
+#include "store/backup/link_source.h"
 #include "store/backup/summary_file.h"
 #include "store/backup/unique_bytes_cache.h"
 #include "store/backup/work_folders.h"
@@ -47,6 +49,51 @@ CacheFolders cache_folders(store::FileSystem& fs, const fs::path& data_folder) {
         }
     }
     return CacheFolders(std::move(profiles));
+}
+
+// The newest backup of `word` under `root` to link to, once checked where a check is due;
+// says in `result` why there is none where the newest was found unfit.
+std::optional<Earlier> link_source(store::FileSystem& fs, const fs::path& root,
+                                   std::string_view word, const Job& job, BackupResult& result) {
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    const store::LinkSource source = store::link_source(fs, root, word, now, link_check_interval);
+    if (!source.newest) {
+        return std::nullopt;
+    }
+    const store::Backup& newest = *source.newest;
+    if (source.use == store::LinkSource::Use::refused) {
+        result.not_linked = NotLinked{newest.name,
+                                      source.record->state == store::CheckRecord::State::damaged
+                                          ? NotLinked::Why::damaged
+                                          : NotLinked::Why::unconfirmed,
+                                      0};
+        return std::nullopt;
+    }
+    store::ManifestRead manifest = store::read_manifest(fs, newest.path);
+    if (source.use == store::LinkSource::Use::check_first && manifest.manifest) {
+        // Read while the browser still runs, so the check costs it nothing; at most once in
+        // link_check_interval.
+        job.progress.stage(Stage::checking_newest);
+        const store::ReadingClaim reading(fs, newest.path, store::BackupReader::verify);
+        store::CheckOptions options;
+        options.stop = job.stop.token();
+        options.progress = [&job](const store::CopyProgress& done) { job.progress.copied(done); };
+        std::vector<store::FileProblem> problems;
+        try {
+            problems = store::check_backup(fs, newest.path, *manifest.manifest, options);
+        } catch (const fs::filesystem_error&) {
+            // Not to be read at all: nothing to link to either.
+            result.not_linked = NotLinked{newest.name, NotLinked::Why::unreadable, 0};
+            return std::nullopt;
+        }
+        record_check(fs, newest.path, problems.empty(), now);
+        job.progress.stage(Stage::closing_browser);  // on to what came before the check
+        if (!problems.empty()) {
+            result.not_linked = NotLinked{newest.name, NotLinked::Why::damaged, problems.size()};
+            return std::nullopt;
+        }
+    }
+    return Earlier{newest.path, std::move(manifest.manifest)};
 }
 
 }  // namespace
@@ -121,6 +168,9 @@ BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, cons
     run.made = back_up(backup_job, request.options);
     record.backup = store::utf8(run.made.backup.name);
     record.files_skipped = run.made.skipped.size();
+    if (run.made.not_linked) {
+        record.message = text::not_linked_warning(*run.made.not_linked);  // for `schedule`
+    }
     if (!request.keep.any()) {
         return run;
     }
@@ -167,13 +217,11 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
         throw store::Error(store::fault::DataFolderEmpty{data_folder});
     }
     prepare_root();
+    BackupResult result;
     // Files unchanged since the newest backup become links to it: only the rest is
     // copied, and only that needs room. Its manifest says what its files were; one that
     // cannot be trusted counts as none.
-    std::optional<Earlier> earlier;
-    if (const auto newest = store::newest_made_backup(fs, root_, word)) {
-        earlier = Earlier{newest->path, store::read_manifest(fs, newest->path).manifest};
-    }
+    const std::optional<Earlier> earlier = link_source(fs, root_, word, job, result);
     // The caches, by their places in the profiles: the browser makes them anew.
     const CacheFolders caches = cache_folders(fs, data_folder);
     store::FolderFilter leave_out;
@@ -193,7 +241,6 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
     // complete and on the disk; dropped if anything below fails or stops it.
     store::UnfinishedBackup unfinished(fs, root_, word);
     job.progress.stage(Stage::backing_up);
-    BackupResult result;
     for (const fs::path& own : store::own_backup_files()) {
         if (store::something_at(fs, data_folder / own)) {
             // The backup's own files take these names.

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/browser_contents.h"
+#include "store/backup/check_record.h"
 #include "store/backup/manifest_file.h"
 #include "store/backup/summary_file.h"
 #include "store/fault/error.h"
@@ -84,6 +85,17 @@ void require_room(store::FileSystem& fs, const fs::path& source, const fs::path&
                                   job.stop.token(), leave_out)
             : *whole;
     store::require_room(needed, available, destination);
+}
+
+void record_check(store::FileSystem& fs, const fs::path& backup, bool sound,
+                  std::chrono::sys_seconds at) noexcept {
+    try {
+        store::write_check_record(
+            fs, backup,
+            {sound ? store::CheckRecord::State::sound : store::CheckRecord::State::damaged, at});
+    } catch (...) {
+        // Unrecorded, the check is made again by the next backup: only time is lost.
+    }
 }
 
 EndedBrowser::EndedBrowser(const Job& job) : job_(job) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,6 +56,12 @@ void require_room(store::FileSystem& fs, const std::filesystem::path& source,
                   const std::filesystem::path& destination, const Job& job,
                   const std::optional<Earlier>& link_from = std::nullopt,
                   const store::FolderFilter& leave_out = {});
+
+// Records a check of the backup at `backup` against its manifest, made at `at` and found
+// `sound` or not (store/backup/check_record.h). Best effort: unrecorded, the next backup
+// checks again.
+void record_check(store::FileSystem& fs, const std::filesystem::path& backup, bool sound,
+                  std::chrono::sys_seconds at) noexcept;
 
 // Ends the job's browser; once dropped, starts what it ended again where the job asks for
 // that.

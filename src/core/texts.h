@@ -278,6 +278,11 @@ std::vector<Notice> recovery_notices(const store::Recovery& recovery, const Brow
 Notice recovery_failed_notice(const std::string& description, bool cut_off,
                               const BrowserKind& browser);
 
+// A backup did not link its unchanged files to the newest backup before it, found unfit for
+// that: why, and that every file was copied from the data folder instead.
+inline constexpr const char* not_linked_title = "Earlier Backup Not Used";
+std::string not_linked_warning(const NotLinked& not_linked);
+
 // After a backup that left files out, in place of its prune.
 inline constexpr const char* prune_withheld =
     "No backup was removed: this backup left files out, and older ones may hold them.";

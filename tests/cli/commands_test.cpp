@@ -239,6 +239,40 @@ TEST_F(CommandsTest, VerifyFindsDamageThatKeepsSizeAndTimeAndRestoreRefusesIt) {
     EXPECT_EQ(console.err_text.find("Checked 3 of 2"), std::string::npos) << console.err_text;
 }
 
+// What was done to a backup by hand after it was made: a link put into it, its manifest
+// removed and a file damaged. `verify` names each and fails; `restore --latest --yes`, with
+// no one to ask, restores none of it.
+TEST_F(CommandsTest, ALinkPutInAndAManifestRemovedAreSaidAndNeverRestoredSilently) {
+    ASSERT_EQ(run({"backup", "--quiet"}), 0);
+    const std::string name = test::names_in(saved_root)[0];
+    const fs::path backup = saved_root / name;
+    fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add);
+    if (!test::try_create_directory_link(temp / "elsewhere", backup / "planted")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    fs::create_directories(temp / "elsewhere");
+    const auto before = test::exact_tree(data);
+    ASSERT_EQ(run({"verify"}), 1);
+    EXPECT_NE(console.out_text.find("unexpected  planted"), std::string::npos) << console.out_text;
+    ASSERT_EQ(run({"restore", "--latest", "--yes"}), 1);
+    EXPECT_NE(console.err_text.find("planted"), std::string::npos) << console.err_text;
+    EXPECT_EQ(test::exact_tree(data), before) << "the link is not put into the data folder";
+
+    fs::remove(backup / "planted");
+    fs::remove(backup / ".larkspan-manifest");
+    fs::permissions(backup, fs::perms::owner_write, fs::perm_options::remove);
+    const fs::path file = backup / "Default" / "Bookmarks";
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    test::write_file(file, "damaged!!");
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+    ASSERT_EQ(run({"verify"}), 1);
+    EXPECT_NE(console.out_text.find("missing"), std::string::npos) << console.out_text;
+    ASSERT_EQ(run({"restore", "--latest", "--yes"}), 1) << "no terminal to ask";
+    EXPECT_NE(console.err_text.find("it is missing"), std::string::npos) << console.err_text;
+    EXPECT_EQ(console.err_text.find("Restore complete"), std::string::npos) << console.err_text;
+    EXPECT_EQ(test::exact_tree(data), before);
+}
+
 TEST_F(CommandsTest, ListJsonSaysWhatDeletingABackupFreesAndWhetherItCanBeChecked) {
     ASSERT_EQ(run({"backup", "--quiet"}), 0);
     test::write_file(data / "Local State", "state, changed");

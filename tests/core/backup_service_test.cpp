@@ -210,6 +210,42 @@ TEST_F(BackupServiceTest, AnAutomaticRunTakesNoBackupWhileTheBrowserRunsOrTheNew
     EXPECT_EQ(runs[2].outcome, store::RunOutcome::not_due);
 }
 
+// The new backup's name is made but the disk does not confirm it (the flush of the backup
+// root fails): the backup fails, stays whole, is not pruned after, and, as its record says
+// after a restart too, no later backup links to it.
+TEST_F(BackupServiceTest, ABackupTheDiskDoesNotConfirmFailsAndIsNeitherPrunedAfterNorLinkedTo) {
+    const fs::path root = temp / "Backups";
+    const BackupService at(places(), store::native_file_system(), root);
+    CountedJob quiet;
+    const fs::path older = at.back_up(quiet.job()).backup.path;
+    FaultFileSystem failing(store::native_file_system(),
+                            {.nth = 1, .kind = Call::flush_entries, .path = root, .onwards = true});
+    BackupRequest pruning;
+    pruning.keep.last = 1;
+    fs::path unconfirmed;
+    try {
+        BackupService(places(), failing, root).run_backup(pruning, quiet.job());
+        ADD_FAILURE() << "reported as done";
+    } catch (const store::Error& error) {
+        const auto* fault = error.as<store::fault::BackupNotConfirmed>();
+        ASSERT_NE(fault, nullptr) << error.what();
+        unconfirmed = fault->backup;
+    }
+    EXPECT_TRUE(fs::exists(older)) << "no prune after a backup that failed";
+    const auto listed = at.list();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].path, unconfirmed) << "kept";
+    EXPECT_EQ(backup_files(unconfirmed), files_below(data_folder)) << "whole";
+
+    // The next start, and the next backup.
+    const BackupService restarted(places(), store::native_file_system(), root);
+    const BackupResult next = restarted.back_up(quiet.job());
+    ASSERT_TRUE(next.not_linked);
+    EXPECT_EQ(next.not_linked->name, unconfirmed.filename());
+    EXPECT_EQ(next.not_linked->why, NotLinked::Why::unconfirmed);
+    EXPECT_FALSE(same_file(unconfirmed / "Local State", next.backup.path / "Local State"));
+}
+
 // A deletion or a prune while a restore or a verify reads the backup, in this program or
 // another: the backup stays whole, and the refusal says who reads it. Each is tried at the
 // job's first read of one of the backup's files.

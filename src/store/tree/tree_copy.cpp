@@ -267,6 +267,9 @@ class CopyWalk final : public TreeVisitor {
             return;
         }
         skipped_.push_back({rel, {}, link->target});
+        if (options_.link_kept) {
+            options_.link_kept(join_text(rel_folder, name), *link);
+        }
     }
 
     // Makes the subfolder `name` of `target`; an existing folder is fine. Whether it was

@@ -96,6 +96,9 @@ struct CopyOptions {
     // Told of every folder the copy makes below `dst`, on the calling thread: its path
     // within the copy. What it throws ends the copy.
     std::function<void(const PathText& rel_path)> folder_made{};
+    // Told of every link to a folder the copy makes again as a link, on the calling thread:
+    // its path within the copy and what it holds. What it throws ends the copy.
+    std::function<void(const PathText& rel_path, const FolderLink& link)> link_kept{};
     // Run once every file is in, before the copy is flushed (with flush), so that what it
     // adds to the copy reaches the disk with the rest, under the one flush. What it throws
     // ends the copy.
