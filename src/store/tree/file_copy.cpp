@@ -160,6 +160,9 @@ FileOutcome copy_file(FileSystem& fs, const Folder& from, const fs::path& name, 
         info->bits = recorded->bits;
         info->times.modified = recorded->modified;
     }
+    // Whatever the source or a record says (a manifest is a file anyone who may write it
+    // can edit): no copy becomes setuid, setgid or sticky.
+    info->bits = carried_bits(info->bits);
     const std::uint32_t bits = rules.read_only        ? read_only_bits(info->bits)
                                : rules.owner_writable ? owner_writable_bits(info->bits)
                                                       : info->bits;

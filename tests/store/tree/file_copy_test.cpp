@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "store/fs/native_file_system.h"
+#include "store/tree/file_record.h"
 #include "store/tree/tree_copy.h"
 #include "support/fault_file_system.h"
 #include "support/file_times.h"
@@ -75,6 +77,46 @@ TEST(FileCopy, AFailedCallReportsTheFileUnlessTheFileSystemCannotKeepTimes) {
         }
     }
 }
+
+#ifndef _WIN32
+// The permission bits alone come over, from a source and from a record alike (a manifest
+// may be edited by anyone who may write to it): a copy is never setuid, setgid or sticky.
+TEST(FileCopy, ACopyCarriesThePermissionBitsAloneWhateverTheSourceOrARecordSays) {
+    struct Case {
+        const char* what;
+        unsigned source;                   // the source file's mode
+        std::optional<unsigned> recorded;  // the bits a record gives instead
+        bool read_only;
+        unsigned copied;  // the copy's mode, and the bits the outcome records
+    };
+    const Case cases[] = {
+        {"a setuid source", 04755, std::nullopt, false, 0755},
+        {"a setgid, sticky source backed up", 03775, std::nullopt, true, 0555},
+        {"a record of setuid and setgid", 0644, 06777, false, 0777},
+        {"a record of a sticky file", 0600, 01644, false, 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir temp;
+        test::write_file(temp / "src" / "f", "content");
+        fs::create_directories(temp / "dst");
+        fs::permissions(temp / "src" / "f", static_cast<fs::perms>(c.source));
+        FileSystem& disk = native_file_system();
+        const auto from = disk.open_folder(temp / "src", false);
+        const auto to = disk.open_folder(temp / "dst", false);
+        ASSERT_TRUE(from && to);
+        FileRecord record{7, {}, c.recorded.value_or(0), {}};
+        FileRules rules;
+        rules.read_only = c.read_only;
+        const FileOutcome outcome =
+            copy_file(disk, **from, "f", **to, rules, c.recorded ? &record : nullptr);
+        ASSERT_EQ(outcome.kind, FileOutcome::Kind::copied) << outcome.error.message();
+        EXPECT_EQ(static_cast<unsigned>(fs::status(temp / "dst" / "f").permissions()), c.copied);
+        EXPECT_EQ(outcome.bits, c.read_only ? (c.copied | 0220) : c.copied);
+        EXPECT_EQ(test::read_file(temp / "dst" / "f"), "content");
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace larkspan::store

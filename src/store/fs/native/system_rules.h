@@ -49,5 +49,7 @@ std::uint32_t with_owner_write(std::uint32_t bits);
 bool lets_write(std::uint32_t bits);
 // The bits of a plain new file: read and write for its owner, read for everyone else.
 std::uint32_t plain_file_bits();
+// Of `bits`, those a copy may carry.
+std::uint32_t carried(std::uint32_t bits);
 
 }  // namespace larkspan::store::native

@@ -39,4 +39,9 @@ std::uint32_t plain_file_bits() {
     return S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
 }
 
+std::uint32_t carried(std::uint32_t bits) {
+    // Read, write and run for owner, group and others: never setuid, setgid or sticky.
+    return bits & (S_IRWXU | S_IRWXG | S_IRWXO);
+}
+
 }  // namespace larkspan::store::native

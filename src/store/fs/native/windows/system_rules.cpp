@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "store/fs/native/system_rules.h"
+#include "store/fs/native/windows/windows_handles.h"
 
 namespace larkspan::store::native {
 
@@ -64,6 +65,10 @@ bool lets_write(std::uint32_t bits) {
 
 std::uint32_t plain_file_bits() {
     return 0;  // no attributes
+}
+
+std::uint32_t carried(std::uint32_t bits) {
+    return bits & copied_attributes;
 }
 
 }  // namespace larkspan::store::native
