@@ -167,7 +167,7 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
     // copied, and only that needs room. Its manifest says what its files were; one that
     // cannot be trusted counts as none.
     std::optional<Earlier> earlier;
-    if (const auto newest = store::newest_made_backup(fs, root_, word)) {
+    if (const auto newest = store::newest_made_backup(fs, root_, word, data_folder)) {
         earlier = Earlier{newest->path, store::read_manifest(fs, newest->path).manifest};
     }
     // The caches, by their places in the profiles: the browser makes them anew.

@@ -21,10 +21,12 @@ bool is_read_only(store::FileSystem& fs, const fs::path& path) {
     return info && !store::lets_anyone_write(info->bits);
 }
 
-// Throws unless `backup` is a folder that holds files and can be copied onto `data_folder`.
+// Throws unless `backup` is a folder (never a link to one) that holds files and can be
+// copied onto `data_folder`.
 void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
                              const fs::path& data_folder) {
-    if (!is_folder(fs, backup)) {
+    const auto info = fs.status(backup, false);
+    if (!info || info->kind != store::EntryKind::folder) {
         throw store::Error(store::fault::BackupMissing{backup});
     }
     store::refuse_overlapping_copy(fs, backup, data_folder);
