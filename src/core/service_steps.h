@@ -35,10 +35,10 @@ struct Earlier {
     std::optional<store::Manifest> manifest;
 };
 
-// Throws unless copying `source` (less what will be linked to `link_from`, and less the
-// folders `leave_out` leaves out) fits into the free space of the disk that holds
-// `destination` (or the nearest folder above it that exists); throws store::Stopped once a
-// stop is asked for.
+// Throws unless copying `source` (the data its files hold, holes not counted; less what
+// will be linked to `link_from`, and less the folders `leave_out` leaves out) fits into the
+// free space of the disk that holds `destination` (or the nearest folder above it that
+// exists); throws store::Stopped once a stop is asked for.
 void require_room(store::FileSystem& fs, const std::filesystem::path& source,
                   const std::filesystem::path& destination, const Job& job,
                   const std::optional<Earlier>& link_from = std::nullopt,

@@ -375,7 +375,9 @@ TEST_F(BackupServiceTest, ThePruneAfterABackupGoesAroundTheDataFolderUnderAnothe
     }
     EXPECT_FALSE(service.find(mounted.filename()));
     QuietJob quiet;
-    const BackupRun run = service.run_backup({.keep = {.last = 1}}, quiet.job());
+    BackupRequest newest_only;
+    newest_only.keep.last = 1;
+    const BackupRun run = service.run_backup(newest_only, quiet.job());
     if (run.prune_failure) {
         try {
             std::rethrow_exception(run.prune_failure);

@@ -35,8 +35,8 @@ std::uintmax_t count_files(FileSystem& fs, const std::filesystem::path& folder, 
 
 // The bytes a copy of `src` with link_from `earlier` (whose files' records are
 // `earlier_records`, or null), leaving out the folders `leave_out` leaves out, writes: the
-// sizes of the files that do not stand unchanged in `earlier`. Throws Stopped once `stop`
-// is requested.
+// data (sizes less holes) of the files that do not stand unchanged in `earlier`. Throws Stopped
+// once `stop` is requested.
 std::uintmax_t size_to_copy(FileSystem& fs, const std::filesystem::path& src,
                             const std::filesystem::path& earlier,
                             const RecordedFiles* earlier_records, std::stop_token stop = {},

@@ -74,7 +74,7 @@ std::uintmax_t bytes_to_copy(FileSystem& fs, const Folder& from, const Entry& en
     if (!source || (earlier != nullptr && unchanged_as(fs, *source, entry, rel_path, *earlier))) {
         return 0;
     }
-    return source->size;
+    return source->allocated.value_or(source->size);
 }
 
 std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from, const Entry& entry,

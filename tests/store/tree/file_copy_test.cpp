@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -74,6 +75,69 @@ TEST(FileCopy, AFailedCallReportsTheFileUnlessTheFileSystemCannotKeepTimes) {
             EXPECT_TRUE(skipped.empty());
             EXPECT_EQ(test::read_file(dst / "Cookies"), "cookies");
             EXPECT_NE(test::file_times(dst / "Cookies").modify, test::odd_times(1).modify);
+        }
+    }
+}
+
+// A sparse file's copy holds its data where the source does and holes elsewhere: it takes
+// about the room the source takes, reads the same, and hashes as what it reads (its holes
+// as zeros). Where the system cannot tell the holes or keep them, the copy is whole and
+// still exact.
+TEST(FileCopy, ASparseFileKeepsItsHolesItsContentAndItsHash) {
+    constexpr std::uint64_t mib = 1024 * 1024;
+    struct Case {
+        const char* what;
+        bool hash;
+        std::optional<Call> unsupported;  // a call the file system says it cannot make
+        bool holes_kept;
+    };
+    const Case cases[] = {
+        {"copied inside the system", false, std::nullopt, true},
+        {"hashed on its way", true, std::nullopt, true},
+        {"the holes cannot be told", true, Call::data_ranges, false},
+        {"the copy keeps no holes", true, Call::set_size, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir temp;
+        // Data at the start, in the middle and at the very end; and a file whose end is a
+        // hole.
+        if (!test::write_sparse_file(temp / "src" / "Sparse", 16 * mib,
+                                     {{0, "head"}, {8 * mib, "middle"}, {16 * mib - 4, "tail"}}) ||
+            !test::write_sparse_file(temp / "src" / "Trailing", 8 * mib, {{mib, "only"}})) {
+            GTEST_SKIP() << "this file system keeps no holes";
+        }
+        test::Fault fault;
+        if (c.unsupported) {
+            fault = {.nth = 1,
+                     .kind = c.unsupported,
+                     .error = std::make_error_code(std::errc::function_not_supported),
+                     .onwards = true};
+        }
+        FaultFileSystem fs(native_file_system(), fault);
+        std::map<std::string, ContentHash> hashes;
+        CopyOptions options{.workers = 0, .hash = c.hash};
+        options.file_copied = [&](const PathText& rel_path, const FileOutcome& outcome) {
+            if (outcome.hash) {
+                hashes[fs::path(rel_path).string()] = *outcome.hash;
+            }
+        };
+        const auto skipped = copy_with_progress(
+            fs, temp / "src", temp / "dst", [](const CopyProgress&) {}, options);
+        EXPECT_TRUE(skipped.empty());
+        for (const char* name : {"Sparse", "Trailing"}) {
+            SCOPED_TRACE(name);
+            const std::string content = test::read_file(temp / "src" / name);
+            EXPECT_EQ(test::read_file(temp / "dst" / name), content);
+            if (c.hash) {
+                EXPECT_EQ(hashes[name], hash_of(content));
+            }
+            const std::uint64_t on_disk = test::bytes_on_disk(temp / "dst" / name);
+            if (c.holes_kept) {
+                EXPECT_LE(on_disk, test::bytes_on_disk(temp / "src" / name) + mib);
+            } else {
+                EXPECT_GE(on_disk, fs::file_size(temp / "dst" / name));
+            }
         }
     }
 }
