@@ -228,7 +228,9 @@ class BackupService {
     // to the newest backup, hashing what it copies, writes the manifest, takes the write
     // permission from the copy and names it as a backup once it is complete and on the
     // disk. Stoppable until then. A file at the top of the data folder with the manifest's
-    // name is left out, as skipped. Unless `options` asks for them, the browser's cache
+    // name is left out, as skipped; so is, where the backup folder takes names that differ
+    // only in case for one (asked of it once per backup, store::tells_case_apart), each such
+    // name but the first of its kind. Unless `options` asks for them, the browser's cache
     // folders (CacheFolders, with the profiles `Local State` lists) are left out: neither
     // copied nor counted for the room and the progress, and named in the manifest. Where
     // it ended the browser, it starts it again as it ran once the copy is done with the data

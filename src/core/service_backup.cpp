@@ -7,6 +7,7 @@
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
 #include "store/fault/stopped.h"
+#include "store/fs/case_names.h"
 #include "store/fs/small_file.h"
 #include "store/fs/whole_paths.h"
 #include "store/restore/data_folder_use.h"
@@ -196,6 +197,9 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
             {store::manifest_name(), std::make_error_code(std::errc::file_exists).message()});
     }
     store::CopyOptions options = job_copy(job);
+    // Asked of the backup folder itself, once per backup: on a file system that takes "Case"
+    // and "case" for one name, the second would overwrite the first in the copy.
+    options.case_blind = !store::tells_case_apart(fs, unfinished.folder());
     if (earlier) {
         options.link_from = earlier->path;
         options.link_records = earlier->manifest ? &*earlier->manifest : nullptr;

@@ -83,6 +83,11 @@ struct CopyOptions {
     bool source_required = false;
     // An entry at the top of `src` that is neither copied nor counted.
     std::optional<std::filesystem::path> leave_out{};
+    // Whether the destination's file system takes names that differ only in letter case
+    // for one (store/fs/case_names.h): then of such names in one folder of `src` (and at its
+    // top, leave_out among them) only the first by code points is copied; each other one is
+    // left out, with everything below it, as skipped (SkippedFile::case_twin).
+    bool case_blind = false;
     // Folders of `src` (real folders: a link to a folder is kept as a link whatever its
     // name) neither copied, made nor counted, with everything below them; each is told to
     // folder_left_out, on the calling thread, in walk order.

@@ -43,6 +43,10 @@ bool open_files_block_changes();
 // Windows).
 bool same_component(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// `name` in one case, as a file system that ignores case compares names: the same for every
+// name it takes for this one (store/fs/case_names.h).
+std::filesystem::path::string_type case_key(const std::filesystem::path& name);
+
 // Permission bits (FileInfo::bits) by this system's rules (store/fs/permission_bits.h).
 std::uint32_t without_write(std::uint32_t bits);
 std::uint32_t with_owner_write(std::uint32_t bits);
