@@ -391,6 +391,14 @@ TEST_F(BackupServiceTest, ThePruneAfterABackupGoesAroundTheDataFolderUnderAnothe
     }
     EXPECT_EQ(removed, (std::vector<std::string>{made[1], made[0]}));
     EXPECT_TRUE(fs::exists(mounted / "Local State"));
+    // Named by its path, as a row drawn before it was mounted would: still never deleted.
+    try {
+        service.delete_backup(service.backup_at(mounted), quiet.job());
+        ADD_FAILURE() << "the data folder was deleted";
+    } catch (const store::Error& error) {
+        EXPECT_TRUE(error.is<store::fault::BackupOverlapsData>()) << text::describe(error);
+    }
+    EXPECT_TRUE(fs::exists(mounted / "Local State"));
     if (linked) {
         EXPECT_TRUE(fs::is_symlink(root / "Chrome_2025-03-04_00-00-00"));
     }
