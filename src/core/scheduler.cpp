@@ -113,8 +113,7 @@ class SystemdScheduler : public Scheduler {
         if (!places_.systemctl.empty() && places_.manager_running && before.any()) {
             const auto disable = systemctl({"disable", "--now", timer_unit()});
             if (disable.exit_code != 0 && !no_manager_answers(disable.output)) {
-                require(disable,
-                        "systemctl --user disable --now " + timer_unit() + " failed");
+                require(disable, "systemctl --user disable --now " + timer_unit() + " failed");
             }
         }
         remove_file(timer_file());
@@ -168,7 +167,9 @@ class SystemdScheduler : public Scheduler {
     }
 
     std::string timer_unit() const { return timer_unit_of(*places_.browser); }
-    fs::path service_file() const { return places_.unit_folder / service_unit_of(*places_.browser); }
+    fs::path service_file() const {
+        return places_.unit_folder / service_unit_of(*places_.browser);
+    }
     fs::path timer_file() const { return places_.unit_folder / timer_unit(); }
 
     // The service and the timer as they stand. Any file there but the program's own refuses

@@ -348,6 +348,7 @@ TEST_F(BackupServiceTest, ABackupReplacedByALinkIsNeitherDeletedNorRestoredThrou
         return false;
     };
     EXPECT_TRUE(refused([&] { (void)service.restore(listed, quiet.job()); }));
+    EXPECT_TRUE(refused([&] { (void)service.restore_profile(listed, "Default", quiet.job()); }));
     EXPECT_TRUE(refused([&] { service.delete_backup(listed, quiet.job()); }));
     EXPECT_TRUE(fs::is_symlink(listed.path));
     EXPECT_EQ(exact_tree(elsewhere), before);

@@ -72,7 +72,4 @@ std::optional<Backup> newest_made_backup(FileSystem& fs, const std::filesystem::
                                          std::string_view word,
                                          const std::filesystem::path& data_folder = {});
 
-// One row of the list: name, " [", size text, "]". UTF-8.
-std::string list_entry(const std::filesystem::path& name, std::uintmax_t size_bytes);
-
 }  // namespace larkspan::store

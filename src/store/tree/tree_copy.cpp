@@ -127,10 +127,10 @@ std::uintmax_t size_to_copy(FileSystem& fs, const fs::path& src, const fs::path&
     return sizes.total;
 }
 
-bool has_any_file(FileSystem& fs, const fs::path& folder, const fs::path& leave_out) {
+bool has_any_file(FileSystem& fs, const fs::path& folder, const std::vector<fs::path>& leave_out) {
     class AnyFile final : public TreeVisitor {
       public:
-        explicit AnyFile(const fs::path& leave_out) : leave_out_(leave_out) {}
+        explicit AnyFile(const std::vector<fs::path>& leave_out) : leave_out_(leave_out) {}
         Next visit(const VisitedFolder& visited) override {
             const auto& entries = visited.listed->entries;
             for (std::size_t i = visited.first; i < visited.last; ++i) {
@@ -145,7 +145,7 @@ bool has_any_file(FileSystem& fs, const fs::path& folder, const fs::path& leave_
         std::atomic<bool> found = false;
 
       private:
-        const fs::path& leave_out_;
+        const std::vector<fs::path>& leave_out_;
     };
     AnyFile any(leave_out);
     walk_tree(fs, folder, any, {.threads = worker_count(fs)});
@@ -187,7 +187,7 @@ class CopyWalk final : public TreeVisitor {
         std::shared_ptr<const Folder> target = std::move(*opened);
         const auto& entries = folder.listed->entries;
         const auto left_out = [&](const Entry& entry) {
-            return options_.leave_out && is_top_entry(folder, entry, *options_.leave_out);
+            return is_top_entry(folder, entry, options_.leave_out);
         };
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Entry& entry = entries[i];
@@ -280,17 +280,19 @@ class CopyWalk final : public TreeVisitor {
         struct Named {
             PathText key;
             const fs::path* name;
-            std::size_t index;  // in entries; entries.size() for the top's left-out name
+            std::size_t index;  // in entries; entries.size() for a left-out name of the top
         };
         std::vector<Named> named;
-        named.reserve(entries.size() + 1);
+        named.reserve(entries.size() + options_.leave_out.size());
         const bool top = folder.rel_path.empty();
-        if (top && options_.leave_out) {
-            named.push_back({case_key(*options_.leave_out), &*options_.leave_out, entries.size()});
+        if (top) {
+            for (const fs::path& name : options_.leave_out) {
+                named.push_back({case_key(name), &name, entries.size()});
+            }
         }
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Entry& entry = entries[i];
-            if (top && options_.leave_out && entry.name == *options_.leave_out) {
+            if (is_top_entry(folder, entry, options_.leave_out)) {
                 continue;  // the same name: left out as it is
             }
             if (entry.kind == EntryKind::folder && options_.leave_out_folder &&
@@ -299,7 +301,7 @@ class CopyWalk final : public TreeVisitor {
             }
             named.push_back({case_key(entry.name), &entry.name, i});
         }
-        // The left-out name first among those alike: the copy's own file takes it.
+        // A left-out name first among those alike: the copy's own file takes it.
         std::sort(named.begin(), named.end(), [&](const Named& a, const Named& b) {
             if (a.key != b.key) {
                 return a.key < b.key;
@@ -391,8 +393,8 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
     CopyProgress progress;
     progress.files_total =
         count_files(fs, src, workers == 0 ? 1 : worker_count(fs), options.leave_out_folder);
-    if (options.leave_out) {
-        const fs::path left_out = src / *options.leave_out;
+    for (const fs::path& name : options.leave_out) {
+        const fs::path left_out = src / name;
         if (const auto info = fs.status(left_out, false)) {
             progress.files_total -= std::min(
                 progress.files_total,
