@@ -104,6 +104,9 @@ TEST_F(OddFilesTest, NamesThatDifferOnlyInCaseAreLeftOutAndSaidWhereTheBackupFol
     };
     write_file(data / "Default" / "Case", "upper");
     write_file(data / "Default" / "case", "lower");
+    if (read_file(data / "Default" / "Case") != "upper") {
+        GTEST_SKIP() << "this file system takes them for one name itself";
+    }
     write_file(data / "Default" / "Sub" / "a", "in Sub");
     write_file(data / "Default" / "sub" / "b", "in sub");
     write_file(data / "Default" / "Mixed", "a file");
@@ -111,9 +114,6 @@ TEST_F(OddFilesTest, NamesThatDifferOnlyInCaseAreLeftOutAndSaidWhereTheBackupFol
     write_file(data / "Default" / fs::path(u8"\u00c9t\u00e9"), "capital");
     write_file(data / "Default" / fs::path(u8"\u00e9t\u00e9"), "small");
     write_file(data / ".Larkspan-Manifest", "a file of the profile");
-    if (read_file(data / "Default" / "Case") != "upper") {
-        GTEST_SKIP() << "this file system takes them for one name itself";
-    }
 
     CaseBlindFileSystem blind(store::native_file_system(), root);
     const BackupResult made = service_over(data, root, blind).back_up(quiet.job());
