@@ -77,12 +77,12 @@ bool BackupService::cut_off_restore_left() const noexcept {
 
 std::vector<store::Backup> BackupService::list() const {
     check_root();
-    return store::list_backups(*fs_, root_, places_.browser->backup_word);
+    return store::list_backups(*fs_, root_, places_.browser->backup_word, places_.data_folder);
 }
 
 std::optional<store::Backup> BackupService::find(const fs::path& name) const {
     check_root();
-    return store::find_backup(*fs_, root_, name, places_.browser->backup_word);
+    return store::find_backup(*fs_, root_, name, places_.browser->backup_word, places_.data_folder);
 }
 
 store::Backup BackupService::named(const fs::path& name) const {
@@ -101,7 +101,8 @@ store::Backup BackupService::latest() const {
 }
 
 std::optional<store::Backup> BackupService::newest_made() const {
-    return store::newest_made_backup(*fs_, root_, places_.browser->backup_word);
+    return store::newest_made_backup(*fs_, root_, places_.browser->backup_word,
+                                     places_.data_folder);
 }
 
 store::Backup BackupService::backup_at(const fs::path& path) const {
@@ -119,6 +120,11 @@ std::vector<std::uintmax_t> BackupService::unique_bytes(
 }
 
 void BackupService::check_deletable(const store::Backup& backup) const {
+    // What stands under its name now: a link put there since it was listed is no backup.
+    if (const auto info = fs_->status(backup.path, false);
+        info && info->kind != store::EntryKind::folder) {
+        throw store::Error(store::fault::BackupMissing{backup.path});
+    }
     if (store::folders_overlap(*fs_, backup.path, places_.data_folder)) {
         // Through a link, or a backup root around the data folder: never the live data.
         throw store::Error(store::fault::BackupOverlapsData{backup.path});
@@ -134,13 +140,14 @@ void BackupService::delete_backup(const store::Backup& backup, const Job&) const
     // backup, rather than one losing its files as it reads them.
     const store::ReadersHeldOff held(*fs_, backup.path);
     store::FiguresOnDeletion figures(*fs_, root_, places_.browser->backup_word, backup.path);
-    store::delete_backup(*fs_, backup.path);  // a link to a folder goes as a link
+    store::delete_backup(*fs_, backup.path);
     figures.deleted();
 }
 
 PrunePlan BackupService::plan_prune(const KeepRules& rules, const fs::path& just_made) const {
     check_root();
-    return larkspan::plan_prune(*fs_, root_, places_.browser->backup_word, rules, just_made);
+    return larkspan::plan_prune(*fs_, root_, places_.browser->backup_word, places_.data_folder,
+                                rules, just_made);
 }
 
 PruneResult BackupService::prune(

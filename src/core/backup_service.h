@@ -250,8 +250,9 @@ class BackupService {
 
     // The backups.
 
-    // Every backup under the root, newest first (store::list_backups), once the root passes
-    // check_root. Throws when it cannot be used or listed.
+    // Every backup under the root, newest first (store::list_backups: never a link, the data
+    // folder or a folder that holds it), once the root passes check_root. Throws when it
+    // cannot be used or listed.
     std::vector<store::Backup> list() const;
     // The backup of that name, if the root holds one; the same, or store::Error
     // (Fault::no_such_backup); the newest, or store::Error (Fault::no_backups).
@@ -288,23 +289,25 @@ class BackupService {
     // hashing what it copies, writes the manifest, takes the write
     // permission from the copy and names it as a backup once it is complete and on the
     // disk, with the summary of what it holds (contents) read from the copy beside the
-    // manifest (Fault::backup_not_confirmed where the disk does not confirm that name: the
+    // manifest (fault::BackupNotConfirmed where the disk does not confirm that name: the
     // backup stays, and no later backup links to it). Stoppable until then. A file at the
     // top of the data folder with the name of the manifest or the summary is left out, as
-    // skipped. Unless `options` asks for them, the browser's cache folders (CacheFolders,
+    // skipped; so is, where the backup folder takes names that differ only in case for one
+    // (asked of it once per backup, store::tells_case_apart), each such name but the first
+    // of its kind. Unless `options` asks for them, the browser's cache folders (CacheFolders,
     // with the profiles `Local State` lists) are left out: neither copied nor counted for
     // the room and the progress, and named in the manifest. Where it ended the browser, it
     // starts it again as it ran once the copy is done with the data folder, whether the
     // backup succeeded or not, unless the job says otherwise.
     BackupResult back_up(const Job& job, const BackupOptions& options = {}) const;
-    // Puts `backup` in place of the data folder: refuses a backup that is gone, empty or
-    // overlaps the data folder, checks the room, claims the restore (waiting while backups
-    // in other programs read the data folder), ends the browser, copies the backup beside
-    // the data folder and swaps the copy in once it is complete and on the disk; every file
-    // must be copied, or nothing is changed (a linked folder comes back as the link it
-    // was). A backup with a manifest is checked against it while it is copied, each file
-    // given back the bits and time the manifest recorded: a file damaged, missing or
-    // unreadable, or one the manifest does not have, refuses the swap (store::Error,
+    // Puts `backup` in place of the data folder: refuses a backup that is gone (or a link
+    // now), empty or overlaps the data folder, checks the room, claims the restore (waiting
+    // while backups in other programs read the data folder), ends the browser, copies the
+    // backup beside the data folder and swaps the copy in once it is complete and on the
+    // disk; every file must be copied, or nothing is changed (a linked folder comes back as
+    // the link it was). A backup with a manifest is checked against it while it is copied,
+    // each file given back the bits and time the manifest recorded: a file damaged, missing
+    // or unreadable, or one the manifest does not have, refuses the swap (store::Error,
     // Fault::files_damaged). One whose manifest cannot be trusted is restored unchecked
     // only when `ask` says yes; without `ask` it is refused (Fault::manifest_damaged).
     // Stoppable until the swap. Cache folders the backup left out stay absent: the browser
@@ -317,9 +320,11 @@ class BackupService {
     // rest), or an empty path.
     std::filesystem::path remove_set_aside(store::SetAsideDataFolder& previous,
                                            std::stop_token stop = {}) const;
-    // Throws store::Error (Fault::backup_overlaps_data) when `backup` is, holds or lies
-    // inside the data folder, whatever names lead there; (Fault::backup_being_read) while a
-    // restore or a verify, in this program or another, reads it.
+    // Throws store::Error (Fault::backup_missing) when no real folder stands under its name
+    // (a link put there since it was listed is no backup); (Fault::backup_overlaps_data) when
+    // `backup` is, holds or lies inside the data folder, whatever names lead there;
+    // (Fault::backup_being_read) while a restore or a verify, in this program or another,
+    // reads it.
     void check_deletable(const store::Backup& backup) const;
     // Deletes `backup`: out of every list first, then removed. Refuses what
     // check_deletable refuses; no restore or verify starts on it meanwhile.

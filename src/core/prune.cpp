@@ -10,9 +10,10 @@ namespace larkspan {
 namespace fs = std::filesystem;
 
 PrunePlan plan_prune(store::FileSystem& fs, const fs::path& backup_root, std::string_view word,
-                     const KeepRules& rules, const fs::path& just_made) {
+                     const fs::path& data_folder, const KeepRules& rules,
+                     const fs::path& just_made) {
     PrunePlan plan;
-    plan.backups = store::list_backups(fs, backup_root, word);
+    plan.backups = store::list_backups(fs, backup_root, word, data_folder);
     std::vector<PolicyBackup> seen;
     for (const auto& backup : plan.backups) {
         PolicyBackup& policy = seen.emplace_back();

@@ -18,8 +18,8 @@ struct PrunePlan {
     std::vector<KeepDecision> decisions;  // one per backup
 };
 
-// What `rules` keep of the backups of `word` under `backup_root`, by when each was made and
-// the local
+// What `rules` keep of the backups of `word` under `backup_root` (as store::list_backups
+// lists them beside `data_folder`), by when each was made and the local
 // days of those moments. One a restore reads from now is kept; so is every one the program
 // did not make (any that does not carry its manifest, also one named like its backups or
 // made before manifests), the newest it made, and `just_made` (where given): the backup the
@@ -27,8 +27,8 @@ struct PrunePlan {
 // records no moment and its name may lie in the future.
 // Throws std::filesystem::filesystem_error when the root cannot be listed.
 PrunePlan plan_prune(store::FileSystem& fs, const std::filesystem::path& backup_root,
-                     std::string_view word, const KeepRules& rules,
-                     const std::filesystem::path& just_made = {});
+                     std::string_view word, const std::filesystem::path& data_folder,
+                     const KeepRules& rules, const std::filesystem::path& just_made = {});
 
 struct PruneResult {
     std::vector<store::Backup> removed;

@@ -13,6 +13,7 @@
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
 #include "store/fault/stopped.h"
+#include "store/fs/case_names.h"
 #include "store/fs/small_file.h"
 #include "store/fs/whole_paths.h"
 #include "store/restore/data_folder_use.h"
@@ -54,9 +55,11 @@ CacheFolders cache_folders(store::FileSystem& fs, const fs::path& data_folder) {
 // The newest backup of `word` under `root` to link to, once checked where a check is due;
 // says in `result` why there is none where the newest was found unfit.
 std::optional<Earlier> link_source(store::FileSystem& fs, const fs::path& root,
-                                   std::string_view word, const Job& job, BackupResult& result) {
+                                   std::string_view word, const fs::path& data_folder,
+                                   const Job& job, BackupResult& result) {
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    const store::LinkSource source = store::link_source(fs, root, word, now, link_check_interval);
+    const store::LinkSource source =
+        store::link_source(fs, root, word, now, link_check_interval, data_folder);
     if (!source.newest) {
         return std::nullopt;
     }
@@ -221,7 +224,7 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
     // Files unchanged since the newest backup become links to it: only the rest is
     // copied, and only that needs room. Its manifest says what its files were; one that
     // cannot be trusted counts as none.
-    const std::optional<Earlier> earlier = link_source(fs, root_, word, job, result);
+    const std::optional<Earlier> earlier = link_source(fs, root_, word, data_folder, job, result);
     // The caches, by their places in the profiles: the browser makes them anew.
     const CacheFolders caches = cache_folders(fs, data_folder);
     store::FolderFilter leave_out;
@@ -248,6 +251,9 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
         }
     }
     store::CopyOptions options = job_copy(job);
+    // Asked of the backup folder itself, once per backup: on a file system that takes "Case"
+    // and "case" for one name, the second would overwrite the first in the copy.
+    options.case_blind = !store::tells_case_apart(fs, unfinished.folder());
     if (earlier) {
         options.link_from = earlier->path;
         options.link_records = earlier->manifest ? &*earlier->manifest : nullptr;

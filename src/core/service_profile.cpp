@@ -81,7 +81,7 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen,
     const fs::path& data_folder = places_.data_folder;
     require_placed(places_);
     // Refused before the browser is ended, when it could only fail.
-    if (!is_folder(fs, backup)) {
+    if (!is_real_folder(fs, backup)) {
         throw store::Error(store::fault::BackupMissing{backup});
     }
     store::refuse_overlapping_copy(fs, backup, data_folder);

@@ -17,10 +17,11 @@ using namespace service_steps;
 
 namespace {
 
-// Throws unless `backup` is a folder that holds files and can be copied onto `data_folder`.
+// Throws unless `backup` is a folder (never a link to one) that holds files and can be
+// copied onto `data_folder`.
 void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
                              const fs::path& data_folder) {
-    if (!is_folder(fs, backup)) {
+    if (!is_real_folder(fs, backup)) {
         throw store::Error(store::fault::BackupMissing{backup});
     }
     store::refuse_overlapping_copy(fs, backup, data_folder);

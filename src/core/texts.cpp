@@ -366,8 +366,16 @@ std::string linked_folders(std::size_t count) {
 }
 
 std::string skipped_line(const store::SkippedFile& file) {
-    return display_path(file.path, 120) + ": " +
-           (file.kept_link() ? "a link to " + display_path(*file.link_target, 120) : file.reason);
+    std::string line = display_path(file.path, 120) + ": ";
+    if (file.kept_link()) {
+        return line + "a link to " + display_path(*file.link_target, 120);
+    }
+    if (file.case_twin) {
+        return line + "its name differs only in letter case from " +
+               display_path(*file.case_twin, 120) +
+               ", which is backed up: the backup folder's file system takes the two for one name";
+    }
+    return line + file.reason;
 }
 
 std::string skipped_lines(const std::vector<store::SkippedFile>& skipped, bool count_rest) {

@@ -7,6 +7,7 @@
 #include "store/fs/native_file_system.h"
 #include "store/restore/restore_journal.h"
 #include "store/text/path_text.h"
+#include "support/case_blind_file_system.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/file_times.h"
@@ -41,7 +42,7 @@ class CommandsTest : public ::testing::Test {
             arguments, console, test::machine_of(places, others, settings_file),
             test::maker_of(browser),
             [this](const BrowserKind&) { return std::make_unique<test::FakeScheduler>(scheduler); },
-            store::native_file_system());
+            *file_system);
     }
 
     // A backup with `content` in its Local State, under the saved root.
@@ -61,7 +62,26 @@ class CommandsTest : public ::testing::Test {
     fs::path settings_file;
     std::shared_ptr<test::FakeScheduler::State> scheduler =
         std::make_shared<test::FakeScheduler::State>();
+    store::FileSystem* file_system = &store::native_file_system();
 };
+
+// A backup folder whose file system takes "Bookmarks" and "bookmarks" for one name: the
+// backup is complete with a skip, exit 4, the one left out named with why.
+TEST_F(CommandsTest, ABackupIntoACaseBlindFolderSaysWhatItLeftOutAndExitsWithSkips) {
+    test::write_file(data / "Default" / "bookmarks", "another");
+    if (test::read_file(data / "Default" / "Bookmarks") != "bookmarks") {
+        GTEST_SKIP() << "this file system takes them for one name itself";
+    }
+    test::CaseBlindFileSystem blind(store::native_file_system(), saved_root);
+    file_system = &blind;
+    ASSERT_EQ(run({"backup"}), 4) << console.err_text;
+    EXPECT_NE(console.err_text.find("Backup complete, 1 file skipped"), std::string::npos)
+        << console.err_text;
+    EXPECT_NE(console.err_text.find(store::utf8(fs::path("Default") / "bookmarks") +
+                                    ": its name differs only in letter case from Bookmarks"),
+              std::string::npos)
+        << console.err_text;
+}
 
 TEST_F(CommandsTest, BackupPrintsTheNewBackupsNameAndEndsTheBrowser) {
     ASSERT_EQ(run({"backup"}), 0) << console.err_text;

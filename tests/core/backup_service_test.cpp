@@ -15,6 +15,7 @@
 #include "support/fault_file_system.h"
 #include "support/made_backup.h"
 #include "support/quiet_job.h"
+#include "support/second_names.h"
 #include "support/sweep_trees.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
@@ -358,6 +359,87 @@ TEST_F(BackupServiceTest, TwoPrunesAtOnceRemoveEachBackupOnceAndNeitherFails) {
     EXPECT_EQ(names_of(result), std::vector<std::string>{names[1]});
     EXPECT_EQ(names_of(*other), std::vector<std::string>{names[0]});
     EXPECT_EQ(names_in(root), std::vector<std::string>{names[2]}) << "no leftover either";
+}
+
+// A backup that became a link since it was listed (a row still shows it): neither deleted
+// nor restored through, the folder it leads to left as it was.
+TEST_F(BackupServiceTest, ABackupReplacedByALinkIsNeitherDeletedNorRestoredThrough) {
+    const fs::path root = temp / "Backups";
+    const fs::path elsewhere = temp / "elsewhere";
+    make_sweep_profile(elsewhere, "kept");
+    const Tree before = exact_tree(elsewhere);
+    const BackupService service(places(), store::native_file_system(), root);
+    QuietJob quiet;
+    const store::Backup listed = service.back_up(quiet.job()).backup;
+    clear(listed.path);
+    if (!try_create_directory_link(elsewhere, listed.path)) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    const auto refused = [](const auto& operation) {
+        try {
+            operation();
+        } catch (const store::Error& error) {
+            return error.is<store::fault::BackupMissing>();
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused([&] { (void)service.restore(listed, quiet.job()); }));
+    EXPECT_TRUE(refused([&] { (void)service.restore_profile(listed, "Default", quiet.job()); }));
+    EXPECT_TRUE(refused([&] { service.delete_backup(listed, quiet.job()); }));
+    EXPECT_TRUE(fs::is_symlink(listed.path));
+    EXPECT_EQ(exact_tree(elsewhere), before);
+    EXPECT_EQ(read_file(data_folder / "Default" / "Cookies"), "cookies");
+}
+
+// The data folder mounted a second time in the backup folder, under a backup's name, and a
+// link there to the data folder: neither is a backup, so a backup's prune goes around them
+// rather than failing on the live data, and neither can be chosen for a restore.
+TEST_F(BackupServiceTest, ThePruneAfterABackupGoesAroundTheDataFolderUnderAnotherName) {
+    const fs::path root = temp / "Backups";
+    std::vector<std::string> made;
+    for (int day = 1; day <= 2; ++day) {
+        made.push_back(back_up_at(data_folder, root,
+                                  std::chrono::sys_days{std::chrono::year{2025} / 3 / day}));
+    }
+    const fs::path mounted = root / "Chrome_2025-03-03_00-00-00";
+    write_file(mounted / "Local State", "state");
+    const bool linked = try_create_directory_link(data_folder, root / "Chrome_2025-03-04_00-00-00");
+    SecondNames disk(store::native_file_system(), {{mounted, data_folder}});
+    const BackupService service(places(), disk, root);
+    for (const auto& backup : service.list()) {
+        EXPECT_NE(backup.path, mounted);
+        EXPECT_NE(backup.name, "Chrome_2025-03-04_00-00-00");
+    }
+    EXPECT_FALSE(service.find(mounted.filename()));
+    QuietJob quiet;
+    BackupRequest newest_only;
+    newest_only.keep.last = 1;
+    const BackupRun run = service.run_backup(newest_only, quiet.job());
+    if (run.prune_failure) {
+        try {
+            std::rethrow_exception(run.prune_failure);
+        } catch (...) {
+            ADD_FAILURE() << "the prune failed: " << text::describe_current_failure();
+        }
+    }
+    std::vector<std::string> removed;
+    for (const auto& backup : run.pruned.removed) {
+        removed.push_back(backup.name.string());
+    }
+    EXPECT_EQ(removed, (std::vector<std::string>{made[1], made[0]}));
+    EXPECT_TRUE(fs::exists(mounted / "Local State"));
+    // Named by its path, as a row drawn before it was mounted would: still never deleted.
+    try {
+        service.delete_backup(service.backup_at(mounted), quiet.job());
+        ADD_FAILURE() << "the data folder was deleted";
+    } catch (const store::Error& error) {
+        EXPECT_TRUE(error.is<store::fault::BackupOverlapsData>()) << text::describe(error);
+    }
+    EXPECT_TRUE(fs::exists(mounted / "Local State"));
+    if (linked) {
+        EXPECT_TRUE(fs::is_symlink(root / "Chrome_2025-03-04_00-00-00"));
+    }
+    EXPECT_EQ(read_file(data_folder / "Default" / "Cookies"), "cookies");
 }
 
 TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {

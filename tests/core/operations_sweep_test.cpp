@@ -99,6 +99,7 @@ TEST_F(OperationsSweep, Backup) {
             test::clear(temp / "Local");
             test::clear(root);
             test::make_sweep_profile(profile, "live");
+            test::add_sparse_file(profile);
             fs::create_directories(root);
             if (c.incremental) {
                 run(store::native_file_system(), [&](const BackupService& service, const Job& job) {
@@ -185,6 +186,7 @@ TEST_F(OperationsSweep, Restore) {
             test::clear(temp / "Local");
             test::clear(root);
             test::make_sweep_profile(profile, "new");
+            test::add_sparse_file(profile);
             // The caches a backup left out stay out; a folder put there by hand holds them.
             restored = c.made ? test::without_caches(exact_tree(profile)) : exact_tree(profile);
             if (c.made) {
@@ -195,6 +197,7 @@ TEST_F(OperationsSweep, Restore) {
                 });
             } else {
                 test::make_sweep_profile(backup, "new");
+                test::add_sparse_file(backup);
             }
             test::clear(profile);
             test::make_sweep_profile(profile, "old");

@@ -7,11 +7,12 @@ namespace larkspan::store {
 namespace fs = std::filesystem;
 
 LinkSource link_source(FileSystem& fs, const fs::path& backup_root, std::string_view word,
-                       std::chrono::sys_seconds now, std::chrono::seconds interval) {
+                       std::chrono::sys_seconds now, std::chrono::seconds interval,
+                       const fs::path& data_folder) {
     LinkSource source;
     std::vector<Backup> made;
     try {
-        for (auto& backup : list_backups(fs, backup_root, word)) {
+        for (auto& backup : list_backups(fs, backup_root, word, data_folder)) {
             if (backup.made_by_program()) {
                 made.push_back(std::move(backup));
             }

@@ -39,9 +39,11 @@ struct LinkSource {
 
 // The backup of `word` under `backup_root` a backup made at `now` links to, and how, with
 // checks due after `interval`. A record from later than `now` (a clock put back) vouches for
-// nothing. Never throws: a root that cannot be listed has no backup to link to.
+// nothing. Never throws: a root that cannot be listed has no backup to link to. What is
+// (or holds) `data_folder` is no backup (list_backups).
 LinkSource link_source(FileSystem& fs, const std::filesystem::path& backup_root,
                        std::string_view word, std::chrono::sys_seconds now,
-                       std::chrono::seconds interval);
+                       std::chrono::seconds interval,
+                       const std::filesystem::path& data_folder = {});
 
 }  // namespace larkspan::store
