@@ -21,7 +21,7 @@ PACKAGE_CHECK_PACKAGES := desktop-file-utils appstream lintian
 TEST_LOCALE := de_DE.UTF-8
 
 .PHONY: all deps build run test test-asan test-tsan windows test-windows package check-package \
-	windows-package bench format clean
+	windows-package bench bench-large format clean
 
 all: build
 
@@ -81,7 +81,7 @@ windows-package: windows
 	cd build-windows-release && cpack -G ZIP
 
 # Warm cache, cold cache (as root: drop_caches), the window's longest pause, and the
-# program against rsync, restic and borg on a profile and on a large one.
+# program against rsync, restic and borg on a profile (bench-large: on a large one).
 bench: build
 	@scripts/install-packages rsync restic borgbackup
 	$(BUILD_DIR)/bench/tree_bench --rounds 9
@@ -92,6 +92,11 @@ bench: build
 	$(BUILD_DIR)/bench/list_bench --rounds 5
 	$(BUILD_DIR)/bench/front_end_bench $(BUILD_DIR)/src/qt/larkspan --rounds 7
 	$(BUILD_DIR)/bench/peer_bench $(BUILD_DIR)/src/qt/larkspan --rounds 5
+
+# The program against rsync, restic and borg on a profile of 200,000 files (some 5 GB and
+# half an hour): backup, repeat, restore and list times and peak memory.
+bench-large: build
+	@scripts/install-packages rsync restic borgbackup
 	$(BUILD_DIR)/bench/peer_bench $(BUILD_DIR)/src/qt/larkspan --rounds 3 --files 200000 \
 		--backups 10
 
