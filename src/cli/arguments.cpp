@@ -82,6 +82,7 @@ const OptionRule option_rules[] = {
     {"--keep-weekly", Takes::value, keeping, "a number"},
     {"--keep-monthly", Takes::value, keeping, "a number"},
     {"--keep-yearly", Takes::value, keeping, "a number"},
+    {"--keep-free", Takes::value, keeping, "a size, such as 20GB"},
 };
 
 std::string_view long_name(std::string_view option) {
@@ -140,6 +141,8 @@ void apply(Invocation& invocation, std::string_view name, const std::string& val
         invocation.scheduled = true;
     } else if (name == "--dry-run") {
         invocation.dry_run = true;
+    } else if (name == keep_free_option) {
+        invocation.keep.free = parse_size(name, value);
     } else {
         set_keep_option(invocation.keep, name, value);
     }

@@ -34,7 +34,10 @@ constexpr const char* keep_options =
     "                     one made last. Only backups with the program's manifest are\n"
     "                     removed, never the newest, a folder put there by hand (even\n"
     "                     one named like a backup), or one a restore or a verify\n"
-    "                     reads from. With no rule, nothing is removed.\n";
+    "                     reads from. With no rule, nothing is removed.\n"
+    "  --keep-free SIZE   then, while the disk of the backup folder has less than SIZE\n"
+    "                     free (such as 20GB or 1.5TB), remove the oldest backups the\n"
+    "                     program made, even those a rule above keeps; never the newest\n";
 
 constexpr const char* general_options =
     "  -q, --quiet        print only errors and warnings\n"

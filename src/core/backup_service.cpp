@@ -142,11 +142,7 @@ PruneResult BackupService::prune(
     const std::function<void(const store::Backup&)>& removed_one) const {
     PruneResult result;
     result.free_before = store::free_space(*fs_, root_);
-    for (std::size_t i = 0; i < plan.backups.size(); ++i) {
-        const store::Backup& backup = plan.backups[i];
-        if (plan.decisions[i].keep()) {
-            continue;
-        }
+    const auto remove = [&](const store::Backup& backup) {
         if (job.stop.token().stop_requested()) {
             throw store::Stopped();
         }
@@ -157,13 +153,28 @@ PruneResult BackupService::prune(
             // removes it, or has: not there, so not this prune's to count.
             if (error.is<store::fault::BackupBeingRead>() ||
                 error.is<store::fault::BackupMissing>()) {
-                continue;
+                return;
             }
             throw;
         }
         result.removed.push_back(backup);
         if (removed_one) {
             removed_one(backup);
+        }
+    };
+    for (std::size_t i = 0; i < plan.backups.size(); ++i) {
+        if (!plan.decisions[i].keep() && !plan.decisions[i].for_space) {
+            remove(plan.backups[i]);
+        }
+    }
+    // Then what the space rule takes, oldest first, each only while the disk still lacks
+    // the space: the plan's reckoning of what each frees is checked against the disk.
+    for (std::size_t i = plan.backups.size(); i-- > 0;) {
+        if (plan.decisions[i].for_space) {
+            if (store::free_space(*fs_, root_) >= plan.keep_free) {
+                break;
+            }
+            remove(plan.backups[i]);
         }
     }
     result.free_after = store::free_space(*fs_, root_);

@@ -114,7 +114,17 @@ BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, cons
     const Job backup_job{job.progress, job.stop,
                          request.if_browser_closed ? static_cast<Browser&>(leave) : job.browser,
                          job.reopen_browser};
-    run.made = back_up(backup_job, request.options);
+    try {
+        run.made = back_up(backup_job, request.options);
+    } catch (const store::Error& error) {
+        const auto* space = error.as<store::fault::NotEnoughSpace>();
+        if (space == nullptr || request.keep.free == 0) {
+            throw;
+        }
+        store::fault::NotEnoughSpace named = *space;
+        named.keep_free = request.keep.free;
+        throw store::Error(named);
+    }
     record.backup = store::utf8(run.made.backup.name);
     record.files_skipped = run.made.skipped.size();
     if (!request.keep.any()) {

@@ -139,6 +139,20 @@ TEST_F(AutomaticTest, PruneKeepsByTheRulesAndRemovesOnlyWhatTheProgramMade) {
               "remove  Chrome_2024-12-30_10-00-00\n");
     EXPECT_EQ(test::names_in(root).size(), 6u) << "a dry run removes nothing";
 
+    // No disk here has that much free: the space rule takes all but the newest it made.
+    ASSERT_EQ(run({"prune", "--dry-run", "--keep-daily", "2", "--keep-free", "1000TB"}), 0)
+        << console.err_text;
+    EXPECT_EQ(console.out_text,
+              "keep    notes  (not made by the program)\n"
+              "keep    Chrome_2025-01-01_20-00-00  (daily, newest backup)\n"
+              "remove  Chrome_2025-01-01_08-00-00\n"
+              "remove  Chrome_2024-12-31_18-00-00  (for free space)\n"
+              "remove  Chrome_2024-12-31_09-00-00\n"
+              "remove  Chrome_2024-12-30_10-00-00\n");
+    EXPECT_EQ(run({"prune", "--keep-free", "20"}), 2) << "a size needs its unit";
+    EXPECT_NE(console.err_text.find("--keep-free: \"20\" is not a size"), std::string::npos)
+        << console.err_text;
+
     ASSERT_EQ(run({"prune", "--keep-daily", "2"}), 0) << console.err_text;
     EXPECT_EQ(console.out_text,
               "Removed Chrome_2025-01-01_08-00-00\nRemoved Chrome_2024-12-31_09-00-00\n"
