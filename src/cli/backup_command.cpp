@@ -22,10 +22,19 @@ int backup_command(const Invocation& invocation, CommandContext& context,
         },
         [&](const std::string& why) {
             context.console.err("Could not write the log of automatic runs: " + why + "\n");
-        }};
+        },
+        {}};
     BackupRun run;
     try {
-        run = service.run_backup(request, job_of(context, display), events);
+        if (invocation.scheduled && context.notifier) {
+            const std::unique_ptr<platform::Notifier> notifier = context.notifier();
+            ScheduledRun scheduled =
+                service.run_scheduled(request, job_of(context, display), *notifier, events);
+            run = scheduled.asked_backup ? std::move(*scheduled.asked_backup)
+                                         : std::move(scheduled.run);
+        } else {
+            run = service.run_backup(request, job_of(context, display), events);
+        }
     } catch (...) {
         return report_failure(context, text::backup_job, invocation.quiet, &display);
     }

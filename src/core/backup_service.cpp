@@ -1,5 +1,6 @@
 #include "core/backup_service.h"
 
+#include "core/due_notice.h"
 #include "core/texts.h"
 #include "store/backup/backup_check.h"
 #include "store/backup/backup_copy.h"
@@ -269,6 +270,21 @@ std::optional<StartupWarning> BackupService::take_startup_warning(
         } catch (...) {
             // Then the next start warns again: better twice than never.
         }
+        return warning;
+    }
+    if (places_.notice_record.empty()) {
+        return std::nullopt;
+    }
+    NoticeRecord record = load_notice_record(*fs_, places_.notice_record);
+    if (!record.unshown) {
+        return std::nullopt;
+    }
+    warning = unshown_warning(*places_.browser, record.unshown_why, places_.run_log);
+    record.unshown.reset();
+    record.unshown_why.clear();
+    try {
+        save_notice_record(*fs_, places_.notice_record, record);
+    } catch (...) {
     }
     return warning;
 }

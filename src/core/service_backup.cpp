@@ -80,6 +80,9 @@ BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job
             logged(store::RunOutcome::not_due);
             break;
         case BackupRun::Outcome::browser_open:
+            if (events.browser_open) {
+                record.message = events.browser_open();
+            }
             logged(store::RunOutcome::browser_open);
             break;
         case BackupRun::Outcome::backed_up:
