@@ -9,8 +9,11 @@ namespace larkspan::cli {
 int backup_command(const Invocation& invocation, CommandContext& context,
                    const BackupService& service) {
     ProgressDisplay display(context.console, service.browser(), invocation.quiet);
-    const BackupRequest request{invocation.if_browser_closed, invocation.if_older_than,
-                                invocation.keep, invocation.scheduled,
+    const BackupRequest request{invocation.if_browser_closed,
+                                invocation.if_older_than,
+                                invocation.keep,
+                                invocation.scheduled,
+                                invocation.at_log_out,
                                 BackupOptions{invocation.with_caches}};
     std::vector<std::string> removed;
     const BackupEvents events{
@@ -39,6 +42,11 @@ int backup_command(const Invocation& invocation, CommandContext& context,
         return report_failure(context, text::backup_job, invocation.quiet, &display);
     }
     switch (run.outcome) {
+        case BackupRun::Outcome::turned_off:
+            if (!invocation.quiet) {
+                context.console.err("No backup taken: automatic backups are off.\n");
+            }
+            return exit_code::done;
         case BackupRun::Outcome::not_due:
             if (!invocation.quiet) {
                 context.console.err(not_due_note(store::utf8(run.newest->name), run.age,

@@ -246,8 +246,21 @@ BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
 
 ScheduleStatus BackupService::turn_off_schedule(Scheduler& scheduler) const {
     ScheduleStatus off{schedule(), std::nullopt};
-    scheduler.remove();
+    // Forgotten first: the backup at log-out, which removing it starts, then takes none.
+    // Where removing fails, they are remembered again, as they still run.
     forget_schedule(*fs_, places_.schedule_file);
+    try {
+        scheduler.remove();
+    } catch (...) {
+        if (off.record) {
+            try {
+                save_schedule(*fs_, places_.schedule_file, *off.record);
+            } catch (...) {
+                // The failure to remove is what the user needs to hear.
+            }
+        }
+        throw;
+    }
     try {
         off.running = scheduler.installed();
     } catch (const ScheduleError&) {

@@ -64,6 +64,9 @@ struct BackupRequest {
     KeepRules keep;
     // A run the system's scheduler started: its outcome goes into the log of automatic runs.
     bool scheduled = false;
+    // The run as the user's session ends: none is taken once automatic backups are no longer
+    // remembered as on (turning them off stops it), and the user is asked nothing.
+    bool at_log_out = false;
     BackupOptions options = {};
 };
 
@@ -72,6 +75,7 @@ struct BackupRun {
         backed_up,     // `made` is the new backup
         not_due,       // the newest backup (`newest`, `age` old) is young enough
         browser_open,  // nothing done: the browser runs
+        turned_off,    // at log-out, with automatic backups off: nothing done, nothing logged
     };
     Outcome outcome = Outcome::backed_up;
     BackupResult made;
@@ -310,7 +314,8 @@ class BackupService {
     // line in the user's crontab is the user's to remove), where the system can tell.
     ScheduleStatus turn_off_schedule(Scheduler& scheduler) const;
     // A run the system's scheduler started: run_backup as `request` asks. Where it finds the
-    // browser open and a backup due (backup_asked_for, by the schedule as remembered), it
+    // browser open and a backup due (backup_asked_for, by the schedule as remembered), but
+    // for the run at log-out, it
     // asks the user through `notifier` and notes the answer in its line of the log; at "Back
     // up now" it backs up at once, ending the browser gently and starting it again as it
     // ran, whatever job.reopen_browser says. Where it fails (not stopped), it tells the

@@ -76,6 +76,8 @@ BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job
         throw;
     }
     switch (run.outcome) {
+        case BackupRun::Outcome::turned_off:
+            break;
         case BackupRun::Outcome::not_due:
             logged(store::RunOutcome::not_due);
             break;
@@ -98,6 +100,10 @@ BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, cons
                                               const BackupEvents& events,
                                               store::RunRecord& record) const {
     BackupRun run;
+    if (request.at_log_out && !schedule()) {
+        run.outcome = BackupRun::Outcome::turned_off;
+        return run;
+    }
     if (request.if_older_than) {
         const auto newest = newest_made();
         const auto now = Clock::now();

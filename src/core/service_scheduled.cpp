@@ -36,7 +36,7 @@ ScheduledRun BackupService::run_scheduled(const BackupRequest& request, const Jo
     BackupEvents asking = events;
     asking.browser_open = [&]() -> std::string {
         const std::optional<ScheduleRecord> schedule = this->schedule();
-        if (!schedule) {
+        if (!schedule || request.at_log_out) {
             return {};  // a run by hand, or one left over once they were turned off
         }
         const std::optional<store::Backup> newest = newest_made();

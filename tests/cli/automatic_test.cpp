@@ -337,6 +337,36 @@ TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) 
     EXPECT_FALSE(scheduler->installed);
 }
 
+// The run at log-out backs up while automatic backups are on; turning them off forgets them
+// before the scheduler stops that unit, whose run then takes none; a scheduler that refuses
+// leaves them remembered, as they still run.
+TEST_F(AutomaticTest, TheRunAtLogOutTakesNoneOnceAutomaticBackupsAreOff) {
+    const Names at_log_out = {"backup", "--scheduled", "--at-log-out", "--if-browser-closed"};
+    EXPECT_EQ(run(at_log_out), 0);
+    EXPECT_EQ(console.err_text, "No backup taken: automatic backups are off.\n");
+    EXPECT_TRUE(test::names_in(root).empty());
+    EXPECT_TRUE(store::read_runs(store::native_file_system(), places.run_log, 9).empty())
+        << "no line in the log either";
+
+    ASSERT_EQ(run({"schedule", "daily"}), 0) << console.err_text;
+    EXPECT_EQ(run(at_log_out), 0) << console.err_text;
+    EXPECT_EQ(test::names_in(root).size(), 1u);
+
+    bool remembered_when_stopped = true;
+    scheduler->removing = [&] {
+        remembered_when_stopped = fs::exists(places.schedule_file);
+        throw ScheduleError("systemctl refused");
+    };
+    EXPECT_EQ(run({"schedule", "off"}), 1);
+    EXPECT_FALSE(remembered_when_stopped);
+    EXPECT_TRUE(load_schedule(store::native_file_system(), places.schedule_file))
+        << "still on, so still remembered";
+    scheduler->removing = {};
+    ASSERT_EQ(run({"schedule", "off"}), 0);
+    EXPECT_FALSE(load_schedule(store::native_file_system(), places.schedule_file));
+    EXPECT_EQ(run({"backup", "--at-log-out"}), 2) << "a run the system starts only";
+}
+
 TEST_F(AutomaticTest, ScheduleSaysOnlyWhatIsTrue) {
     // On only while the system runs them: the timer disabled or removed by hand is off.
     ASSERT_EQ(run({"schedule", "daily", "--keep-last", "2"}), 0) << console.err_text;
