@@ -91,6 +91,7 @@ bench: build
 	$(BUILD_DIR)/bench/tree_bench --rounds 5 --cold
 	$(BUILD_DIR)/bench/cache_bench --rounds 5
 	$(BUILD_DIR)/bench/manifest_bench --rounds 5
+	$(BUILD_DIR)/bench/summary_bench --rounds 5
 	$(BUILD_DIR)/bench/list_bench --rounds 5
 	$(BUILD_DIR)/bench/front_end_bench $(BUILD_DIR)/src/qt/larkspan --rounds 7
 	$(BUILD_DIR)/bench/peer_bench $(BUILD_DIR)/src/qt/larkspan --rounds 5

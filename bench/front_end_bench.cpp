@@ -40,6 +40,7 @@ class NoView final : public larkspan::View {
     void show_title(const std::string&) override {}
     void show_browsers(const std::vector<std::string>&, std::size_t) override {}
     void show_settings(bool, bool) override {}
+    void show_backup_contents(const std::string&) override {}
     void close_window() override {}
     void job_started() override {}
     void job_ended(bool) override {}
@@ -53,6 +54,13 @@ class NoDialogs final : public larkspan::Dialogs {
     void show_warning(const std::string&, const std::string&) override {}
     bool ask_yes_no(const std::string&, const std::string&) override { return false; }
     std::optional<fs::path> pick_folder(const std::string&, const fs::path&) override {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> choose(const std::string&, const std::string&,
+                                      const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
+    std::optional<fs::path> pick_save_file(const std::string&, const fs::path&) override {
         return std::nullopt;
     }
 };

@@ -40,6 +40,13 @@ class Silent final : public larkspan::Dialogs, public larkspan::Shell {
     void show_warning(const std::string&, const std::string&) override {}
     bool ask_yes_no(const std::string&, const std::string&) override { return false; }
     std::optional<fs::path> pick_folder(const std::string&, const fs::path&) override { return {}; }
+    std::optional<std::size_t> choose(const std::string&, const std::string&,
+                                      const std::vector<std::string>&) override {
+        return {};
+    }
+    std::optional<fs::path> pick_save_file(const std::string&, const fs::path&) override {
+        return {};
+    }
     std::unique_ptr<larkspan::Browser> browser(const larkspan::FoundBrowser&) override {
         class None final : public larkspan::Browser {
           public:

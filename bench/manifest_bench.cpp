@@ -181,7 +181,7 @@ int main(int argc, char* argv[]) {
     const fs::path restored = dir / "restored";
     store::CopyOptions unchecked;
     unchecked.flush = true;
-    unchecked.leave_out = store::manifest_name();
+    unchecked.leave_out = {store::manifest_name()};
     // As a restore does, the manifest read and held against its own hash within the time.
     const auto checked_restore = [&] {
         const auto read = store::read_manifest(disk(), hashed).manifest;

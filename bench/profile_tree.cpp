@@ -153,4 +153,100 @@ TreeShape build_tree(const fs::path& root, double scale, ProfileShape profile) {
     return shape;
 }
 
+namespace {
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// An extension's entry in the preferences, as the browser keeps it: its manifest and its
+// granted permissions take most of the room.
+std::string extension_entry(int i, std::size_t padding) {
+    std::string permissions;
+    for (int p = 0; p < 12; ++p) {
+        permissions += (p ? "," : "") + quoted("https://site" + std::to_string(p) + ".example/*");
+    }
+    return quoted("extension" + std::to_string(i)) +
+           ":{\"location\":1,\"state\":1,\"from_webstore\":true,\"install_time\":" +
+           quoted("13300000000000000") +
+           ",\"manifest\":{\"name\":" + quoted("Extension " + std::to_string(i)) +
+           ",\"version\":\"1.2.3\",\"description\":" + quoted(std::string(padding, 'd')) +
+           "},\"granted_permissions\":{\"explicit_host\":[" + permissions + "]}}";
+}
+
+void write_text(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string bookmarks_text(int links) {
+    std::string bar;
+    for (int folder = 0; folder < links / 50; ++folder) {
+        std::string children;
+        for (int link = 0; link < 50; ++link) {
+            const int n = folder * 50 + link;
+            children +=
+                std::string(link ? "," : "") +
+                "{\"date_added\":\"13300000000000000\",\"guid\":\"00000000-0000-4000-8000-" +
+                std::to_string(100000000000 + n) + "\",\"id\":\"" + std::to_string(n + 10) +
+                "\",\"name\":\"A page worth keeping, number " + std::to_string(n) +
+                "\",\"type\":\"url\",\"url\":\"https://www.example.com/articles/" +
+                std::to_string(n) + "/a-title-of-some-length?ref=bookmark\"}";
+        }
+        bar += std::string(folder ? "," : "") + "{\"children\":[" + children +
+               "],\"date_added\":\"13300000000000000\",\"date_modified\":\"13300000000000000\"," +
+               "\"id\":\"" + std::to_string(1000000 + folder) + "\",\"name\":\"Folder " +
+               std::to_string(folder) + "\",\"type\":\"folder\"}";
+    }
+    const std::string empty_root =
+        "\"children\":[],\"date_added\":\"13300000000000000\","
+        "\"date_modified\":\"0\",\"type\":\"folder\"";
+    return "{\"checksum\":\"0\",\"roots\":{\"bookmark_bar\":{\"children\":[" + bar +
+           "],\"date_added\":\"13300000000000000\",\"date_modified\":\"0\",\"id\":\"1\","
+           "\"name\":\"Bookmarks "
+           "bar\",\"type\":\"folder\"},\"other\":{\"id\":\"2\",\"name\":\"Other "
+           "bookmarks\"," +
+           empty_root + "},\"synced\":{\"id\":\"3\",\"name\":\"Mobile bookmarks\"," + empty_root +
+           "}},\"version\":1}";
+}
+
+}  // namespace
+
+std::uintmax_t write_browser_files(const fs::path& root, int profiles) {
+    std::uintmax_t bytes = 0;
+    const auto write = [&](const fs::path& file, const std::string& text) {
+        write_text(file, text);
+        bytes += text.size();
+    };
+    std::string cache;
+    std::string order;
+    for (int p = 0; p < profiles; ++p) {
+        const std::string folder = p == 0 ? "Default" : "Profile " + std::to_string(p);
+        cache += std::string(p ? "," : "") + quoted(folder) +
+                 ":{\"name\":" + quoted("Person " + std::to_string(p)) +
+                 ",\"user_name\":" + quoted("person" + std::to_string(p) + "@example.com") + "}";
+        order += std::string(p ? "," : "") + quoted(folder);
+        std::string extensions;
+        for (int i = 0; i < 60; ++i) {
+            extensions += (i ? "," : "") + extension_entry(i, 5000);
+        }
+        write(root / folder / "Preferences",
+              "{\"extensions\":{\"settings\":{" + extensions +
+                  "}},\"profile\":{\"exit_type\":\"Normal\",\"name\":" +
+                  quoted("Person " + std::to_string(p)) + "}}");
+        std::string secure;
+        for (int i = 0; i < 60; ++i) {
+            secure += (i ? "," : "") + extension_entry(i, 800);
+        }
+        write(root / folder / "Secure Preferences",
+              "{\"extensions\":{\"settings\":{" + secure + "}}}");
+        write(root / folder / "Bookmarks", bookmarks_text(5000));
+    }
+    write(root / "Local State", "{\"os_crypt\":{\"encrypted_key\":\"RFBBUEkBAAAA" +
+                                    std::string(300, 'k') + "\"},\"profile\":{\"info_cache\":{" +
+                                    cache + "},\"profiles_order\":[" + order + "]}}");
+    write(root / "Last Version", "156.0.8078.159");
+    return bytes;
+}
+
 }  // namespace larkspan::bench

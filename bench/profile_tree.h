@@ -38,4 +38,11 @@ void write_bytes(const std::filesystem::path& file, std::size_t size, std::mt199
 TreeShape build_tree(const std::filesystem::path& root, double scale,
                      ProfileShape profile = ProfileShape::mixed);
 
+// The browser's own files a backup's summary reads, as a heavily used browser has them, into
+// the tree at `root`: Local State listing `profiles` profiles ("Default", "Profile 1", ...),
+// and in each a Preferences of about 400 KB (60 extensions with their settings), a Secure
+// Preferences of about 100 KB and a Bookmarks file of 5,000 links in nested folders
+// (about 1.5 MB). Returns the bytes written.
+std::uintmax_t write_browser_files(const std::filesystem::path& root, int profiles);
+
 }  // namespace larkspan::bench

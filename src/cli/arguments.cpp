@@ -18,7 +18,7 @@ struct CommandName {
     Command command;
     std::string_view name;
 };
-constexpr std::array<CommandName, 8> commands{{
+constexpr std::array<CommandName, 10> commands{{
     {Command::backup, "backup"},
     {Command::list, "list"},
     {Command::restore, "restore"},
@@ -26,6 +26,8 @@ constexpr std::array<CommandName, 8> commands{{
     {Command::prune, "prune"},
     {Command::schedule, "schedule"},
     {Command::verify, "verify"},
+    {Command::show, "show"},
+    {Command::bookmarks, "bookmarks"},
     {Command::browsers, "browsers"},
 }};
 
@@ -52,9 +54,9 @@ struct OptionRule {
 constexpr std::initializer_list<Command> keeping = {Command::backup, Command::prune,
                                                     Command::schedule};
 // A schedule carries no backup folder.
-constexpr std::initializer_list<Command> in_a_backup_folder = {Command::backup,  Command::list,
-                                                               Command::restore, Command::remove,
-                                                               Command::prune,   Command::verify};
+constexpr std::initializer_list<Command> in_a_backup_folder = {
+    Command::backup, Command::list,   Command::restore, Command::remove,
+    Command::prune,  Command::verify, Command::show,    Command::bookmarks};
 // A schedule is of a browser's own data folder.
 constexpr std::initializer_list<Command> of_a_data_folder = in_a_backup_folder;
 constexpr std::initializer_list<Command> ending_the_browser = {Command::backup, Command::restore};
@@ -70,8 +72,15 @@ const OptionRule option_rules[] = {
     {"--yes", Takes::nothing, {}},
     {"--help", Takes::nothing, {}},
     {"--version", Takes::nothing, {}},
-    {"--json", Takes::nothing, {Command::list, Command::browsers}},
-    {"--latest", Takes::nothing, {Command::restore}},
+    {"--json",
+     Takes::nothing,
+     {Command::list, Command::show, Command::bookmarks, Command::browsers}},
+    {"--latest", Takes::nothing, {Command::restore, Command::show}},
+    {"--profile",
+     Takes::value,
+     {Command::restore, Command::bookmarks},
+     "a profile's folder, such as \"Profile 1\""},
+    {"--html", Takes::value, {Command::bookmarks}, "a file"},
     {"--all", Takes::nothing, {Command::verify}},
     {"--if-browser-closed", Takes::nothing, {Command::backup}},
     {"--if-older-than", Takes::value, {Command::backup}, "a duration, such as 20h, 1d or 7d"},
@@ -130,6 +139,10 @@ void apply(Invocation& invocation, std::string_view name, const std::string& val
         invocation.yes = true;
     } else if (name == "--json") {
         invocation.json = true;
+    } else if (name == "--profile") {
+        invocation.profile = value;
+    } else if (name == "--html") {
+        invocation.html = platform::path_from_argument(value);
     } else if (name == "--latest") {
         invocation.latest = true;
     } else if (name == "--all") {
@@ -151,21 +164,60 @@ void apply(Invocation& invocation, std::string_view name, const std::string& val
     }
 }
 
-// The operands a command takes: restore, delete and verify a backup's name, schedule a
-// word.
+// `bookmarks NAME --html FILE`, or `bookmarks diff OLDER [NEWER]`: the first operand "diff"
+// is the comparison, unless --html asks for the bookmarks of a backup of that name.
+std::optional<UsageError> take_bookmarks_operands(Invocation& invocation,
+                                                  const std::vector<std::string>& operands) {
+    const Command command = Command::bookmarks;
+    if (!operands.empty() && operands[0] == "diff" && !invocation.html) {
+        if (operands.size() < 2) {
+            return error("name the older backup to compare: bookmarks diff OLDER [NEWER]", command);
+        }
+        if (operands.size() > 3) {
+            return error("two backups at most: unexpected '" + operands[3] + "'", command);
+        }
+        invocation.diff = true;
+        invocation.name = platform::path_from_argument(operands[1]);
+        if (operands.size() == 3) {
+            invocation.newer = platform::path_from_argument(operands[2]);
+        }
+        return std::nullopt;
+    }
+    if (operands.empty()) {
+        return error("name the backup whose bookmarks to export, or give diff", command);
+    }
+    if (operands.size() > 1) {
+        return error("one backup at a time: unexpected '" + operands[1] + "'", command);
+    }
+    if (!invocation.html) {
+        return error("say where to write the bookmarks: --html FILE", command);
+    }
+    if (invocation.json) {
+        return error("--json goes with bookmarks diff", command);
+    }
+    invocation.name = platform::path_from_argument(operands.front());
+    return std::nullopt;
+}
+
+// The operands a command takes: restore, delete, verify and show a backup's name, bookmarks
+// one or two, schedule a word.
 std::optional<UsageError> take_operands(Invocation& invocation, Command command,
                                         const std::vector<std::string>& operands) {
     switch (command) {
+        case Command::bookmarks:
+            return take_bookmarks_operands(invocation, operands);
         case Command::restore:
         case Command::remove:
+        case Command::show:
             if (operands.size() > 1) {
                 return error("one backup at a time: unexpected '" + operands[1] + "'", command);
             }
             if (operands.empty() && !invocation.latest) {
-                return error(command == Command::restore
-                                 ? "name the backup to restore, or give --latest"
-                                 : "name the backup to delete",
-                             command);
+                return error(
+                    command == Command::restore ? "name the backup to restore, or give --latest"
+                    : command == Command::show  ? "name the backup to show, or give --latest"
+                                                : "name the backup to delete",
+                    command);
             }
             if (!operands.empty() && invocation.latest) {
                 return error("give a backup's name or --latest, not both", command);

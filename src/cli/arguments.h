@@ -23,6 +23,8 @@ enum class Command {
     prune,
     schedule,
     verify,
+    show,
+    bookmarks,
     browsers
 };
 
@@ -32,8 +34,8 @@ struct Invocation {
     std::optional<Command> help_for;
     bool quiet = false;                                // only errors
     bool yes = false;                                  // no question
-    bool json = false;                                 // list, browsers: as JSON
-    bool latest = false;                               // restore: the newest backup
+    bool json = false;                                 // list, show, bookmarks diff, browsers
+    bool latest = false;                               // restore, show: the newest backup
     bool all = false;                                  // verify: every backup
     std::optional<std::filesystem::path> backup_root;  // for this run only
     // The browser whose backups the command works on, by its id; nothing: the window's
@@ -43,7 +45,16 @@ struct Invocation {
     std::optional<std::filesystem::path> data_folder;
     bool with_caches = false;                   // backup: the caches too
     bool no_reopen = false;                     // backup, restore: leave an ended browser closed
-    std::optional<std::filesystem::path> name;  // restore, delete, verify: the backup
+    std::optional<std::filesystem::path> name;  // restore, delete, verify, show, bookmarks: the
+                                                // backup (for a diff, the older one)
+    // restore, bookmarks: one profile folder ("Profile 1") of the backup.
+    std::optional<std::string> profile;
+    // bookmarks: the file to write the bookmarks HTML to.
+    std::optional<std::filesystem::path> html;
+    // bookmarks diff: the bookmarks changed since `name`, up to `newer` (nothing: the data
+    // folder today).
+    bool diff = false;
+    std::optional<std::filesystem::path> newer;
     // backup: take none, end nothing, when the browser runs.
     bool if_browser_closed = false;
     // backup: take none while the newest backup the program made is younger than this.

@@ -2,7 +2,6 @@
 
 #include "cli/command_support.h"
 #include "core/backup_age.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -18,7 +17,7 @@ int backup_command(const Invocation& invocation, CommandContext& context,
     std::vector<std::string> removed;
     const BackupEvents events{
         [&](const store::Backup& backup) {
-            removed.push_back(store::utf8(backup.name));
+            removed.push_back(text::utf8(backup.name));
             if (!invocation.quiet) {
                 context.console.err(removed_line(removed.back()) + "\n");
             }
@@ -49,9 +48,9 @@ int backup_command(const Invocation& invocation, CommandContext& context,
             return exit_code::done;
         case BackupRun::Outcome::not_due:
             if (!invocation.quiet) {
-                context.console.err(not_due_note(store::utf8(run.newest->name), run.age,
-                                                 *invocation.if_older_than) +
-                                    "\n");
+                context.console.err(
+                    not_due_note(text::utf8(run.newest->name), run.age, *invocation.if_older_than) +
+                    "\n");
             }
             return exit_code::done;
         case BackupRun::Outcome::browser_open:
@@ -62,7 +61,7 @@ int backup_command(const Invocation& invocation, CommandContext& context,
     }
     display.clear();
     const BackupResult& made = run.made;
-    context.console.out(store::utf8(made.backup.name) + "\n");
+    context.console.out(text::utf8(made.backup.name) + "\n");
     if (!invocation.quiet || !made.skipped.empty()) {
         context.console.err(text::backup_complete_status(made.skipped, made.left_out.size()) +
                             "\n");

@@ -2,7 +2,6 @@
 
 #include "cli/command_support.h"
 #include "core/browser_files/browser_json.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -15,13 +14,13 @@ int browsers_command(const Invocation& invocation, MachineContext& context) {
         const bool running = context.browser(found)->running();
         list.push_back({{"id", found.browser->id},
                         {"name", found.browser->name},
-                        {"data_folder", store::utf8(found.data_folder)},
-                        {"backup_folder", store::utf8(service.backup_root())},
+                        {"data_folder", text::utf8(found.data_folder)},
+                        {"backup_folder", text::utf8(service.backup_root())},
                         {"running", running}});
         text += std::string(found.browser->id) + "  " + std::string(found.browser->name) +
                 (running ? " (running)" : "") +
-                "\n  data folder: " + store::utf8(found.data_folder) +
-                "\n  backups:     " + store::utf8(service.backup_root()) + "\n";
+                "\n  data folder: " + text::utf8(found.data_folder) +
+                "\n  backups:     " + text::utf8(service.backup_root()) + "\n";
     }
     if (invocation.json) {
         context.console.out(browser_files::json_text(list, 2) + "\n");

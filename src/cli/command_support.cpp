@@ -54,7 +54,9 @@ int exit_code_of_failure(const CommandContext& context) {
     } catch (const store::Stopped&) {
         return context.interrupted_exit_code;
     } catch (const store::Error& error) {
-        return error.is<store::fault::NoSuchBackup>() ? exit_code::usage : exit_code::failed;
+        return error.is<store::fault::NoSuchBackup>() || error.is<store::fault::NoSuchProfile>()
+                   ? exit_code::usage
+                   : exit_code::failed;
     } catch (...) {
         return exit_code::failed;
     }
@@ -158,6 +160,10 @@ int run_command(const Invocation& invocation, CommandContext& context) {
             return schedule_command(invocation, context, service);
         case Command::verify:
             return verify_command(invocation, context, service);
+        case Command::show:
+            return show_command(invocation, context, service);
+        case Command::bookmarks:
+            return bookmarks_command(invocation, context, service);
         case Command::help:
         case Command::version:
         case Command::browsers:  // of every browser: run before one is chosen

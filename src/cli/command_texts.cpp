@@ -1,10 +1,9 @@
 #include "cli/command_texts.h"
 
+#include <algorithm>
+
 #include "core/backup_age.h"
 #include "core/texts.h"
-#include "store/text/number_text.h"
-#include "store/text/path_text.h"
-#include "store/text/size_text.h"
 
 namespace larkspan::cli {
 
@@ -35,7 +34,7 @@ std::string prune_summary(std::size_t removed, std::uintmax_t free_before,
                           std::uintmax_t free_after) {
     const std::uintmax_t freed = free_after > free_before ? free_after - free_before : 0;
     return "Removed " + std::to_string(removed) + (removed == 1 ? " backup; " : " backups; ") +
-           store::format_size(freed) + " freed.";
+           text::format_size(freed) + " freed.";
 }
 
 std::string not_due_note(const std::string& newest_name, std::chrono::seconds age,
@@ -141,7 +140,7 @@ std::string schedule_status_text(const ScheduleStatus& status) {
 
 std::string last_run_text(const std::vector<store::RunRecord>& runs) {
     return runs.empty() ? "No automatic run yet."
-                        : "Last automatic run: " + store::run_text(runs.back());
+                        : "Last automatic run: " + text::run_text(runs.back());
 }
 
 std::string results_not_written(const std::error_code& error) {
@@ -199,7 +198,7 @@ std::string verify_report(const fs::path& backup, const VerifyResult& result) {
     }
     std::vector<std::string> parts;
     if (listed > 0) {
-        parts.push_back(store::group_thousands(listed) + " of " + text::files(result.files) +
+        parts.push_back(text::group_thousands(listed) + " of " + text::files(result.files) +
                         (listed == 1 ? " does" : " do") + " not match");
     }
     if (unexpected > 0) {
@@ -207,13 +206,84 @@ std::string verify_report(const fs::path& backup, const VerifyResult& result) {
                         " not in its manifest");
     }
     if (unreadable > 0) {
-        parts.push_back(store::group_thousands(unreadable) + " could not be read");
+        parts.push_back(text::group_thousands(unreadable) + " could not be read");
     }
     std::string text = name;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         text += (i == 0 ? "" : i + 1 == parts.size() ? ", and " : ", ") + parts[i];
     }
     return text + "\n" + lines;
+}
+
+std::string show_text(const store::Backup& backup, const BackupContents& contents,
+                      const BrowserKind& browser) {
+    const browser_files::BackupSummary& summary = contents.summary;
+    std::string out = text::backup_and_time(backup) + "\n";
+    if (summary.profiles.empty()) {
+        out += "No profiles found.\n";
+    } else {
+        std::size_t folder_width = 0;
+        std::size_t label_width = 0;
+        for (const auto& profile : summary.profiles) {
+            folder_width = std::max(folder_width, profile.folder.size());
+            label_width = std::max(label_width, text::profile_label(profile).size());
+        }
+        out += summary.profiles.size() == 1
+                   ? "1 profile:\n"
+                   : std::to_string(summary.profiles.size()) + " profiles:\n";
+        for (const auto& profile : summary.profiles) {
+            const std::string label = text::profile_label(profile);
+            out += "  " + profile.folder + std::string(folder_width - profile.folder.size(), ' ') +
+                   "  " + label + std::string(label_width - label.size(), ' ') + "  " +
+                   text::profile_counts(profile) + "\n";
+        }
+    }
+    if (const std::string line = text::browser_line(summary, browser); !line.empty()) {
+        out += line + "\n";
+    }
+    out += text::key_line(contents.key_matches) + "\n";
+    if (!contents.recorded) {
+        out += "(This backup keeps no summary of its own: read from its files now.)\n";
+    }
+    return out;
+}
+
+std::string bookmark_diff_text(const std::string& profile, const std::string& older,
+                               const std::string& newer, const browser_files::BookmarkDiff& diff) {
+    std::string out = "Bookmarks of " + profile + ", " + older + " -> " + newer + ":\n";
+    if (diff.empty()) {
+        return out + "No bookmark was added, removed or moved.\n";
+    }
+    const auto link = [](const browser_files::BookmarkChange& change) {
+        return (change.title.empty() ? std::string("(no title)") : change.title) + " <" +
+               change.url + ">";
+    };
+    for (const auto& change : diff.added) {
+        out += "added    " + change.folder + "  " + link(change) + "\n";
+    }
+    for (const auto& change : diff.removed) {
+        out += "removed  " + change.folder + "  " + link(change) + "\n";
+    }
+    for (const auto& change : diff.moved) {
+        out +=
+            "moved    " + change.from_folder + " -> " + change.folder + "  " + link(change) + "\n";
+    }
+    return out + std::to_string(diff.added.size()) + " added, " +
+           std::to_string(diff.removed.size()) + " removed, " + std::to_string(diff.moved.size()) +
+           " moved.\n";
+}
+
+std::string restore_profile_question(const store::Backup& backup, const std::string& profile,
+                                     const fs::path& data_folder, const BrowserKind& browser,
+                                     std::optional<bool> key_matches) {
+    std::string question =
+        "Restore the profile folder \"" + profile + "\" of " + text::backup_and_time(backup) +
+        " in place of the one in " + text::data_folder_words(&browser) + " " +
+        text::display_path(data_folder) + "? Every other profile stays as it is.";
+    if (key_matches == false) {
+        question += std::string("\n") + text::key_warning;
+    }
+    return question;
 }
 
 }  // namespace larkspan::cli

@@ -77,4 +77,23 @@ std::string results_not_written(const std::error_code& error);
 // "  damaged     Default/History".
 std::string verify_report(const std::filesystem::path& backup, const VerifyResult& result);
 
+// What `larkspan show` prints of a backup: its name and time, each profile on a line
+// ("  Profile 1  Work (ada@example.com)  12 bookmarks, 3 extensions"), the browser's line and
+// whether the passwords will open here; and that its summary was read from its files now,
+// where it kept none.
+std::string show_text(const store::Backup& backup, const BackupContents& contents,
+                      const BrowserKind& browser);
+
+// What `larkspan bookmarks diff` prints: a line for each change ("added    Bookmarks bar/Work
+// Title <url>", "moved    Other bookmarks -> Bookmarks bar  Title <url>"), then the count;
+// or that nothing changed.
+std::string bookmark_diff_text(const std::string& profile, const std::string& older,
+                               const std::string& newer, const browser_files::BookmarkDiff& diff);
+
+// The question before restoring one profile of a backup, and the warning where its key is
+// another.
+std::string restore_profile_question(const store::Backup& backup, const std::string& profile,
+                                     const std::filesystem::path& data_folder,
+                                     const BrowserKind& browser, std::optional<bool> key_matches);
+
 }  // namespace larkspan::cli

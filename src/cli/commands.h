@@ -79,6 +79,10 @@ int schedule_command(const Invocation& invocation, CommandContext& context,
                      const BackupService& service);
 int verify_command(const Invocation& invocation, CommandContext& context,
                    const BackupService& service);
+int show_command(const Invocation& invocation, CommandContext& context,
+                 const BackupService& service);
+int bookmarks_command(const Invocation& invocation, CommandContext& context,
+                      const BackupService& service);
 // Of every browser here, before one is chosen.
 int browsers_command(const Invocation& invocation, MachineContext& context);
 

@@ -41,7 +41,7 @@ constexpr const char* keep_options =
 
 constexpr const char* general_options =
     "  -q, --quiet        print only errors and warnings\n"
-    "  -y, --yes          do not ask before restoring or deleting\n"
+    "  -y, --yes          do not ask before restoring, deleting or replacing a file\n"
     "  -h, --help         show help\n";
 
 constexpr const char* browser_options =
@@ -83,6 +83,14 @@ std::string help_text(std::optional<Command> command) {
                "  schedule            turn automatic backups on or off, or say how they stand\n"
                "  verify [NAME|--all] check the newest backup (or NAME, or all) against its\n"
                "                      manifest\n"
+               "  show NAME           what the backup NAME holds: its profiles, their bookmarks\n"
+               "                      and extensions, and whether its passwords open here\n"
+               "  restore NAME --profile FOLDER\n"
+               "                      put one profile of the backup back, the others as they are\n"
+               "  bookmarks NAME --html FILE\n"
+               "                      the bookmarks of a backup, to import into the browser\n"
+               "  bookmarks diff OLDER [NEWER]\n"
+               "                      the bookmarks added, removed and moved since a backup\n"
                "  browsers [--json]   list the browsers found here, with their places\n"
                "\n" +
                common_options() +
@@ -157,9 +165,18 @@ std::string help_text(std::optional<Command> command) {
                    "damaged, missing or unreadable file leaves the data folder as it was. A\n"
                    "backup whose manifest is damaged is restored unchecked only when you say so\n"
                    "on a terminal (--yes does not answer that question).\n"
+                   "With --profile FOLDER (such as \"Default\" or \"Profile 1\"; larkspan show\n"
+                   "lists them) only that profile folder is put back, copied beside the one in\n"
+                   "the data folder and swapped in the same way; every other profile stays as it\n"
+                   "is. A profile the data folder no longer has is added, and listed in its\n"
+                   "Local State from the backup's. When the backup's password key is not the data\n"
+                   "folder's (another account or machine), the question says that its saved\n"
+                   "passwords and cookies will not open.\n"
                    "\n" +
                    common_options() + "  --latest           restore the newest backup\n" +
-                   "  --no-reopen        leave the browser closed afterwards\n\n" + exit_codes();
+                   "  --profile FOLDER   restore that profile folder alone\n"
+                   "  --no-reopen        leave the browser closed afterwards\n\n" +
+                   exit_codes();
         case Command::remove:
             return "Usage: larkspan delete NAME [OPTIONS]\n"
                    "\n"
@@ -211,6 +228,45 @@ std::string help_text(std::optional<Command> command) {
                    "matches restores your data.\n"
                    "\n" +
                    common_options() + "  --all              check every backup\n\n" + exit_codes();
+        case Command::show:
+            return "Usage: larkspan show NAME [--json] [OPTIONS]\n"
+                   "       larkspan show --latest [--json] [OPTIONS]\n"
+                   "\n"
+                   "Says what the backup NAME holds, from the summary it recorded when it was\n"
+                   "made (a backup made before backups kept one is read now): each profile's\n"
+                   "folder, the name and account the browser shows, its bookmarks and\n"
+                   "extensions; the browser's version and whether it last closed cleanly; and\n"
+                   "whether the backup's password key is the data folder's today, so that its\n"
+                   "saved passwords and cookies will open here after a restore. With --json: an\n"
+                   "object with \"name\", \"profiles\" (objects with \"folder\", \"name\",\n"
+                   "\"account\", \"bookmarks\", \"extensions\"), \"clean_exit\",\n"
+                   "\"browser_version\" and \"key_matches\" (true, false, or null where either\n"
+                   "side has no key); null for each fact the files could not tell.\n"
+                   "\n" +
+                   common_options() + "  --latest           the newest backup\n" +
+                   "  --json             print JSON\n\n" + exit_codes();
+        case Command::bookmarks:
+            return "Usage: larkspan bookmarks NAME --html FILE [--profile FOLDER] [OPTIONS]\n"
+                   "       larkspan bookmarks diff OLDER [NEWER] [--profile FOLDER] [--json]\n"
+                   "\n"
+                   "Writes the bookmarks of a profile of the backup NAME into FILE as a bookmarks\n"
+                   "HTML file, the form every browser imports: the browser's Import bookmarks\n"
+                   "adds them, in a folder of their own, and removes nothing, so a folder deleted\n"
+                   "since comes back without touching today's bookmarks. An existing FILE is\n"
+                   "replaced only when you say so: asked on a terminal, or with --yes.\n"
+                   "\n"
+                   "With diff: the bookmarks added, removed and moved from the backup OLDER to\n"
+                   "the backup NEWER, or to the data folder today, each with its folder path.\n"
+                   "Without --profile: the profile \"Default\", or the first the browser lists.\n"
+                   "\n" +
+                   common_options() +
+                   "  --html FILE        the file to write\n"
+                   "  --profile FOLDER   the profile folder, such as \"Profile 1\"\n"
+                   "  --json             (diff) print JSON: \"profile\", \"older\", \"newer\"\n"
+                   "                     (null for the data folder), and \"added\", \"removed\",\n"
+                   "                     \"moved\": objects with \"url\", \"title\", \"folder\"\n"
+                   "                     and, for a move, \"from_folder\"\n\n" +
+                   exit_codes();
         case Command::browsers:
             return "Usage: larkspan browsers [--json]\n"
                    "\n"

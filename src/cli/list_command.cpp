@@ -1,7 +1,6 @@
 #include "cli/command_support.h"
 #include "cli/json.h"
 #include "store/backup/backup_totals.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -9,9 +8,9 @@ int list_command(const Invocation& invocation, CommandContext& context,
                  const BackupService& service) {
     try {
         const auto backups = service.list();
-        std::string output = invocation.json ? "[" : "";
-        for (std::size_t i = 0; i < backups.size(); ++i) {
-            const store::Backup& backup = backups[i];
+        std::string output;
+        nlohmann::ordered_json listed = nlohmann::ordered_json::array();
+        for (const store::Backup& backup : backups) {
             const store::BackupTotals totals =
                 service.totals(backup.path).value_or(store::BackupTotals{});
             if (totals.manifest.kind == store::ManifestState::Kind::damaged) {
@@ -19,28 +18,26 @@ int list_command(const Invocation& invocation, CommandContext& context,
                                     "\n");
             }
             if (!invocation.json) {
-                output += store::list_entry(backup.name, totals.bytes) +
+                output += text::list_entry(backup.name, totals.bytes) +
                           (totals.left_out > 0 ? text::caches_left_out_note : "") + "\n";
                 continue;
             }
             const auto made_at = backup.made_at ? json::local_time(*backup.made_at) : std::nullopt;
-            const bool verified = totals.manifest.kind == store::ManifestState::Kind::whole;
             // Asks after every file's other names: the one figure a manifest cannot give.
             const std::uintmax_t unique = service.unique_bytes(backup);
-            output += std::string(i == 0 ? "\n" : ",\n") +
-                      "  {\"name\": " + json::string(store::utf8(backup.name)) +
-                      ", \"path\": " + json::string(store::utf8(backup.path)) +
-                      ", \"size_bytes\": " + std::to_string(totals.bytes) +
-                      ", \"unique_bytes\": " + std::to_string(unique) +
-                      ", \"files\": " + std::to_string(totals.files) +
-                      ", \"made_at\": " + (made_at ? json::string(*made_at) : "null") +
-                      ", \"verified\": " + (verified ? "true" : "false") +
-                      ", \"caches_left_out\": " + (totals.left_out > 0 ? "true" : "false") + "}";
+            listed.push_back({
+                {"name", text::utf8(backup.name)},
+                {"path", text::utf8(backup.path)},
+                {"size_bytes", totals.bytes},
+                {"unique_bytes", unique},
+                {"files", totals.files},
+                {"made_at",
+                 made_at ? nlohmann::ordered_json(*made_at) : nlohmann::ordered_json(nullptr)},
+                {"verified", totals.manifest.kind == store::ManifestState::Kind::whole},
+                {"caches_left_out", totals.left_out > 0},
+            });
         }
-        if (invocation.json) {
-            output += backups.empty() ? "]\n" : "\n]\n";
-        }
-        context.console.out(output);
+        context.console.out(invocation.json ? json::text(listed) : output);
         return exit_code::done;
     } catch (...) {
         context.console.err(std::string(text::cannot_read_root) + " " +

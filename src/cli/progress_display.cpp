@@ -1,8 +1,6 @@
 #include "cli/progress_display.h"
 
 #include "core/texts.h"
-#include "store/text/number_text.h"
-#include "store/text/size_text.h"
 
 namespace larkspan::cli {
 
@@ -48,9 +46,9 @@ std::string ProgressDisplay::line(const store::CopyProgress& progress,
                                   std::chrono::steady_clock::duration elapsed) {
     const std::string percent = std::to_string(text::percent(progress)) + "%";
     return std::string(percent.size() < 4 ? 4 - percent.size() : 0, ' ') + percent + "  " +
-           store::group_thousands(progress.files_done) + " of " +
-           store::group_thousands(progress.files_total) + " files  " +
-           store::format_size(progress.bytes_done) + "  " + clock_text(elapsed);
+           text::group_thousands(progress.files_done) + " of " +
+           text::group_thousands(progress.files_total) + " files  " +
+           text::format_size(progress.bytes_done) + "  " + clock_text(elapsed);
 }
 
 void ProgressDisplay::clear() {

@@ -1,6 +1,5 @@
 #include "cli/command_support.h"
 #include "core/prune.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -12,13 +11,13 @@ int prune_command(const Invocation& invocation, CommandContext& context,
         if (invocation.dry_run) {
             for (std::size_t i = 0; i < plan.backups.size(); ++i) {
                 context.console.out(
-                    dry_run_line(store::utf8(plan.backups[i].name), plan.decisions[i]) + "\n");
+                    dry_run_line(text::utf8(plan.backups[i].name), plan.decisions[i]) + "\n");
             }
             return exit_code::done;
         }
         const PruneResult result =
             service.prune(plan, job_of(context, display), [&](const store::Backup& backup) {
-                context.console.out(removed_line(store::utf8(backup.name)) + "\n");
+                context.console.out(removed_line(text::utf8(backup.name)) + "\n");
             });
         if (!invocation.quiet) {
             context.console.err(

@@ -1,6 +1,5 @@
 #include "cli/command_support.h"
 #include "store/fault/error.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -11,9 +10,17 @@ int restore_command(const Invocation& invocation, CommandContext& context,
     ProgressDisplay display(context.console, service.browser(), invocation.quiet);
     try {
         const store::Backup backup = chosen_backup(service, invocation);
-        if (!confirmed(context, invocation,
-                       text::restore_question(backup, service.data_folder(), service.browser()),
-                       "Not restored")) {
+        const std::optional<bool> key_matches = service.key_matches(backup);
+        const std::string question =
+            invocation.profile
+                ? restore_profile_question(backup, *invocation.profile, service.data_folder(),
+                                           service.browser(), key_matches)
+                : text::restore_question(backup, service.data_folder(), service.browser(),
+                                         key_matches);
+        if (key_matches == false && invocation.yes && !invocation.quiet) {
+            context.console.err(std::string(text::key_warning) + "\n");  // unasked, still said
+        }
+        if (!confirmed(context, invocation, question, "Not restored")) {
             return refused_exit_code(context);
         }
         // A backup whose manifest cannot be trusted is restored unchecked only when a person
@@ -25,16 +32,23 @@ int restore_command(const Invocation& invocation, CommandContext& context,
                                                           question.code, service.browser()),
                          "Not restored");
         };
-        RestoreResult result =
-            service.restore(backup, job_of(context, display), can_ask(context) ? ask : nullptr);
+        const AskUnchecked asking = can_ask(context) ? ask : nullptr;
+        RestoreResult result = invocation.profile
+                                   ? service.restore_profile(backup, *invocation.profile,
+                                                             job_of(context, display), asking)
+                                   : service.restore(backup, job_of(context, display), asking);
         if (result.declined) {
             return refused_exit_code(context);
         }
         display.clear();
-        context.console.out(store::utf8(backup.name) + "\n");
+        context.console.out(text::utf8(backup.name) + "\n");
         if (!invocation.quiet) {
             context.console.err(
-                text::restore_complete_status(result.links, result.caches_left_out) + "\n");
+                (invocation.profile
+                     ? text::profile_restore_complete_status(*invocation.profile, result.links,
+                                                             result.caches_left_out)
+                     : text::restore_complete_status(result.links, result.caches_left_out)) +
+                "\n");
         }
         if (!result.links.empty()) {
             context.console.err(text::links_restored_warning(result.links) + "\n");

@@ -1,5 +1,4 @@
 #include "cli/command_support.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 
@@ -10,7 +9,7 @@ int schedule_command(const Invocation& invocation, CommandContext& context,
             const std::unique_ptr<Scheduler> scheduler = context.scheduler();
             context.console.out(schedule_status_text(service.schedule_status(*scheduler)) + "\n" +
                                 last_run_text(service.runs(1)) + "\nThe log of automatic runs: " +
-                                store::utf8(context.places.run_log) + "\n");
+                                text::utf8(context.places.run_log) + "\n");
             return exit_code::done;
         } catch (...) {
             context.console.err("Could not tell whether automatic backups are on: " +

@@ -1,8 +1,6 @@
 #include <optional>
 
 #include "cli/command_support.h"
-#include "store/text/number_text.h"
-#include "store/text/path_text.h"
 
 namespace larkspan::cli {
 

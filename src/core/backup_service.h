@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/browser_files/backup_summary.h"
+#include "core/browser_files/bookmark_diff.h"
+#include "core/browser_files/bookmark_tree.h"
+#include "core/browser_files/browser_json.h"
 #include "core/job.h"
 #include "core/keep_policy.h"
 #include "core/places.h"
@@ -142,6 +146,38 @@ struct RestoreResult {
     std::size_t caches_left_out = 0;
 };
 
+// What a backup holds, as its summary says (core/browser_files/backup_summary.h).
+struct BackupContents {
+    browser_files::BackupSummary summary;
+    // Read from the summary the backup keeps; false: read now from its files (a backup made
+    // before backups kept one, or whose summary cannot be read).
+    bool recorded = false;
+    // Whether its password key is the one in the data folder's `Local State` today: where
+    // it is not, saved passwords and cookies will not open after a restore. Nothing where
+    // either side has no key.
+    std::optional<bool> key_matches;
+};
+
+// A profile's bookmarks, from a backup or from the data folder.
+struct ProfileBookmarks {
+    std::string profile;  // its folder
+    browser_files::BookmarkTree tree;
+};
+
+// A file of the browser's that does not read as the browser writes it (broken, cut short,
+// of another shape): which, and how (browser_files::FileFault).
+class BrowserFileError final : public std::exception {
+  public:
+    BrowserFileError(std::filesystem::path file, browser_files::FileFault fault);
+    const char* what() const noexcept override { return summary_.c_str(); }
+
+    std::filesystem::path file;
+    browser_files::FileFault fault;
+
+  private:
+    std::string summary_;
+};
+
 struct VerifyResult {
     store::ManifestState manifest;             // only a whole one is checked against
     std::vector<store::FileProblem> problems;  // by path
@@ -243,12 +279,14 @@ class BackupService {
     // copy fits, ends the browser, copies under a name no list shows, unchanged files linked
     // to the newest backup, hashing what it copies, writes the manifest, takes the write
     // permission from the copy and names it as a backup once it is complete and on the
-    // disk. Stoppable until then. A file at the top of the data folder with the manifest's
-    // name is left out, as skipped. Unless `options` asks for them, the browser's cache
-    // folders (CacheFolders, with the profiles `Local State` lists) are left out: neither
-    // copied nor counted for the room and the progress, and named in the manifest. Where
-    // it ended the browser, it starts it again as it ran once the copy is done with the data
-    // folder, whether the backup succeeded or not, unless the job says otherwise.
+    // disk, with the summary of what it holds (contents) read from the copy beside the
+    // manifest. Stoppable until then. A file at the top of the data folder with the name of
+    // the manifest or the summary is left out, as skipped. Unless `options` asks for them,
+    // the browser's cache folders (CacheFolders, with the profiles `Local State` lists) are
+    // left out: neither copied nor counted for the room and the progress, and named in the
+    // manifest. Where it ended the browser, it starts it again as it ran once the copy is
+    // done with the data folder, whether the backup succeeded or not, unless the job says
+    // otherwise.
     BackupResult back_up(const Job& job, const BackupOptions& options = {}) const;
     // Puts `backup` in place of the data folder: refuses a backup that is gone, empty or
     // overlaps the data folder, checks the room, claims the restore (waiting while backups
@@ -291,6 +329,59 @@ class BackupService {
     // for, filesystem_error when the backup cannot be read at all.
     VerifyResult verify(const store::Backup& backup, const Job& job) const;
 
+    // What a backup holds.
+
+    // The summary of `backup`: the one it recorded, or else read now from its files (so
+    // never for want of a summary), with whether its password key matches the data
+    // folder's today. Never throws for what the files hold; a broken file's facts are
+    // nothing.
+    BackupContents contents(const store::Backup& backup) const;
+    // Whether the password key of `backup` is the data folder's today (as
+    // BackupContents::key_matches), read from its summary.
+    std::optional<bool> key_matches(const store::Backup& backup) const;
+    // Puts the profile folder `profile` of `backup` (one name, such as "Profile 1") in place
+    // of the data folder's, as restore puts a whole backup in place, and changes nothing
+    // else of the data folder: the copy, checked against the backup's manifest where it has
+    // one, is made inside the data folder beside the profile and swapped in by renaming,
+    // under the same claims, journal and start-up recovery (store/staged_restore.h). A
+    // profile that today's `Local State` does not keep (gone, or removed in the browser)
+    // gets its entry from the backup's `Local State`, written with the swap. Throws
+    // store::Error (Fault::no_such_profile) when the backup holds no such profile folder,
+    // (Fault::profile_is_link) when it holds it as a link to a folder elsewhere,
+    // (Fault::profile_not_listed) when the profile must be listed and the backup's
+    // `Local State` does not list it, BrowserFileError when today's `Local State` cannot be
+    // changed safely; otherwise as restore.
+    RestoreResult restore_profile(const store::Backup& backup, const std::string& profile,
+                                  const Job& job, const AskUnchecked& ask = {}) const;
+
+    // Bookmarks.
+
+    // The bookmarks of `profile` in `backup`, or in the data folder today; without
+    // `profile`: "Default" where it has one, else the first profile the browser lists.
+    // Throws store::Error (Fault::no_such_profile), BrowserFileError for a `Bookmarks` file
+    // that is broken, filesystem_error for one that cannot be read. A profile without the
+    // file has no bookmarks.
+    ProfileBookmarks bookmarks(const store::Backup& backup,
+                               const std::optional<std::string>& profile = std::nullopt) const;
+    ProfileBookmarks bookmarks_today(
+        const std::optional<std::string>& profile = std::nullopt) const;
+    // What changed in the bookmarks of `profile` from `older` to `newer`, or to the data
+    // folder today; throws as bookmarks does.
+    struct BookmarkChanges {
+        std::string profile;
+        browser_files::BookmarkDiff diff;
+    };
+    BookmarkChanges bookmark_changes(const store::Backup& older,
+                                     const std::optional<store::Backup>& newer,
+                                     const std::optional<std::string>& profile) const;
+    // Writes the bookmarks of `profile` in `backup` into `file` as the bookmarks HTML every
+    // browser imports (written to a new file beside it, flushed, renamed into place). An
+    // existing `file` is replaced only with `replace`; otherwise it stays and this throws
+    // std::filesystem::filesystem_error (std::errc::file_exists). Returns what it wrote.
+    ProfileBookmarks export_bookmarks(const store::Backup& backup,
+                                      const std::optional<std::string>& profile,
+                                      const std::filesystem::path& file, bool replace) const;
+
     // Automatic backups.
 
     // The newest `count` runs of the log of automatic runs, oldest first.
@@ -332,6 +423,9 @@ class BackupService {
         std::chrono::system_clock::time_point now) const;
 
   private:
+    std::optional<bool> key_matches_today(const browser_files::BackupSummary& summary) const;
+    ProfileBookmarks bookmarks_in(const std::filesystem::path& folder,
+                                  const std::optional<std::string>& profile, bool in_backup) const;
     BackupRun backed_up_and_pruned(const BackupRequest& request, const Job& job,
                                    const BackupEvents& events, store::RunRecord& record) const;
 

@@ -399,7 +399,7 @@ const BrowserKind* find_browser(std::string_view id) {
 
 static_assert(kinds[0].id == "chrome", "Google Chrome leads the table");
 
-const BrowserKind& google_chrome() {
+const BrowserKind& google_chrome() noexcept {
     return kinds[0];
 }
 

@@ -79,7 +79,7 @@ const BrowserKind* find_browser(std::string_view id);
 
 // Google Chrome: the browser the program chose before it knew others, whose backups, saved
 // location and schedule keep the names they always had.
-const BrowserKind& google_chrome();
+const BrowserKind& google_chrome() noexcept;
 
 // The name of one of the program's own files kept per browser: `chrome_name`
 // ("backup_location.txt") for Google Chrome, and the id put before the extension for the

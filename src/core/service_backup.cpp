@@ -1,9 +1,12 @@
 #include "core/backup_age.h"
 #include "core/backup_service.h"
 #include "core/browser_files/backup_summary.h"
+#include "core/browser_files/summary_json.h"
 #include "core/service_steps.h"
+#include "core/summary_reader.h"
 #include "core/texts.h"
 #include "store/backup/backup_copy.h"
+#include "store/backup/summary_file.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
 #include "store/fault/stopped.h"
@@ -209,21 +212,34 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
     store::UnfinishedBackup unfinished(fs, root_, word);
     job.progress.stage(Stage::backing_up);
     BackupResult result;
-    if (store::something_at(fs, data_folder / store::manifest_name())) {
-        // The backup's own manifest takes that name.
-        result.skipped.push_back(
-            {store::manifest_name(), std::make_error_code(std::errc::file_exists).message()});
+    for (const fs::path& own : store::own_backup_files()) {
+        if (store::something_at(fs, data_folder / own)) {
+            // The backup's own files take these names.
+            result.skipped.push_back({own, std::make_error_code(std::errc::file_exists).message()});
+        }
     }
     store::CopyOptions options = job_copy(job);
     if (earlier) {
         options.link_from = earlier->path;
         options.link_records = earlier->manifest ? &*earlier->manifest : nullptr;
     }
+    // What it holds, read from the copy as the copy goes, and written once every file is in,
+    // to be flushed with them.
+    SummaryReader summary(fs, data_folder, unfinished.folder());
+    options.file_copied = [&summary](const store::PathText& rel_path,
+                                     const store::FileOutcome& outcome) {
+        summary.copied(rel_path, outcome);
+    };
+    options.before_flush = [&] {
+        store::write_summary(
+            fs, unfinished.folder(),
+            browser_files::json_text(browser_files::summary_json(summary.finish()), 2) + "\n");
+    };
     options.leave_out_folder = leave_out;
     options.folder_left_out = [&result](const store::PathText& rel_path) {
         result.left_out.emplace_back(rel_path);
     };
-    // Named below only once its manifest is on the disk with its files.
+    // Named below only once its manifest and summary are on the disk with its files.
     auto skipped = store::copy_as_backup(fs, data_folder, unfinished.folder(), unfinished.made(),
                                          job_progress(job), options);
     result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());

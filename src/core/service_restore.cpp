@@ -1,6 +1,7 @@
 #include "core/backup_service.h"
 #include "core/service_steps.h"
 #include "store/backup/backup_copy.h"
+#include "store/backup/summary_file.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
 #include "store/fs/overlap.h"
@@ -15,12 +16,6 @@ using namespace service_steps;
 
 namespace {
 
-// Whether nobody may write to the folder at `path`, as to a backup once made.
-bool is_read_only(store::FileSystem& fs, const fs::path& path) {
-    const auto info = fs.status(path, true);
-    return info && !store::lets_anyone_write(info->bits);
-}
-
 // Throws unless `backup` is a folder that holds files and can be copied onto `data_folder`.
 void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
                              const fs::path& data_folder) {
@@ -28,7 +23,7 @@ void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
         throw store::Error(store::fault::BackupMissing{backup});
     }
     store::refuse_overlapping_copy(fs, backup, data_folder);
-    if (!store::has_any_file(fs, backup, store::manifest_name())) {
+    if (!store::has_any_file(fs, backup, store::own_backup_files())) {
         throw store::Error(store::fault::BackupEmpty{backup});
     }
 }
@@ -44,17 +39,10 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     // Refused before the browser is ended, when it could only fail.
     check_backup_to_restore(fs, backup, data_folder);
     const store::ManifestRead manifest = store::read_manifest(fs, backup);
-    if (manifest.state.kind == store::ManifestState::Kind::damaged) {
-        // Whether to go on unchecked is the user's call, asked before anything is done.
-        if (!ask) {
-            throw store::Error(store::fault::ManifestDamaged{backup, manifest.state.problem,
-                                                             manifest.state.error});
-        }
-        if (!ask({chosen.name, manifest.state.problem, manifest.state.error})) {
-            RestoreResult declined;
-            declined.declined = true;
-            return declined;
-        }
+    if (!may_restore(chosen, manifest, ask)) {
+        RestoreResult declined;
+        declined.declined = true;
+        return declined;
     }
     require_room(fs, backup, data_folder.parent_path(), job);
     throw_if_stopped(job);

@@ -3,10 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#include "core/browser_contents.h"
 #include "store/backup/manifest_file.h"
+#include "store/backup/summary_file.h"
 #include "store/fault/error.h"
 #include "store/fault/stopped.h"
 #include "store/fs/disk_space.h"
+#include "store/fs/permission_bits.h"
+#include "store/text/path_text.h"
 #include "store/tree/folder_size.h"
 
 namespace larkspan::service_steps {
@@ -28,12 +32,29 @@ bool is_folder(store::FileSystem& fs, const fs::path& path) {
     return info && info->kind != store::EntryKind::file;
 }
 
+bool may_restore(const store::Backup& chosen, const store::ManifestRead& manifest,
+                 const AskUnchecked& ask) {
+    if (manifest.state.kind != store::ManifestState::Kind::damaged) {
+        return true;
+    }
+    if (!ask) {
+        throw store::Error(store::fault::ManifestDamaged{chosen.path, manifest.state.problem,
+                                                         manifest.state.error});
+    }
+    return ask({chosen.name, manifest.state.problem, manifest.state.error});
+}
+
+bool is_read_only(store::FileSystem& fs, const fs::path& path) {
+    const auto info = fs.status(path, true);
+    return info && !store::lets_anyone_write(info->bits);
+}
+
 store::CopyOptions job_copy(const Job& job) {
     store::CopyOptions options;
     options.stop = job.stop.token();
     options.flush = true;
     options.clear_destination = false;
-    options.leave_out = store::manifest_name();
+    options.leave_out = store::own_backup_files();
     return options;
 }
 
@@ -92,6 +113,20 @@ void require_placed(const Places& places) {
         throw store::Error(store::fault::DataFolderNotPlaced{
             places.data_folder, places.data_folder_variable.name,
             places.data_folder_variable.value.value_or(fs::path())});
+    }
+}
+
+void require_profile(store::FileSystem& fs, const fs::path& folder, const std::string& profile,
+                     bool in_backup) {
+    const auto info =
+        browser_contents::plain_profile_name(profile)
+            ? fs.status(folder / store::path_from_utf8(profile), !in_backup)
+            : store::Result<store::FileInfo>(std::make_error_code(std::errc::invalid_argument));
+    if (info && info->kind == store::EntryKind::folder_link) {
+        throw store::Error(store::fault::ProfileIsLink{store::path_from_utf8(profile), folder});
+    }
+    if (!info || info->kind != store::EntryKind::folder) {
+        throw store::Error(store::fault::NoSuchProfile{store::path_from_utf8(profile), folder});
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
+#include "core/backup_service.h"
 #include "core/job.h"
 #include "core/places.h"
 #include "store/backup/manifest.h"
+#include "store/backup/manifest_file.h"
 #include "store/fs/file_system.h"
 #include "store/restore/data_folder_use.h"
 #include "store/tree/tree_copy.h"
@@ -22,8 +25,17 @@ void pass_point_of_no_return(const Job& job);
 
 bool is_folder(store::FileSystem& fs, const std::filesystem::path& path);
 
+// Whether a restore of `chosen`, whose manifest read as `manifest`, may go on: one whose
+// manifest cannot be trusted only when `ask` says so, before anything is done; without
+// one to ask, it is refused (store::Error). False: the user said no.
+bool may_restore(const store::Backup& chosen, const store::ManifestRead& manifest,
+                 const AskUnchecked& ask);
+
+// Whether nobody may write to the folder at `path`, as to a backup once made.
+bool is_read_only(store::FileSystem& fs, const std::filesystem::path& path);
+
 // The options of a job's copy: stoppable, on the disk when it returns, into the empty
-// folder made for it, never with the manifest of the source's top.
+// folder made for it, never with the backup's own files at the source's top.
 store::CopyOptions job_copy(const Job& job);
 
 // Tells the job's sink of a copy's progress.
@@ -65,5 +77,11 @@ store::DataFolderUse::Wait waiting(const Job& job, Stage stage);
 // a path below the working folder: a backup would copy, and a restore fill, some other
 // folder. Refused before anything is made beside it.
 void require_placed(const Places& places);
+
+// Throws store::Error (Fault::no_such_profile) unless the folder `profile`, a plain name,
+// stands in `folder` (a link to a folder followed, unless `in_backup`);
+// (Fault::profile_is_link) for a link to a folder in a backup, which holds the link alone.
+void require_profile(store::FileSystem& fs, const std::filesystem::path& folder,
+                     const std::string& profile, bool in_backup);
 
 }  // namespace larkspan::service_steps

@@ -15,8 +15,6 @@
 namespace larkspan::text {
 
 namespace fs = std::filesystem;
-using store::display_path;
-using store::utf8;
 
 namespace {
 
@@ -192,6 +190,20 @@ struct FaultWords {
     }
     std::string operator()(const store::fault::CutOffRestore& f) const {
         return cut_off_detail(f.situation, f.path, f.other);
+    }
+    std::string operator()(const store::fault::NoSuchProfile& f) const {
+        return "There is no profile folder \"" + utf8(f.profile) + "\" in " +
+               display_path(f.folder) + ".";
+    }
+    std::string operator()(const store::fault::ProfileIsLink& f) const {
+        return "The backup holds the profile folder \"" + utf8(f.profile) +
+               "\" only as a link to a folder elsewhere, whose files it does not hold: " +
+               display_path(f.backup) + ". Restore the whole backup to put the link back.";
+    }
+    std::string operator()(const store::fault::ProfileNotListed& f) const {
+        return "The browser would not show the profile \"" + utf8(f.profile) +
+               "\": the Local State of the backup does not list it, so nothing was changed: " +
+               display_path(f.local_state);
     }
     std::string operator()(const store::fault::RootNotWritable& f) const {
         return "The backup folder cannot be written to (" + f.code.message() +
@@ -430,7 +442,7 @@ std::string untrusted_manifest_note(const fs::path& backup, const store::Manifes
 }
 
 std::string list_row(const fs::path& name, const store::BackupTotals& totals) {
-    std::string row = store::list_entry(name, totals.bytes);
+    std::string row = list_entry(name, totals.bytes);
     if (totals.manifest.kind == store::ManifestState::Kind::damaged) {
         row += " (manifest damaged)";
     }
@@ -528,6 +540,9 @@ std::string describe(const std::exception& failure, const BrowserKind* browser) 
     if (const auto* error = dynamic_cast<const store::Error*>(&failure)) {
         return describe_error(*error, browser);
     }
+    if (const auto* broken = dynamic_cast<const BrowserFileError*>(&failure)) {
+        return browser_file_fault(*broken);
+    }
     if (const auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&failure)) {
         if (store::was_held_too_long(fs_error->code())) {
             // The one that was held; where it was to be renamed to tells nothing more.
@@ -618,6 +633,48 @@ std::string system_failure(const std::string& message, std::uint32_t code) {
         hex += "0123456789ABCDEF"[(code >> shift) & 0xf];
     }
     return message.empty() ? "Error " + hex : message + " (" + hex + ")";
+}
+
+std::string list_entry(const fs::path& name, std::uintmax_t size_bytes) {
+    return utf8(name) + " [" + format_size(size_bytes) + "]";
+}
+
+std::string run_text(const store::RunRecord& record) {
+    const std::tm local =
+        platform::local_time_at(std::chrono::system_clock::to_time_t(record.time));
+    std::array<char, 32> time{};
+    const std::size_t length = std::strftime(time.data(), time.size(), "%Y-%m-%d %H:%M:%S", &local);
+    std::string text = std::string(time.data(), length) + "  ";
+    switch (record.outcome) {
+        case store::RunOutcome::backed_up:
+        case store::RunOutcome::backed_up_skips:
+            text += "backed up " + record.backup;
+            break;
+        case store::RunOutcome::not_due:
+            text += "no backup needed";
+            break;
+        case store::RunOutcome::browser_open:
+            text += "no backup: the browser was open";
+            break;
+        case store::RunOutcome::failed:
+            text += "failed";
+            break;
+        case store::RunOutcome::stopped:
+            text += "stopped before the end";
+            break;
+    }
+    if (record.files_skipped > 0) {
+        text += ", " + store::group_thousands(record.files_skipped) +
+                (record.files_skipped == 1 ? " file skipped" : " files skipped");
+    }
+    if (!record.pruned.empty()) {
+        text += ", removed " + store::group_thousands(record.pruned.size()) +
+                (record.pruned.size() == 1 ? " old backup" : " old backups");
+    }
+    if (!record.message.empty()) {
+        text += ": " + record.message;
+    }
+    return text;
 }
 
 }  // namespace larkspan::text

@@ -4,21 +4,41 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/backup_service.h"
+#include "core/browser_files/backup_summary.h"
 #include "core/job.h"
+#include "store/backup/backup_name.h"
 #include "store/backup/backup_totals.h"
 #include "store/backup/catalogue.h"
 #include "store/fault/file_problem.h"
 #include "store/fault/skipped_file.h"
 #include "store/restore/staged_restore.h"
 #include "store/settings/location_file.h"
+#include "store/settings/run_log.h"
+#include "store/text/number_text.h"
+#include "store/text/path_text.h"
+#include "store/text/size_text.h"
 
 // Everything the program says to the user, in one place for every front end: statuses,
 // box titles and sentences, and the wording of every failure. UTF-8.
 namespace larkspan::text {
+
+// Paths, numbers, sizes and times as text, the store's ways, for the front ends' own words.
+using store::display_path;
+using store::format_size;
+using store::group_thousands;
+using store::local_time_of;
+using store::utf8;
+
+// One row of the list: name, " [", size text, "]".
+std::string list_entry(const std::filesystem::path& name, std::uintmax_t size_bytes);
+// One automatic run as a line: "2025-03-01 09:00:05  backed up Chrome_2025-03-01_10-00-00,
+// 2 files skipped, removed 3 old backups" or "... failed: why", in local time.
+std::string run_text(const store::RunRecord& record);
 
 // Statuses.
 inline constexpr const char* ready = "Ready.";
@@ -115,6 +135,64 @@ std::string restore_question(const store::Backup& backup, const std::filesystem:
                              const BrowserKind& browser);
 // "Delete Chrome_2025-01-31_08-05-09 (made 2025-01-31 08:05:09)?"
 std::string delete_question(const store::Backup& backup);
+
+// What a backup holds, and whether its passwords will open here.
+
+// Whether the passwords and cookies of a backup will open here (BackupContents::key_matches).
+inline constexpr const char* key_opens = "Passwords and cookies: will open here";
+inline constexpr const char* key_differs =
+    "Made with another key: passwords and cookies will not open on this account";
+inline constexpr const char* key_unknown =
+    "Passwords and cookies: cannot tell (no key in the backup or in the data folder)";
+std::string key_line(std::optional<bool> matches);
+// Said in the question before a restore of a backup whose key is another.
+inline constexpr const char* key_warning =
+    "Passwords and cookies in this backup were saved on another account or machine and will "
+    "not open here.";
+// A restore's question, with the key warning where `key_matches` is false.
+std::string restore_question(const store::Backup& backup, const std::filesystem::path& data_folder,
+                             const BrowserKind& browser, std::optional<bool> key_matches);
+// A profile as a person knows it: its name and account, "Work (ada@example.com)", or its
+// folder where it has no name.
+std::string profile_label(const browser_files::ProfileSummary& profile);
+// "12 bookmarks, 3 extensions" (with "?" for what is not known).
+std::string profile_counts(const browser_files::ProfileSummary& profile);
+// "Chromium 120.0.6099.109, closed cleanly", "..., last closed by a crash" or the parts
+// known; empty where nothing is.
+std::string browser_line(const browser_files::BackupSummary& summary, const BrowserKind& browser);
+// The window's panel for the selected backup: the browser's line and the key line first,
+// then the profiles with their counts.
+std::string contents_panel(const BackupContents& contents, const BrowserKind& browser);
+
+// Restore Selected asks what to restore.
+inline constexpr const char* restore_choice_title = "Restore Selected";
+std::string restore_choice_question(const store::Backup& backup,
+                                    const std::filesystem::path& data_folder,
+                                    const BrowserKind& browser, std::optional<bool> key_matches);
+inline constexpr const char* whole_data_folder_choice = "The whole data folder, every profile";
+// "Only the profile Work (ada@example.com), folder Profile 1".
+std::string profile_choice(const browser_files::ProfileSummary& profile);
+// "Restore complete: Work (Profile 1)".
+std::string profile_restore_complete_status(const std::string& profile_label,
+                                            const std::vector<store::SkippedFile>& links,
+                                            std::size_t caches_left_out = 0);
+
+// How a file of the browser's does not read as the browser writes it.
+std::string browser_file_fault(const BrowserFileError& error);
+
+// Exporting a backup's bookmarks.
+inline constexpr const char* export_bookmarks_button = "Export Bookmarks...";
+inline constexpr const char* export_bookmarks_title = "Export Bookmarks";
+inline constexpr const char* export_choice_question = "Whose bookmarks should be exported?";
+// What a save dialog offers to write: its description and its pattern.
+inline constexpr const char* bookmarks_file_kind = "Bookmarks HTML file";
+inline constexpr const char* bookmarks_file_pattern = "*.html";
+inline constexpr const char* cannot_export_bookmarks = "Could not export the bookmarks.";
+// The file a save dialog suggests: "Bookmarks Chrome_2025-01-31_08-05-09 Default.html".
+std::string bookmarks_file_name(const store::Backup& backup, const std::string& profile);
+// "Exported 12 bookmarks to FILE. Import them with the browser's Import bookmarks, which adds
+// and never removes."
+std::string bookmarks_exported(std::size_t links, const std::filesystem::path& file);
 
 // What each job says when it fails or is stopped.
 struct JobTexts {
@@ -232,6 +310,9 @@ inline constexpr const char* delete_selected_button = "Delete Selected";
 inline constexpr const char* open_backup_button = "Open Backup";
 inline constexpr const char* set_location_button = "Set Location";
 inline constexpr const char* reset_location_button = "Reset Default";
+// Where the panel below the list says nothing of a backup: none is selected.
+inline constexpr const char* no_backup_selected = "Select a backup to see what it holds.";
+inline constexpr const char* cannot_read_backup = "Could not read the backup.";
 
 // A window that could not be made, or a failure that escaped it, in a box titled with the
 // program's name: the sentence, a blank line and the failure's description.
@@ -250,6 +331,8 @@ inline constexpr const char* no_window_program =
 inline constexpr const char* text_too_long = "text too long to convert";
 // The system's folder picker failed: the sentence, a blank line and its system_failure.
 inline constexpr const char* cannot_show_folder_picker = "The folder picker could not be shown.";
+inline constexpr const char* cannot_show_save_dialog = "The save dialog could not be shown.";
+inline constexpr const char* cannot_show_choice = "The choice could not be shown.";
 // A failure the system gives a code for: its `message` and the code in hex, "Access is
 // denied. (0x80070005)", or without a message "Error 0x80070005".
 std::string system_failure(const std::string& message, std::uint32_t code);

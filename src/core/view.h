@@ -7,8 +7,9 @@
 
 namespace larkspan {
 
-// The window's seven commands, one button each (Larkspan::run gives each its command; how
-// and where each button stands is the windows' look).
+// The window's eight commands, one button each (Larkspan::run gives each its command; how
+// and where each button stands is the windows' look): seven above the list, and the one of
+// the panel below it, for the selected backup.
 enum class Button {
     backup,
     restore_selected,
@@ -17,6 +18,7 @@ enum class Button {
     open_backup,
     set_location,
     reset_location,
+    export_bookmarks,
 };
 
 // What the core shows and reads in the window. Implemented by each window toolkit and by
@@ -34,7 +36,8 @@ class View {
     virtual void show_path(const std::string& text) = 0;
     virtual void clear_list() = 0;
     virtual void append_row(const std::string& text) = 0;
-    // The selected row, counted from 0, or nothing.
+    // The selected row, counted from 0, or nothing. Whenever it changes, the window tells
+    // the core (WindowPresenter::selection_changed).
     virtual std::optional<std::size_t> selected_row() const = 0;
     // The window's title (text::window_title).
     virtual void show_title(const std::string& title) = 0;
@@ -45,6 +48,8 @@ class View {
     // The two settings, ticked or not; a change goes to WindowPresenter::set_leave_out_caches
     // and set_reopen_browser.
     virtual void show_settings(bool leave_out_caches, bool reopen_browser) = 0;
+    // What the panel below the list says of the selected backup: a few lines.
+    virtual void show_backup_contents(const std::string& text) = 0;
     // Closes the window as the user would, which asks the core first (Larkspan::may_close).
     virtual void close_window() = 0;
 

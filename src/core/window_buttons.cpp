@@ -26,6 +26,9 @@ void WindowPresenter::run(Button button) {
         case Button::reset_location:
             reset_backup_location();
             return;
+        case Button::export_bookmarks:
+            export_bookmarks();
+            return;
     }
 }
 

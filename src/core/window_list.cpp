@@ -29,6 +29,9 @@ void WindowPresenter::refresh_backup_list() {
 
 void WindowPresenter::show_backups(std::vector<store::Backup> folders) {
     view_.clear_list();
+    // The selection goes with the rows, and what was read for it.
+    ++contents_request_;
+    view_.show_backup_contents(text::no_backup_selected);
     listed_names_.clear();
     shown_rows_ = 0;
     const std::uint64_t generation = ++list_generation_;

@@ -153,9 +153,9 @@ void WindowPresenter::recover_cut_off_restore() {
     } catch (...) {
         // Nothing was changed, and the user must hear of it: the data folder may be set
         // aside under another name.
-        notices = {text::recovery_failed_notice(
-            text::describe_current_failure(&service_.browser()), service_.cut_off_restore_left(),
-            service_.browser())};
+        notices = {text::recovery_failed_notice(text::describe_current_failure(&service_.browser()),
+                                                service_.cut_off_restore_left(),
+                                                service_.browser())};
     }
     for (auto& notice : notices) {
         switch (notice.kind) {
@@ -174,6 +174,10 @@ void WindowPresenter::recover_cut_off_restore() {
 
 WindowPresenter::~WindowPresenter() {
     totals_.reset();
+    if (contents_reader_.joinable()) {
+        contents_reader_.request_stop();
+        contents_reader_.join();
+    }
     if (worker_.joinable()) {
         stop_->request_stop();
         worker_.join();

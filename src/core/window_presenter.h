@@ -61,6 +61,9 @@ class WindowPresenter {
     void open_backup_folder();
     void set_backup_location();
     void reset_backup_location();
+    // Writes the bookmarks of the selected backup (of a profile the user chooses, where it
+    // holds several) into a file the user picks, to import into the browser.
+    void export_bookmarks();
     // The command of `button`, as a click on it gives it.
     void run(Button button);
 
@@ -89,6 +92,10 @@ class WindowPresenter {
     std::optional<store::Backup> get_selected_backup();
     // The newest backup, if any. Throws when the backup root cannot be read.
     std::optional<store::Backup> get_latest_backup() const;
+    // The window's selection changed: the panel below the list is filled for the backup now
+    // selected, read on a thread of its own (posted when it is there; a newer selection's
+    // reading supersedes it).
+    void selection_changed();
 
     // Job frame. Callable from any thread; the visible change is always posted to the UI
     // thread and runs in the order posted. set_busy changes the flag at once.
@@ -140,8 +147,18 @@ class WindowPresenter {
     bool ask_from_job(const Job& job, const std::string& title, const std::string& question);
 
     void run_backup(const BackupService& service, const BackupOptions& options, const Job& job);
-    void run_restore(const BackupService& service, const store::Backup& backup, const Job& job);
-    void start_restore(const store::Backup& backup);
+    // `profile`: a restore of that profile folder alone, which the window names `label`.
+    struct ProfileChoice {
+        std::string folder;
+        std::string label;
+    };
+    void run_restore(const BackupService& service, const store::Backup& backup,
+                     const std::optional<ProfileChoice>& profile, const Job& job);
+    void start_restore(const store::Backup& backup,
+                       const std::optional<ProfileChoice>& profile = std::nullopt);
+    // What the user chose to restore of `backup`: the whole data folder (nothing), one
+    // profile; false when they cancelled.
+    bool choose_what_to_restore(const store::Backup& backup, std::optional<ProfileChoice>& chosen);
     // Removes the data folder from before a restore on a thread of its own, once the restore
     // was reported complete; a leftover is said in a box.
     void remove_in_background(const BackupService& service,
@@ -189,9 +206,13 @@ class WindowPresenter {
     std::size_t shown_rows_ = 0;
     std::uint64_t list_generation_ = 0;
     std::unique_ptr<store::TotalsThread> totals_;
+    // Which reading of the panel's contents is the last one asked for.
+    std::uint64_t contents_request_ = 0;
     // Removes the data folder from before the last restore; stopped when this object goes
     // (the next start removes the rest). Touched by jobs only, which run one at a time.
     std::jthread set_aside_removal_;
+    // Reads what the selected backup holds, for the panel.
+    std::jthread contents_reader_;
     std::jthread worker_;  // last: a running job uses everything above
 };
 

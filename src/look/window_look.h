@@ -9,7 +9,7 @@ namespace larkspan::look {
 // The window's client area at its smallest, unless its controls need more: 430 high before
 // the row of the browser's choice and the settings came, and that row's height more.
 inline constexpr int window_width = 620;
-inline constexpr int window_height = 460;
+inline constexpr int window_height = 510;
 
 inline constexpr const char* window_background = "#f3f3f3";
 inline constexpr const char* heading_colour = "#111111";
@@ -43,6 +43,11 @@ inline constexpr int above_field = 2;
 inline constexpr int below_field = 6;
 inline constexpr int below_progress = 6;
 inline constexpr int below_list = 6;
+// The panel below the list: what the selected backup holds, in this many lines of the
+// status face, beside its button.
+inline constexpr int panel_lines = 3;
+inline constexpr int panel_button_gap = 8;  // between the panel's text and its button
+inline constexpr int below_panel = 6;
 // Each side of a button's text, beyond its width in characters and one line of text.
 inline constexpr int button_padding_x = 4;
 inline constexpr int button_padding_y = 3;

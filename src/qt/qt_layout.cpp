@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -189,6 +190,31 @@ void LarkspanWindow::build_ui() {
                               2 * listbox->frameWidth());
     main_frame->addWidget(listbox, 1);
     main_frame->addSpacing(look::below_list);
+
+    // The panel: what the selected backup holds, and what can be done with it alone.
+    auto* panel = new QHBoxLayout;
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(look::panel_button_gap);
+    contents_panel = new QLabel(this);
+    contents_panel->setObjectName(QStringLiteral("contents"));
+    contents_panel->setFont(ui_font(look::status_points));
+    contents_panel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    contents_panel->setWordWrap(true);
+    contents_panel->setTextFormat(Qt::PlainText);
+    contents_panel->setFixedHeight(QFontMetrics(contents_panel->font()).lineSpacing() *
+                                   look::panel_lines);
+    contents_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    panel->addWidget(contents_panel, 1);
+    for (const auto& design : BUTTONS) {
+        if (design.row == 3) {
+            QPushButton* made =
+                make_button(design, *this, [this]() -> WindowPresenter& { return *core_; });
+            panel->addWidget(made, 0, Qt::AlignTop);
+            buttons_[static_cast<std::size_t>(design.button)] = made;
+        }
+    }
+    main_frame->addLayout(panel);
+    main_frame->addSpacing(look::below_panel);
 
     status_line = new QLabel(this);
     status_line->setObjectName(QStringLiteral("status"));

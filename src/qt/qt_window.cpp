@@ -26,6 +26,11 @@ LarkspanWindow::LarkspanWindow(Shell& shell, Machine machine, Dialogs* dialogs)
     build_ui();
     core_ = std::make_unique<WindowPresenter>(*this, dialogs != nullptr ? *dialogs : own_dialogs_,
                                               shell, ui_queue_, std::move(machine));
+    connect(listbox, &QListWidget::itemSelectionChanged, this, [this] {
+        if (core_) {
+            core_->selection_changed();
+        }
+    });
 }
 
 LarkspanWindow::~LarkspanWindow() {
@@ -91,6 +96,10 @@ std::optional<std::size_t> LarkspanWindow::selected_row() const {
         return std::nullopt;
     }
     return static_cast<std::size_t>(selected.front().row());
+}
+
+void LarkspanWindow::show_backup_contents(const std::string& text) {
+    contents_panel->setText(from_utf8(text));
 }
 
 void LarkspanWindow::close_window() {

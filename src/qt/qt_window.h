@@ -6,6 +6,7 @@
 
 #include "core/view.h"
 #include "core/window_presenter.h"
+#include "look/button_looks.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_ui_queue.h"
 
@@ -40,6 +41,7 @@ class LarkspanWindow final : public QWidget, public View {
     QLineEdit* path_entry = nullptr;
     QProgressBar* progress = nullptr;
     QListWidget* listbox = nullptr;
+    QLabel* contents_panel = nullptr;  // what the selected backup holds
     QLabel* status_line = nullptr;
 
     void set_buttons_enabled(bool enabled) override;
@@ -52,6 +54,7 @@ class LarkspanWindow final : public QWidget, public View {
     void show_title(const std::string& title) override;
     void show_browsers(const std::vector<std::string>& names, std::size_t chosen) override;
     void show_settings(bool leave_out_caches, bool reopen_browser) override;
+    void show_backup_contents(const std::string& text) override;
     void close_window() override;
     // Qt offers no progress on the taskbar button; the end of a job asks for attention.
     void job_started() override {}
@@ -63,7 +66,7 @@ class LarkspanWindow final : public QWidget, public View {
   private:
     void build_ui();
 
-    std::array<QPushButton*, 7> buttons_{};
+    std::array<QPushButton*, BUTTONS.size()> buttons_{};
     QtDialogs own_dialogs_;
     QtUiQueue ui_queue_;
     std::unique_ptr<WindowPresenter> core_;  // last: it uses all of the above

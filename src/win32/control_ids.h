@@ -15,5 +15,6 @@ inline constexpr int browser_label_id = 125;
 inline constexpr int browser_choice_id = 126;
 inline constexpr int caches_setting_id = 127;
 inline constexpr int reopen_setting_id = 128;
+inline constexpr int contents_id = 129;
 
 }  // namespace larkspan::win32

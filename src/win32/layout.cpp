@@ -33,6 +33,11 @@ int row_width(const Measures& m, int row) {
     return width;
 }
 
+// The panel below the list: its lines of text, or its button where that is taller.
+int panel_height(const Measures& m) {
+    return std::max(look::panel_lines * m.status_height, row_height(m, 3));
+}
+
 int choices_height(const Measures& m) {
     return std::max({scaled(look::choices_height, m.dpi), m.choice_label.height, m.choice.height,
                      m.settings[0].height, m.settings[1].height});
@@ -47,8 +52,8 @@ int fixed_height(const Measures& m) {
            scaled(look::below_button_row, dpi) + choices_height(m) +
            scaled(look::below_choices, dpi) + m.label_height + scaled(look::above_field, dpi) +
            field_height(m) + scaled(look::below_field, dpi) + scaled(look::progress_height, dpi) +
-           scaled(look::below_progress, dpi) + scaled(look::below_list, dpi) + m.status_height +
-           scaled(look::margin, dpi);
+           scaled(look::below_progress, dpi) + scaled(look::below_list, dpi) + panel_height(m) +
+           scaled(look::below_panel, dpi) + m.status_height + scaled(look::margin, dpi);
 }
 
 int minimum_list_height(const Measures& m) {
@@ -141,6 +146,16 @@ Layout lay_out(const Measures& m, Size client) {
     layout.progress = stack(scaled(look::progress_height, dpi), look::below_progress);
     layout.list =
         stack(std::max(client.height - fixed_height(m), smallest_list_height(m)), look::below_list);
+    const Box panel = stack(panel_height(m), look::below_panel);
+    int right = left + width;
+    for (std::size_t i = BUTTONS.size(); i-- > 0;) {
+        if (BUTTONS[i].row == 3) {
+            right -= m.buttons[i].width;
+            layout.buttons[i] = {right, panel.y, m.buttons[i].width, m.buttons[i].height};
+            right -= scaled(look::panel_button_gap, dpi);
+        }
+    }
+    layout.contents = {left, panel.y, right - left, look::panel_lines * m.status_height};
     layout.status = stack(m.status_height, 0);
     return layout;
 }

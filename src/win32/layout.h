@@ -58,6 +58,7 @@ struct Layout {
     Box field;  // the path field's frame, border included
     Box progress;
     Box list;
+    Box contents;  // the panel's text, left of its button (in `buttons`)
     Box status;
 };
 
@@ -78,7 +79,8 @@ Size minimum_client_size(const Measures& measures);
 Box fit_into(Box window, const Box& area);
 
 // The controls stacked top to bottom inside the margins, each full width except the
-// buttons; the list takes all height beyond the rest. A client area smaller than the
+// buttons and the panel below the list, whose text stands left of its button; the list takes
+// all height beyond the rest. A client area smaller than the
 // minimum is laid out as the minimum. Where the room is smaller than the controls
 // need, the list gives up its height first, down to one row; what still does not fit
 // (the status line, the right end of a button row) is cut off at the window's edge.

@@ -65,15 +65,20 @@ void LarkspanWindow::create_controls() {
     const INITCOMMONCONTROLSEX common{sizeof(common), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&common);
 
-    // Created in Tab order: the buttons row by row, then the list.
+    // Created in Tab order: the buttons row by row, then the list, then the panel's button.
     controls_.heading = make_control(window_, L"STATIC", widen(text::program_name),
                                      SS_LEFT | SS_NOPREFIX, 0, heading_id);
-    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+    const auto make_button = [this](std::size_t i) {
         const HWND made =
             make_control(window_, L"BUTTON", widen(BUTTONS[i].text), BS_OWNERDRAW | WS_TABSTOP, 0,
                          first_button_id + static_cast<int>(i));
         make_flat(made, hot_[i]);
         controls_.buttons[i] = made;
+    };
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+        if (BUTTONS[i].row != 3) {
+            make_button(i);
+        }
     }
     // Hidden until the core shows it, with two browsers or more.
     controls_.browser_label = CreateWindowExW(
@@ -98,10 +103,17 @@ void LarkspanWindow::create_controls() {
         make_control(window_, L"EDIT", L"", ES_LEFT | ES_AUTOHSCROLL | ES_READONLY, 0, field_id);
     controls_.progress = make_control(window_, PROGRESS_CLASSW, L"", 0, 0, progress_id);
     SendMessageW(controls_.progress, PBM_SETRANGE32, 0, 100);
-    // No LBS_NOTIFY: a double click only selects.
-    controls_.list =
-        make_control(window_, L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
-                     WS_EX_CLIENTEDGE, list_id);
+    // It notifies of its selection, for the panel; a double click only selects.
+    controls_.list = make_control(window_, L"LISTBOX", L"",
+                                  WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+                                  WS_EX_CLIENTEDGE, list_id);
+    controls_.contents =
+        make_control(window_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0, contents_id);
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+        if (BUTTONS[i].row == 3) {
+            make_button(i);
+        }
+    }
     controls_.status = make_control(window_, L"STATIC", L"",
                                     SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, 0, status_id);
 }
@@ -121,6 +133,7 @@ void LarkspanWindow::use_dpi(UINT dpi, HMONITOR monitor) {
     }
     set_font(controls_.field, fonts.text);
     set_font(controls_.list, fonts.list);
+    set_font(controls_.contents, fonts.status);
     set_font(controls_.status, fonts.status);
     std::swap(fonts_, fonts);
 
@@ -188,6 +201,7 @@ void LarkspanWindow::place_controls() {
          {frame.x + inset, frame.y + inset, frame.width - 2 * inset, frame.height - 2 * inset});
     move(controls_.progress, layout_.progress);
     move(controls_.list, layout_.list);
+    move(controls_.contents, layout_.contents);
     move(controls_.status, layout_.status);
     InvalidateRect(window_, nullptr, TRUE);
 }

@@ -6,8 +6,9 @@
 
 namespace larkspan::win32 {
 
-// The real boxes, modal over `owner`: MessageBoxW, and the system's folder picker
-// (IFileOpenDialog). COM must be initialised on the calling thread for the picker.
+// The real boxes, modal over `owner`: MessageBoxW, a task dialog with a choice of options,
+// and the system's folder picker and save dialog (IFileOpenDialog, IFileSaveDialog). COM
+// must be initialised on the calling thread for the pickers.
 class Win32Dialogs final : public Dialogs {
   public:
     explicit Win32Dialogs(HWND owner) : owner_(owner) {}
@@ -18,6 +19,12 @@ class Win32Dialogs final : public Dialogs {
     // A picker that cannot be shown is said in an error box, and counts as cancelled.
     std::optional<std::filesystem::path> pick_folder(const std::string& title,
                                                      const std::filesystem::path& start) override;
+    // A choice that cannot be shown is said in an error box, and counts as cancelled.
+    std::optional<std::size_t> choose(const std::string& title, const std::string& text,
+                                      const std::vector<std::string>& choices) override;
+    // As pick_folder.
+    std::optional<std::filesystem::path> pick_save_file(
+        const std::string& title, const std::filesystem::path& suggested) override;
 
   private:
     int show(const std::string& title, const std::string& text, UINT style) const;

@@ -233,6 +233,12 @@ void LarkspanWindow::call_core(const Step& step) {
 void LarkspanWindow::on_command(WPARAM wparam, LPARAM lparam) {
     const auto index = static_cast<std::size_t>(LOWORD(wparam) - first_button_id);
     const auto sender = reinterpret_cast<HWND>(lparam);
+    if (sender == controls_.list && sender != nullptr) {
+        if (HIWORD(wparam) == LBN_SELCHANGE && core_) {
+            call_core([this] { core_->selection_changed(); });
+        }
+        return;
+    }
     if (sender != nullptr && sender == controls_.browser_choice && core_) {
         // Only the user's choice: the core's own changes send no notice.
         if (HIWORD(wparam) == CBN_SELCHANGE) {
@@ -449,6 +455,18 @@ void LarkspanWindow::clear_list() {
 void LarkspanWindow::append_row(const std::string& text) {
     const std::wstring row = widen(text);
     SendMessageW(controls_.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+}
+
+void LarkspanWindow::show_backup_contents(const std::string& text) {
+    // A static control breaks its lines at CR LF.
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines += '\r';
+        }
+        lines += c;
+    }
+    SetWindowTextW(controls_.contents, widen(lines).c_str());
 }
 
 std::optional<std::size_t> LarkspanWindow::selected_row() const {

@@ -61,6 +61,7 @@ class LarkspanWindow final : public View {
     HWND path_field() const { return controls_.field; }
     HWND progress_bar() const { return controls_.progress; }
     HWND list() const { return controls_.list; }
+    HWND contents_panel() const { return controls_.contents; }
     HWND status_line() const { return controls_.status; }
 
     void set_buttons_enabled(bool enabled) override;
@@ -73,6 +74,7 @@ class LarkspanWindow final : public View {
     void show_title(const std::string& title) override;
     void show_browsers(const std::vector<std::string>& names, std::size_t chosen) override;
     void show_settings(bool leave_out_caches, bool reopen_browser) override;
+    void show_backup_contents(const std::string& text) override;
     void close_window() override;
     void job_started() override;
     void job_ended(bool failed) override;
@@ -88,6 +90,7 @@ class LarkspanWindow final : public View {
         HWND field = nullptr;  // sits inside the frame the window paints around it
         HWND progress = nullptr;
         HWND list = nullptr;
+        HWND contents = nullptr;
         HWND status = nullptr;
     };
 

@@ -252,10 +252,11 @@ TEST_F(CommandsTest, ListJsonSaysWhatDeletingABackupFreesAndWhetherItCanBeChecke
     ASSERT_TRUE(list) << console.out_text;
     ASSERT_EQ(list->array().size(), 3u);
     const auto manifest_size = [&](const std::string& name) {
-        return static_cast<double>(fs::file_size(saved_root / name / ".larkspan-manifest"));
+        return static_cast<double>(fs::file_size(saved_root / name / ".larkspan-manifest") +
+                                   fs::file_size(saved_root / name / ".larkspan-summary.json"));
     };
-    // Newest first: each made backup holds its own Local State and manifest alone; the
-    // bookmarks are shared.
+    // Newest first: each made backup holds its own Local State, manifest and summary alone;
+    // the bookmarks are shared.
     const auto& newest = list->array()[0];
     EXPECT_EQ(newest["name"].string(), names[2]);
     EXPECT_TRUE(newest["verified"].boolean());

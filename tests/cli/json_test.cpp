@@ -19,9 +19,10 @@ TEST(Json, StringsReadBackAsWritten) {
         "\xF0\x9F\x98\x80 emoji",
     };
     for (const auto& text : texts) {
-        const auto back = test::parse_json(json::string(text));
-        ASSERT_TRUE(back) << json::string(text);
-        EXPECT_EQ(back->string(), text);
+        const std::string written = json::text({{"name", text}});
+        const auto back = test::parse_json(written);
+        ASSERT_TRUE(back) << written;
+        EXPECT_EQ((*back)["name"].string(), text);
     }
 }
 
@@ -29,9 +30,10 @@ TEST(Json, BytesThatAreNotUtf8BecomeReplacementCharacters) {
     // A Linux file name may hold any bytes; the output must stay valid JSON.
     const std::string names[] = {"caf\xE9", "\xC3", "\xED\xA0\x80 surrogate", "\xF5\x80\x80\x80"};
     for (const auto& name : names) {
-        const auto back = test::parse_json(json::string(name));
-        ASSERT_TRUE(back) << json::string(name);
-        EXPECT_NE(back->string().find("\xEF\xBF\xBD"), std::string::npos);
+        const std::string written = json::text({{"name", name}});
+        const auto back = test::parse_json(written);
+        ASSERT_TRUE(back) << written;
+        EXPECT_NE((*back)["name"].string().find("\xEF\xBF\xBD"), std::string::npos);
     }
 }
 

@@ -315,9 +315,7 @@ TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
         // Once the user agrees, it restores as a backup without one, and the browser can
         // write to what it gets back.
         restore(backup, restore_unchecked);
-        auto expected = test::files_below(backup);
-        expected.erase(store::manifest_name().string());
-        EXPECT_EQ(test::files_below(profile), expected);
+        EXPECT_EQ(test::files_below(profile), test::backup_files(backup));
         EXPECT_NE(
             fs::status(profile / "Default" / "Cookies").permissions() & fs::perms::owner_write,
             fs::perms::none);
@@ -367,7 +365,8 @@ TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnl
         }
         test::write_file(profile / "Local State", "changed since");
         restore(backup);
-        EXPECT_EQ(test::files_below(profile), test::files_below(backup));
+        EXPECT_EQ(test::files_below(profile), test::backup_files(backup))
+            << "all but the backup's own files";
         EXPECT_EQ(
             fs::status(profile / "Default" / "Cookies").permissions() & fs::perms::owner_write,
             c.cookies_writable ? fs::perms::owner_write : fs::perms::none);

@@ -11,6 +11,7 @@
 
 #include "core/backup_service.h"
 #include "store/backup/manifest_file.h"
+#include "store/backup/summary_file.h"
 #include "store/fault/error.h"
 #include "store/fs/native_file_system.h"
 #include "support/fault_file_system.h"
@@ -75,6 +76,7 @@ class CacheFoldersTest : public ::testing::Test {
     static Files files_of(const fs::path& folder) {
         Files files = test::files_below(folder);
         files.erase(store::manifest_name().generic_string());
+        files.erase(store::summary_name().generic_string());
         return files;
     }
 

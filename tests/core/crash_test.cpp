@@ -8,8 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "core/browser_files/local_state_edit.h"
 #include "core/window_presenter.h"
 #include "platform/process.h"
+#include "support/browser_data.h"
 #include "support/child_process.h"
 #include "support/core_fixture.h"
 #include "support/sweep_trees.h"
@@ -51,7 +53,20 @@ TEST(CrashChild, RunsAJobUntilItIsCutOff) {
     ManualUiQueue queue;
     WindowPresenter app(view, dialogs, shell, queue, machine_of(places_under(*dir)), disk);
     dialogs.answers = {true};  // Restore Latest: yes, this backup
-    view.click(app, job == "backup" ? Button::backup : Button::restore_latest);
+    if (job.rfind("restore profile ", 0) == 0) {
+        // Restore Selected, once the row is there, and the profile by its place among the
+        // choices (the whole data folder first).
+        while (!app.list_complete() || view.rows.empty()) {
+            if (!queue.run_one()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        view.selected = 0;
+        dialogs.chosen = {std::stoul(job.substr(16))};
+        view.click(app, Button::restore_selected);
+    } else {
+        view.click(app, job == "backup" ? Button::backup : Button::restore_latest);
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (app.busy() && std::chrono::steady_clock::now() < deadline) {
         if (!queue.run_one()) {
@@ -137,6 +152,71 @@ TEST_F(CrashTest, ARestoreCutOffAnywhereLeavesOneCompleteDataFolder) {
         EXPECT_EQ(files_below(data_folder), c.restored ? files_below(backup) : old_files);
         EXPECT_EQ(names_in(data_folder.parent_path()), std::vector<std::string>{"User Data"})
             << "nothing of the restore left beside it";
+        EXPECT_EQ(view.status, c.status);
+        stop();
+    }
+}
+
+TEST_F(CrashTest, AProfileRestoreCutOffAnywhereLeavesEveryProfileWhole) {
+    const fs::path backup = backup_root / "Chrome_2025-01-01_00-00-00";
+    const std::vector<TestProfile> then = {
+        {"Default", "Ada", "", {}}, {"Profile 1", "Work", "", {}}, {"Profile 2", "Play", "", {}}};
+    write_browser_data(backup, then, "key");
+    for (const char* profile : {"Profile 1", "Profile 2"}) {
+        for (int i = 0; i < 120; ++i) {
+            write_file(backup / profile / "Cache" / std::to_string(i), "new " + std::to_string(i));
+        }
+    }
+    struct Case {
+        const char* profile;
+        const char* job;  // the profile's place among Restore Selected's choices
+        const char* at;
+        bool restored;  // whether the next start finds the profile from the backup
+        const char* status;
+    };
+    const char* finished = "Finished a restore that was cut off";
+    const Case cases[] = {
+        {"Profile 1", "restore profile 2", "file 40", false, "Ready."},
+        {"Profile 1", "restore profile 2", "staged", false, "Ready."},
+        {"Profile 1", "restore profile 2", "set aside", true, finished},
+        {"Profile 1", "restore profile 2", "swapped", true,
+         "Removed the data folder from before the last restore"},
+        // Not in the data folder: added, and listed in Local State with the swap.
+        {"Profile 2", "restore profile 3", "copied", false, "Ready."},
+        {"Profile 2", "restore profile 3", "staged", false, "Ready."},
+        {"Profile 2", "restore profile 3", "set aside", true, finished},
+        {"Profile 2", "restore profile 3", "swapped", true, "Ready."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " at " + c.at);
+        fs::remove_all(data_folder);
+        write_browser_data(data_folder, {then[0], then[1]}, "key");
+        write_file(data_folder / "Profile 1" / "History", "history of today");
+        const auto before = files_below(data_folder);
+        run_cut_off(c.job, c.at);
+        start();
+        auto expected = before;
+        if (c.restored) {
+            std::erase_if(expected, [&](const auto& file) {
+                return file.first.rfind(std::string(c.profile) + "/", 0) == 0 ||
+                       file.first == "Local State";
+            });
+            for (const auto& [path, content] : files_below(backup / c.profile)) {
+                expected[std::string(c.profile) + "/" + path] = content;
+            }
+            expected["Local State"] = read_file(data_folder / "Local State");
+            EXPECT_TRUE(browser_files::keeps_profile(expected["Local State"], c.profile));
+            if (std::string(c.profile) == "Profile 1") {
+                EXPECT_EQ(expected["Local State"], before.at("Local State"))
+                    << "a profile it has keeps today's Local State";
+            }
+        }
+        EXPECT_EQ(files_below(data_folder), expected);
+        EXPECT_EQ(names_in(data_folder.parent_path()), std::vector<std::string>{"User Data"})
+            << "nothing of the restore beside the data folder";
+        for (const std::string& name : names_in(data_folder)) {
+            EXPECT_EQ(name.find(".larkspan-"), std::string::npos) << "nor inside it: " << name;
+        }
         EXPECT_EQ(view.status, c.status);
         stop();
     }

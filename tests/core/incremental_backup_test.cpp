@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "core/texts.h"
 #include "store/backup/catalogue.h"
 #include "store/fs/native_file_system.h"
 #include "store/tree/folder_size.h"
@@ -61,7 +62,7 @@ TEST_F(IncrementalBackupTest, ARepeatBackupLinksWhatIsUnchangedAndIsWholeByItsel
     // Each row shows what a restore of it would copy.
     const auto shown = rows();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], store::list_entry(
+    EXPECT_EQ(shown[0], text::list_entry(
                             backups[1].filename(),
                             *store::folder_size_bytes(store::native_file_system(), data_folder)));
 

@@ -18,7 +18,9 @@
 #include "store/fs/native_file_system.h"
 #include "store/restore/staged_restore.h"
 #include "store/tree/tree_copy.h"
+#include "support/browser_data.h"
 #include "support/fault_sweep.h"
+#include "support/file_times.h"
 #include "support/quiet_job.h"
 #include "support/sweep_trees.h"
 #include "support/temp_dir.h"
@@ -209,6 +211,119 @@ TEST_F(OperationsSweep, Restore) {
             std::vector<std::string> backups_left = names_in(root);
             EXPECT_EQ(backups_left, std::vector<std::string>{backup.filename().string()})
                 << "no claim on the backup left behind";
+        };
+        run_sweep(c.what, plan);
+    }
+}
+
+// Gives every file below `folder` times of its own that are the same in every run.
+void fix_times(const fs::path& folder) {
+    int seed = 0;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        test::set_file_times(file, test::odd_times(seed++));
+    }
+}
+
+// The tree with `file`'s time left out: a file the program writes anew has the time of its
+// writing, which differs from run to run.
+Tree without_time_of(Tree tree, const std::string& file) {
+    if (auto found = tree.find(file); found != tree.end()) {
+        found->second = found->second.substr(0, found->second.find(" | modified"));
+    }
+    return tree;
+}
+
+TEST_F(OperationsSweep, RestoreOneProfile) {
+    const std::vector<test::TestProfile> then = {
+        {"Default", "Ada", "", {}}, {"Profile 1", "Work", "", {}}, {"Profile 2", "Play", "", {}}};
+    struct Case {
+        const char* what;
+        const char* profile;
+    };
+    for (const Case c : {Case{"one profile", "Profile 1"}, Case{"a profile added", "Profile 2"}}) {
+        Tree old_data;
+        Tree backup_before;
+        Tree restored;  // what a restore that succeeded leaves
+        fs::path backup;
+        const auto lay_out = [&] {
+            test::clear(temp / "Local");
+            test::clear(root);
+            test::write_browser_data(profile, then, "key");
+            fix_times(profile);
+            fs::create_directories(root);
+            run(store::native_file_system(), [&](const BackupService& service, const Job& job) {
+                backup = service.back_up(job).backup.path;
+                return 0;
+            });
+            // Today: Profile 1 changed, Profile 2 gone from the folder and Local State.
+            test::write_file(profile / "Local State",
+                             test::local_state_json({then[0], then[1]}, "key"));
+            test::write_file(profile / "Profile 1" / "History", "history of today");
+            test::clear(profile / "Profile 2");
+            fix_times(profile);
+        };
+        lay_out();
+        run(store::native_file_system(), [&](const BackupService& service, const Job& job) {
+            service.restore_profile(service.backup_at(backup), c.profile, job).previous->remove();
+            return 0;
+        });
+        restored = without_time_of(exact_tree(profile), "Local State");
+        SweepPlan plan;
+        plan.prepare = [&] {
+            lay_out();
+            old_data = exact_tree(profile);
+            backup_before = exact_tree(backup);
+        };
+        plan.operation = [&](store::FileSystem& fs) {
+            const RestoreResult result = run(fs, [&](const BackupService& service, const Job& job) {
+                return service.restore_profile(service.backup_at(backup), c.profile, job);
+            });
+            if (result.previous) {
+                result.previous->remove();
+            }
+        };
+        plan.recover = [&](store::FileSystem& fs) { service_over(profile, root, fs).recover(); };
+        // The data folder but for the restore's own work inside it (the part set aside, which
+        // the next start removes where the restore could not).
+        const auto data_now = [&] {
+            Tree tree = test::tree_or_nothing(profile);
+            std::erase_if(tree, [](const auto& entry) {
+                return entry.first.find(".larkspan-previous") != std::string::npos;
+            });
+            return tree;
+        };
+        plan.check = [&](const SweepRun& run) {
+            EXPECT_EQ(exact_tree(backup), backup_before) << "the backup is only read";
+            const Tree now = data_now();
+            const bool as_before = now == old_data;
+            const bool as_restored = without_time_of(now, "Local State") == restored;
+            if (run.crash) {
+                EXPECT_TRUE(as_before || as_restored)
+                    << "after a crash and a start: the data folder as it was, or with the "
+                       "profile and its Local State entry both in";
+            } else if (run.failed()) {
+                EXPECT_TRUE(as_before) << "a restore that failed leaves the data folder as it was";
+            } else {
+                EXPECT_TRUE(as_restored) << "a restore that succeeded puts the profile in";
+            }
+            if (!run.crash) {
+                service_over(profile, root).recover();
+            }
+            EXPECT_EQ(test::tree_or_nothing(profile), now)
+                << "the next start keeps what is in place";
+            EXPECT_EQ(names_in(profile.parent_path()), std::vector<std::string>{"User Data"})
+                << "and leaves nothing of the restore beside the data folder";
+            for (const std::string& name : names_in(profile)) {
+                EXPECT_EQ(name.find(".larkspan-"), std::string::npos) << "nor inside it: " << name;
+            }
+            EXPECT_FALSE(store::being_read(store::native_file_system(), backup));
         };
         run_sweep(c.what, plan);
     }

@@ -1,4 +1,5 @@
 #include <map>
+#include <thread>
 
 #include "support/core_fixture.h"
 #include "support/file_times.h"
@@ -108,13 +109,15 @@ TEST_F(RestoreJobTest, RestoreSelectedFirstAsksNamingTheBackupAndWhenItWasMade) 
     start();
     ASSERT_EQ(rows().at(0).rfind(renamed, 0), 0u) << "the newest by its true moment";
     select_row(0);
-    dialogs.answers = {false};
+    // Its profiles are known: it asks what of it, the whole data folder first.
+    dialogs.chosen = {std::nullopt};
     click(Button::restore_selected);
     ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_EQ(dialogs.calls[0].kind, Kind::question);
+    EXPECT_EQ(dialogs.calls[0].kind, Kind::choice);
     EXPECT_EQ(dialogs.calls[0].title, "Restore Selected");
-    EXPECT_EQ(dialogs.calls[0].text.rfind("Restore Chrome_2025-06-01_12-00-00 (made 2025-06-01 "
-                                          "09:30:00) in place of the Chrome User Data folder ",
+    EXPECT_EQ(dialogs.calls[0].text.rfind("What should be restored from Chrome_2025-06-01_12-00-00 "
+                                          "(made 2025-06-01 09:30:00) into the Chrome User Data "
+                                          "folder ",
                                           0),
               0u)
         << dialogs.calls[0].text;
@@ -123,7 +126,7 @@ TEST_F(RestoreJobTest, RestoreSelectedFirstAsksNamingTheBackupAndWhenItWasMade) 
     EXPECT_EQ(files_below(data_folder), before);
 
     dialogs.calls.clear();
-    dialogs.answers = {true};
+    dialogs.chosen = {0};
     select_row(0);
     click(Button::restore_selected);
     ASSERT_TRUE(wait_idle());
@@ -247,8 +250,11 @@ TEST_F(RestoreJobTest, DamageIsNamedAndADamagedManifestRestoresOnlyWhenTheUserAg
     // Closed while the manifest is read: once the user has said stop and close, the
     // question is not asked, and no restore starts.
     HoldPoint reading;
+    // The job's read: the question before it names the backup from the window's thread.
+    const std::thread::id window_thread = std::this_thread::get_id();
     disk->set_before_call([&](const CallRecord& call) {
-        if (call.path.filename() == ".larkspan-manifest") {
+        if (call.path.filename() == ".larkspan-manifest" &&
+            std::this_thread::get_id() != window_thread) {
             reading.pass();
         }
     });

@@ -18,6 +18,7 @@
 #include "support/fake_environment.h"
 #include "support/quiet_job.h"
 #include "support/temp_dir.h"
+#include "support/time_zone.h"
 #include "support/tree_contents.h"
 
 namespace larkspan::text {
@@ -236,6 +237,36 @@ TEST(Texts, ASystemFailureShowsItsCodeInEightHexDigits) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(system_failure(c.message, c.code), c.shown);
     }
+}
+
+TEST(Texts, AListRowShowsNameAndSize) {
+    EXPECT_EQ(list_entry("Chrome_2025-01-31_08-05-09", 1536),
+              "Chrome_2025-01-31_08-05-09 [1.5 KB]");
+    EXPECT_EQ(list_entry(fs::path(u8"Jos\u00e9"), 0), "Jos\xC3\xA9 [0.0 B]");
+}
+
+TEST(Texts, ARunIsSaidInLocalTime) {
+    const test::ScopedTimeZone zone("XST-2");
+    const auto start =
+        std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std::chrono::hours{9};
+    const auto run = [&](int hour, store::RunOutcome outcome, std::string backup = {},
+                         std::vector<std::string> pruned = {}, std::string message = {},
+                         std::size_t skipped = 0) {
+        return store::RunRecord{start + std::chrono::hours{hour},
+                                outcome,
+                                std::move(backup),
+                                skipped,
+                                std::move(pruned),
+                                std::move(message)};
+    };
+    EXPECT_EQ(run_text(run(0, store::RunOutcome::backed_up_skips, "Chrome_2025-03-01_11-00-00",
+                           {"Chrome_2025-01-01_10-00-00", "Chrome_2025-01-02_10-00-00"}, {}, 3)),
+              "2025-03-01 11:00:00  backed up Chrome_2025-03-01_11-00-00, 3 files skipped, "
+              "removed 2 old backups");
+    EXPECT_EQ(run_text(run(1, store::RunOutcome::failed, {}, {}, "disk full")),
+              "2025-03-01 12:00:00  failed: disk full");
+    EXPECT_EQ(run_text(run(2, store::RunOutcome::browser_open)),
+              "2025-03-01 13:00:00  no backup: the browser was open");
 }
 
 }  // namespace

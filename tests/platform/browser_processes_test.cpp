@@ -96,11 +96,14 @@ TEST(EndBrowser, EndsTheBrowsersOwnProcessesAndLeavesEveryOther) {
     };
     std::vector<std::unique_ptr<RunningProgram>> running;
     for (const Browser& browser : browsers) {
+        // Its record says it answers a request to close; its arguments stay its own.
+        const fs::path ready = browser.folder / "ready";
         running.push_back(std::make_unique<RunningProgram>(
-            ProgramCall{standin_named(browser.folder, browser.name), browser.arguments, {}, {}}));
-        ASSERT_TRUE(wait_until([&] {
-            return browser_running(in_folder(browser.name, browser.folder));
-        })) << browser.name;
+            ProgramCall{standin_named(browser.folder, browser.name),
+                        browser.arguments,
+                        {{"BROWSER_STANDIN_RECORD", ready.string()}},
+                        {}}));
+        ASSERT_TRUE(wait_until([&] { return fs::exists(ready); })) << browser.name;
     }
 
     const BrowserEnd stable_end = end_browser(in_folder("chrome", stable));

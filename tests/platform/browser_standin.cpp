@@ -10,7 +10,8 @@
 //   --cwd=DIR          works in DIR
 //   --child            starts a copy of itself as its child process, with --type=renderer
 //                      and --follow=its own id, as a browser starts its renderers
-//   --record=FILE      first writes its arguments, its working folder and its environment,
+//   --record=FILE      once it answers a request to close, writes its arguments, its working folder
+//   and its environment,
 //                      a line each ("arg ...", "cwd ...", "env NAME=value"), its id
 //                      ("pid N"), its parent's and its session's (Linux: "ppid N", "sid N"),
 //                      and where its output goes ("stdout PATH", or "stdout none"), to FILE;
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -144,7 +146,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-int run(const Options& options) {
+int run(const Options& options, const std::function<void()>& ready) {
     options_in_use = &options;
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = window_proc;
@@ -153,6 +155,7 @@ int run(const Options& options) {
     RegisterClassW(&window_class);
     CreateWindowW(L"BrowserStandIn", L"Stand-in", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                   200, 100, nullptr, nullptr, window_class.hInstance, nullptr);
+    ready();  // its window takes a request to close from now on
     if (options.follow != 0) {
         followed = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(options.follow));
     }
@@ -201,12 +204,13 @@ extern "C" void on_term(int) {
     asked_to_close = true;
 }
 
-int run(const Options& options) {
+int run(const Options& options, const std::function<void()>& ready) {
     if (options.on_close == "ignore") {
         signal(SIGTERM, SIG_IGN);
     } else if (options.on_close == "slow") {
         signal(SIGTERM, on_term);
     }
+    ready();  // a request to close is answered as asked from now on
     const auto started = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point asked{};
     for (;;) {
@@ -264,11 +268,14 @@ int main(int argc, char** argv) {
         std::error_code error;
         fs::current_path(fs::path(std::u8string(options.cwd.begin(), options.cwd.end())), error);
     }
-    if (!options.record.empty()) {
-        record(options.record, arguments, environment);
-    }
     if (options.child) {
         start_child();
     }
-    return run(options);
+    // Written once it answers a request to close, so that a test that waits for the record
+    // never asks too early.
+    return run(options, [&] {
+        if (!options.record.empty()) {
+            record(options.record, arguments, environment);
+        }
+    });
 }

@@ -176,6 +176,8 @@ class QtDriver final : public WindowDriver {
                 return window_->progress;
             case Part::list:
                 return window_->listbox;
+            case Part::contents:
+                return window_->contents_panel;
             case Part::status:
                 return window_->status_line;
         }

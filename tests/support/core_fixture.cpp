@@ -49,24 +49,39 @@ void CoreTest::stop() {
 void CoreTest::click(Button button) {
     const bool answering =
         (button == Button::restore_latest || button == Button::restore_selected) && answer_restore;
-    const std::string question =
-        button == Button::restore_latest ? "Restore Latest" : "Restore Selected";
+    const bool selected = button == Button::restore_selected;
+    const std::string title = selected ? "Restore Selected" : "Restore Latest";
     const std::size_t before = dialogs.calls.size();
     if (answering) {
         dialogs.answers.push_front(true);
+        if (selected) {
+            dialogs.chosen.push_front(0);  // the whole data folder
+        }
     }
     view.click(*app, button);
     if (!answering) {
         return;
     }
+    // Restore Selected asks a choice where the backup's profiles are known, else a yes or no:
+    // the answer not asked for is not used up.
+    bool asked_yes_no = false;
+    bool asked_choice = false;
     for (auto it = dialogs.calls.begin() + static_cast<std::ptrdiff_t>(before);
          it != dialogs.calls.end(); ++it) {
-        if (it->kind == FakeDialogs::Kind::question && it->title == question) {
+        if (it->title == title && (it->kind == FakeDialogs::Kind::question ||
+                                   (selected && it->kind == FakeDialogs::Kind::choice))) {
+            asked_yes_no = it->kind == FakeDialogs::Kind::question;
+            asked_choice = !asked_yes_no;
             dialogs.calls.erase(it);
-            return;
+            break;
         }
     }
-    dialogs.answers.pop_front();  // not asked (no backup, or busy): the yes is not used up
+    if (!asked_yes_no) {
+        dialogs.answers.pop_front();
+    }
+    if (selected && !asked_choice) {
+        dialogs.chosen.pop_front();
+    }
 }
 
 bool CoreTest::wait_for(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -140,6 +155,13 @@ void CoreTest::run_failing_job(Button button, const std::string& error_title,
         EXPECT_NE(errors[0].text.find(job.said), std::string::npos) << errors[0].text;
     }
     EXPECT_EQ(shell.browser_ends, job.browser_ended ? 1 : 0);
+}
+
+void CoreTest::select_row(std::optional<std::size_t> row) {
+    view.selected = row;
+    if (app) {
+        app->selection_changed();
+    }
 }
 
 }  // namespace larkspan::test

@@ -50,11 +50,14 @@ class CoreTest : public ::testing::Test {
 
     // The rows once the last redraw has finished.
     std::vector<std::string> rows();
-    void select_row(std::size_t row) { view.selected = row; }
+    // Selects `row` as the user does, which tells the core.
+    void select_row(std::optional<std::size_t> row);
     // Clicks `button` as the user does. Restore Latest and Restore Selected first ask
-    // which backup they would put in place: the user says yes and the question is left
-    // out of dialogs.calls, so the tests of what a restore does see only its own boxes; a
-    // test of the question itself clears answer_restore and answers on its own.
+    // which backup they would put in place (Restore Selected, where the backup's profiles
+    // are known, what of it): the user says yes, or chooses the whole data folder, and the
+    // question is left out of dialogs.calls, so the tests of what a restore does see only
+    // its own boxes; a test of the question itself clears answer_restore and answers on
+    // its own.
     void click(Button button);
     bool answer_restore = true;
     // What error boxes have been shown, waiting for one to come.

@@ -39,8 +39,35 @@ std::optional<std::filesystem::path> FakeDialogs::pick_folder(const std::string&
     return folder;
 }
 
+std::optional<std::size_t> FakeDialogs::choose(const std::string& title, const std::string& text,
+                                               const std::vector<std::string>& choices) {
+    calls.push_back({Kind::choice, title, text});
+    last_choices = choices;
+    if (chosen.empty()) {
+        ADD_FAILURE() << "unexpected choice: " << text;
+        return std::nullopt;
+    }
+    const auto answer = chosen.front();
+    chosen.pop_front();
+    return answer;
+}
+
+std::optional<std::filesystem::path> FakeDialogs::pick_save_file(
+    const std::string& title, const std::filesystem::path& suggested) {
+    calls.push_back({Kind::save_file, title, {}});
+    last_suggested = suggested;
+    if (save_files.empty()) {
+        ADD_FAILURE() << "unexpected save dialog";
+        return std::nullopt;
+    }
+    auto file = save_files.front();
+    save_files.pop_front();
+    return file;
+}
+
 void PrintTo(const FakeDialogs::Call& call, std::ostream* out) {
-    static const char* const kinds[] = {"error", "warning", "question", "folder picker"};
+    static const char* const kinds[] = {"error",         "warning", "question",
+                                        "folder picker", "choice",  "save dialog"};
     *out << kinds[static_cast<int>(call.kind)] << " \"" << call.title << "\": \"" << call.text
          << '"';
 }

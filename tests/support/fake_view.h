@@ -30,6 +30,7 @@ class FakeView final : public View {
         leave_out_caches = leave_out;
         reopen_browser = reopen;
     }
+    void show_backup_contents(const std::string& text) override { contents = text; }
     void close_window() override { request_close(); }
     void job_started() override { job_signals.push_back("started"); }
     void job_ended(bool failed) override { job_signals.push_back(failed ? "failed" : "ended"); }
@@ -53,6 +54,7 @@ class FakeView final : public View {
     bool reopen_browser = false;
     std::vector<std::string> rows;
     std::optional<std::size_t> selected;
+    std::string contents;  // the panel below the list
     // Every progress value shown, in order.
     std::vector<int> progress_shown;
     // Every start and end of a job, in order: "started", then "ended" or "failed".

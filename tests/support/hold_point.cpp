@@ -1,5 +1,7 @@
 #include "support/hold_point.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 namespace larkspan::test {
@@ -20,7 +22,10 @@ void HoldPoint::release() {
 void HoldPoint::pass() {
     std::unique_lock lock(mutex_);
     waiting_ = held_;
-    released_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_; });
+    if (!released_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_; })) {
+        // Never released: most likely held on the very thread that was to release it.
+        ADD_FAILURE() << "a hold point was passed and never released";
+    }
     waiting_ = false;
 }
 

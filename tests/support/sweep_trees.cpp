@@ -8,6 +8,7 @@
 #include "store/backup/backup_check.h"
 #include "store/backup/catalogue.h"
 #include "store/backup/manifest_file.h"
+#include "store/backup/summary_file.h"
 #include "store/fs/native_file_system.h"
 #include "support/file_times.h"
 #include "support/temp_dir.h"
@@ -75,13 +76,17 @@ Tree backup_tree(const fs::path& backup) {
             << "a file of " << backup << " does not match its manifest";
     }
     Tree tree = exact_tree(backup);
-    tree.erase(store::manifest_name().generic_string());
+    for (const auto& own : store::own_backup_files()) {
+        tree.erase(own.generic_string());
+    }
     return tree;
 }
 
 std::map<std::string, std::string> backup_files(const fs::path& backup) {
     auto files = files_below(backup);
-    files.erase(store::manifest_name().generic_string());
+    for (const auto& own : store::own_backup_files()) {
+        files.erase(own.generic_string());
+    }
     return files;
 }
 

@@ -27,11 +27,12 @@ Tree tree_or_nothing(const std::filesystem::path& root);
 // backup of it carries them.
 Tree without_write(Tree tree);
 
-// The tree of the backup at `backup` as exact_tree gives it, less its manifest; a failure
+// The tree of the backup at `backup` as exact_tree gives it, less its own files (the
+// manifest, the summary); a failure
 // of the test unless the manifest is whole and every file matches it.
 Tree backup_tree(const std::filesystem::path& backup);
 
-// Every file of the backup at `backup` as files_below gives them, less its manifest.
+// Every file of the backup at `backup` as files_below gives them, less its own files.
 std::map<std::string, std::string> backup_files(const std::filesystem::path& backup);
 
 // Removes `folder`, made writable first where a test made parts of it read-only.

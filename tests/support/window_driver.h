@@ -18,7 +18,9 @@ class Shell;
 namespace larkspan::test {
 
 // The parts of the window besides the buttons and the settings.
-enum class Part { heading, choice_label, choice, label, field, progress, list, status };
+// `contents`: the panel below the list, for the selected backup (its text; its button is
+// Button::export_bookmarks).
+enum class Part { heading, choice_label, choice, label, field, progress, list, contents, status };
 
 // The window's two settings, in the order they stand.
 enum class Setting { leave_out_caches, reopen_browser };
@@ -87,7 +89,7 @@ class WindowDriver {
     virtual std::string title() const = 0;
     virtual Extent client_size() const = 0;
     virtual std::string background() const = 0;
-    virtual std::string text(Part part) const = 0;  // heading, label, field, status
+    virtual std::string text(Part part) const = 0;  // heading, label, field, contents, status
     virtual TextFace face(Part part) const = 0;
     virtual Rect box(Part part) const = 0;  // the field with its frame
     virtual bool field_read_only() const = 0;

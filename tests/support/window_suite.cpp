@@ -7,6 +7,8 @@
 #include "look/button_looks.h"
 #include "look/window_look.h"
 #include "store/text/path_text.h"
+#include "support/browser_data.h"
+#include "support/netscape_bookmarks.h"
 #include "support/presenter_lookups.h"
 #include "support/test_machine.h"
 #include "support/window_fixture.h"
@@ -25,7 +27,7 @@ TEST_P(WindowSuite, ShowsTheDesignedWindow) {
     start();
     const unsigned dpi = window->dpi();
     EXPECT_EQ(window->title(), "Larkspan - Google Chrome");
-    EXPECT_EQ(window->client_size(), (Extent{scaled(620, dpi), scaled(460, dpi)}));
+    EXPECT_EQ(window->client_size(), (Extent{scaled(620, dpi), scaled(510, dpi)}));
     EXPECT_EQ(window->background(), "#f3f3f3");
 
     EXPECT_EQ(window->text(Part::heading), "Larkspan");
@@ -40,6 +42,8 @@ TEST_P(WindowSuite, ShowsTheDesignedWindow) {
     EXPECT_EQ(window->progress(), 0);
     EXPECT_EQ(window->text(Part::status), "Ready.");
     EXPECT_EQ(window->face(Part::status).points, 8);
+    EXPECT_EQ(window->text(Part::contents), "Select a backup to see what it holds.");
+    EXPECT_EQ(window->face(Part::contents).points, 8);
 
     // The settings in a row of their own, at its right end, ticked; no choice of browser
     // with only one.
@@ -63,6 +67,7 @@ TEST_P(WindowSuite, ShowsTheDesignedWindow) {
                             window->box(Part::field),
                             window->box(Part::progress),
                             window->box(Part::list),
+                            window->box(Part::contents),
                             window->box(Part::status)};
     for (std::size_t i = 1; i < std::size(stacked); ++i) {
         EXPECT_GE(stacked[i].y, stacked[i - 1].bottom()) << i;
@@ -73,6 +78,14 @@ TEST_P(WindowSuite, ShowsTheDesignedWindow) {
         EXPECT_EQ(window->box(full).right(), window->client_size().width - margin);
     }
     EXPECT_EQ(window->box(Part::status).bottom(), window->client_size().height - margin);
+    // The panel: its text from the left margin, its button at the right one, side by side.
+    const Rect panel = window->box(Part::contents);
+    const Rect exporting = window->box(Button::export_bookmarks);
+    EXPECT_EQ(panel.x, margin);
+    EXPECT_EQ(exporting.right(), window->client_size().width - margin);
+    EXPECT_LT(panel.right(), exporting.x);
+    EXPECT_EQ(exporting.y, panel.y);
+    EXPECT_GE(panel.height, 3 * window->box(Part::status).height) << "three lines of text";
 }
 
 TEST_P(WindowSuite, TheChoiceOfBrowserAndTheSettingsReachTheCore) {
@@ -137,7 +150,7 @@ TEST_P(WindowSuite, TheListIsOneSelectionInAFixedPitchFace) {
     EXPECT_EQ(window->view().selected_row(), std::nullopt);
 }
 
-TEST_P(WindowSuite, SevenColouredButtonsInTwoRows) {
+TEST_P(WindowSuite, EachButtonInItsRowAndColour) {
     start();
     Rect previous;
     int previous_row = 0;
@@ -182,6 +195,7 @@ TEST_P(WindowSuite, EachButtonReachesItsCommand) {
         {Button::set_location, box(Kind::folder_picker, "Select Backup Location")},
         {Button::reset_location,
          [this] { return window->text(Part::status) == "Backup location reset to default."; }},
+        {Button::export_bookmarks, box(Kind::warning, "No Selection")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.button));
@@ -215,6 +229,51 @@ TEST_P(WindowSuite, BackupThroughTheButtonListsTheNewBackup) {
         EXPECT_TRUE(window->enabled(design.button)) << design.text;
     }
     EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_P(WindowSuite, TheSelectedBackupSaysWhatItHoldsAndGivesItsBookmarks) {
+    write_browser_data(data_folder,
+                       {{"Default",
+                         "Ada",
+                         "ada@example.com",
+                         {{"Bookmarks bar/Work", "Tracker", "https://example.com/tracker"}},
+                         2},
+                        {"Profile 1", "Work", "", {}, 0, true}},
+                       "key");
+    start();
+    window->click(Button::backup);
+    ASSERT_TRUE(window->wait_for([this] { return !busy() && window->rows().size() == 1; }));
+    window->select_row(0);
+    ASSERT_TRUE(window->wait_for([this] {
+        return window->text(Part::contents).find("Ada") != std::string::npos;
+    })) << window->text(Part::contents);
+    EXPECT_EQ(window->text(Part::contents),
+              "Chrome 156.0.8078.159, last closed by a crash. Passwords and cookies: will open "
+              "here\n2 profiles: Ada (ada@example.com): 1 bookmark, 2 extensions; Work: 0 "
+              "bookmarks, 0 extensions");
+
+    // Whose bookmarks, then where: the file is the bookmarks as every browser imports them.
+    const fs::path file = temp / "exported.html";
+    dialogs.chosen = {0};
+    dialogs.save_files = {file};
+    window->click(Button::export_bookmarks);
+    ASSERT_TRUE(window->wait_for([this] {
+        return window->text(Part::status).rfind("Exported 1 bookmark to ", 0) == 0;
+    })) << window->text(Part::status);
+    EXPECT_EQ(dialogs.last_choices,
+              (std::vector<std::string>{"Ada (ada@example.com) (Default)", "Work (Profile 1)"}));
+    const auto entries = parse_netscape_bookmarks(read_file(file));
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u);
+    ASSERT_EQ((*entries)[0].children.size(), 1u);
+    EXPECT_EQ((*entries)[0].children[0].title, "Work");
+    ASSERT_EQ((*entries)[0].children[0].children.size(), 1u);
+    EXPECT_EQ((*entries)[0].children[0].children[0].href, "https://example.com/tracker");
+
+    window->select_row(std::nullopt);
+    ASSERT_TRUE(window->wait_for([this] {
+        return window->text(Part::contents) == "Select a backup to see what it holds.";
+    }));
 }
 
 TEST_P(WindowSuite, ButtonsGreyDuringAJobAndClosingAsksFirst) {

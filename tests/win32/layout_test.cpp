@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "look/window_look.h"
 #include "win32/layout.h"
@@ -55,7 +57,27 @@ void expect_stacked(const Layout& layout, UINT dpi) {
     EXPECT_EQ(layout.field.y, layout.label.bottom() + scaled(2, dpi));
     EXPECT_EQ(layout.progress.y, layout.field.bottom() + scaled(6, dpi));
     EXPECT_EQ(layout.list.y, layout.progress.bottom() + scaled(6, dpi));
-    EXPECT_EQ(layout.status.y, layout.list.bottom() + scaled(6, dpi));
+    // The panel below the list: its text from the left margin, its button at the right one.
+    const Box& exporting = layout.buttons[static_cast<std::size_t>(Button::export_bookmarks)];
+    EXPECT_EQ(layout.contents.x, scaled(10, dpi));
+    EXPECT_EQ(layout.contents.y, layout.list.bottom() + scaled(6, dpi));
+    EXPECT_EQ(exporting.y, layout.contents.y);
+    EXPECT_EQ(exporting.right(), layout.list.right());
+    EXPECT_EQ(layout.contents.right() + scaled(8, dpi), exporting.x);
+    EXPECT_EQ(layout.contents.height, 3 * scaled(13, dpi)) << "three lines of the status face";
+    EXPECT_EQ(layout.status.y,
+              std::max(layout.contents.bottom(), exporting.bottom()) + scaled(6, dpi));
+}
+
+// The buttons above the list, which never move with the window's size.
+std::vector<Box> buttons_above(const Layout& layout) {
+    std::vector<Box> above;
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+        if (BUTTONS[i].row != 3) {
+            above.push_back(layout.buttons[i]);
+        }
+    }
+    return above;
 }
 
 TEST(Layout, MinimumIsTheDesignedSizeScaledForTheDpi) {
@@ -103,7 +125,12 @@ TEST(Layout, ExtraHeightGoesToTheList) {
         EXPECT_EQ(large.progress, (Box{small.progress.x, small.progress.y,
                                        small.progress.width + 100, small.progress.height}));
         EXPECT_EQ(large.status.y, small.status.y + 200) << "the status line stays at the bottom";
-        EXPECT_EQ(large.buttons, small.buttons) << "buttons keep their place and size";
+        EXPECT_EQ(buttons_above(large), buttons_above(small))
+            << "buttons keep their place and size";
+        const auto exporting = static_cast<std::size_t>(Button::export_bookmarks);
+        EXPECT_EQ(large.buttons[exporting].x, small.buttons[exporting].x + 100);
+        EXPECT_EQ(large.buttons[exporting].y, small.buttons[exporting].y + 200)
+            << "the panel's button stays below the list, at the right";
         // Smaller than the minimum is laid out as the minimum.
         EXPECT_EQ(lay_out(m, {10, 10}).list, small.list);
     }
@@ -142,7 +169,7 @@ TEST(Layout, NeverLargerThanTheMonitorsRoomAndTheListShrinksFirst) {
         const Layout layout = lay_out(m, minimum);
         EXPECT_EQ(layout.list.height, c.list_height);
         // Everything above the list keeps its place; the status line stays below it.
-        EXPECT_EQ(layout.buttons, full.buttons);
+        EXPECT_EQ(buttons_above(layout), buttons_above(full));
         EXPECT_EQ(layout.progress.y, full.progress.y);
         EXPECT_EQ(layout.list.y, full.list.y);
         EXPECT_EQ(layout.heading.right(), minimum.width - scaled(10, dpi)) << "full width";
@@ -183,6 +210,9 @@ TEST(Layout, ButtonsSitSideBySideInTwoRows) {
     int row = 1;
     for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
         SCOPED_TRACE(BUTTONS[i].text);
+        if (BUTTONS[i].row == 3) {
+            continue;  // the panel's, below the list
+        }
         if (BUTTONS[i].row != row) {
             row = BUTTONS[i].row;
             x = scaled(10, dpi);

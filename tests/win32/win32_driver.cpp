@@ -126,7 +126,11 @@ void Win32Driver::click(Button button) {
 }
 
 void Win32Driver::select_row(std::optional<std::size_t> row) {
-    SendMessageW(window_->list(), LB_SETCURSEL, row ? static_cast<WPARAM>(*row) : WPARAM(-1), 0);
+    const HWND list = window_->list();
+    SendMessageW(list, LB_SETCURSEL, row ? static_cast<WPARAM>(*row) : WPARAM(-1), 0);
+    // What the list tells its window when the user changes the selection.
+    SendMessageW(window_->handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
 }
 
 void Win32Driver::double_click_row(std::size_t row) {
@@ -225,6 +229,8 @@ HWND Win32Driver::control(Part part) const {
             return window_->progress_bar();
         case Part::list:
             return window_->list();
+        case Part::contents:
+            return window_->contents_panel();
         case Part::status:
             return window_->status_line();
     }
@@ -232,7 +238,9 @@ HWND Win32Driver::control(Part part) const {
 }
 
 std::string Win32Driver::text(Part part) const {
-    return utf8(text_of(control(part)));
+    std::string text = utf8(text_of(control(part)));
+    std::erase(text, '\r');  // a static control's line breaks are CR LF
+    return text;
 }
 
 TextFace Win32Driver::face_of(HWND control) const {

@@ -295,7 +295,7 @@ TEST_F(Win32WindowTest, TheFrameStopsAtTheSmallestSize) {
 TEST_F(Win32WindowTest, FollowsTheMonitorsDpi) {
     start();
     const UINT dpi = 144;  // moved to a monitor at 150 %
-    RECT suggested{0, 0, scaled(620, dpi), scaled(430, dpi)};
+    RECT suggested{0, 0, scaled(620, dpi), scaled(480, dpi)};
     AdjustWindowRectExForDpi(&suggested, static_cast<DWORD>(GetWindowLongPtrW(main(), GWL_STYLE)),
                              FALSE, static_cast<DWORD>(GetWindowLongPtrW(main(), GWL_EXSTYLE)),
                              dpi);
@@ -307,7 +307,7 @@ TEST_F(Win32WindowTest, FollowsTheMonitorsDpi) {
     EXPECT_EQ(font_of(win32().status_line()).lfHeight, -16);
     EXPECT_EQ(box_of(win32().heading()).x, scaled(10, dpi));
     EXPECT_GE(client_size_of(main()).width, scaled(620, dpi));
-    EXPECT_GE(client_size_of(main()).height, scaled(430, dpi));
+    EXPECT_GE(client_size_of(main()).height, scaled(480, dpi));
     EXPECT_EQ(box_of(win32().status_line()).bottom(),
               client_size_of(main()).height - scaled(10, dpi));
 }
@@ -315,7 +315,7 @@ TEST_F(Win32WindowTest, FollowsTheMonitorsDpi) {
 TEST_F(Win32WindowTest, AtTwiceTheDpiTheWindowStaysInsideTheWorkArea) {
     start();
     const UINT dpi = 192;  // moved to a monitor at 200 %, whose work area is far smaller
-    RECT suggested{0, 0, scaled(620, dpi), scaled(430, dpi)};
+    RECT suggested{0, 0, scaled(620, dpi), scaled(480, dpi)};
     AdjustWindowRectExForDpi(&suggested, static_cast<DWORD>(GetWindowLongPtrW(main(), GWL_STYLE)),
                              FALSE, static_cast<DWORD>(GetWindowLongPtrW(main(), GWL_EXSTYLE)),
                              dpi);
@@ -346,6 +346,9 @@ TEST_F(Win32WindowTest, TabMovesBetweenTheButtonsAndSpaceOrEnterPressesOne) {
     start();
     SetFocus(win32().button(Button::backup));
     for (std::size_t i = 1; i < BUTTONS.size(); ++i) {
+        if (BUTTONS[i].row == 3) {
+            continue;  // below the list
+        }
         driver().press(VK_TAB);
         EXPECT_EQ(GetFocus(), win32().button(BUTTONS[i].button)) << BUTTONS[i].text;
     }
@@ -357,6 +360,8 @@ TEST_F(Win32WindowTest, TabMovesBetweenTheButtonsAndSpaceOrEnterPressesOne) {
     EXPECT_EQ(GetFocus(), win32().setting(1));
     driver().press(VK_TAB);
     EXPECT_EQ(GetFocus(), win32().list()) << "then the list, passing over the path field";
+    driver().press(VK_TAB);
+    EXPECT_EQ(GetFocus(), win32().button(Button::export_bookmarks)) << "then the panel's button";
 
     struct Case {
         Button button;

@@ -61,27 +61,22 @@ std::optional<std::string> version_in(const std::optional<std::string>& text) {
     return plain ? std::optional<std::string>(version) : std::nullopt;
 }
 
-ProfileSummary profile_summary(const ProfileFiles& files, const json* cache) {
+ProfileSummary profile_summary(const std::string& folder, ProfileFacts facts, const json* cache) {
     ProfileSummary summary;
-    summary.folder = files.folder;
+    summary.folder = folder;
     if (cache != nullptr) {
-        const auto entry = cache->find(files.folder);
+        const auto entry = cache->find(folder);
         if (entry != cache->end() && entry->is_object()) {
             summary.name = nonempty_string(*entry, "name");
             summary.account = nonempty_string(*entry, "user_name");
         }
     }
-    PreferenceFacts facts = preference_facts(files.preferences, files.secure_preferences);
     if (!summary.name) {
-        summary.name = std::move(facts.name);
+        summary.name = std::move(facts.preferences.name);
     }
-    summary.extensions = facts.extensions;
-    summary.clean_exit = facts.clean_exit;
-    if (!files.bookmarks) {
-        summary.bookmarks = 0;
-    } else if (const auto tree = read_bookmarks(*files.bookmarks)) {
-        summary.bookmarks = link_count(tree.value());
-    }
+    summary.extensions = facts.preferences.extensions;
+    summary.clean_exit = facts.preferences.clean_exit;
+    summary.bookmarks = facts.bookmarks;
     return summary;
 }
 
@@ -115,17 +110,40 @@ std::vector<std::string> profile_folders(std::string_view local_state) {
     return folders;
 }
 
+std::optional<std::size_t> bookmark_count(const std::optional<std::string>& bookmarks) {
+    if (!bookmarks) {
+        return 0;
+    }
+    if (const auto tree = read_bookmarks(*bookmarks)) {
+        return link_count(tree.value());
+    }
+    return std::nullopt;
+}
+
 BackupSummary summarize(const BrowserFiles& files) {
+    std::vector<std::pair<std::string, ProfileFacts>> profiles;
+    for (const ProfileFiles& profile : files.profiles) {
+        profiles.emplace_back(
+            profile.folder,
+            ProfileFacts{bookmark_count(profile.bookmarks),
+                         preference_facts(profile.preferences, profile.secure_preferences)});
+    }
+    return summarize(files.local_state, files.last_version, profiles);
+}
+
+BackupSummary summarize(const std::optional<std::string>& local_state_text,
+                        const std::optional<std::string>& last_version,
+                        const std::vector<std::pair<std::string, ProfileFacts>>& profiles) {
     BackupSummary summary;
     std::optional<json> local_state;
-    if (files.local_state) {
-        if (auto file = read_browser_json(*files.local_state)) {
+    if (local_state_text) {
+        if (auto file = read_browser_json(*local_state_text)) {
             local_state = std::move(file).value();
         }
     }
     const json* cache = local_state ? info_cache(*local_state) : nullptr;
-    for (const ProfileFiles& profile : files.profiles) {
-        summary.profiles.push_back(profile_summary(profile, cache));
+    for (const auto& [folder, facts] : profiles) {
+        summary.profiles.push_back(profile_summary(folder, facts, cache));
     }
     for (const ProfileSummary& profile : summary.profiles) {
         if (profile.clean_exit == false) {
@@ -136,7 +154,7 @@ BackupSummary summarize(const BrowserFiles& files) {
             summary.clean_exit = true;
         }
     }
-    summary.browser_version = version_in(files.last_version);
+    summary.browser_version = version_in(last_version);
     if (local_state) {
         summary.key_fingerprint = key_fingerprint_of(*local_state);
     }

@@ -4,7 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "core/browser_files/profile_preferences.h"
 
 // What a backup of the browser's data folder holds, in a few facts read from its files: the
 // profiles, their bookmarks and extensions, whether the browser had closed cleanly, its
@@ -60,6 +63,21 @@ std::vector<std::string> profile_folders(std::string_view local_state);
 // `Local State` (else from its `Preferences`). Never throws: a broken file leaves its facts
 // as nothing.
 BackupSummary summarize(const BrowserFiles& files);
+
+// What one profile's own files say, each read once, apart from the rest (so that a caller
+// may read them as they come).
+struct ProfileFacts {
+    std::optional<std::size_t> bookmarks;  // as ProfileSummary::bookmarks
+    PreferenceFacts preferences;
+};
+// The links of a `Bookmarks` file: 0 without one; nothing for one that does not read.
+std::optional<std::size_t> bookmark_count(const std::optional<std::string>& bookmarks);
+
+// The same summary from facts read apart: a profile for each of `profiles` (its folder and
+// facts), in that order, named from `local_state`; the version from `last_version`.
+BackupSummary summarize(const std::optional<std::string>& local_state,
+                        const std::optional<std::string>& last_version,
+                        const std::vector<std::pair<std::string, ProfileFacts>>& profiles);
 
 // Whether a backup's password key is the one in today's `Local State`: nothing where either
 // side has none.

@@ -5,6 +5,7 @@
 
 #include "store/backup/manifest_check.h"
 #include "store/backup/manifest_file.h"
+#include "store/backup/summary_file.h"
 #include "store/fault/stopped.h"
 #include "store/fs/error_kinds.h"
 #include "store/tree/file_copy.h"
@@ -29,7 +30,7 @@ class Reader final : public TreeVisitor {
                 throw Stopped();
             }
             const Entry& entry = folder.listed->entries[i];
-            if (!entry.is_file() || is_top_entry(folder, entry, manifest_name())) {
+            if (!entry.is_file() || is_top_entry(folder, entry, own_backup_files())) {
                 continue;
             }
             read(*folder.listed->folder, join_text(folder.rel_path, entry.name), entry.name);

@@ -28,7 +28,8 @@ struct CheckOptions {
 
 // Reads every file of the backup at `backup` and holds it against `manifest`: the files
 // whose content differs, those missing, those the manifest does not have, and what could
-// not be read, by path (ManifestCheck). The manifest itself is not one of its files.
+// not be read, by path (ManifestCheck). The backup's own files (the manifest, the summary)
+// are none of its files.
 // Throws std::filesystem::filesystem_error when the backup folder cannot be read at all.
 std::vector<FileProblem> check_backup(FileSystem& fs, const std::filesystem::path& backup,
                                       const Manifest& manifest, const CheckOptions& options = {});

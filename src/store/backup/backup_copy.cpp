@@ -5,6 +5,7 @@
 #include "store/backup/manifest_check.h"
 #include "store/backup/manifest_file.h"
 #include "store/backup/read_only_backup.h"
+#include "store/backup/summary_file.h"
 
 namespace larkspan::store {
 
@@ -19,13 +20,17 @@ std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, con
     options.hash = true;
     options.source_required = true;  // a backup of nothing is no backup
     options.read_only = true;
-    options.leave_out = manifest_name();  // the backup's own takes the name
-    options.file_copied = [&manifest](const PathText& rel_path, const FileOutcome& outcome) {
+    options.leave_out = own_backup_files();  // the backup's own take the names
+    options.file_copied = [&manifest, told = std::move(options.file_copied)](
+                              const PathText& rel_path, const FileOutcome& outcome) {
         if (!outcome.hash) {
             throw std::logic_error("a file of the backup was not hashed");
         }
         manifest.push_back(
             {{outcome.bytes, outcome.modified, outcome.bits, *outcome.hash}, rel_path});
+        if (told) {
+            told(rel_path, outcome);
+        }
     };
     std::vector<PathText> folders;
     options.folder_made = [&folders](const PathText& rel_path) { folders.push_back(rel_path); };
@@ -39,7 +44,10 @@ std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, con
     };
     // Written before the copy's flush, which then puts them on the disk with the files (a
     // flush is a wait on the disk).
-    options.before_flush = [&] {
+    options.before_flush = [&, own = std::move(options.before_flush)] {
+        if (own) {
+            own();  // while the top folder can still be written to
+        }
         write_manifest(fs, backup, manifest, made, left_out);
         make_folders_read_only(fs, backup, folders);
     };
@@ -52,7 +60,7 @@ CheckedCopy copy_checked(FileSystem& fs, const fs::path& backup, const fs::path&
     ManifestCheck check(manifest);
     options.hash = true;
     options.source_records = &manifest;
-    options.leave_out = manifest_name();
+    options.leave_out = own_backup_files();
     options.file_copied = [&check](const PathText& rel_path, const FileOutcome& outcome) {
         const ContentHash hash = outcome.hash.value_or(ContentHash{});
         if (outcome.recorded != nullptr) {

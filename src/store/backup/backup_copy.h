@@ -21,11 +21,12 @@ namespace larkspan::store {
 // what was copied is written at the top of `backup` and its folders are made read-only,
 // so that with options.flush all of it is on the disk when this returns; the manifest says
 // the backup was made at `made`, and names the folders options.leave_out_folder left out.
-// A file at the top
-// of `src` under the manifest's name is left out. Returns the files left out, and throws
-// as copy_with_progress does, also when no folder stands at `src`; options' hash,
-// source_required, read_only, leave_out, file_copied, folder_made and before_flush are set
-// here (options.folder_left_out, where given, still hears of each folder left out).
+// A file_copied given in `options` is told of each file once it is in the manifest; a
+// before_flush runs first, while the top of `backup` can still be written to (for the
+// summary). Files at the top of `src` under the names of a backup's own files are left out.
+// Returns the files left out, and throws as copy_with_progress does, also when no folder
+// stands at `src`; options' hash, source_required, read_only, leave_out and folder_made are
+// set here (options.folder_left_out, where given, still hears of each folder left out).
 std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const std::filesystem::path& src,
                                         const std::filesystem::path& backup,
                                         std::chrono::sys_seconds made,
@@ -39,10 +40,10 @@ struct CheckedCopy {
 // Copies the backup at `backup` into `dst` (copy_with_progress, with `options` for the
 // rest), checking every file against `manifest` (which must be the backup's) from the
 // bytes it copies, and giving each the bits and modification time recorded there. The
-// manifest itself is left out. A file that could not be copied is both skipped and a
-// problem (unreadable); a link to a folder, kept as a link, is only skipped. Throws as
-// copy_with_progress does; options' hash, source_records, leave_out and file_copied are
-// set here.
+// backup's own files (the manifest, the summary) are left out. A file that could not be
+// copied is both skipped and a problem (unreadable); a link to a folder, kept as a link, is
+// only skipped. Throws as copy_with_progress does; options' hash, source_records, leave_out
+// and file_copied are set here.
 CheckedCopy copy_checked(FileSystem& fs, const std::filesystem::path& backup,
                          const std::filesystem::path& dst, const Manifest& manifest,
                          const ProgressCallback& progress, CopyOptions options);

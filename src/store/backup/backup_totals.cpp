@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "store/backup/summary_file.h"
 #include "store/tree/folder_size.h"
 #include "store/tree/tree_sum.h"
 
@@ -21,12 +22,15 @@ std::optional<BackupTotals> backup_totals(FileSystem& fs, const fs::path& backup
         return std::nullopt;
     }
     BackupTotals totals{walked->files, walked->bytes, read.state};
-    // A manifest that cannot be trusted is still no file of the backup.
+    // A manifest that cannot be trusted, and the summary beside it, are still no files of
+    // the backup.
     if (read.state.kind == ManifestState::Kind::damaged) {
-        const auto info = fs.status(backup / manifest_name(), false);
-        if (info && info->regular && totals.files > 0) {
-            totals.files -= 1;
-            totals.bytes -= std::min<std::uintmax_t>(totals.bytes, info->size);
+        for (const fs::path& own : own_backup_files()) {
+            const auto info = fs.status(backup / own, false);
+            if (info && info->regular && totals.files > 0) {
+                totals.files -= 1;
+                totals.bytes -= std::min<std::uintmax_t>(totals.bytes, info->size);
+            }
         }
     }
     return totals;

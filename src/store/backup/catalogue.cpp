@@ -142,8 +142,4 @@ std::optional<Backup> newest_made_backup(FileSystem& fs, const fs::path& backup_
     return std::nullopt;
 }
 
-std::string list_entry(const fs::path& name, std::uintmax_t size_bytes) {
-    return utf8(name) + " [" + format_size(size_bytes) + "]";
-}
-
 }  // namespace larkspan::store

@@ -68,7 +68,4 @@ std::optional<Backup> find_backup(FileSystem& fs, const std::filesystem::path& b
 std::optional<Backup> newest_made_backup(FileSystem& fs, const std::filesystem::path& backup_root,
                                          std::string_view word);
 
-// One row of the list: name, " [", size text, "]". UTF-8.
-std::string list_entry(const std::filesystem::path& name, std::uintmax_t size_bytes);
-
 }  // namespace larkspan::store

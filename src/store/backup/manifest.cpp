@@ -422,4 +422,20 @@ ManifestParse parse_manifest(std::string_view text) {
     return {std::move(manifest), ManifestProblem::damaged};
 }
 
+Manifest part_of(const Manifest& manifest, const std::filesystem::path& folder) {
+    PathText prefix = folder.native();
+    if (!prefix.empty() && prefix.back() != std::filesystem::path::preferred_separator) {
+        prefix += std::filesystem::path::preferred_separator;
+    }
+    Manifest part;
+    for (const ManifestEntry& entry : manifest.entries()) {
+        if (entry.path.size() > prefix.size() && entry.path.starts_with(prefix)) {
+            ManifestEntry inside = entry;
+            inside.path.erase(0, prefix.size());
+            part.add(std::move(inside));
+        }
+    }
+    return part;
+}
+
 }  // namespace larkspan::store

@@ -92,6 +92,10 @@ class Manifest final : public RecordedFiles {
     std::vector<PathText> left_out_;
 };
 
+// The entries of the files below the folder `folder` (a path within the backup), with their
+// paths taken from there: the manifest of that folder alone, as a copy of it is checked.
+Manifest part_of(const Manifest& manifest, const std::filesystem::path& folder);
+
 // The header of a manifest: the totals, when the backup was made, and how long the whole
 // file must be.
 struct ManifestHeader {

@@ -5,6 +5,7 @@
 
 #include "store/fs/error_kinds.h"
 #include "store/fs/permission_bits.h"
+#include "store/fs/small_file.h"
 
 namespace larkspan::store {
 
@@ -142,39 +143,10 @@ HeadRead read_manifest_head(FileSystem& fs, const fs::path& backup) {
 void write_manifest(FileSystem& fs, const fs::path& folder, std::span<const ManifestEntry> entries,
                     std::chrono::sys_seconds made_at, std::span<const PathText> left_out) {
     const ManifestText text = manifest_parts(entries, made_at, left_out);
-    const fs::path path = folder / manifest_name();
-    auto opened = fs.open_folder(folder, false);
-    if (!opened) {
-        throw fs::filesystem_error("cannot write the manifest", path, opened.error());
-    }
-    auto made =
-        fs.create_file(**opened, manifest_name(), Creation::exclusive, read_only_file_bits());
-    if (!made) {
-        throw fs::filesystem_error("cannot write the manifest", path, made.error());
-    }
-    const auto fail = [&](const std::error_code& error) {
-        made->file.reset();
-        fs.remove(**opened, Entry{manifest_name(), EntryKind::file, std::nullopt});
-        throw fs::filesystem_error("cannot write the manifest", path, error);
-    };
     // The two parts one after the other: joined, the list (megabytes) would be copied once
     // more for nothing.
-    for (const std::string* part : {&text.header, &text.list}) {
-        if (const std::error_code error = write_all(fs, *made->file, *part)) {
-            fail(error);
-        }
-    }
-    if (const std::error_code error = fs.flush(*made->file, Flush::begin)) {
-        fail(error);
-    }
-    if (!made->has_bits) {
-        if (const std::error_code error = fs.set_bits(*made->file, read_only_file_bits())) {
-            fail(error);
-        }
-    }
-    if (const std::error_code error = fs.close(*made->file)) {
-        fail(error);
-    }
+    const std::string_view parts[] = {text.header, text.list};
+    write_read_only_file(fs, folder, manifest_name(), parts, "cannot write the manifest");
 }
 
 }  // namespace larkspan::store

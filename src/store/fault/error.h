@@ -178,6 +178,25 @@ struct ManifestDamaged {
     std::error_code code;
     bool operator==(const ManifestDamaged&) const = default;
 };
+// The backup or data folder `folder` holds no profile folder `profile`.
+struct NoSuchProfile {
+    std::filesystem::path profile;
+    std::filesystem::path folder;
+    bool operator==(const NoSuchProfile&) const = default;
+};
+// The backup holds the profile only as a link to a folder elsewhere, whose files it does not
+// hold.
+struct ProfileIsLink {
+    std::filesystem::path profile;
+    std::filesystem::path backup;
+    bool operator==(const ProfileIsLink&) const = default;
+};
+// The profile must be listed in today's Local State, and the backup's does not list it.
+struct ProfileNotListed {
+    std::filesystem::path profile;
+    std::filesystem::path local_state;  // the backup's
+    bool operator==(const ProfileNotListed&) const = default;
+};
 // An earlier restore could not be brought to an end.
 struct CutOffRestore {
     CutOffSituation situation = CutOffSituation::none;
@@ -210,7 +229,8 @@ using Fault =
                  fault::DataFolderNotPutBack, fault::EarlierNotRemoved, fault::FilesNotCopied,
                  fault::RootNotWritable, fault::BackupPartlyRemoved, fault::FilesDamaged,
                  fault::ManifestDamaged, fault::CutOffRestore, fault::BackupBeingRead,
-                 fault::NotAFile>;
+                 fault::NotAFile, fault::NoSuchProfile, fault::ProfileIsLink,
+                 fault::ProfileNotListed>;
 
 class Error final : public std::exception {
   public:

@@ -200,8 +200,8 @@ class FileSystem {
         const std::filesystem::path& folder) = 0;
     // What makes the entry at `path` itself: the same for every name that reaches it, and
     // kept through a rename. A link standing at `path` is followed only with `follow_link`.
-    [[nodiscard]] virtual Result<platform::FileIdentity> identity(
-        const std::filesystem::path& path, bool follow_link) = 0;
+    [[nodiscard]] virtual Result<platform::FileIdentity> identity(const std::filesystem::path& path,
+                                                                  bool follow_link) = 0;
     // A claim of `kind` on the file `path` (made when missing); null when another holder
     // has it in a way that excludes this one.
     [[nodiscard]] virtual Result<std::unique_ptr<Lock>> lock(const std::filesystem::path& path,

@@ -7,6 +7,7 @@
 
 #include "store/fs/small_file.h"
 #include "store/fs/whole_paths.h"
+#include "store/text/path_text.h"
 #include "store/tree/remove_tree.h"
 
 namespace larkspan::store {
@@ -15,8 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The first line of every journal; a journal of another form starts differently.
+// The first line of every journal; a journal of another form starts differently. A restore
+// of a part writes the second, which earlier versions, which know no parts, take for none
+// of theirs (and leave alone, with what it names).
 constexpr std::string_view header = "larkspan restore journal 1";
+constexpr std::string_view part_header = "larkspan restore journal 2";
 // More than any journal holds: a larger file is none.
 constexpr std::size_t journal_limit = 4096;
 
@@ -39,6 +43,24 @@ std::optional<platform::FileIdentity> parse_identity(std::string_view text) {
     return identity;
 }
 
+// A name as the journal holds it: UTF-8 (WTF-8 on Windows: store/wtf8.h), one name only.
+std::optional<std::string> name_text(const fs::path& name) {
+    auto text = exact_utf8(name);
+    if (!text || text->empty() || *text == "." || *text == ".." ||
+        text->find_first_of("/\\\n\r") != std::string::npos) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<fs::path> name_of(std::string_view text) {
+    const fs::path name(std::u8string(text.begin(), text.end()));
+    if (!name_text(name)) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 // The facts of `text`: each whole line in turn, up to the first that is not one of ours
 // (a line cut off by a crash is never whole).
 JournalFacts parse(std::string_view text) {
@@ -48,15 +70,40 @@ JournalFacts parse(std::string_view text) {
         text.remove_prefix(end + 1);
     }
     JournalFacts facts;
-    if (lines.empty() || lines[0] != header) {
+    if (lines.empty() || (lines[0] != header && lines[0] != part_header)) {
         // Cut off before its first line was whole: empty, or a part of that line.
-        facts.ours = lines.empty() && header.starts_with(text);
+        facts.ours = lines.empty() && (header.starts_with(text) || part_header.starts_with(text));
         return facts;
     }
     facts.ours = true;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::size_t first = 1;
+    if (lines[0] == part_header) {
+        // Written with its first line: without it (cut off), nothing was made yet.
+        if (lines.size() < 2 || !lines[1].starts_with("part ")) {
+            return facts;
+        }
+        facts.part = name_of(lines[1].substr(5));
+        if (!facts.part) {
+            return facts;
+        }
+        first = 2;
+    }
+    for (std::size_t i = first; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
-        if (line.starts_with("copy ") && !facts.copy) {
+        if (line.starts_with("file ") && facts.part && facts.copy && facts.file_name.empty() &&
+            !facts.swap_begun) {
+            const auto name = name_of(line.substr(5));
+            if (!name) {
+                break;
+            }
+            facts.file_name = *name;
+        } else if (line.starts_with("file-made ") && !facts.file_name.empty() && !facts.file &&
+                   !facts.swap_begun) {
+            facts.file = parse_identity(line.substr(10));
+            if (!facts.file) {
+                break;
+            }
+        } else if (line.starts_with("copy ") && !facts.copy) {
             facts.copy = parse_identity(line.substr(5));
             if (!facts.copy) {
                 break;
@@ -89,8 +136,18 @@ fs::path restore_journal_path(const fs::path& data_folder) {
     return fs::path(folder.native() + fs::path(".larkspan-journal").native());
 }
 
-RestoreJournal::RestoreJournal(FileSystem& fs, const fs::path& data_folder)
+RestoreJournal::RestoreJournal(FileSystem& fs, const fs::path& data_folder, const fs::path& part)
     : fs_(fs), path_(restore_journal_path(data_folder)) {
+    std::string first(header);
+    if (!part.empty()) {
+        const auto name = name_text(part);
+        if (!name) {
+            throw fs::filesystem_error("cannot name in the restore's journal", part,
+                                       std::make_error_code(std::errc::invalid_argument));
+        }
+        // One write, so that the part is named before anything it concerns is made.
+        first = std::string(part_header) + "\npart " + *name;
+    }
     const fs::path parent = path_.parent_path();
     auto folder = fs_.open_folder(parent, true);
     if (!folder) {
@@ -101,7 +158,7 @@ RestoreJournal::RestoreJournal(FileSystem& fs, const fs::path& data_folder)
         throw fs::filesystem_error("cannot write the restore's journal", path_, made.error());
     }
     file_ = std::move(made->file);
-    append(std::string(header));
+    append(first);
     // Its name too is on the disk before anything it speaks of is made.
     if (const std::error_code error = fs_.flush_entries(parent)) {
         throw fs::filesystem_error("cannot write the restore's journal", path_, error);
@@ -116,6 +173,19 @@ RestoreJournal::~RestoreJournal() {
 
 void RestoreJournal::record_copy(const platform::FileIdentity& copy) {
     append("copy " + identity_text(copy));
+}
+
+void RestoreJournal::record_file_name(const fs::path& name) {
+    const auto text = name_text(name);
+    if (!text) {
+        throw fs::filesystem_error("cannot name in the restore's journal", name,
+                                   std::make_error_code(std::errc::invalid_argument));
+    }
+    append("file " + *text);
+}
+
+void RestoreJournal::record_file(const platform::FileIdentity& file) {
+    append("file-made " + identity_text(file));
 }
 
 void RestoreJournal::record_swap(const std::optional<platform::FileIdentity>& previous) {

@@ -63,13 +63,20 @@ bool maybe_at(FileSystem& fs, const fs::path& path) noexcept {
 
 StagedRestore::StagedRestore(FileSystem& fs, const fs::path& data_folder,
                              const DataFolderUse::Wait& wait)
-    : fs_(fs), data_folder_(without_trailing_separator(data_folder)) {
-    const RestoreNames names(data_folder_);
+    : StagedRestore(fs, data_folder, fs::path(), wait) {}
+
+StagedRestore::StagedRestore(FileSystem& fs, const fs::path& data_folder, const fs::path& part,
+                             const DataFolderUse::Wait& wait)
+    : fs_(fs),
+      data_folder_(without_trailing_separator(data_folder)),
+      part_(part),
+      target_(part.empty() ? data_folder_ : data_folder_ / part) {
+    const RestoreNames names(target_);
     restoring_ = names.restoring;
     restored_ = names.restored;
     previous_ = names.previous;
     make_folders(fs_, data_folder_.parent_path());
-    claim_ = FileLock::try_take(fs_, names.lock);
+    claim_ = FileLock::try_take(fs_, RestoreNames(data_folder_).lock);
     if (!claim_) {
         throw Error(fault::RestoreRunning{data_folder_});
     }
@@ -90,7 +97,7 @@ StagedRestore::StagedRestore(FileSystem& fs, const fs::path& data_folder,
         }
     }
     try {
-        journal_.emplace(fs_, data_folder_);
+        journal_.emplace(fs_, data_folder_, part_);
         make_folders(fs_, restoring_);
         journal_->record_copy(identity_or_throw(fs_, restoring_));
     } catch (...) {
@@ -99,10 +106,16 @@ StagedRestore::StagedRestore(FileSystem& fs, const fs::path& data_folder,
     }
 }
 
+void StagedRestore::replace_file_with_swap(const fs::path& name, std::string content) {
+    file_name_ = name;
+    file_content_ = std::move(content);
+}
+
 StagedRestore::~StagedRestore() {
-    // While the data folder is set aside, the copy may be all the user has in its place:
-    // then everything stays, the journal too, for the next start.
-    if (!swapped_ && !set_aside_) {
+    // While the data folder is set aside, or the copy in its place short of the swap's end,
+    // the copy may be all the user has there: then everything stays, the journal too, for
+    // the next start.
+    if (!swapped_ && !set_aside_ && !copy_in_place_) {
         abandon();
     }
 }
@@ -110,36 +123,102 @@ StagedRestore::~StagedRestore() {
 void StagedRestore::abandon() noexcept {
     remove_tree(fs_, restoring_);
     remove_tree(fs_, restored_);
+    if (!staged_file_.empty()) {
+        remove_tree(fs_, staged_file_);
+    }
     journal_.reset();
     // What could not be removed stays known for the program's, for the next start.
-    if (!maybe_at(fs_, restoring_) && !maybe_at(fs_, restored_)) {
+    if (!maybe_at(fs_, restoring_) && !maybe_at(fs_, restored_) &&
+        (staged_file_.empty() || !maybe_at(fs_, staged_file_))) {
         remove_restore_journal(fs_, data_folder_);
     }
 }
 
+void StagedRestore::stage_file() {
+    const fs::path staged = RestoreNames(data_folder_ / file_name_).restored;
+    if (something_at(fs_, staged)) {
+        throw Error(fault::EarlierNotRemoved{staged});
+    }
+    // Named before it is made: whatever stands there from now on is this restore's.
+    journal_->record_file_name(file_name_);
+    staged_file_ = staged;
+    auto folder = fs_.open_folder(data_folder_, false);
+    if (!folder) {
+        throw fs::filesystem_error("cannot open folder", data_folder_, folder.error());
+    }
+    // The bits of the file it replaces: the browser keeps its own files to itself.
+    std::optional<std::uint32_t> bits;
+    if (const auto info = fs_.status(data_folder_ / file_name_, false); info && info->regular) {
+        bits = info->bits;
+    }
+    auto made = fs_.create_file(**folder, staged.filename(), Creation::exclusive, bits);
+    if (!made) {
+        throw fs::filesystem_error("cannot create file", staged, made.error());
+    }
+    const auto check = [&](const std::error_code& error) {
+        if (error) {
+            throw fs::filesystem_error("cannot write file", staged, error);
+        }
+    };
+    check(write_all(fs_, *made->file, *file_content_));
+    if (bits && !made->has_bits) {
+        check(fs_.set_bits(*made->file, *bits));
+    }
+    check(fs_.flush(*made->file, Flush::complete));
+    check(fs_.close(*made->file));
+    check(fs_.flush_entries(data_folder_));
+    journal_->record_file(identity_or_throw(fs_, staged));
+}
+
+void StagedRestore::take_back(const std::error_code& why) {
+    if (const std::error_code error = fs_.rename(target_, restored_, false)) {
+        // The copy stays in place and the data folder is not as it was: the next start
+        // finishes the restore from the journal.
+        throw Error(fault::DataFolderNotPutBack{set_aside_ ? previous_ : target_, target_, error});
+    }
+    copy_in_place_ = false;
+    if (set_aside_) {
+        if (const std::error_code error = fs_.rename(previous_, target_, false)) {
+            throw Error(fault::DataFolderNotPutBack{previous_, restored_, error});
+        }
+        set_aside_ = false;
+    }
+    throw fs::filesystem_error("cannot replace file", staged_file_, data_folder_ / file_name_, why);
+}
+
 std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
-    const fs::path parent = data_folder_.parent_path();
+    const fs::path parent = target_.parent_path();
     rename_or_throw(fs_, restoring_, restored_);
     fs_.flush_entries(parent);
-    const bool had_data_folder = something_at(fs_, data_folder_);
-    journal_->record_swap(had_data_folder ? std::optional(identity_or_throw(fs_, data_folder_))
-                                          : std::nullopt);
-    if (had_data_folder) {
-        rename_or_throw(fs_, data_folder_, previous_);
+    if (file_content_) {
+        stage_file();
+    }
+    const bool had_target = something_at(fs_, target_);
+    journal_->record_swap(had_target ? std::optional(identity_or_throw(fs_, target_))
+                                     : std::nullopt);
+    if (had_target) {
+        rename_or_throw(fs_, target_, previous_);
         set_aside_ = true;
     }
     try {
-        rename_or_throw(fs_, restored_, data_folder_);
+        rename_or_throw(fs_, restored_, target_);
     } catch (...) {
         // Put back exactly what was there. If even that fails, both folders stay whole
         // under their names and the next start sorts them out; nothing is removed.
-        if (had_data_folder) {
-            if (const std::error_code error = fs_.rename(previous_, data_folder_, false)) {
+        if (had_target) {
+            if (const std::error_code error = fs_.rename(previous_, target_, false)) {
                 throw Error(fault::DataFolderNotPutBack{previous_, restored_, error});
             }
             set_aside_ = false;
         }
         throw;
+    }
+    if (!staged_file_.empty()) {
+        copy_in_place_ = true;
+        if (const std::error_code error =
+                fs_.rename(staged_file_, data_folder_ / file_name_, true)) {
+            take_back(error);
+        }
     }
     swapped_ = true;
     fs_.flush_entries(parent);
@@ -152,17 +231,21 @@ std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
         removable = false;
     }
     journal_.reset();
-    use_.reset();  // backups may read the new data folder now
-    return std::unique_ptr<SetAsideDataFolder>(
-        new SetAsideDataFolder(fs_, data_folder_, previous_, std::move(claim_), removable));
+    if (part_.empty()) {
+        use_.reset();  // backups may read the new data folder now
+    }
+    return std::unique_ptr<SetAsideDataFolder>(new SetAsideDataFolder(
+        fs_, data_folder_, previous_, std::move(claim_), std::move(use_), removable));
 }
 
 SetAsideDataFolder::SetAsideDataFolder(FileSystem& fs, fs::path data_folder, fs::path previous,
-                                       std::unique_ptr<FileLock> claim, bool removable)
+                                       std::unique_ptr<FileLock> claim,
+                                       std::unique_ptr<DataFolderUse> use, bool removable)
     : fs_(fs),
       data_folder_(std::move(data_folder)),
       previous_(std::move(previous)),
       claim_(std::move(claim)),
+      use_(std::move(use)),
       removable_(removable) {}
 
 SetAsideDataFolder::~SetAsideDataFolder() = default;
@@ -214,12 +297,23 @@ bool is_empty_folder(FileSystem& fs, const fs::path& path) {
     return entries && entries->empty();
 }
 
-// recover_restore's work, once the restore of `folder` is claimed and no one reads it.
-Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
-    const auto [restoring, restored, previous, lock] = RestoreNames(folder);
-    const std::optional<JournalFacts> journal = read_restore_journal(fs, folder);
+// recover_restore's work, once the restore of `data_folder` is claimed and no one reads it.
+Recovery recover_claimed(FileSystem& fs, const fs::path& data_folder) {
+    const std::optional<JournalFacts> journal = read_restore_journal(fs, data_folder);
     const JournalFacts facts = journal && journal->ours ? *journal : JournalFacts{};
+    // What the restore replaced: the data folder, or the part of it the journal names.
+    const fs::path folder = facts.part ? data_folder / *facts.part : data_folder;
+    const auto [restoring, restored, previous, lock] = RestoreNames(folder);
     Recovery outcome;
+    if (facts.part) {
+        // A whole restore's names beside the data folder are then none of this one's.
+        const RestoreNames whole(data_folder);
+        for (const fs::path& name : {whole.restoring, whole.restored, whole.previous}) {
+            if (maybe_at(fs, name)) {
+                outcome.not_in_journal.push_back(name);
+            }
+        }
+    }
     // The journal goes only once all it names that is to go is gone: a folder removed in
     // part must still be known for the program's at the next start.
     bool removed_all = true;
@@ -249,16 +343,28 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
         outcome.not_in_journal.push_back(previous);
     }
     if (journal && !journal->ours) {
-        outcome.not_in_journal.push_back(restore_journal_path(folder));
+        outcome.not_in_journal.push_back(restore_journal_path(data_folder));
+    }
+    // The file a restore of a part puts in place with its swap, written beside it.
+    // Ours when the journal names it; named but not yet made whole (its identity is not
+    // in the journal), whatever stands there is, as the restore made sure the name was free.
+    const fs::path staged_file =
+        facts.file_name.empty() ? fs::path() : RestoreNames(data_folder / facts.file_name).restored;
+    bool file_ours = false;
+    if (!staged_file.empty()) {
+        const auto info = fs.status(staged_file, false);
+        if (!info && !says_gone(info.error())) {
+            throw fs::filesystem_error("cannot read", staged_file, info.error());
+        }
+        const auto identity =
+            info ? fs.identity(staged_file, false) : Result<platform::FileIdentity>(info.error());
+        file_ours = info && info->kind == EntryKind::file &&
+                    (facts.file ? identity && *identity == *facts.file : !facts.swap_begun);
+        if (info && !file_ours) {
+            outcome.not_in_journal.push_back(staged_file);
+        }
     }
     const Standing current = standing_at(fs, folder);
-    const auto settled = [&](Recovery::Kind kind) {
-        outcome.kind = kind;
-        if (journal && journal->ours && removed_all) {
-            remove_restore_journal(fs, folder);
-        }
-        return outcome;
-    };
     const auto unclear = [&](CutOffSituation situation, const fs::path& path,
                              const fs::path& other = {}) {
         // The journal stays: once the user has moved what is in the way, the next start
@@ -267,6 +373,24 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
         outcome.situation = situation;
         outcome.path = path;
         outcome.other = other;
+        return outcome;
+    };
+    const auto settled = [&](Recovery::Kind kind) {
+        if (file_ours) {
+            if (kind == Recovery::Kind::finished || kind == Recovery::Kind::tidied) {
+                // The part is the copy now: the file that goes with it follows.
+                if (fs.rename(staged_file, data_folder / facts.file_name, true)) {
+                    return unclear(CutOffSituation::copy_not_put_in_place, staged_file);
+                }
+                fs.flush_entries(data_folder);
+            } else {
+                remove_ours(staged_file);
+            }
+        }
+        outcome.kind = kind;
+        if (journal && journal->ours && removed_all) {
+            remove_restore_journal(fs, data_folder);
+        }
         return outcome;
     };
 
@@ -300,7 +424,8 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
     if (old_ours && current.is(facts.copy)) {
         // After the swap: only the old folder was left to remove.
         remove_ours(previous);
-        return settled(Recovery::Kind::tidied);
+        return settled(facts.swap_done || !file_ours ? Recovery::Kind::tidied
+                                                     : Recovery::Kind::finished);
     }
     if (old_ours && !current.there) {
         // The data folder was set aside and nothing took its place: put it back.
@@ -311,6 +436,10 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& folder) {
     }
     if (old_ours) {
         return unclear(CutOffSituation::data_folder_not_put_back, previous);
+    }
+    if (file_ours && facts.swap_begun && current.is(facts.copy)) {
+        // A part that was not there before is in place; only its file was left to put.
+        return settled(Recovery::Kind::finished);
     }
     return settled(copying_ours ? Recovery::Kind::undone : Recovery::Kind::none);
 }
@@ -341,6 +470,8 @@ bool cut_off_restore_left(FileSystem& fs, const fs::path& data_folder) noexcept 
 Recovery recover_restore(FileSystem& fs, const fs::path& data_folder) {
     const fs::path folder = without_trailing_separator(data_folder);
     const RestoreNames names(folder);
+    // A restore of a part leaves its folders inside the data folder, and its journal beside
+    // it, written before any of them is made.
     // A claim's file alone is also a leftover: of a restore cut off just after it claimed
     // the folder, or of a backup cut off while it read it.
     if (!something_at(fs, names.restoring) && !something_at(fs, names.restored) &&

@@ -25,6 +25,14 @@
 // The swap itself is three renames. Whenever the program ends, D, or the copy that was to
 // replace it, is complete under one of these names, and recover_restore brings it back;
 // it acts on what the journal names only, and leaves anything else as it is.
+//
+// A restore of one folder of D, `P` (a profile), works the same way beside that folder,
+// inside D (D/P.larkspan-restoring, D/P.larkspan-restored, D/P.larkspan-previous), so its
+// renames never leave D's disk, while the claims and the journal stay beside D: a whole
+// restore, a restore of a part, backups and the recovery exclude each other as before. It
+// may put one file of D (`F`) in place with its swap: written beside it as
+// D/F.larkspan-restored, on the disk and in the journal before the swap begins, and renamed
+// over D/F once P is in place.
 namespace larkspan::store {
 
 class SetAsideDataFolder;
@@ -41,41 +49,63 @@ class StagedRestore {
     // std::filesystem::filesystem_error when the parent cannot be made or written to.
     StagedRestore(FileSystem& fs, const std::filesystem::path& data_folder,
                   const DataFolderUse::Wait& wait = {});
+    // The same for the restore of the folder `part` (one name) of the data folder alone:
+    // nothing else of it changes, but the file given to replace_file_with_swap.
+    StagedRestore(FileSystem& fs, const std::filesystem::path& data_folder,
+                  const std::filesystem::path& part, const DataFolderUse::Wait& wait = {});
     // Removes the copy unless it was swapped in: the data folder is then as it was. When
     // the data folder could not be put back after a failed swap, the copy stays too.
     ~StagedRestore();
     StagedRestore(const StagedRestore&) = delete;
     StagedRestore& operator=(const StagedRestore&) = delete;
 
-    // The empty folder to copy the backup into.
+    // The empty folder to copy the backup (or the part of it) into.
     const std::filesystem::path& folder() const { return restoring_; }
 
-    // Puts the complete copy (its data on the disk) in place of the data folder, and
-    // returns once that is on the disk too: the restore is done. A failure before the swap
-    // leaves the data folder as it was, and throws; one after it is no failure of the
-    // restore. Should the data folder, once set aside, not go back under its name, it
-    // throws Error (Fault::data_folder_not_put_back) with both folders. What is returned
-    // holds the data folder from before (if there was one) until it is removed.
+    // For a restore of a part: the file `name` (one name) at the top of the data folder is
+    // to hold `content` once the part is swapped in. Written by swap_in before the swap
+    // begins; the file keeps the permission bits it has, where it is there.
+    void replace_file_with_swap(const std::filesystem::path& name, std::string content);
+
+    // Puts the complete copy (its data on the disk) in place of the data folder (or its
+    // part, and then the file to replace), and returns once that is on the disk too: the
+    // restore is done. A failure before the swap ends leaves the data folder as it was, and
+    // throws; one after it is no failure of the restore. Should what was set aside not go
+    // back under its name, it throws Error (Fault::data_folder_not_put_back) with both
+    // folders, and the next start finishes the restore. What is returned holds the data
+    // folder (or the part) from before, if there was one, until it is removed.
     std::unique_ptr<SetAsideDataFolder> swap_in();
 
   private:
     // Removes what the restore made so far, when it cannot go on.
     void abandon() noexcept;
+    // Writes the file to replace beside it, on the disk and in the journal.
+    void stage_file();
+    // Takes the copy out of the data folder again after a failure to put the file in place,
+    // and the part from before back; throws Error when that cannot be done.
+    void take_back(const std::error_code& why);
 
     FileSystem& fs_;
     std::filesystem::path data_folder_;
+    std::filesystem::path part_;    // empty for the whole data folder
+    std::filesystem::path target_;  // what is replaced: the data folder, or its part
     std::filesystem::path restoring_;
     std::filesystem::path restored_;
     std::filesystem::path previous_;
     std::unique_ptr<FileLock> claim_;
     std::unique_ptr<DataFolderUse> use_;
     std::optional<RestoreJournal> journal_;
-    bool set_aside_ = false;  // the data folder carries its previous name
+    // The file to replace with the swap, where a restore of a part has one.
+    std::filesystem::path file_name_;
+    std::optional<std::string> file_content_;
+    std::filesystem::path staged_file_;  // beside it, once written
+    bool set_aside_ = false;             // the data folder (or part) carries its previous name
+    bool copy_in_place_ = false;         // the copy is in place, though the swap is not done
     bool swapped_ = false;
 };
 
-// The data folder a restore replaced, set aside beside the new one. The restore is complete
-// whatever becomes of it; removing it takes a while for a large profile, so it may happen
+// The data folder (or part) a restore replaced, set aside beside the new one. The restore is
+// complete whatever becomes of it; removing it takes a while for a large profile, so it may happen
 // after the restore was reported, on a thread of its own. While this lives, the restore of
 // the data folder stays claimed.
 class SetAsideDataFolder {
@@ -94,12 +124,15 @@ class SetAsideDataFolder {
     friend class StagedRestore;
     SetAsideDataFolder(FileSystem& fs, std::filesystem::path data_folder,
                        std::filesystem::path previous, std::unique_ptr<FileLock> claim,
-                       bool removable);
+                       std::unique_ptr<DataFolderUse> use, bool removable);
 
     FileSystem& fs_;
     std::filesystem::path data_folder_;
     std::filesystem::path previous_;
     std::unique_ptr<FileLock> claim_;
+    // A part set aside lies inside the data folder: backups wait until it is gone, so that
+    // none copies it.
+    std::unique_ptr<DataFolderUse> use_;
     bool removable_;
 };
 

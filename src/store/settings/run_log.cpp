@@ -234,41 +234,4 @@ std::vector<RunRecord> read_runs(FileSystem& fs, const fs::path& file, std::size
     return runs;
 }
 
-std::string run_text(const RunRecord& record) {
-    const std::tm local = platform::local_time_at(system_clock::to_time_t(record.time));
-    std::array<char, 32> time{};
-    const std::size_t length = std::strftime(time.data(), time.size(), "%Y-%m-%d %H:%M:%S", &local);
-    std::string text = std::string(time.data(), length) + "  ";
-    switch (record.outcome) {
-        case RunOutcome::backed_up:
-        case RunOutcome::backed_up_skips:
-            text += "backed up " + record.backup;
-            break;
-        case RunOutcome::not_due:
-            text += "no backup needed";
-            break;
-        case RunOutcome::browser_open:
-            text += "no backup: the browser was open";
-            break;
-        case RunOutcome::failed:
-            text += "failed";
-            break;
-        case RunOutcome::stopped:
-            text += "stopped before the end";
-            break;
-    }
-    if (record.files_skipped > 0) {
-        text += ", " + group_thousands(record.files_skipped) +
-                (record.files_skipped == 1 ? " file skipped" : " files skipped");
-    }
-    if (!record.pruned.empty()) {
-        text += ", removed " + group_thousands(record.pruned.size()) +
-                (record.pruned.size() == 1 ? " old backup" : " old backups");
-    }
-    if (!record.message.empty()) {
-        text += ": " + record.message;
-    }
-    return text;
-}
-
 }  // namespace larkspan::store

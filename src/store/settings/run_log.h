@@ -63,8 +63,4 @@ void append_run(FileSystem& fs, const std::filesystem::path& file, const RunReco
 std::vector<RunRecord> read_runs(FileSystem& fs, const std::filesystem::path& file,
                                  std::size_t count);
 
-// One run as a line for the user: "2025-03-01 09:00:05 UTC  backed up
-// Chrome_2025-03-01_10-00-00, 2 files skipped, removed 3 backups" or "... failed: why".
-std::string run_text(const RunRecord& record);
-
 }  // namespace larkspan::store

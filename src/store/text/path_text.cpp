@@ -68,4 +68,8 @@ std::string display_path(const std::filesystem::path& path, std::size_t limit) {
     return shortened(utf8(path), limit);
 }
 
+std::filesystem::path path_from_utf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 }  // namespace larkspan::store

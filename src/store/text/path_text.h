@@ -24,6 +24,9 @@ std::string utf8(const std::filesystem::path& path);
 // written so (a lone surrogate on Windows, bytes that are not UTF-8 elsewhere).
 std::optional<std::string> exact_utf8(const std::filesystem::path& path);
 
+// The path UTF-8 `text` names (a profile's folder as the browser's files name it, say).
+std::filesystem::path path_from_utf8(const std::string& text);
+
 // A path as UTF-8 for a message box: in full up to a readable length; longer, its start
 // and its end with "..." between, cut between characters.
 std::string display_path(const std::filesystem::path& path, std::size_t limit = 240);

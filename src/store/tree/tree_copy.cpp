@@ -125,10 +125,10 @@ std::uintmax_t size_to_copy(FileSystem& fs, const fs::path& src, const fs::path&
     return sizes.total;
 }
 
-bool has_any_file(FileSystem& fs, const fs::path& folder, const fs::path& leave_out) {
+bool has_any_file(FileSystem& fs, const fs::path& folder, const std::vector<fs::path>& leave_out) {
     class AnyFile final : public TreeVisitor {
       public:
-        explicit AnyFile(const fs::path& leave_out) : leave_out_(leave_out) {}
+        explicit AnyFile(const std::vector<fs::path>& leave_out) : leave_out_(leave_out) {}
         Next visit(const VisitedFolder& visited) override {
             const auto& entries = visited.listed->entries;
             for (std::size_t i = visited.first; i < visited.last; ++i) {
@@ -143,7 +143,7 @@ bool has_any_file(FileSystem& fs, const fs::path& folder, const fs::path& leave_
         std::atomic<bool> found = false;
 
       private:
-        const fs::path& leave_out_;
+        const std::vector<fs::path>& leave_out_;
     };
     AnyFile any(leave_out);
     walk_tree(fs, folder, any, {.threads = worker_count(fs)});
@@ -184,7 +184,7 @@ class CopyWalk final : public TreeVisitor {
         std::shared_ptr<const Folder> target = std::move(*opened);
         const auto& entries = folder.listed->entries;
         const auto left_out = [&](const Entry& entry) {
-            return options_.leave_out && is_top_entry(folder, entry, *options_.leave_out);
+            return is_top_entry(folder, entry, options_.leave_out);
         };
         for (const auto& entry : entries) {
             if (left_out(entry)) {
@@ -314,8 +314,8 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
     CopyProgress progress;
     progress.files_total =
         count_files(fs, src, workers == 0 ? 1 : worker_count(fs), options.leave_out_folder);
-    if (options.leave_out) {
-        const fs::path left_out = src / *options.leave_out;
+    for (const fs::path& name : options.leave_out) {
+        const fs::path left_out = src / name;
         if (const auto info = fs.status(left_out, false)) {
             progress.files_total -= std::min(
                 progress.files_total,

@@ -43,10 +43,10 @@ std::uintmax_t size_to_copy(FileSystem& fs, const std::filesystem::path& src,
                             const FolderFilter& leave_out = {});
 
 // Whether the tree below `folder` holds at least one entry that is not a folder, leaving
-// out the entry named `leave_out` at its top (a backup's manifest, which is no file of the
-// data folder); stops looking at the first.
+// out the entries named in `leave_out` at its top (a backup's own files, which are none of
+// the data folder's); stops looking at the first.
 bool has_any_file(FileSystem& fs, const std::filesystem::path& folder,
-                  const std::filesystem::path& leave_out = {});
+                  const std::vector<std::filesystem::path>& leave_out = {});
 
 struct CopyOptions {
     // Checked between files and between the pieces of one: once requested, the copy throws
@@ -81,8 +81,8 @@ struct CopyOptions {
     // Whether a missing `src` (nothing there, a link that leads nowhere, or a file) fails the
     // copy as one that cannot be listed does, rather than copying as an empty folder.
     bool source_required = false;
-    // An entry at the top of `src` that is neither copied nor counted.
-    std::optional<std::filesystem::path> leave_out{};
+    // Entries at the top of `src` that are neither copied nor counted.
+    std::vector<std::filesystem::path> leave_out{};
     // Folders of `src` (real folders: a link to a folder is kept as a link whatever its
     // name) neither copied, made nor counted, with everything below them; each is told to
     // folder_left_out, on the calling thread, in walk order.

@@ -25,6 +25,12 @@ bool is_top_entry(const VisitedFolder& folder, const Entry& entry, const fs::pat
     return folder.rel_path.empty() && entry.name == name;
 }
 
+bool is_top_entry(const VisitedFolder& folder, const Entry& entry,
+                  const std::vector<fs::path>& names) {
+    return folder.rel_path.empty() &&
+           std::find(names.begin(), names.end(), entry.name) != names.end();
+}
+
 namespace {
 
 // A folder waiting its turn.

@@ -98,6 +98,9 @@ void walk_tree(FileSystem& fs, const std::filesystem::path& top, TreeVisitor& vi
 // (as a backup's manifest is, which is no file of the data folder).
 bool is_top_entry(const VisitedFolder& folder, const Entry& entry,
                   const std::filesystem::path& name);
+// Whether it is one of those named `names`.
+bool is_top_entry(const VisitedFolder& folder, const Entry& entry,
+                  const std::vector<std::filesystem::path>& names);
 
 // How many threads share a walk or a copy on `fs`: a few, whatever the machine, as many as
 // the file system takes.

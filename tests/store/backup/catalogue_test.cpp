@@ -193,11 +193,5 @@ TEST(Catalogue, EmptyMissingAndBlockedRoots) {
     EXPECT_THROW(list_backups(native_file_system(), temp / "file", "Chrome"), fs::filesystem_error);
 }
 
-TEST(Catalogue, ListEntryShowsNameAndSize) {
-    EXPECT_EQ(list_entry("Chrome_2025-01-31_08-05-09", 1536),
-              "Chrome_2025-01-31_08-05-09 [1.5 KB]");
-    EXPECT_EQ(list_entry(fs::path(u8"Jos\u00e9"), 0), "Jos\xC3\xA9 [0.0 B]");
-}
-
 }  // namespace
 }  // namespace larkspan::store

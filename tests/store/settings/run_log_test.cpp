@@ -9,7 +9,6 @@
 #include "store/fs/native_file_system.h"
 #include "support/fault_sweep.h"
 #include "support/temp_dir.h"
-#include "support/time_zone.h"
 
 namespace larkspan::store {
 namespace {
@@ -224,18 +223,6 @@ TEST_F(RunLog, ALogThatCannotBeReadHasNoRuns) {
         EXPECT_TRUE(read_runs(failing, log, 10).empty()) << test::name_of(call);
     }
     EXPECT_EQ(read_runs(native_file_system(), log, 10).size(), 1u);
-}
-
-TEST(RunText, SaysWhatHappenedInLocalTime) {
-    const test::ScopedTimeZone zone("XST-2");
-    EXPECT_EQ(run_text(run(0, RunOutcome::backed_up_skips, "Chrome_2025-03-01_11-00-00",
-                           {"Chrome_2025-01-01_10-00-00", "Chrome_2025-01-02_10-00-00"}, {}, 3)),
-              "2025-03-01 11:00:00  backed up Chrome_2025-03-01_11-00-00, 3 files skipped, "
-              "removed 2 old backups");
-    EXPECT_EQ(run_text(run(1, RunOutcome::failed, {}, {}, "disk full")),
-              "2025-03-01 12:00:00  failed: disk full");
-    EXPECT_EQ(run_text(run(2, RunOutcome::browser_open)),
-              "2025-03-01 13:00:00  no backup: the browser was open");
 }
 
 }  // namespace
