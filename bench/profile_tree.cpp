@@ -123,9 +123,10 @@ TreeShape build_tree(const fs::path& root, double scale, ProfileShape profile) {
         folders.push_back(root / "Default" / "IndexedDB" / ("db" + std::to_string(i % 40)) /
                           ("part" + std::to_string(i)));
     }
-    // Wide folders, like the caches.
-    const fs::path wide[] = {root / "Default" / "Cache" / "Cache_Data",
-                             root / "Default" / "Code Cache" / "js",
+    // Wide folders, like a site's storage. None is a cache a backup leaves out, so every
+    // tool copies the same tree.
+    const fs::path wide[] = {root / "Default" / "File System" / "000" / "t" / "00",
+                             root / "Default" / "IndexedDB" / "https_mail.example.com_0.blob",
                              root / "Default" / "Service Worker" / "CacheStorage"};
     const auto small_files = static_cast<std::size_t>(19'600 * scale);
     for (std::size_t i = 0; i < small_files; ++i) {

@@ -8,9 +8,14 @@ int list_command(const Invocation& invocation, CommandContext& context,
                  const BackupService& service) {
     try {
         const auto backups = service.list();
+        // Asks after every file's other names where nothing kept tells: the one figure a
+        // manifest cannot give.
+        const std::vector<std::uintmax_t> unique =
+            invocation.json ? service.unique_bytes(backups) : std::vector<std::uintmax_t>();
         std::string output;
         nlohmann::ordered_json listed = nlohmann::ordered_json::array();
-        for (const store::Backup& backup : backups) {
+        for (std::size_t i = 0; i < backups.size(); ++i) {
+            const store::Backup& backup = backups[i];
             const store::BackupTotals totals =
                 service.totals(backup.path).value_or(store::BackupTotals{});
             if (totals.manifest.kind == store::ManifestState::Kind::damaged) {
@@ -23,13 +28,11 @@ int list_command(const Invocation& invocation, CommandContext& context,
                 continue;
             }
             const auto made_at = backup.made_at ? json::local_time(*backup.made_at) : std::nullopt;
-            // Asks after every file's other names: the one figure a manifest cannot give.
-            const std::uintmax_t unique = service.unique_bytes(backup);
             listed.push_back({
                 {"name", text::utf8(backup.name)},
                 {"path", text::utf8(backup.path)},
                 {"size_bytes", totals.bytes},
-                {"unique_bytes", unique},
+                {"unique_bytes", unique[i]},
                 {"files", totals.files},
                 {"made_at",
                  made_at ? nlohmann::ordered_json(*made_at) : nlohmann::ordered_json(nullptr)},

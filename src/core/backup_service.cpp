@@ -4,6 +4,7 @@
 #include "core/texts.h"
 #include "store/backup/backup_check.h"
 #include "store/backup/backup_copy.h"
+#include "store/backup/unique_bytes_cache.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
 #include "store/fault/stopped.h"
@@ -111,8 +112,9 @@ std::optional<store::BackupTotals> BackupService::totals(const fs::path& backup,
     return store::backup_totals(*fs_, backup, std::move(stop));
 }
 
-std::uintmax_t BackupService::unique_bytes(const store::Backup& backup) const {
-    return store::unique_bytes(*fs_, backup.path).value_or(0);
+std::vector<std::uintmax_t> BackupService::unique_bytes(
+    const std::vector<store::Backup>& backups) const {
+    return store::unique_bytes_of(*fs_, root_, places_.browser->backup_word, backups);
 }
 
 void BackupService::check_deletable(const store::Backup& backup) const {
@@ -130,7 +132,9 @@ void BackupService::delete_backup(const store::Backup& backup, const Job&) const
     // Asked again, and held, until it is gone: a reader that starts meanwhile finds no
     // backup, rather than one losing its files as it reads them.
     const store::ReadersHeldOff held(*fs_, backup.path);
+    store::FiguresOnDeletion figures(*fs_, root_, places_.browser->backup_word, backup.path);
     store::delete_backup(*fs_, backup.path);  // a link to a folder goes as a link
+    figures.deleted();
 }
 
 PrunePlan BackupService::plan_prune(const KeepRules& rules, const fs::path& just_made) const {

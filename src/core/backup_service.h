@@ -262,8 +262,9 @@ class BackupService {
     // summed on the disk; nothing once `stop` is requested.
     std::optional<store::BackupTotals> totals(const std::filesystem::path& backup,
                                               std::stop_token stop = {}) const;
-    // What this backup alone holds: what deleting it frees.
-    std::uintmax_t unique_bytes(const store::Backup& backup) const;
+    // What each of `backups` (as list() gave them) alone holds, in their order: what
+    // deleting it frees (store/backup/unique_bytes_cache.h).
+    std::vector<std::uintmax_t> unique_bytes(const std::vector<store::Backup>& backups) const;
 
     // The operations.
 

@@ -7,6 +7,7 @@
 #include "core/texts.h"
 #include "store/backup/backup_copy.h"
 #include "store/backup/summary_file.h"
+#include "store/backup/unique_bytes_cache.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
 #include "store/fault/stopped.h"
@@ -245,6 +246,9 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
     result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
     pass_point_of_no_return(job);
     const fs::path made = unfinished.complete();
+    // The figures of what each backup alone holds: this one's, and that of the one it
+    // links to.
+    store::note_backup_made(fs, root_, word, made, options.link_from);
     result.backup = store::backup_at(fs, made, word);
     return result;
 }

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "core/backup_age.h"
 #include "store/backup/catalogue.h"
+#include "store/backup/unique_bytes_cache.h"
 #include "store/fs/native_file_system.h"
 #include "store/text/path_text.h"
 #include "support/fake_browser.h"
@@ -126,7 +127,9 @@ class BackupMomentTest : public ::testing::Test {
                   "profile " + std::to_string(names.size() - 1));
 
         ASSERT_EQ(run({"prune", "--keep-last", "1"}), 0) << console.err_text;
-        EXPECT_EQ(test::names_in(root), Names{last});
+        auto left = test::names_in(root);
+        std::erase(left, store::unique_bytes_file_name("Chrome").string());  // the figures kept
+        EXPECT_EQ(left, Names{last});
     }
 
     test::TempDir temp;

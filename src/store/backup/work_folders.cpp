@@ -53,6 +53,12 @@ bool is_work_folder_name(const fs::path& name) {
     return name.native().starts_with(work_prefix);
 }
 
+bool is_work_in_progress_name(const fs::path& name) {
+    const fs::path::string_type& text = name.native();
+    return (text.starts_with(unfinished_prefix) || text.starts_with(deleting_prefix)) &&
+           !text.ends_with(lock_suffix);
+}
+
 UnfinishedBackup::UnfinishedBackup(FileSystem& fs, const fs::path& backup_root,
                                    std::string_view word)
     : fs_(fs), root_(backup_root), word_(word) {

@@ -20,6 +20,9 @@ namespace larkspan::store {
 
 // Whether `name` (a name in a backup root) is one of these folders.
 bool is_work_folder_name(const std::filesystem::path& name);
+// Whether `name` is the folder of a backup being made or of a deletion on its way out (not a
+// claim): while one stands, what the backups share is changing.
+bool is_work_in_progress_name(const std::filesystem::path& name);
 
 // A backup being made: a folder under the backup root that only this object's program
 // writes to, named after the moment it was claimed. Removed when dropped, unless complete.

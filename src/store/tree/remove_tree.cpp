@@ -1,5 +1,8 @@
 #include "store/tree/remove_tree.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "store/fs/error_kinds.h"
 #include "store/fs/permission_bits.h"
 #include "store/fs/retry_rule.h"
@@ -11,10 +14,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Each removal waits on the disk for an entry, not for bytes (where freed blocks are
+// discarded at once, for each file in turn), so a removal takes more threads to good
+// effect than a copy does: up to four times as many.
+std::size_t removal_threads(const FileSystem& fs) {
+    const std::size_t copying = worker_count(fs);
+    return copying > 1 ? 4 * copying : 1;
+}
+
 // Removes every entry of each folder, and each folder itself once everything below it
-// is gone. What cannot be listed or removed stays, and so do the folders above it. A
-// folder without write permission (a completed backup's) is given it once a removal from
-// it is refused.
+// is gone, on the walk's threads. What cannot be listed or removed stays, and so do the
+// folders above it. A folder without write permission (a completed backup's) is given it
+// once a removal from it is refused.
 class Removal final : public TreeVisitor {
   public:
     Removal(FileSystem& fs, std::stop_token stop) : fs_(fs), stop_(std::move(stop)) {}
@@ -24,9 +35,13 @@ class Removal final : public TreeVisitor {
             return Next::stop;
         }
         bool opened = false;
-        for (const auto& entry : folder.listed->entries) {
-            if (entry.kind != EntryKind::folder &&
-                !remove(*folder.listed->folder, fs::path(folder.path), entry, opened)) {
+        const auto& entries = folder.listed->entries;
+        for (std::size_t i = folder.first; i < folder.last; ++i) {
+            if (stop_.stop_requested()) {
+                return Next::stop;
+            }
+            if (entries[i].kind != EntryKind::folder &&
+                !remove(*folder.listed->folder, fs::path(folder.path), entries[i], opened)) {
                 return Next::stop;
             }
         }
@@ -41,14 +56,24 @@ class Removal final : public TreeVisitor {
     }
 
     void left(const LeftFolder& folder) override {
-        if (folder.parent != nullptr && !held_) {
-            bool opened = false;
-            remove(*folder.parent, fs::path(folder.path).parent_path(),
-                   Entry{folder.name, EntryKind::folder, std::nullopt}, opened);
+        if (held_ || stop_.stop_requested()) {
+            return;
         }
+        if (folder.parent == nullptr) {
+            if (!says_gone(folder.error)) {
+                note(fs::path(folder.path), folder.error);  // it stays, empty
+            }
+            return;
+        }
+        bool opened = false;
+        remove(*folder.parent, fs::path(folder.path).parent_path(),
+               Entry{folder.name, EntryKind::folder, std::nullopt}, opened);
     }
 
-    std::optional<Remains> remains;
+    std::optional<Remains> remains() const {
+        const std::lock_guard lock(mutex_);
+        return remains_;
+    }
 
   private:
     // Removes `entry` of `in` (at `in_path`); whether the removal goes on.
@@ -62,20 +87,27 @@ class Removal final : public TreeVisitor {
         }
         if (error && !says_gone(error)) {
             note(in_path / entry.name, error);
-            held_ = held_ || was_held_too_long(error);
+            if (was_held_too_long(error)) {
+                held_ = true;
+            }
         }
         return !held_;
     }
 
+    // The first entry that stayed, whichever thread found it.
     void note(const fs::path& path, const std::error_code& error) {
-        if (!remains) {
-            remains = Remains{path, error};
+        const std::lock_guard lock(mutex_);
+        if (!remains_) {
+            remains_ = Remains{path, error};
         }
     }
 
     FileSystem& fs_;
     const std::stop_token stop_;
-    bool held_ = false;  // an entry was held for the whole wait: the removal goes no further
+    // An entry was held for the whole wait: the removal goes no further.
+    std::atomic<bool> held_ = false;
+    mutable std::mutex mutex_;
+    std::optional<Remains> remains_;
 };
 
 }  // namespace
@@ -98,8 +130,8 @@ std::optional<Remains> remove_tree(FileSystem& fs, const fs::path& tree,
         }
         if (info->kind == EntryKind::folder) {
             Removal removal(fs, std::move(stop));
-            walk_tree(fs, path, removal, {.leave = true});
-            return removal.remains;
+            walk_tree(fs, path, removal, {.threads = removal_threads(fs), .leave = true});
+            return removal.remains();
         }
         const fs::path parent = path.parent_path();
         const auto folder = fs.open_folder(parent.empty() ? fs::path(".") : parent, true);

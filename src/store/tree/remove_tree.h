@@ -16,9 +16,10 @@ struct Remains {
     std::error_code error;
 };
 
-// Removes the tree at `path` as far as it can, and returns the first entry that stayed, if
-// any; never throws. A link (also at `path` itself) is removed as a link: what it points to
-// is never touched. An entry that another program held for the whole wait
+// Removes the tree at `path` as far as it can, on several threads where the file system
+// takes more than one call at once, and returns the first entry that stayed, if any (with several
+// threads, the first one found); never throws. A link (also at `path` itself) is removed as a link:
+// what it points to is never touched. An entry that another program held for the whole wait
 // (store/fs/retry_rule.h) ends the removal there, so that a tree costs that wait once; the
 // rest stays for the next removal.
 std::optional<Remains> remove_tree(FileSystem& fs, const std::filesystem::path& path) noexcept;

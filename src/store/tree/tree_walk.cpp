@@ -81,33 +81,6 @@ class LastFolder {
         serial_ = serial;
     }
 
-    // The open parent of the folder numbered `serial`, child of `parent` at `path`: the
-    // last folder itself, or its parent, or by its whole path. Kept as the last folder.
-    const Folder* parent_of(FileSystem& fs, const PathText& path, std::uint64_t serial,
-                            std::uint64_t parent) {
-        if (listed_ && parent != 0 && serial_ == parent) {
-            return listed_->folder.get();
-        }
-        Result<std::unique_ptr<Folder>> opened = std::error_code();
-        // The top's parent by its path: the top may be a link followed.
-        if (listed_ && parent != 0 && serial_ == serial) {
-            opened = fs.open_parent(*listed_->folder);
-        } else {
-            fs::path whole(path);
-            if (!whole.has_filename()) {
-                whole = whole.parent_path();  // the top, written with a trailing separator
-            }
-            whole = whole.parent_path();
-            opened = fs.open_folder(whole.empty() ? fs::path(".") : whole, true);
-        }
-        listed_.reset();
-        if (!opened) {
-            return nullptr;
-        }
-        keep(std::make_shared<const ListedFolder>(ListedFolder{std::move(*opened), {}}), parent);
-        return listed_->folder.get();
-    }
-
   private:
     std::shared_ptr<const ListedFolder> listed_;
     std::uint64_t serial_ = 0;
@@ -131,24 +104,15 @@ std::optional<Pending> subfolder(const PathText& path, const PathText& rel_path,
     return Pending{join_text(path, name), std::move(rel), name, parent};
 }
 
-void walk_in_order(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, bool leave,
+void walk_in_order(FileSystem& fs, const fs::path& top, TreeVisitor& visitor,
                    const FolderFilter& leave_out) {
-    struct Step : Pending {
-        std::uint64_t serial = 0;  // for a folder to leave: its own number
-        bool leave = false;
-    };
-    std::vector<Step> pending;
-    pending.push_back({{top.native(), {}, {}, 0}});
+    std::vector<Pending> pending;
+    pending.push_back({top.native(), {}, {}, 0});
     LastFolder last;
     std::uint64_t serial = 0;
     while (!pending.empty()) {
-        const Step folder = std::move(pending.back());
+        const Pending folder = std::move(pending.back());
         pending.pop_back();
-        if (folder.leave) {
-            const Folder* parent = last.parent_of(fs, folder.path, folder.serial, folder.parent);
-            visitor.left({folder.path, folder.name, parent});
-            continue;
-        }
         LastFolder::Opened opened = last.open(fs, folder, ++serial);
         if (opened.error) {
             if (visitor.unlisted({folder.path, folder.rel_path, opened.error,
@@ -163,13 +127,6 @@ void walk_in_order(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, bo
         if (next == Next::stop) {
             return;
         }
-        if (leave) {
-            Step out{
-                {folder.path, {}, folder.parent == 0 ? top_name(top) : folder.name, folder.parent}};
-            out.serial = opened.serial;
-            out.leave = true;
-            pending.push_back(std::move(out));
-        }
         if (next == Next::go_on) {
             // Pushed in reverse so they come off the stack in listing order.
             for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -178,7 +135,7 @@ void walk_in_order(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, bo
                 }
                 if (auto next_folder = subfolder(folder.path, folder.rel_path, it->name,
                                                  opened.serial, leave_out)) {
-                    pending.push_back({std::move(*next_folder)});
+                    pending.push_back(std::move(*next_folder));
                 }
             }
         }
@@ -186,16 +143,32 @@ void walk_in_order(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, bo
     }
 }
 
+// A folder of a walk that leaves folders, from its listing until it is left: once its
+// own visit, the slices of its entries and every folder inside it are done. Holds nothing
+// open, so that waiting folders cost no descriptors, however deep the tree.
+struct Leaving {
+    PathText path;
+    fs::path name;
+    std::shared_ptr<Leaving> parent;  // null for the top
+    std::atomic<std::size_t> pending{0};
+};
+
 // Folders waiting to be listed, and slices of wide folders' entries, shared by the
 // calling thread and the helpers it starts once the tree proves to have more than one
 // folder to list (a small tree costs no threads). Nothing is open for a folder until a
-// thread takes it.
+// thread takes it. With one thread, everything is done on the calling thread in one set
+// order.
 class ParallelWalk {
   public:
-    ParallelWalk(FileSystem& fs, const fs::path& top, TreeVisitor& visitor, std::size_t threads,
-                 const FolderFilter& leave_out)
-        : fs_(fs), visitor_(visitor), threads_(threads), leave_out_(leave_out) {
-        tasks_.push_back({{top.native(), {}, {}, 0}, nullptr, 0, 0});
+    ParallelWalk(FileSystem& fs, const fs::path& top, TreeVisitor& visitor,
+                 const WalkOptions& options)
+        : fs_(fs),
+          top_(top),
+          visitor_(visitor),
+          threads_(options.threads),
+          leave_(options.leave),
+          leave_out_(options.leave_out) {
+        tasks_.push_back({{top.native(), {}, {}, 0}, nullptr, 0, 0, nullptr});
     }
     ~ParallelWalk() { join_helpers(); }
     ParallelWalk(const ParallelWalk&) = delete;
@@ -270,6 +243,8 @@ class ParallelWalk {
         std::shared_ptr<const ListedFolder> listed;
         std::size_t first = 0;
         std::size_t last = 0;
+        // With leave: for a folder, the one holding it; for a slice, its own.
+        std::shared_ptr<Leaving> leaving;
     };
     static constexpr std::size_t slice_size = 256;
 
@@ -277,13 +252,19 @@ class ParallelWalk {
     bool run(const Task& task, std::uint64_t serial, LastFolder& last, std::vector<Task>& more) {
         const Pending& folder = task.folder;
         if (task.listed) {
-            return visitor_.visit({folder.path, folder.rel_path, folder.name, task.listed, false,
-                                   task.first, task.last}) == Next::stop;
+            if (visitor_.visit({folder.path, folder.rel_path, folder.name, task.listed, false,
+                                task.first, task.last}) == Next::stop) {
+                return true;
+            }
+            return done(task.leaving, task.listed->folder.get());
         }
         LastFolder::Opened opened = last.open(fs_, folder, serial);
         if (opened.error) {
-            return visitor_.unlisted({folder.path, folder.rel_path, opened.error,
-                                      says_gone(opened.error)}) == Next::stop;
+            if (visitor_.unlisted({folder.path, folder.rel_path, opened.error,
+                                   says_gone(opened.error)}) == Next::stop) {
+                return true;
+            }
+            return done(task.leaving, nullptr);
         }
         const auto& entries = opened.listed->entries;
         // A wide folder's entries are shared out in slices, taken first.
@@ -293,6 +274,13 @@ class ParallelWalk {
         if (next == Next::stop) {
             return true;
         }
+        std::shared_ptr<Leaving> leaving;
+        if (leave_) {
+            leaving = std::make_shared<Leaving>();
+            leaving->path = folder.path;
+            leaving->name = folder.parent == 0 ? top_name(top_) : folder.name;
+            leaving->parent = task.leaving;
+        }
         if (next == Next::go_on) {
             for (const auto& entry : entries) {
                 if (entry.kind != EntryKind::folder) {
@@ -300,16 +288,59 @@ class ParallelWalk {
                 }
                 if (auto next_folder =
                         subfolder(folder.path, folder.rel_path, entry.name, serial, leave_out_)) {
-                    more.push_back({std::move(*next_folder), nullptr, 0, 0});
+                    more.push_back({std::move(*next_folder), nullptr, 0, 0, leaving});
                 }
             }
         }
         for (std::size_t first = own; first < entries.size(); first += slice_size) {
-            more.push_back(
-                {folder, opened.listed, first, std::min(entries.size(), first + slice_size)});
+            more.push_back({folder, opened.listed, first,
+                            std::min(entries.size(), first + slice_size), leaving});
         }
+        if (leaving) {
+            leaving->pending = more.size() + 1;  // and this visit, done now
+        }
+        const Folder* listed_folder = opened.listed->folder.get();
         last.keep(std::move(opened.listed), serial);
+        return done(leaving, listed_folder);
+    }
+
+    // Counts one part of `folder` done; leaves it when that was its last, and so on up.
+    // `open` is the folder itself, open, where the caller has it. True to end the walk.
+    bool done(std::shared_ptr<Leaving> folder, const Folder* open) {
+        std::unique_ptr<Folder> parent;
+        while (folder && --folder->pending == 0) {
+            if (ended()) {
+                return false;
+            }
+            auto opened = open_parent(*folder, open);
+            parent = opened ? std::move(*opened) : nullptr;
+            visitor_.left({folder->path, folder->name, parent.get(), opened.error()});
+            open = parent.get();
+            folder = folder->parent;
+        }
         return false;
+    }
+
+    // The folder that holds `folder`: reached from it where it is open, otherwise by its
+    // whole path (always for the top, which may be a link followed).
+    Result<std::unique_ptr<Folder>> open_parent(const Leaving& folder, const Folder* open) {
+        Result<std::unique_ptr<Folder>> opened = std::error_code();
+        if (folder.parent && open != nullptr) {
+            opened = fs_.open_parent(*open);
+        } else {
+            fs::path whole(folder.path);
+            if (!whole.has_filename()) {
+                whole = whole.parent_path();  // the top, written with a trailing separator
+            }
+            whole = whole.parent_path();
+            opened = fs_.open_folder(whole.empty() ? fs::path(".") : whole, true);
+        }
+        return opened;
+    }
+
+    bool ended() {
+        const std::lock_guard lock(mutex_);
+        return ended_;
     }
 
     // Called once, by the calling thread, which alone touches `helpers_`.
@@ -324,8 +355,10 @@ class ParallelWalk {
     }
 
     FileSystem& fs_;
+    const fs::path& top_;
     TreeVisitor& visitor_;
     const std::size_t threads_;
+    const bool leave_;
     const FolderFilter& leave_out_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -342,11 +375,11 @@ class ParallelWalk {
 
 void walk_tree(FileSystem& fs, const fs::path& top, TreeVisitor& visitor,
                const WalkOptions& options) {
-    if (options.threads <= 1 || options.leave) {
-        walk_in_order(fs, top, visitor, options.leave, options.leave_out);
+    if (options.threads <= 1 && !options.leave) {
+        walk_in_order(fs, top, visitor, options.leave_out);
         return;
     }
-    ParallelWalk walk(fs, top, visitor, options.threads, options.leave_out);
+    ParallelWalk walk(fs, top, visitor, options);
     walk.work();
     walk.join_helpers();
     walk.rethrow();

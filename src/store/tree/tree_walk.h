@@ -51,8 +51,9 @@ struct UnlistedFolder {
 struct LeftFolder {
     const PathText& path;
     const std::filesystem::path& name;  // its own name; for the top, the last part of the path
-    // The folder that holds it, open; null when that could not be opened.
+    // The folder that holds it, open; null when that could not be opened, for `error`.
     const Folder* parent;
+    std::error_code error;
 };
 
 // What a walk tells its visitor. Errors reach it as unlisted folders; what it throws
@@ -73,13 +74,15 @@ using FolderFilter = std::function<bool(const PathText& rel_path)>;
 
 struct WalkOptions {
     // 1: top-down on the calling thread, each folder visited before the folders inside
-    // it, entries in the order the system lists them. More: folders are listed, and the
+    // it, entries in the order the system lists them (with leave: in one set order, a
+    // wide folder's entries in several visits). More: folders are listed, and the
     // entries of wide folders visited, on that many threads at once (the calling thread
     // and helpers it starts once the tree proves to have more than one folder), in no
     // set order; the visitor must then be safe to call concurrently.
     std::size_t threads = 1;
-    // Whether the visitor is told of each folder once everything below it was walked
-    // (on one thread only).
+    // Whether the visitor is told of each folder once everything below it was walked: on
+    // the thread that finished its last part, so with more than one thread concurrently,
+    // and never after the walk was told to stop.
     bool leave = false;
     // Folders (never the top, never a link) neither listed nor visited: the walk does not go
     // into them. Asked once per folder, on the thread that listed the folder holding it
