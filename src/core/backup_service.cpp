@@ -1,5 +1,6 @@
 #include "core/backup_service.h"
 
+#include "core/due_notice.h"
 #include "core/service_steps.h"
 #include "core/texts.h"
 #include "store/backup/backup_check.h"
@@ -155,11 +156,7 @@ PruneResult BackupService::prune(
     const std::function<void(const store::Backup&)>& removed_one) const {
     PruneResult result;
     result.free_before = store::free_space(*fs_, root_);
-    for (std::size_t i = 0; i < plan.backups.size(); ++i) {
-        const store::Backup& backup = plan.backups[i];
-        if (plan.decisions[i].keep()) {
-            continue;
-        }
+    const auto remove = [&](const store::Backup& backup) {
         if (job.stop.token().stop_requested()) {
             throw store::Stopped();
         }
@@ -170,13 +167,28 @@ PruneResult BackupService::prune(
             // removes it, or has: not there, so not this prune's to count.
             if (error.is<store::fault::BackupBeingRead>() ||
                 error.is<store::fault::BackupMissing>()) {
-                continue;
+                return;
             }
             throw;
         }
         result.removed.push_back(backup);
         if (removed_one) {
             removed_one(backup);
+        }
+    };
+    for (std::size_t i = 0; i < plan.backups.size(); ++i) {
+        if (!plan.decisions[i].keep() && !plan.decisions[i].for_space) {
+            remove(plan.backups[i]);
+        }
+    }
+    // Then what the space rule takes, oldest first, each only while the disk still lacks
+    // the space: the plan's reckoning of what each frees is checked against the disk.
+    for (std::size_t i = plan.backups.size(); i-- > 0;) {
+        if (plan.decisions[i].for_space) {
+            if (store::free_space(*fs_, root_) >= plan.keep_free) {
+                break;
+            }
+            remove(plan.backups[i]);
         }
     }
     result.free_after = store::free_space(*fs_, root_);
@@ -252,8 +264,21 @@ BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
 
 ScheduleStatus BackupService::turn_off_schedule(Scheduler& scheduler) const {
     ScheduleStatus off{schedule(), std::nullopt};
-    scheduler.remove();
+    // Forgotten first: the backup at log-out, which removing it starts, then takes none.
+    // Where removing fails, they are remembered again, as they still run.
     forget_schedule(*fs_, places_.schedule_file);
+    try {
+        scheduler.remove();
+    } catch (...) {
+        if (off.record) {
+            try {
+                save_schedule(*fs_, places_.schedule_file, *off.record);
+            } catch (...) {
+                // The failure to remove is what the user needs to hear.
+            }
+        }
+        throw;
+    }
     try {
         off.running = scheduler.installed();
     } catch (const ScheduleError&) {
@@ -276,6 +301,21 @@ std::optional<StartupWarning> BackupService::take_startup_warning(
         } catch (...) {
             // Then the next start warns again: better twice than never.
         }
+        return warning;
+    }
+    if (places_.notice_record.empty()) {
+        return std::nullopt;
+    }
+    NoticeRecord record = load_notice_record(*fs_, places_.notice_record);
+    if (!record.unshown) {
+        return std::nullopt;
+    }
+    warning = unshown_warning(*places_.browser, record.unshown_why, places_.run_log);
+    record.unshown.reset();
+    record.unshown_why.clear();
+    try {
+        save_notice_record(*fs_, places_.notice_record, record);
+    } catch (...) {
     }
     return warning;
 }

@@ -22,6 +22,7 @@
 #include "core/schedule_file.h"
 #include "core/scheduler.h"
 #include "core/startup_warning.h"
+#include "platform/notification.h"
 #include "store/backup/backup_totals.h"
 #include "store/backup/catalogue.h"
 #include "store/backup/manifest_file.h"
@@ -88,6 +89,9 @@ struct BackupRequest {
     KeepRules keep;
     // A run the system's scheduler started: its outcome goes into the log of automatic runs.
     bool scheduled = false;
+    // The run as the user's session ends: none is taken once automatic backups are no longer
+    // remembered as on (turning them off stops it), and the user is asked nothing.
+    bool at_log_out = false;
     BackupOptions options = {};
 };
 
@@ -96,6 +100,7 @@ struct BackupRun {
         backed_up,     // `made` is the new backup
         not_due,       // the newest backup (`newest`, `age` old) is young enough
         browser_open,  // nothing done: the browser runs
+        turned_off,    // at log-out, with automatic backups off: nothing done, nothing logged
     };
     Outcome outcome = Outcome::backed_up;
     BackupResult made;
@@ -115,6 +120,18 @@ struct BackupEvents {
     std::function<void(const store::Backup& backup)> removed;
     // The log of automatic runs could not be written, as `why` says; the run goes on.
     std::function<void(const std::string& why)> log_failed;
+    // The run found the browser open: told before its line is written in the log of
+    // automatic runs, it returns the line's note (empty: none).
+    std::function<std::string()> browser_open;
+};
+
+// What a scheduled run did.
+struct ScheduledRun {
+    BackupRun run;  // as the schedule asked for it: browser open, not due, or backed up
+    // The browser was open and a backup due: how asking the user went.
+    std::optional<platform::NotificationReply> asked;
+    // Made at the user's "Back up now", the browser ended and started again.
+    std::optional<BackupRun> asked_backup;
 };
 
 // How automatic backups stand: what they were turned on with, as remembered, and who runs
@@ -419,9 +436,21 @@ class BackupService {
     // Turns them off, and forgets them; returns what they were, and who runs them still (a
     // line in the user's crontab is the user's to remove), where the system can tell.
     ScheduleStatus turn_off_schedule(Scheduler& scheduler) const;
+    // A run the system's scheduler started: run_backup as `request` asks. Where it finds the
+    // browser open and a backup due (backup_asked_for, by the schedule as remembered), but
+    // for the run at log-out, it
+    // asks the user through `notifier` and notes the answer in its line of the log; at "Back
+    // up now" it backs up at once, ending the browser gently and starting it again as it
+    // ran, whatever job.reopen_browser says. Where it fails (not stopped), it tells the
+    // user through `notifier`, once per failure, and the failure goes on. What was asked
+    // and told, and a notification that could not be shown, go into places.notice_record;
+    // a record that cannot be written changes nothing of the run.
+    ScheduledRun run_scheduled(const BackupRequest& request, const Job& job,
+                               platform::Notifier& notifier, const BackupEvents& events = {}) const;
     // The warning the window owes at its start that automatic backups stopped working, once
     // per failure: given, it is marked as given (a mark that cannot be written means it is
-    // given again next time).
+    // given again next time). Where none is owed, that a scheduled run could not ask for a
+    // due backup (no notification could be shown), once.
     std::optional<StartupWarning> take_startup_warning(
         std::chrono::system_clock::time_point now) const;
 

@@ -130,10 +130,15 @@ BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job
         throw;
     }
     switch (run.outcome) {
+        case BackupRun::Outcome::turned_off:
+            break;
         case BackupRun::Outcome::not_due:
             logged(store::RunOutcome::not_due);
             break;
         case BackupRun::Outcome::browser_open:
+            if (events.browser_open) {
+                record.message = events.browser_open();
+            }
             logged(store::RunOutcome::browser_open);
             break;
         case BackupRun::Outcome::backed_up:
@@ -149,6 +154,10 @@ BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, cons
                                               const BackupEvents& events,
                                               store::RunRecord& record) const {
     BackupRun run;
+    if (request.at_log_out && !schedule()) {
+        run.outcome = BackupRun::Outcome::turned_off;
+        return run;
+    }
     if (request.if_older_than) {
         const auto newest = newest_made();
         const auto now = Clock::now();
@@ -168,7 +177,17 @@ BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, cons
     const Job backup_job{job.progress, job.stop,
                          request.if_browser_closed ? static_cast<Browser&>(leave) : job.browser,
                          job.reopen_browser};
-    run.made = back_up(backup_job, request.options);
+    try {
+        run.made = back_up(backup_job, request.options);
+    } catch (const store::Error& error) {
+        const auto* space = error.as<store::fault::NotEnoughSpace>();
+        if (space == nullptr || request.keep.free == 0) {
+            throw;
+        }
+        store::fault::NotEnoughSpace named = *space;
+        named.keep_free = request.keep.free;
+        throw store::Error(named);
+    }
     record.backup = store::utf8(run.made.backup.name);
     record.files_skipped = run.made.skipped.size();
     if (run.made.not_linked) {

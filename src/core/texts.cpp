@@ -157,7 +157,12 @@ struct FaultWords {
     std::string operator()(const store::fault::NotEnoughSpace& f) const {
         return "Not enough free space: the copy needs " + store::format_size(f.needed) +
                ", but the disk of " + display_path(f.place) + " has only " +
-               store::format_size(f.available) + " free.";
+               store::format_size(f.available) + " free." +
+               (f.keep_free == 0
+                    ? std::string()
+                    : " The rule to keep " + store::format_size(f.keep_free) +
+                          " free takes old backups away only after a backup is made: make "
+                          "room first, such as by deleting old backups.");
     }
     std::string operator()(const store::fault::RestoreRunning& f) const {
         return "Another program is restoring this folder right now: " + utf8(f.data_folder);

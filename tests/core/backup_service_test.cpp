@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/schedule_file.h"
 #include "core/texts.h"
 #include "store/backup/manifest_file.h"
 #include "store/backup/work_folders.h"
@@ -471,6 +472,71 @@ TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {
         }
         EXPECT_EQ(kinds, c.kinds);
     }
+}
+
+}  // namespace
+}  // namespace larkspan::test
+
+namespace larkspan::test {
+namespace {
+
+// Answers every notification as told, and keeps them.
+class FakeNotifier final : public platform::Notifier {
+  public:
+    platform::NotificationReply show(const platform::Notification& notification,
+                                     std::stop_token) override {
+        shown.push_back(notification);
+        return reply;
+    }
+    platform::NotificationReply reply;
+    std::vector<platform::Notification> shown;
+};
+
+// A scheduled run with the browser open and a backup due asks; what it could not ask the
+// window says at its start, once; "Back up now" ends the browser and starts it again even
+// where the job would leave it closed.
+TEST_F(BackupServiceTest, AScheduledRunAsksWhenDueAndTheWindowSaysWhatItCouldNotAsk) {
+    Places at = places();
+    at.schedule_file = temp / "settings" / "schedule.txt";
+    at.warning_marker = temp / "state" / "warned.txt";
+    at.notice_record = temp / "state" / "notices.txt";
+    const fs::path root = temp / "Backups";
+    const auto now = std::chrono::system_clock::now();
+    back_up_at(data_folder, root,
+               std::chrono::time_point_cast<std::chrono::seconds>(now - std::chrono::hours{72}));
+    save_schedule(
+        store::native_file_system(), at.schedule_file,
+        {{ScheduleInterval::daily, {}}, ScheduleVia::systemd, now - std::chrono::hours{50}});
+    const BackupService service(at, store::native_file_system(), root);
+    BackupRequest request;
+    request.if_browser_closed = true;
+    request.if_older_than = std::chrono::hours{23};
+    request.scheduled = true;
+    CountedJob counted;
+    counted.browser.running_now = true;
+    FakeNotifier notifier;
+
+    notifier.reply = {platform::NotificationReply::Kind::unavailable, {}, "no service here"};
+    EXPECT_EQ(service.run_scheduled(request, counted.job(), notifier).run.outcome,
+              BackupRun::Outcome::browser_open);
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    const auto warning = service.take_startup_warning(now);
+    ASSERT_TRUE(warning);
+    EXPECT_NE(warning->text.find("no notification could ask you for one (no service here)"),
+              std::string::npos)
+        << warning->text;
+    EXPECT_FALSE(service.take_startup_warning(now)) << "said once";
+
+    notifier.reply = {platform::NotificationReply::Kind::chosen, "backup-now", {}};
+    Job leave_closed = counted.job();
+    leave_closed.reopen_browser = false;
+    const ScheduledRun done = service.run_scheduled(request, leave_closed, notifier);
+    ASSERT_TRUE(done.asked_backup);
+    EXPECT_EQ(done.asked_backup->outcome, BackupRun::Outcome::backed_up);
+    EXPECT_EQ(counted.browser.ends, 1);
+    EXPECT_EQ(counted.browser.reopens, 1) << "reopened as the notification promised";
+    EXPECT_EQ(service.list().size(), 2u);
+    EXPECT_FALSE(service.take_startup_warning(now)) << "it could ask this time";
 }
 
 }  // namespace

@@ -121,6 +121,9 @@ struct NotEnoughSpace {
     std::filesystem::path place;
     std::uintmax_t needed = 0;
     std::uintmax_t available = 0;
+    // The space a rule keeps free there, where one was given: it takes old backups away
+    // only after a backup, so it could not make the room.
+    std::uintmax_t keep_free = 0;
     bool operator==(const NotEnoughSpace&) const = default;
 };
 // Another program restores the data folder now.
