@@ -256,7 +256,8 @@ class ParallelWalk {
                                 task.first, task.last}) == Next::stop) {
                 return true;
             }
-            return done(task.leaving, task.listed->folder.get());
+            done(task.leaving, task.listed->folder.get());
+            return false;
         }
         LastFolder::Opened opened = last.open(fs_, folder, serial);
         if (opened.error) {
@@ -264,7 +265,8 @@ class ParallelWalk {
                                    says_gone(opened.error)}) == Next::stop) {
                 return true;
             }
-            return done(task.leaving, nullptr);
+            done(task.leaving, nullptr);
+            return false;
         }
         const auto& entries = opened.listed->entries;
         // A wide folder's entries are shared out in slices, taken first.
@@ -301,16 +303,18 @@ class ParallelWalk {
         }
         const Folder* listed_folder = opened.listed->folder.get();
         last.keep(std::move(opened.listed), serial);
-        return done(leaving, listed_folder);
+        done(leaving, listed_folder);
+        return false;
     }
 
     // Counts one part of `folder` done; leaves it when that was its last, and so on up.
-    // `open` is the folder itself, open, where the caller has it. True to end the walk.
-    bool done(std::shared_ptr<Leaving> folder, const Folder* open) {
+    // `open` is the folder itself, open, where the caller has it. Nothing is left once the
+    // walk has ended.
+    void done(std::shared_ptr<Leaving> folder, const Folder* open) {
         std::unique_ptr<Folder> parent;
         while (folder && --folder->pending == 0) {
             if (ended()) {
-                return false;
+                return;
             }
             auto opened = open_parent(*folder, open);
             parent = opened ? std::move(*opened) : nullptr;
@@ -318,7 +322,6 @@ class ParallelWalk {
             open = parent.get();
             folder = folder->parent;
         }
-        return false;
     }
 
     // The folder that holds `folder`: reached from it where it is open, otherwise by its
