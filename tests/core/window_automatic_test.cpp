@@ -113,10 +113,19 @@ TEST_F(WindowAutomaticTest, HourlyIsShownButNeverChosenHere) {
     EXPECT_EQ(view.automatic.choices,
               (std::vector<std::string>{"Off", "Daily", "Weekly", "Hourly"}));
     EXPECT_EQ(view.automatic.chosen, 3u);
-    scheduler->arguments.clear();
     app->choose_automatic(3);
     EXPECT_FALSE(app->busy());
     EXPECT_TRUE(scheduler->arguments.empty()) << "nothing asked of the system";
+    stop();
+
+    // Nor is it turned on from another interval, where the entry is not even shown.
+    turned_on(ScheduleInterval::daily);
+    start();
+    app->choose_automatic(3);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_TRUE(scheduler->arguments.empty()) << "nothing asked of the system";
+    EXPECT_EQ(parse_schedule_file(read_file(schedule_file))->settings.interval,
+              ScheduleInterval::daily);
 }
 
 TEST_F(WindowAutomaticTest, ARefusalIsSaidAndTheChoiceGoesBack) {
