@@ -7,15 +7,18 @@ JOBS ?= $(shell nproc)
 # fonts-dejavu-core: the stand-in sans-serif and monospace faces where Segoe UI and
 # Consolas are missing.
 PACKAGES := cmake make g++ qt6-base-dev libgtest-dev libgmock-dev googletest locales \
-	fonts-dejavu-core libxxhash-dev nlohmann-json3-dev
+	fonts-dejavu-core libxxhash-dev nlohmann-json3-dev pkgconf libdbus-1-dev dbus-daemon \
+	systemd
 # libxxhash-dev: the one header of xxHash, compiled into the program; nlohmann-json3-dev: the
-# JSON library, headers only.
+# JSON library, headers only. libdbus-1-dev: the desktop's notifications (Linux only);
+# dbus-daemon: the private session bus of their tests; systemd: systemd-analyze, which
+# checks the units the program writes.
 WINDOWS_BUILD_PACKAGES := cmake make g++-mingw-w64-x86-64-posix libxxhash-dev nlohmann-json3-dev
 # xvfb: a display for the window's tests under Wine.
 WINDOWS_PACKAGES := $(WINDOWS_BUILD_PACKAGES) wine64 wine xvfb
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: how CPack finds the programs.
 PACKAGE_BUILD_PACKAGES := cmake make g++ qt6-base-dev dpkg-dev file libxxhash-dev \
-	nlohmann-json3-dev
+	nlohmann-json3-dev pkgconf libdbus-1-dev
 PACKAGE_CHECK_PACKAGES := desktop-file-utils appstream lintian
 # A comma-decimal locale, so the tests can prove the numbers shown ignore the locale.
 TEST_LOCALE := de_DE.UTF-8

@@ -25,6 +25,7 @@
 #include "core/backup_service.h"
 #include "profile_tree.h"
 #include "store/backup/catalogue.h"
+#include "store/backup/check_record.h"
 #include "store/backup/work_folders.h"
 #include "store/fs/native_file_system.h"
 #include "store/restore/staged_restore.h"
@@ -121,12 +122,22 @@ bool incremental_rows(const fs::path& source, const fs::path& dir, int rounds, c
             .backup.path;
     };
     std::mt19937_64 random(7);
-    std::vector<double> same_ours, same_cp, rsync_ours, rsync_theirs, changed_ours, changed_cp;
+    std::vector<double> same_ours, same_cp, rsync_ours, rsync_theirs, changed_ours, changed_cp,
+        checked_ours;
     double extra_share = 0;
     for (int round = 0; round <= rounds; ++round) {
         fs::remove_all(root);
         fs::create_directories(root);
         const fs::path first = backup();  // the earlier backup, untimed
+        // Checked just now, as it is at most once in link_check_interval: the repeat backups
+        // below are the common case, which reads nothing of it.
+        const auto checked_now = [&] {
+            larkspan::store::write_check_record(
+                disk(), first,
+                {larkspan::store::CheckRecord::State::sound,
+                 std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())});
+        };
+        checked_now();
         fs::path second;
         const auto clean = [&] {
             fs::remove_all(second);
@@ -157,6 +168,11 @@ bool incremental_rows(const fs::path& source, const fs::path& dir, int rounds, c
         run({"sync"});
         const double ours_changed = seconds([&] { second = backup(); });
         clean();
+        // Once a week: the newest is read against its manifest before it is linked to.
+        larkspan::store::remove_check_record(disk(), first);
+        const double ours_checked = seconds([&] { second = backup(); });
+        checked_now();
+        clean();
         const double cp_changed = seconds([&] {
             run({"cp", "-a", source.string(), cp_dst.string()});
         });
@@ -168,16 +184,19 @@ bool incremental_rows(const fs::path& source, const fs::path& dir, int rounds, c
             rsync_theirs.push_back(rsync_same);
             changed_ours.push_back(ours_changed);
             changed_cp.push_back(cp_changed);
+            checked_ours.push_back(ours_checked);
             std::printf(
                 "incremental round %d: unchanged %.3f s (cp -a %.3f s, rsync %.3f s), "
-                "2%% changed %.3f s (cp -a %.3f s)\n",
-                round, ours_same, cp_same, rsync_same, ours_changed, cp_changed);
+                "2%% changed %.3f s (cp -a %.3f s), the newest checked first %.3f s\n",
+                round, ours_same, cp_same, rsync_same, ours_changed, cp_changed, ours_checked);
         }
     }
     fs::remove_all(root);
     row("repeat backup, unchanged", "cp -a", same_ours, same_cp, 0.1);
     row("repeat backup, unchanged", "rsync -a --link-dest", rsync_ours, rsync_theirs, 0.5);
     row("repeat backup, 2% changed", "cp -a", changed_ours, changed_cp, 0.2);
+    // The weekly check reads the earlier backup whole: near a copy's cost, never above it.
+    row("repeat backup, 2% changed, newest checked first", "cp -a", checked_ours, changed_cp, 1.0);
     std::printf(
         "| disk space the repeat backup adds, of a full copy (`du -s`) | %.2f %% | | | "
         "<= 2 %% %s |\n",

@@ -85,12 +85,14 @@ const OptionRule option_rules[] = {
     {"--if-browser-closed", Takes::nothing, {Command::backup}},
     {"--if-older-than", Takes::value, {Command::backup}, "a duration, such as 20h, 1d or 7d"},
     {"--scheduled", Takes::nothing, {Command::backup}},
+    {"--at-log-out", Takes::nothing, {Command::backup}},
     {"--dry-run", Takes::nothing, {Command::prune}},
     {"--keep-last", Takes::value, keeping, "a number"},
     {"--keep-daily", Takes::value, keeping, "a number"},
     {"--keep-weekly", Takes::value, keeping, "a number"},
     {"--keep-monthly", Takes::value, keeping, "a number"},
     {"--keep-yearly", Takes::value, keeping, "a number"},
+    {"--keep-free", Takes::value, keeping, "a size, such as 20GB"},
 };
 
 std::string_view long_name(std::string_view option) {
@@ -151,8 +153,12 @@ void apply(Invocation& invocation, std::string_view name, const std::string& val
         invocation.if_older_than = parse_duration(name, value);
     } else if (name == "--scheduled") {
         invocation.scheduled = true;
+    } else if (name == "--at-log-out") {
+        invocation.at_log_out = true;
     } else if (name == "--dry-run") {
         invocation.dry_run = true;
+    } else if (name == keep_free_option) {
+        invocation.keep.free = parse_size(name, value);
     } else {
         set_keep_option(invocation.keep, name, value);
     }
@@ -353,6 +359,9 @@ std::variant<Invocation, UsageError> parse_arguments(const std::vector<std::stri
     }
     if (auto wrong = take_operands(invocation, *command, operands)) {
         return *wrong;
+    }
+    if (invocation.at_log_out && !invocation.scheduled) {
+        return error("--at-log-out goes with --scheduled: it is a run the system starts", command);
     }
     if (invocation.data_folder && !invocation.browser) {
         return error("--data-folder needs --browser, to say which browser's folder it is", command);

@@ -62,6 +62,8 @@ struct Invocation {
     // backup: a run the system's scheduler started, not a person: background priority,
     // and a line in the run log.
     bool scheduled = false;
+    // backup: the run at the end of the session (with --scheduled).
+    bool at_log_out = false;
     // backup (after a backup), prune, schedule: which backups to keep.
     KeepRules keep;
     bool dry_run = false;  // prune: say what would go, remove nothing

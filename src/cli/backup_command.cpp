@@ -8,8 +8,11 @@ namespace larkspan::cli {
 int backup_command(const Invocation& invocation, CommandContext& context,
                    const BackupService& service) {
     ProgressDisplay display(context.console, service.browser(), invocation.quiet);
-    const BackupRequest request{invocation.if_browser_closed, invocation.if_older_than,
-                                invocation.keep, invocation.scheduled,
+    const BackupRequest request{invocation.if_browser_closed,
+                                invocation.if_older_than,
+                                invocation.keep,
+                                invocation.scheduled,
+                                invocation.at_log_out,
                                 BackupOptions{invocation.with_caches}};
     std::vector<std::string> removed;
     const BackupEvents events{
@@ -21,14 +24,28 @@ int backup_command(const Invocation& invocation, CommandContext& context,
         },
         [&](const std::string& why) {
             context.console.err("Could not write the log of automatic runs: " + why + "\n");
-        }};
+        },
+        {}};
     BackupRun run;
     try {
-        run = service.run_backup(request, job_of(context, display), events);
+        if (invocation.scheduled && context.notifier) {
+            const std::unique_ptr<platform::Notifier> notifier = context.notifier();
+            ScheduledRun scheduled =
+                service.run_scheduled(request, job_of(context, display), *notifier, events);
+            run = scheduled.asked_backup ? std::move(*scheduled.asked_backup)
+                                         : std::move(scheduled.run);
+        } else {
+            run = service.run_backup(request, job_of(context, display), events);
+        }
     } catch (...) {
         return report_failure(context, text::backup_job, invocation.quiet, &display);
     }
     switch (run.outcome) {
+        case BackupRun::Outcome::turned_off:
+            if (!invocation.quiet) {
+                context.console.err("No backup taken: automatic backups are off.\n");
+            }
+            return exit_code::done;
         case BackupRun::Outcome::not_due:
             if (!invocation.quiet) {
                 context.console.err(
@@ -51,6 +68,9 @@ int backup_command(const Invocation& invocation, CommandContext& context,
     }
     for (const auto& file : made.skipped) {
         context.console.err("  " + text::skipped_line(file) + "\n");
+    }
+    if (made.not_linked) {
+        context.console.err(text::not_linked_warning(*made.not_linked) + "\n");
     }
     if (run.prune_withheld) {
         context.console.err(std::string(text::prune_withheld) + "\n");

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <chrono>
 #include <optional>
 #include <system_error>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "core/shell.h"
 #include "core/texts.h"
 #include "platform/interrupt.h"
+#include "platform/notification.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "store/fs/native_file_system.h"
@@ -43,7 +45,7 @@ std::variant<FoundBrowser, std::string> chosen_browser(const Invocation& invocat
 
 int run(const std::vector<std::string>& arguments, Console& console, const Machine& machine,
         const BrowserMaker& make_browser, const SchedulerMaker& make_scheduler,
-        store::FileSystem& fs, bool watch_interrupts) {
+        store::FileSystem& fs, bool watch_interrupts, const NotifierMaker& make_notifier = {}) {
     const auto parsed = parse_arguments(arguments);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         console.err("larkspan: " + usage->message + "\n" + usage_hint(usage->command));
@@ -99,9 +101,14 @@ int run(const std::vector<std::string>& arguments, Console& console, const Machi
                            stop,
                            platform::interrupted_exit_code(),
                            [&make_scheduler, &found] { return make_scheduler(*found.browser); },
-                           !invocation.no_reopen};
+                           !invocation.no_reopen,
+                           make_notifier};
     return run_command(invocation, context);
 }
+
+// How long a scheduled run waits for the answer to a notification: well inside the hour
+// before the next start.
+constexpr std::chrono::minutes answer_wait{30};
 
 int finished(Console& console, int code) {
     // A script that reads the results must not take what it got for all of them.
@@ -130,7 +137,8 @@ int run_command_line(const std::vector<std::string>& arguments) {
                 [](const BrowserKind& browser) {
                     return system_scheduler(platform::environment_path, browser);
                 },
-                store::native_file_system(), true));
+                store::native_file_system(), true,
+                [] { return platform::desktop_notifier(text::program_name, answer_wait); }));
     } catch (...) {
         console.err("larkspan: could not start: " + text::describe_current_failure() + "\n");
         return exit_code::failed;

@@ -13,6 +13,9 @@ using std::chrono::seconds;
 using store::utf8;
 
 std::string dry_run_line(const std::string& name, const KeepDecision& decision) {
+    if (decision.for_space) {
+        return "remove  " + name + "  (for free space)";
+    }
     if (!decision.keep()) {
         return "remove  " + name;
     }

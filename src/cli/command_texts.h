@@ -28,7 +28,8 @@ inline constexpr const char* no_browsers_found =
     "No browser's data folder was found here. Give one with --browser ID and --data-folder "
     "DIR.";
 
-// For a dry run, one line per backup: "keep    NAME  (daily, weekly)" or "remove  NAME".
+// For a dry run, one line per backup: "keep    NAME  (daily, weekly)", "remove  NAME", or
+// "remove  NAME  (for free space)" for one the space rule takes.
 std::string dry_run_line(const std::string& name, const KeepDecision& decision);
 
 // After a real run: "Removed NAME".

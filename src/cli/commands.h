@@ -10,6 +10,7 @@
 #include "core/machine.h"
 #include "core/places.h"
 #include "core/scheduler.h"
+#include "platform/notification.h"
 #include "store/fs/file_system.h"
 
 // The commands of the command line, over the same operations as the window.
@@ -27,6 +28,8 @@ inline constexpr int skipped = 4;       // a backup complete, but some files wer
 using BrowserMaker = std::function<std::unique_ptr<Browser>(const FoundBrowser& found)>;
 // The scheduler of a browser's automatic backups: the system's, or a test's stand-in.
 using SchedulerMaker = std::function<std::unique_ptr<Scheduler>(const BrowserKind& browser)>;
+// What shows a scheduled run's notifications: the desktop's, or a test's stand-in.
+using NotifierMaker = std::function<std::unique_ptr<platform::Notifier>()>;
 
 // What a command works with.
 struct CommandContext {
@@ -40,6 +43,8 @@ struct CommandContext {
     std::function<std::unique_ptr<Scheduler>()> scheduler;
     // Whether a browser a job ended is started again after it (no --no-reopen).
     bool reopen_browser = true;
+    // What shows a scheduled run's notifications; none: a scheduled run asks nothing.
+    NotifierMaker notifier = {};
 };
 
 // What `browsers` works with: every browser here, not one chosen.

@@ -34,7 +34,10 @@ constexpr const char* keep_options =
     "                     one made last. Only backups with the program's manifest are\n"
     "                     removed, never the newest, a folder put there by hand (even\n"
     "                     one named like a backup), or one a restore or a verify\n"
-    "                     reads from. With no rule, nothing is removed.\n";
+    "                     reads from. With no rule, nothing is removed.\n"
+    "  --keep-free SIZE   then, while the disk of the backup folder has less than SIZE\n"
+    "                     free (such as 20GB or 1.5TB), remove the oldest backups the\n"
+    "                     program made, even those a rule above keeps; never the newest\n";
 
 constexpr const char* general_options =
     "  -q, --quiet        print only errors and warnings\n"
@@ -122,7 +125,12 @@ std::string help_text(std::optional<Command> command) {
                    "  --if-older-than DURATION  back up only if the newest backup the program\n"
                    "                     made is at least that old (20h, 1d, 7d, 1d12h)\n"
                    "  --scheduled        a run the system started: background priority, and a\n"
-                   "                     line in the log of automatic runs\n" +
+                   "                     line in the log of automatic runs. With the browser\n"
+                   "                     open and a backup overdue (by the schedule), asks\n"
+                   "                     through a notification whether to back up now; a\n"
+                   "                     failure is told the same way, once\n"
+                   "  --at-log-out       with --scheduled: the run as the session ends; takes\n"
+                   "                     none once automatic backups are off, and asks nothing\n" +
                    keep_options +
                    "                     (after a backup that left no file out)\n\n" + exit_codes();
         case Command::list:

@@ -79,4 +79,13 @@ bool set_keep_option(KeepRules& rules, std::string_view option, std::string_view
     return true;
 }
 
+std::uintmax_t parse_size(std::string_view option, std::string_view text) {
+    if (const auto bytes = size_amount(text)) {
+        return *bytes;
+    }
+    throw BadOptionValue(std::string(option) + ": \"" + std::string(text) +
+                         "\" is not a size; give a number and a unit, B, KB, MB, GB or TB, such "
+                         "as 20GB or 1.5TB.");
+}
+
 }  // namespace larkspan::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
@@ -26,5 +27,9 @@ std::chrono::seconds parse_duration(std::string_view option, std::string_view te
 // max_keep_count. Returns false, changing nothing, for any other option. Throws
 // BadOptionValue for a bad value.
 bool set_keep_option(KeepRules& rules, std::string_view option, std::string_view value);
+
+// A SIZE (core/keep_policy.h size_amount): "20GB", "1.5TB", "500MB", in bytes. Throws
+// BadOptionValue, naming `option`, for anything else.
+std::uintmax_t parse_size(std::string_view option, std::string_view text);
 
 }  // namespace larkspan::cli

@@ -63,8 +63,8 @@ void ProgressDisplay::stage(Stage stage) {
         return;
     }
     clear();
-    checking_ = stage == Stage::checking;
-    if (!checking_) {  // a check is announced by its command, naming the backup
+    checking_ = stage == Stage::checking || stage == Stage::checking_newest;
+    if (stage != Stage::checking) {  // verify announces its check, naming the backup
         console_.err(text::stage(stage, browser_) + "\n");
     }
 }

@@ -1,8 +1,11 @@
 #include "core/backup_service.h"
 
+#include "core/due_notice.h"
+#include "core/service_steps.h"
 #include "core/texts.h"
 #include "store/backup/backup_check.h"
 #include "store/backup/backup_copy.h"
+#include "store/backup/read_only_backup.h"
 #include "store/backup/unique_bytes_cache.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
@@ -75,12 +78,12 @@ bool BackupService::cut_off_restore_left() const noexcept {
 
 std::vector<store::Backup> BackupService::list() const {
     check_root();
-    return store::list_backups(*fs_, root_, places_.browser->backup_word);
+    return store::list_backups(*fs_, root_, places_.browser->backup_word, places_.data_folder);
 }
 
 std::optional<store::Backup> BackupService::find(const fs::path& name) const {
     check_root();
-    return store::find_backup(*fs_, root_, name, places_.browser->backup_word);
+    return store::find_backup(*fs_, root_, name, places_.browser->backup_word, places_.data_folder);
 }
 
 store::Backup BackupService::named(const fs::path& name) const {
@@ -99,7 +102,8 @@ store::Backup BackupService::latest() const {
 }
 
 std::optional<store::Backup> BackupService::newest_made() const {
-    return store::newest_made_backup(*fs_, root_, places_.browser->backup_word);
+    return store::newest_made_backup(*fs_, root_, places_.browser->backup_word,
+                                     places_.data_folder);
 }
 
 store::Backup BackupService::backup_at(const fs::path& path) const {
@@ -117,6 +121,11 @@ std::vector<std::uintmax_t> BackupService::unique_bytes(
 }
 
 void BackupService::check_deletable(const store::Backup& backup) const {
+    // What stands under its name now: a link put there since it was listed is no backup.
+    if (const auto info = fs_->status(backup.path, false);
+        info && info->kind != store::EntryKind::folder) {
+        throw store::Error(store::fault::BackupMissing{backup.path});
+    }
     if (store::folders_overlap(*fs_, backup.path, places_.data_folder)) {
         // Through a link, or a backup root around the data folder: never the live data.
         throw store::Error(store::fault::BackupOverlapsData{backup.path});
@@ -132,13 +141,14 @@ void BackupService::delete_backup(const store::Backup& backup, const Job&) const
     // backup, rather than one losing its files as it reads them.
     const store::ReadersHeldOff held(*fs_, backup.path);
     store::FiguresOnDeletion figures(*fs_, root_, places_.browser->backup_word, backup.path);
-    store::delete_backup(*fs_, backup.path);  // a link to a folder goes as a link
+    store::delete_backup(*fs_, backup.path);
     figures.deleted();
 }
 
 PrunePlan BackupService::plan_prune(const KeepRules& rules, const fs::path& just_made) const {
     check_root();
-    return larkspan::plan_prune(*fs_, root_, places_.browser->backup_word, rules, just_made);
+    return larkspan::plan_prune(*fs_, root_, places_.browser->backup_word, places_.data_folder,
+                                rules, just_made);
 }
 
 PruneResult BackupService::prune(
@@ -146,11 +156,7 @@ PruneResult BackupService::prune(
     const std::function<void(const store::Backup&)>& removed_one) const {
     PruneResult result;
     result.free_before = store::free_space(*fs_, root_);
-    for (std::size_t i = 0; i < plan.backups.size(); ++i) {
-        const store::Backup& backup = plan.backups[i];
-        if (plan.decisions[i].keep()) {
-            continue;
-        }
+    const auto remove = [&](const store::Backup& backup) {
         if (job.stop.token().stop_requested()) {
             throw store::Stopped();
         }
@@ -161,13 +167,28 @@ PruneResult BackupService::prune(
             // removes it, or has: not there, so not this prune's to count.
             if (error.is<store::fault::BackupBeingRead>() ||
                 error.is<store::fault::BackupMissing>()) {
-                continue;
+                return;
             }
             throw;
         }
         result.removed.push_back(backup);
         if (removed_one) {
             removed_one(backup);
+        }
+    };
+    for (std::size_t i = 0; i < plan.backups.size(); ++i) {
+        if (!plan.decisions[i].keep() && !plan.decisions[i].for_space) {
+            remove(plan.backups[i]);
+        }
+    }
+    // Then what the space rule takes, oldest first, each only while the disk still lacks
+    // the space: the plan's reckoning of what each frees is checked against the disk.
+    for (std::size_t i = plan.backups.size(); i-- > 0;) {
+        if (plan.decisions[i].for_space) {
+            if (store::free_space(*fs_, root_) >= plan.keep_free) {
+                break;
+            }
+            remove(plan.backups[i]);
         }
     }
     result.free_after = store::free_space(*fs_, root_);
@@ -178,7 +199,7 @@ VerifyResult BackupService::verify(const store::Backup& backup, const Job& job) 
     // No deletion or prune removes it while its files are read.
     const store::ReadingClaim reading(*fs_, backup.path, store::BackupReader::verify);
     VerifyResult result;
-    const store::ManifestRead manifest = store::read_manifest(*fs_, backup.path);
+    const store::ManifestRead manifest = store::read_backup_manifest(*fs_, backup);
     result.manifest = manifest.state;
     if (!manifest.manifest) {
         return result;
@@ -189,7 +210,12 @@ VerifyResult BackupService::verify(const store::Backup& backup, const Job& job) 
     store::CheckOptions options;
     options.stop = job.stop.token();
     options.progress = [&job](const store::CopyProgress& done) { job.progress.copied(done); };
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     result.problems = store::check_backup(*fs_, backup.path, *manifest.manifest, options);
+    // Only the newest's check vouches for the backups made after it (store/backup/link_source.h).
+    if (const auto newest = newest_made(); newest && newest->path == backup.path) {
+        service_steps::record_check(*fs_, backup.path, result.problems.empty(), now);
+    }
     return result;
 }
 
@@ -238,8 +264,21 @@ BackupService::ScheduleOn BackupService::turn_on_schedule(Scheduler& scheduler,
 
 ScheduleStatus BackupService::turn_off_schedule(Scheduler& scheduler) const {
     ScheduleStatus off{schedule(), std::nullopt};
-    scheduler.remove();
+    // Forgotten first: the backup at log-out, which removing it starts, then takes none.
+    // Where removing fails, they are remembered again, as they still run.
     forget_schedule(*fs_, places_.schedule_file);
+    try {
+        scheduler.remove();
+    } catch (...) {
+        if (off.record) {
+            try {
+                save_schedule(*fs_, places_.schedule_file, *off.record);
+            } catch (...) {
+                // The failure to remove is what the user needs to hear.
+            }
+        }
+        throw;
+    }
     try {
         off.running = scheduler.installed();
     } catch (const ScheduleError&) {
@@ -262,6 +301,21 @@ std::optional<StartupWarning> BackupService::take_startup_warning(
         } catch (...) {
             // Then the next start warns again: better twice than never.
         }
+        return warning;
+    }
+    if (places_.notice_record.empty()) {
+        return std::nullopt;
+    }
+    NoticeRecord record = load_notice_record(*fs_, places_.notice_record);
+    if (!record.unshown) {
+        return std::nullopt;
+    }
+    warning = unshown_warning(*places_.browser, record.unshown_why, places_.run_log);
+    record.unshown.reset();
+    record.unshown_why.clear();
+    try {
+        save_notice_record(*fs_, places_.notice_record, record);
+    } catch (...) {
     }
     return warning;
 }

@@ -22,6 +22,7 @@
 #include "core/schedule_file.h"
 #include "core/scheduler.h"
 #include "core/startup_warning.h"
+#include "platform/notification.h"
 #include "store/backup/backup_totals.h"
 #include "store/backup/catalogue.h"
 #include "store/backup/manifest_file.h"
@@ -38,6 +39,24 @@
 // to the disk goes. The front ends put its values and failures into words (core/texts.h).
 namespace larkspan {
 
+// How long a check of the newest backup against its manifest vouches for it: a backup
+// links its unchanged files to the newest only once that was read whole within this time
+// (store/backup/link_source.h), so a damaged file spreads to later backups for no longer.
+inline constexpr std::chrono::seconds link_check_interval = std::chrono::days(7);
+
+// The newest backup, which a backup did not link its unchanged files to: every file was
+// copied from the data folder instead.
+struct NotLinked {
+    std::filesystem::path name;  // the newest backup's
+    enum class Why {
+        damaged,      // read against its manifest, `problems` of its files do not match
+        unconfirmed,  // its name was never confirmed on the disk
+        unreadable,   // its folder could not be read to check it
+    };
+    Why why = Why::damaged;
+    std::size_t problems = 0;
+};
+
 struct BackupResult {
     store::Backup backup;  // the new backup, complete and on the disk
     // Files and folders it could not copy, and linked folders it holds as links only.
@@ -45,6 +64,9 @@ struct BackupResult {
     // The cache folders it left out, by path within the data folder, as its manifest names
     // them.
     std::vector<std::filesystem::path> left_out;
+
+    // Where it did not link to the newest backup, found unfit for it.
+    std::optional<NotLinked> not_linked;
 
     // Whether it left files out (linked folders kept as links are no loss).
     bool left_files_out() const { return skipped.size() > store::kept_links(skipped); }
@@ -67,6 +89,9 @@ struct BackupRequest {
     KeepRules keep;
     // A run the system's scheduler started: its outcome goes into the log of automatic runs.
     bool scheduled = false;
+    // The run as the user's session ends: none is taken once automatic backups are no longer
+    // remembered as on (turning them off stops it), and the user is asked nothing.
+    bool at_log_out = false;
     BackupOptions options = {};
 };
 
@@ -75,6 +100,7 @@ struct BackupRun {
         backed_up,     // `made` is the new backup
         not_due,       // the newest backup (`newest`, `age` old) is young enough
         browser_open,  // nothing done: the browser runs
+        turned_off,    // at log-out, with automatic backups off: nothing done, nothing logged
     };
     Outcome outcome = Outcome::backed_up;
     BackupResult made;
@@ -94,6 +120,18 @@ struct BackupEvents {
     std::function<void(const store::Backup& backup)> removed;
     // The log of automatic runs could not be written, as `why` says; the run goes on.
     std::function<void(const std::string& why)> log_failed;
+    // The run found the browser open: told before its line is written in the log of
+    // automatic runs, it returns the line's note (empty: none).
+    std::function<std::string()> browser_open;
+};
+
+// What a scheduled run did.
+struct ScheduledRun {
+    BackupRun run;  // as the schedule asked for it: browser open, not due, or backed up
+    // The browser was open and a backup due: how asking the user went.
+    std::optional<platform::NotificationReply> asked;
+    // Made at the user's "Back up now", the browser ended and started again.
+    std::optional<BackupRun> asked_backup;
 };
 
 // How automatic backups stand: what they were turned on with, as remembered, and who runs
@@ -229,8 +267,9 @@ class BackupService {
 
     // The backups.
 
-    // Every backup under the root, newest first (store::list_backups), once the root passes
-    // check_root. Throws when it cannot be used or listed.
+    // Every backup under the root, newest first (store::list_backups: never a link, the data
+    // folder or a folder that holds it), once the root passes check_root. Throws when it
+    // cannot be used or listed.
     std::vector<store::Backup> list() const;
     // The backup of that name, if the root holds one; the same, or store::Error
     // (Fault::no_such_backup); the newest, or store::Error (Fault::no_backups).
@@ -261,25 +300,31 @@ class BackupService {
     // while a restore in another program replaces the data folder, and keeps any from
     // starting until the copy is done; checks that backups may be kept there and that the
     // copy fits, ends the browser, copies under a name no list shows, unchanged files linked
-    // to the newest backup, hashing what it copies, writes the manifest, takes the write
+    // to the newest backup (read against its manifest first, while the browser still runs,
+    // unless a check within link_check_interval vouches for it; one found damaged, or whose
+    // name was not confirmed on the disk, is not linked to: BackupResult::not_linked),
+    // hashing what it copies, writes the manifest, takes the write
     // permission from the copy and names it as a backup once it is complete and on the
     // disk, with the summary of what it holds (contents) read from the copy beside the
-    // manifest. Stoppable until then. A file at the top of the data folder with the name of
-    // the manifest or the summary is left out, as skipped. Unless `options` asks for them,
-    // the browser's cache folders (CacheFolders, with the profiles `Local State` lists) are
-    // left out: neither copied nor counted for the room and the progress, and named in the
-    // manifest. Where it ended the browser, it starts it again as it ran once the copy is
-    // done with the data folder, whether the backup succeeded or not, unless the job says
-    // otherwise.
+    // manifest (fault::BackupNotConfirmed where the disk does not confirm that name: the
+    // backup stays, and no later backup links to it). Stoppable until then. A file at the
+    // top of the data folder with the name of the manifest or the summary is left out, as
+    // skipped; so is, where the backup folder takes names that differ only in case for one
+    // (asked of it once per backup, store::tells_case_apart), each such name but the first
+    // of its kind. Unless `options` asks for them, the browser's cache folders (CacheFolders,
+    // with the profiles `Local State` lists) are left out: neither copied nor counted for
+    // the room and the progress, and named in the manifest. Where it ended the browser, it
+    // starts it again as it ran once the copy is done with the data folder, whether the
+    // backup succeeded or not, unless the job says otherwise.
     BackupResult back_up(const Job& job, const BackupOptions& options = {}) const;
-    // Puts `backup` in place of the data folder: refuses a backup that is gone, empty or
-    // overlaps the data folder, checks the room, claims the restore (waiting while backups
-    // in other programs read the data folder), ends the browser, copies the backup beside
-    // the data folder and swaps the copy in once it is complete and on the disk; every file
-    // must be copied, or nothing is changed (a linked folder comes back as the link it
-    // was). A backup with a manifest is checked against it while it is copied, each file
-    // given back the bits and time the manifest recorded: a file damaged, missing or
-    // unreadable, or one the manifest does not have, refuses the swap (store::Error,
+    // Puts `backup` in place of the data folder: refuses a backup that is gone (or a link
+    // now), empty or overlaps the data folder, checks the room, claims the restore (waiting
+    // while backups in other programs read the data folder), ends the browser, copies the
+    // backup beside the data folder and swaps the copy in once it is complete and on the
+    // disk; every file must be copied, or nothing is changed (a linked folder comes back as
+    // the link it was). A backup with a manifest is checked against it while it is copied,
+    // each file given back the bits and time the manifest recorded: a file damaged, missing
+    // or unreadable, or one the manifest does not have, refuses the swap (store::Error,
     // Fault::files_damaged). One whose manifest cannot be trusted is restored unchecked
     // only when `ask` says yes; without `ask` it is refused (Fault::manifest_damaged).
     // Stoppable until the swap. Cache folders the backup left out stay absent: the browser
@@ -292,9 +337,11 @@ class BackupService {
     // rest), or an empty path.
     std::filesystem::path remove_set_aside(store::SetAsideDataFolder& previous,
                                            std::stop_token stop = {}) const;
-    // Throws store::Error (Fault::backup_overlaps_data) when `backup` is, holds or lies
-    // inside the data folder, whatever names lead there; (Fault::backup_being_read) while a
-    // restore or a verify, in this program or another, reads it.
+    // Throws store::Error (Fault::backup_missing) when no real folder stands under its name
+    // (a link put there since it was listed is no backup); (Fault::backup_overlaps_data) when
+    // `backup` is, holds or lies inside the data folder, whatever names lead there;
+    // (Fault::backup_being_read) while a restore or a verify, in this program or another,
+    // reads it.
     void check_deletable(const store::Backup& backup) const;
     // Deletes `backup`: out of every list first, then removed. Refuses what
     // check_deletable refuses; no restore or verify starts on it meanwhile.
@@ -309,7 +356,8 @@ class BackupService {
     PruneResult prune(const PrunePlan& plan, const Job& job,
                       const std::function<void(const store::Backup&)>& removed_one = {}) const;
     // Reads every file of `backup` and holds it against its manifest, reporting each file
-    // read; no deletion or prune removes it meanwhile. Throws store::Stopped once a stop is asked
+    // read; no deletion or prune removes it meanwhile. The check of the newest backup is
+    // recorded, as a backup's check before linking is. Throws store::Stopped once a stop is asked
     // for, filesystem_error when the backup cannot be read at all.
     VerifyResult verify(const store::Backup& backup, const Job& job) const;
 
@@ -388,9 +436,21 @@ class BackupService {
     // Turns them off, and forgets them; returns what they were, and who runs them still (a
     // line in the user's crontab is the user's to remove), where the system can tell.
     ScheduleStatus turn_off_schedule(Scheduler& scheduler) const;
+    // A run the system's scheduler started: run_backup as `request` asks. Where it finds the
+    // browser open and a backup due (backup_asked_for, by the schedule as remembered), but
+    // for the run at log-out, it
+    // asks the user through `notifier` and notes the answer in its line of the log; at "Back
+    // up now" it backs up at once, ending the browser gently and starting it again as it
+    // ran, whatever job.reopen_browser says. Where it fails (not stopped), it tells the
+    // user through `notifier`, once per failure, and the failure goes on. What was asked
+    // and told, and a notification that could not be shown, go into places.notice_record;
+    // a record that cannot be written changes nothing of the run.
+    ScheduledRun run_scheduled(const BackupRequest& request, const Job& job,
+                               platform::Notifier& notifier, const BackupEvents& events = {}) const;
     // The warning the window owes at its start that automatic backups stopped working, once
     // per failure: given, it is marked as given (a mark that cannot be written means it is
-    // given again next time).
+    // given again next time). Where none is owed, that a scheduled run could not ask for a
+    // due backup (no notification could be shown), once.
     std::optional<StartupWarning> take_startup_warning(
         std::chrono::system_clock::time_point now) const;
 

@@ -28,6 +28,8 @@ enum class Stage {
                           // data folder
     waiting_for_backup,   // a restore waits while backups in other programs read it
     closing_browser,      // a backup: before its checks and ending the browser
+    checking_newest,      // a backup reads the newest backup against its manifest before
+                          // linking to it
     backing_up,           // a backup's copy begins
     restoring,            // a restore's copy begins, once the browser is ended
     waiting_for_answer,   // a backup or a restore, copied, waits to be named or swapped in

@@ -61,20 +61,12 @@ constexpr KeepOption keep_options[] = {
     {"--keep-yearly", &KeepRules::yearly},
 };
 
-}  // namespace
-
-std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
-                                       const KeepRules& rules) {
-    std::vector<KeepDecision> decisions(backups.size());
-    std::vector<std::size_t> made;  // indices of made backups, newest first
+// The indices of the made backups, newest first by moment, then by name.
+std::vector<std::size_t> made_newest_first(const std::vector<PolicyBackup>& backups) {
+    std::vector<std::size_t> made;
     for (std::size_t i = 0; i < backups.size(); ++i) {
-        if (backups[i].in_use) {
-            decisions[i].reasons.push_back(KeepReason::in_use);
-        }
         if (backups[i].made) {
             made.push_back(i);
-        } else {
-            decisions[i].reasons.push_back(backups[i].stays_for);
         }
     }
     std::sort(made.begin(), made.end(), [&](std::size_t a, std::size_t b) {
@@ -83,10 +75,27 @@ std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
         }
         return backups[a].name > backups[b].name;
     });
+    return made;
+}
+
+}  // namespace
+
+std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
+                                       const KeepRules& rules) {
+    std::vector<KeepDecision> decisions(backups.size());
+    for (std::size_t i = 0; i < backups.size(); ++i) {
+        if (backups[i].in_use) {
+            decisions[i].reasons.push_back(KeepReason::in_use);
+        }
+        if (!backups[i].made) {
+            decisions[i].reasons.push_back(backups[i].stays_for);
+        }
+    }
+    const std::vector<std::size_t> made = made_newest_first(backups);
     if (!made.empty()) {
         decisions[made.front()].reasons.push_back(KeepReason::newest);
     }
-    if (!rules.any()) {
+    if (!rules.counts()) {
         for (auto& decision : decisions) {
             decision.reasons.push_back(KeepReason::no_rules);
         }
@@ -127,7 +136,41 @@ std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
     return decisions;
 }
 
+std::vector<std::size_t> space_candidates(const std::vector<PolicyBackup>& backups) {
+    std::vector<std::size_t> made = made_newest_first(backups);
+    if (!made.empty()) {
+        made.erase(made.begin());  // the newest always stays
+    }
+    std::erase_if(made, [&](std::size_t i) { return backups[i].in_use; });
+    std::reverse(made.begin(), made.end());
+    return made;
+}
+
 namespace {
+
+struct SizeUnit {
+    std::string_view name;
+    std::uintmax_t bytes;
+};
+
+// Longest first, so "KB" is not read as "K" and a stray "B".
+constexpr SizeUnit size_units[] = {
+    {"KIB", 1ULL << 10},
+    {"MIB", 1ULL << 20},
+    {"GIB", 1ULL << 30},
+    {"TIB", 1ULL << 40},
+    {"KB", 1ULL << 10},
+    {"MB", 1ULL << 20},
+    {"GB", 1ULL << 30},
+    {"TB", 1ULL << 40},
+    {"K", 1ULL << 10},
+    {"M", 1ULL << 20},
+    {"G", 1ULL << 30},
+    {"T", 1ULL << 40},
+    {"B", 1},
+};
+
+constexpr std::uintmax_t largest_size = 1ULL << 60;  // 1024 PB
 
 const KeepOption* keep_option(std::string_view option) {
     const auto found = std::find_if(std::begin(keep_options), std::end(keep_options),
@@ -136,6 +179,63 @@ const KeepOption* keep_option(std::string_view option) {
 }
 
 }  // namespace
+
+std::optional<std::uintmax_t> size_amount(std::string_view text) {
+    std::size_t digits_end = 0;
+    while (digits_end < text.size() &&
+           ((text[digits_end] >= '0' && text[digits_end] <= '9') || text[digits_end] == '.')) {
+        ++digits_end;
+    }
+    const std::string_view number = text.substr(0, digits_end);
+    std::string unit_text(text.substr(digits_end));
+    if (!unit_text.empty() && unit_text.front() == ' ') {
+        unit_text.erase(0, 1);
+    }
+    for (char& c : unit_text) {
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    const auto unit = std::find_if(std::begin(size_units), std::end(size_units),
+                                   [&](const SizeUnit& u) { return u.name == unit_text; });
+    const auto point = number.find('.');
+    const std::string_view whole = number.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+    if (unit == std::end(size_units) || whole.empty() || whole.size() > 7 ||
+        fraction.find('.') != std::string_view::npos || fraction.size() > 6 ||
+        (point != std::string_view::npos && fraction.empty())) {
+        return std::nullopt;
+    }
+    std::uintmax_t whole_count = 0;
+    std::from_chars(whole.data(), whole.data() + whole.size(), whole_count);
+    std::uintmax_t fraction_count = 0;
+    std::uintmax_t scale = 1;
+    for (const char digit : fraction) {
+        fraction_count = fraction_count * 10 + static_cast<std::uintmax_t>(digit - '0');
+        scale *= 10;
+    }
+    // At most 7 digits before the point and 6 after, so nothing here overflows.
+    if (whole_count > largest_size / unit->bytes) {
+        return std::nullopt;
+    }
+    const std::uintmax_t bytes = whole_count * unit->bytes +
+                                 (unit->bytes / scale) * fraction_count +
+                                 (unit->bytes % scale) * fraction_count / scale;
+    if (bytes == 0 || bytes > largest_size) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string size_argument(std::uintmax_t bytes) {
+    for (const char* unit : {"TB", "GB", "MB", "KB"}) {
+        const auto found = std::find_if(std::begin(size_units), std::end(size_units),
+                                        [&](const SizeUnit& u) { return u.name == unit; });
+        if (bytes >= found->bytes && bytes % found->bytes == 0) {
+            return std::to_string(bytes / found->bytes) + unit;
+        }
+    }
+    return std::to_string(bytes) + "B";
+}
 
 bool is_keep_option(std::string_view option) {
     return keep_option(option) != nullptr;
@@ -167,6 +267,10 @@ std::vector<std::string> keep_arguments(const KeepRules& rules) {
             arguments.emplace_back(option.name);
             arguments.push_back(std::to_string(rules.*(option.rule)));
         }
+    }
+    if (rules.free > 0) {
+        arguments.emplace_back(keep_free_option);
+        arguments.push_back(size_argument(rules.free));
     }
     return arguments;
 }
@@ -212,6 +316,9 @@ std::string keep_rules_text(const KeepRules& rules) {
         if (count > 0) {
             parts.push_back(std::to_string(count) + word);
         }
+    }
+    if (rules.free > 0) {
+        parts.push_back(store::format_size(rules.free) + " free");
     }
     if (parts.empty()) {
         return "no keep rule";

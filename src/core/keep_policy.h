@@ -21,9 +21,15 @@ struct KeepRules {
     int weekly = 0;   // the same for ISO weeks (Monday to Sunday, the ISO week's year)
     int monthly = 0;  // ... calendar months
     int yearly = 0;   // ... calendar years
+    // The space rule: the bytes to keep free on the disk of the backup folder. Once that
+    // is short, the oldest backups the program made go, whatever the rules above say, but
+    // never the newest. 0: not given.
+    std::uintmax_t free = 0;
 
+    // Whether a rule that counts backups is given.
+    bool counts() const { return last > 0 || daily > 0 || weekly > 0 || monthly > 0 || yearly > 0; }
     // Whether any rule is given. With none, a prune removes nothing.
-    bool any() const { return last > 0 || daily > 0 || weekly > 0 || monthly > 0 || yearly > 0; }
+    bool any() const { return counts() || free > 0; }
     bool operator==(const KeepRules&) const = default;
 };
 
@@ -61,8 +67,10 @@ struct PolicyBackup {
 
 struct KeepDecision {
     std::vector<KeepReason> reasons;  // each reason that keeps it, in KeepReason order
+    // Taken by the space rule: removed whatever the reasons say.
+    bool for_space = false;
 
-    bool keep() const { return !reasons.empty(); }
+    bool keep() const { return !reasons.empty() && !for_space; }
 };
 
 // A decision for each of `backups`, in the order given (which need not be sorted). A
@@ -73,8 +81,23 @@ struct KeepDecision {
 std::vector<KeepDecision> decide_keeps(const std::vector<PolicyBackup>& backups,
                                        const KeepRules& rules);
 
+// The order in which the space rule may take backups: the indices of the made backups,
+// oldest first by moment (one moment: by name), without the newest and without any in
+// use.
+std::vector<std::size_t> space_candidates(const std::vector<PolicyBackup>& backups);
+
 // The largest count a rule takes; more backups than that are never listed.
 inline constexpr int max_keep_count = 100'000;
+
+// The option of the space rule: "--keep-free".
+inline constexpr std::string_view keep_free_option = "--keep-free";
+// `text` as a SIZE: a number, whole or with a decimal point, and a unit, B, KB, MB, GB or
+// TB (of 1024; "K", "M", "G", "T" and "KiB"... alike, in any case): "20GB", "1.5TB",
+// "500MB". Above zero, at most 1024 PB; nothing otherwise.
+std::optional<std::uintmax_t> size_amount(std::string_view text);
+// `bytes` as a SIZE that size_amount reads back exactly, in the largest unit that divides
+// it: "20GB", "1536MB", "100B".
+std::string size_argument(std::uintmax_t bytes);
 
 // Whether `option` names a keep rule: "--keep-last", "--keep-daily", "--keep-weekly",
 // "--keep-monthly" or "--keep-yearly".
@@ -84,8 +107,8 @@ bool set_keep_rule(KeepRules& rules, std::string_view option, int count);
 // `text` as a rule's count: a whole number from 0 to max_keep_count; nothing otherwise.
 std::optional<int> keep_count(std::string_view text);
 
-// The options that give `rules`, for an argument list: {"--keep-daily", "7", ...},
-// only the rules given, in the order of KeepRules.
+// The options that give `rules`, for an argument list: {"--keep-daily", "7", ...,
+// "--keep-free", "20GB"}, only the rules given, in the order of KeepRules.
 std::vector<std::string> keep_arguments(const KeepRules& rules);
 
 // Texts for the user.
@@ -95,7 +118,8 @@ std::vector<std::string> keep_arguments(const KeepRules& rules);
 // given".
 std::string keep_reason_text(KeepReason reason);
 
-// The rules in words: "the last 3, 7 daily, 4 weekly", or "no keep rule" when none.
+// The rules in words: "the last 3, 7 daily, 4 weekly, 20 GB free", or "no keep rule" when
+// none.
 std::string keep_rules_text(const KeepRules& rules);
 
 }  // namespace larkspan

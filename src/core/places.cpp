@@ -25,7 +25,9 @@ Places Places::of_this_program(const BrowserKind& browser, fs::path data_folder)
                         store::get_run_log_file(environment),
                         store::get_schedule_file(environment),
                         store::get_warning_marker_file(environment),
-                        store::data_folder_variable(environment)};
+                        store::data_folder_variable(environment),
+                        &google_chrome(),
+                        store::get_notice_record_file(environment)};
     return places_for(chrome, browser, std::move(data_folder));
 }
 
@@ -39,7 +41,8 @@ Places places_for(const Places& chrome, const BrowserKind& browser, fs::path dat
             own(chrome.schedule_file, browser),
             own(chrome.warning_marker, browser),
             chrome.data_folder_variable,
-            &browser};
+            &browser,
+            own(chrome.notice_record, browser)};
 }
 
 void Places::make_settings_folder(store::FileSystem& fs) const noexcept {

@@ -24,6 +24,9 @@ struct Places {
     store::PlaceVariable data_folder_variable = {};
     // The browser whose data folder it is: its backups carry its word, the texts its name.
     const BrowserKind* browser = &google_chrome();
+    // What the automatic runs asked of the user and told (core/due_notice.h). Empty: none
+    // is kept.
+    std::filesystem::path notice_record = {};
 
     // The places of this program as installed, for `browser` with its data folder at
     // `data_folder`, from the real environment: on Windows beside its executable and under

@@ -243,6 +243,50 @@ std::string systemd_service_unit(const fs::path& program, const std::vector<std:
     return unit;
 }
 
+std::string systemd_log_out_unit(const fs::path& program, const std::vector<std::string>& arguments,
+                                 const EnvironmentList& environment) {
+    require_absolute(program);
+    // "-": its exit code is passed over; 3 says only that the browser was open.
+    std::string exec = "ExecStop=-" + systemd_quote(exact_text(program), false);
+    for (const auto& argument : arguments) {
+        exec += " " + systemd_quote(argument);
+    }
+    std::string unit =
+        "# Written by \"larkspan schedule\"; \"larkspan schedule off\" removes it.\n"
+        "[Unit]\n"
+        "Description=Larkspan: backup of the browser's profile at log-out\n"
+        "Documentation=man:larkspan(1)\n"
+        "\n"
+        "[Service]\n"
+        "Type=oneshot\n"
+        "RemainAfterExit=yes\n" +
+        exec + "\n";
+    for (const auto& [name, value] : environment) {
+        unit += "Environment=" + systemd_quote(name + "=" + value, false) + "\n";
+    }
+    unit +=
+        "TimeoutStopSec=30s\n"
+        "\n"
+        "[Install]\n"
+        "WantedBy=default.target\n";
+    return unit;
+}
+
+std::vector<std::string> log_out_arguments(const std::vector<std::string>& hourly) {
+    std::vector<std::string> arguments;
+    for (std::size_t i = 0; i < hourly.size(); ++i) {
+        if (hourly[i] == "--if-older-than") {
+            ++i;
+            continue;
+        }
+        arguments.push_back(hourly[i]);
+        if (hourly[i] == "--scheduled") {
+            arguments.emplace_back("--at-log-out");
+        }
+    }
+    return arguments;
+}
+
 std::string systemd_timer_unit() {
     return "# Written by \"larkspan schedule\"; \"larkspan schedule off\" removes it.\n"
            "[Unit]\n"
@@ -258,14 +302,22 @@ std::string systemd_timer_unit() {
            "WantedBy=timers.target\n";
 }
 
-bool is_own_service_unit(std::string_view text) {
+namespace {
+
+using UnitWriter = std::string (*)(const fs::path&, const std::vector<std::string>&,
+                                   const EnvironmentList&);
+
+// Whether `text` is what `write` makes of the program and arguments of its `key` line
+// ("ExecStart=", "ExecStop=-") and its environment, the arguments beginning "backup",
+// "--scheduled".
+bool is_own_unit(std::string_view text, std::string_view key, UnitWriter write) {
     std::optional<std::string_view> exec;
     std::vector<std::string_view> environment_lines;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, end - start);
-        if (line.starts_with("ExecStart=") && !exec) {
-            exec = line.substr(std::string_view("ExecStart=").size());
+        if (line.starts_with(key) && !exec) {
+            exec = line.substr(key.size());
         } else if (line.starts_with("Environment=")) {
             environment_lines.push_back(line.substr(std::string_view("Environment=").size()));
         }
@@ -305,10 +357,20 @@ bool is_own_service_unit(std::string_view text) {
     // Whatever the reading above let through, only the very text the program writes counts.
     try {
         const std::u8string path(program->word.begin(), program->word.end());
-        return systemd_service_unit(fs::path(path), arguments, environment) == text;
+        return write(fs::path(path), arguments, environment) == text;
     } catch (const ScheduleDefinitionError&) {
         return false;
     }
+}
+
+}  // namespace
+
+bool is_own_service_unit(std::string_view text) {
+    return is_own_unit(text, "ExecStart=", systemd_service_unit);
+}
+
+bool is_own_log_out_unit(std::string_view text) {
+    return is_own_unit(text, "ExecStop=-", systemd_log_out_unit);
 }
 
 bool is_own_timer_unit(std::string_view text) {
@@ -344,6 +406,11 @@ std::string service_unit_of(const BrowserKind& browser) {
 std::string timer_unit_of(const BrowserKind& browser) {
     return &browser == &google_chrome() ? std::string(timer_unit_name)
                                         : "larkspan-backup-" + std::string(browser.id) + ".timer";
+}
+
+std::string log_out_unit_of(const BrowserKind& browser) {
+    return &browser == &google_chrome() ? std::string(log_out_unit_name)
+                                        : "larkspan-logout-" + std::string(browser.id) + ".service";
 }
 
 namespace {
@@ -480,6 +547,13 @@ std::string task_xml(const fs::path& program, const std::vector<std::string>& ar
            "        <StopAtDurationEnd>false</StopAtDurationEnd>\n"
            "      </Repetition>\n"
            "    </TimeTrigger>\n"
+           "    <SessionStateChangeTrigger>\n"
+           "      <Enabled>true</Enabled>\n"
+           "      <UserId>" +
+           user +
+           "</UserId>\n"
+           "      <StateChange>SessionLock</StateChange>\n"
+           "    </SessionStateChangeTrigger>\n"
            "  </Triggers>\n"
            "  <Principals>\n"
            "    <Principal id=\"Author\">\n"

@@ -63,6 +63,16 @@ inline constexpr const char* service_unit_name = "larkspan-backup.service";
 inline constexpr const char* timer_unit_name = "larkspan-backup.timer";
 std::string service_unit_of(const BrowserKind& browser);
 std::string timer_unit_of(const BrowserKind& browser);
+// The unit of the backup at log-out: "larkspan-logout.service" for Google Chrome,
+// "larkspan-logout-edge.service" for the others.
+inline constexpr const char* log_out_unit_name = "larkspan-logout.service";
+std::string log_out_unit_of(const BrowserKind& browser);
+
+// The arguments of the backup at log-out, from those of the hourly run: "--at-log-out"
+// after "--scheduled" (none is taken once automatic backups are off, and nothing is asked),
+// and no "--if-older-than": the backup repeated at every log-out links what did not
+// change, so it is quick.
+std::vector<std::string> log_out_arguments(const std::vector<std::string>& hourly);
 
 // One word of an ExecStart= line, quoted so systemd reads it back as exactly `argument`
 // (UTF-8): in double quotes, with backslash, quote and control characters escaped, "%"
@@ -82,13 +92,23 @@ std::string systemd_service_unit(const std::filesystem::path& program,
 // at start when an hour was missed while the machine was off.
 std::string systemd_timer_unit();
 
+// The unit that runs `program` with `arguments` (log_out_arguments) when the user's service
+// manager stops, as the user's last session ends: started at log-in, it does nothing until
+// it is stopped, and is stopped before the manager itself. Bounded to 30 seconds, so a
+// log-out is never held for long; its exit code is passed over (3: the browser was open).
+// Throws ScheduleDefinitionError for a relative program path.
+std::string systemd_log_out_unit(const std::filesystem::path& program,
+                                 const std::vector<std::string>& arguments,
+                                 const EnvironmentList& environment);
+
 // Whether `text` is, byte for byte, a unit this program writes: the service as
 // systemd_service_unit writes it for some program, environment and arguments that begin
-// "backup", "--scheduled"; the timer as systemd_timer_unit writes it. Every version has
-// written these texts, so units of earlier versions count, and a unit a user wrote, or
-// changed since, does not.
+// "backup", "--scheduled"; the timer as systemd_timer_unit writes it; the log-out unit as
+// systemd_log_out_unit writes it, likewise. Every version has written these texts, so units
+// of earlier versions count, and a unit a user wrote, or changed since, does not.
 bool is_own_service_unit(std::string_view text);
 bool is_own_timer_unit(std::string_view text);
+bool is_own_log_out_unit(std::string_view text);
 
 // The same as a crontab line, for where no user service manager runs: "@hourly", then the
 // variables and the command in shell quoting, "%" escaped for cron. Throws
@@ -116,8 +136,10 @@ std::string task_name(const std::string& user_name, const BrowserKind& browser);
 // UTF-16 with a byte-order mark): runs `program` with `arguments` (joined into one
 // command line the C runtime splits back into exactly these) in the program's folder,
 // as the user `user_sid` only while that user is logged on, without raised rights, every
-// hour and at that user's log-on; starts late when a start was missed, on battery too,
-// never twice at once, at low priority, and is stopped after 12 hours.
+// hour, at that user's log-on and when that user locks the session (the Task Scheduler
+// gives a user without administrator rights no start at log-off); starts late when a start
+// was missed, on battery too, never twice at once, at low priority, and is stopped after 12
+// hours.
 std::string task_xml(const std::filesystem::path& program,
                      const std::vector<std::string>& arguments, const std::string& user_sid);
 

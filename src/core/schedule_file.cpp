@@ -78,7 +78,13 @@ std::optional<ScheduleRecord> parse_schedule_file(const std::string& text) {
     record.since = *since;
     record.via = via->via;
     for (const auto& [key, value] : values) {
-        if (is_keep_option("--" + key)) {
+        if ("--" + key == keep_free_option) {
+            const std::optional<std::uintmax_t> bytes = size_amount(value);
+            if (!bytes) {
+                return std::nullopt;
+            }
+            record.settings.keep.free = *bytes;
+        } else if (is_keep_option("--" + key)) {
             const std::optional<int> count = keep_count(value);
             if (!count) {
                 return std::nullopt;

@@ -39,8 +39,9 @@ struct StandingUnit {
 struct StandingUnits {
     StandingUnit service;
     StandingUnit timer;
+    StandingUnit log_out;
 
-    bool any() const { return service.bytes || timer.bytes; }
+    bool any() const { return service.bytes || timer.bytes || log_out.bytes; }
 };
 
 ScheduleError in_the_way(const fs::path& file, const std::string& why, const std::string& advice) {
@@ -83,19 +84,23 @@ class SystemdScheduler : public Scheduler {
         }
         const std::string service_text =
             systemd_service_unit(places_.program, arguments, places_.environment);
+        const std::string log_out_text = systemd_log_out_unit(
+            places_.program, log_out_arguments(arguments), places_.environment);
         const StandingUnits before = standing_units("move it away for Larkspan to write its own");
         bool reloaded = false;
         bool no_manager = false;
         try {
             write_unit(service_file(), service_text);
             write_unit(timer_file(), systemd_timer_unit());
+            write_unit(log_out_file(), log_out_text);
             const auto reload = systemctl({"daemon-reload"});
             no_manager = reload.exit_code != 0 && no_manager_answers(reload.output);
             if (!no_manager) {
                 require(reload, "systemctl --user daemon-reload failed");
                 reloaded = true;
-                require(systemctl({"enable", "--now", timer_unit()}),
-                        "systemctl --user enable --now " + timer_unit() + " failed");
+                require(systemctl({"enable", "--now", timer_unit(), log_out_unit()}),
+                        "systemctl --user enable --now " + timer_unit() + " " + log_out_unit() +
+                            " failed");
             }
         } catch (const ScheduleError& error) {
             put_back(before, reloaded, error.what());
@@ -111,11 +116,15 @@ class SystemdScheduler : public Scheduler {
     void remove() override {
         const StandingUnits before = standing_units("it is yours to disable or remove");
         if (!places_.systemctl.empty() && places_.manager_running && before.any()) {
-            const auto disable = systemctl({"disable", "--now", timer_unit()});
+            // Stopping the log-out unit runs its backup, which takes none once automatic
+            // backups are no longer remembered as on.
+            const auto disable = systemctl({"disable", "--now", timer_unit(), log_out_unit()});
             if (disable.exit_code != 0 && !no_manager_answers(disable.output)) {
-                require(disable, "systemctl --user disable --now " + timer_unit() + " failed");
+                require(disable, "systemctl --user disable --now " + timer_unit() + " " +
+                                     log_out_unit() + " failed");
             }
         }
+        remove_file(log_out_file());
         remove_file(timer_file());
         remove_file(service_file());
         if (!places_.systemctl.empty() && places_.manager_running) {
@@ -141,8 +150,9 @@ class SystemdScheduler : public Scheduler {
             return false;
         }
         try {
-            const StandingUnits units = standing_units("");
-            if (!units.service.bytes || !units.timer.bytes) {
+            const StandingUnit service = standing_unit(service_file(), is_own_service_unit, "");
+            const StandingUnit timer = standing_unit(timer_file(), is_own_timer_unit, "");
+            if (!service.bytes || !timer.bytes) {
                 return false;
             }
         } catch (const ScheduleError&) {
@@ -167,16 +177,19 @@ class SystemdScheduler : public Scheduler {
     }
 
     std::string timer_unit() const { return timer_unit_of(*places_.browser); }
+    std::string log_out_unit() const { return log_out_unit_of(*places_.browser); }
     fs::path service_file() const {
         return places_.unit_folder / service_unit_of(*places_.browser);
     }
     fs::path timer_file() const { return places_.unit_folder / timer_unit(); }
+    fs::path log_out_file() const { return places_.unit_folder / log_out_unit(); }
 
     // The service and the timer as they stand. Any file there but the program's own refuses
     // the change before anything is touched: it may be the user's.
     StandingUnits standing_units(const std::string& advice) const {
         return {standing_unit(service_file(), is_own_service_unit, advice),
-                standing_unit(timer_file(), is_own_timer_unit, advice)};
+                standing_unit(timer_file(), is_own_timer_unit, advice),
+                standing_unit(log_out_file(), is_own_log_out_unit, advice)};
     }
 
     static void write_unit(const fs::path& file, std::string_view text) {
@@ -194,7 +207,10 @@ class SystemdScheduler : public Scheduler {
         if (reloaded && !before.timer.bytes) {
             tidy({"disable", timer_unit()});  // enabled, perhaps, before starting it failed
         }
-        for (const StandingUnit* unit : {&before.service, &before.timer}) {
+        if (reloaded && !before.log_out.bytes) {
+            tidy({"disable", log_out_unit()});
+        }
+        for (const StandingUnit* unit : {&before.service, &before.timer, &before.log_out}) {
             try {
                 if (unit->bytes) {
                     store::write_small_file(store::native_file_system(), unit->file, *unit->bytes);

@@ -33,8 +33,9 @@ struct ScheduleInstall {
 class Scheduler {
   public:
     virtual ~Scheduler() = default;
-    // Has the system start the program with `arguments` every hour and after log-in,
-    // replacing an earlier registration. Throws ScheduleError.
+    // Has the system start the program with `arguments` every hour and after log-in (and,
+    // where it can, with log_out_arguments at log-out), replacing an earlier registration.
+    // Throws ScheduleError.
     virtual ScheduleInstall install(const std::vector<std::string>& arguments) = 0;
     // Removes the registration; none is fine. Throws ScheduleError.
     virtual void remove() = 0;

@@ -5,12 +5,15 @@
 #include "core/service_steps.h"
 #include "core/summary_reader.h"
 #include "core/texts.h"
+#include "store/backup/backup_check.h"
 #include "store/backup/backup_copy.h"
+#include "store/backup/link_source.h"
 #include "store/backup/summary_file.h"
 #include "store/backup/unique_bytes_cache.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
 #include "store/fault/stopped.h"
+#include "store/fs/case_names.h"
 #include "store/fs/small_file.h"
 #include "store/fs/whole_paths.h"
 #include "store/restore/data_folder_use.h"
@@ -49,6 +52,53 @@ CacheFolders cache_folders(store::FileSystem& fs, const fs::path& data_folder) {
     return CacheFolders(std::move(profiles));
 }
 
+// The newest backup of `word` under `root` to link to, once checked where a check is due;
+// says in `result` why there is none where the newest was found unfit.
+std::optional<Earlier> link_source(store::FileSystem& fs, const fs::path& root,
+                                   std::string_view word, const fs::path& data_folder,
+                                   const Job& job, BackupResult& result) {
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    const store::LinkSource source =
+        store::link_source(fs, root, word, now, link_check_interval, data_folder);
+    if (!source.newest) {
+        return std::nullopt;
+    }
+    const store::Backup& newest = *source.newest;
+    if (source.use == store::LinkSource::Use::refused) {
+        result.not_linked = NotLinked{newest.name,
+                                      source.record->state == store::CheckRecord::State::damaged
+                                          ? NotLinked::Why::damaged
+                                          : NotLinked::Why::unconfirmed,
+                                      0};
+        return std::nullopt;
+    }
+    store::ManifestRead manifest = store::read_manifest(fs, newest.path);
+    if (source.use == store::LinkSource::Use::check_first && manifest.manifest) {
+        // Read while the browser still runs, so the check costs it nothing; at most once in
+        // link_check_interval.
+        job.progress.stage(Stage::checking_newest);
+        const store::ReadingClaim reading(fs, newest.path, store::BackupReader::verify);
+        store::CheckOptions options;
+        options.stop = job.stop.token();
+        options.progress = [&job](const store::CopyProgress& done) { job.progress.copied(done); };
+        std::vector<store::FileProblem> problems;
+        try {
+            problems = store::check_backup(fs, newest.path, *manifest.manifest, options);
+        } catch (const fs::filesystem_error&) {
+            // Not to be read at all: nothing to link to either.
+            result.not_linked = NotLinked{newest.name, NotLinked::Why::unreadable, 0};
+            return std::nullopt;
+        }
+        record_check(fs, newest.path, problems.empty(), now);
+        job.progress.stage(Stage::closing_browser);  // on to what came before the check
+        if (!problems.empty()) {
+            result.not_linked = NotLinked{newest.name, NotLinked::Why::damaged, problems.size()};
+            return std::nullopt;
+        }
+    }
+    return Earlier{newest.path, std::move(manifest.manifest)};
+}
+
 }  // namespace
 
 BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job,
@@ -80,10 +130,15 @@ BackupRun BackupService::run_backup(const BackupRequest& request, const Job& job
         throw;
     }
     switch (run.outcome) {
+        case BackupRun::Outcome::turned_off:
+            break;
         case BackupRun::Outcome::not_due:
             logged(store::RunOutcome::not_due);
             break;
         case BackupRun::Outcome::browser_open:
+            if (events.browser_open) {
+                record.message = events.browser_open();
+            }
             logged(store::RunOutcome::browser_open);
             break;
         case BackupRun::Outcome::backed_up:
@@ -99,6 +154,10 @@ BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, cons
                                               const BackupEvents& events,
                                               store::RunRecord& record) const {
     BackupRun run;
+    if (request.at_log_out && !schedule()) {
+        run.outcome = BackupRun::Outcome::turned_off;
+        return run;
+    }
     if (request.if_older_than) {
         const auto newest = newest_made();
         const auto now = Clock::now();
@@ -118,9 +177,22 @@ BackupRun BackupService::backed_up_and_pruned(const BackupRequest& request, cons
     const Job backup_job{job.progress, job.stop,
                          request.if_browser_closed ? static_cast<Browser&>(leave) : job.browser,
                          job.reopen_browser};
-    run.made = back_up(backup_job, request.options);
+    try {
+        run.made = back_up(backup_job, request.options);
+    } catch (const store::Error& error) {
+        const auto* space = error.as<store::fault::NotEnoughSpace>();
+        if (space == nullptr || request.keep.free == 0) {
+            throw;
+        }
+        store::fault::NotEnoughSpace named = *space;
+        named.keep_free = request.keep.free;
+        throw store::Error(named);
+    }
     record.backup = store::utf8(run.made.backup.name);
     record.files_skipped = run.made.skipped.size();
+    if (run.made.not_linked) {
+        record.message = text::not_linked_warning(*run.made.not_linked);  // for `schedule`
+    }
     if (!request.keep.any()) {
         return run;
     }
@@ -167,13 +239,11 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
         throw store::Error(store::fault::DataFolderEmpty{data_folder});
     }
     prepare_root();
+    BackupResult result;
     // Files unchanged since the newest backup become links to it: only the rest is
     // copied, and only that needs room. Its manifest says what its files were; one that
     // cannot be trusted counts as none.
-    std::optional<Earlier> earlier;
-    if (const auto newest = store::newest_made_backup(fs, root_, word)) {
-        earlier = Earlier{newest->path, store::read_manifest(fs, newest->path).manifest};
-    }
+    const std::optional<Earlier> earlier = link_source(fs, root_, word, data_folder, job, result);
     // The caches, by their places in the profiles: the browser makes them anew.
     const CacheFolders caches = cache_folders(fs, data_folder);
     store::FolderFilter leave_out;
@@ -193,7 +263,6 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
     // complete and on the disk; dropped if anything below fails or stops it.
     store::UnfinishedBackup unfinished(fs, root_, word);
     job.progress.stage(Stage::backing_up);
-    BackupResult result;
     for (const fs::path& own : store::own_backup_files()) {
         if (store::something_at(fs, data_folder / own)) {
             // The backup's own files take these names.
@@ -201,6 +270,9 @@ BackupResult BackupService::back_up(const Job& job, const BackupOptions& backup_
         }
     }
     store::CopyOptions options = job_copy(job);
+    // Asked of the backup folder itself, once per backup: on a file system that takes "Case"
+    // and "case" for one name, the second would overwrite the first in the copy.
+    options.case_blind = !store::tells_case_apart(fs, unfinished.folder());
     if (earlier) {
         options.link_from = earlier->path;
         options.link_records = earlier->manifest ? &*earlier->manifest : nullptr;

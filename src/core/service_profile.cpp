@@ -3,6 +3,7 @@
 #include "core/browser_files/local_state_edit.h"
 #include "core/service_steps.h"
 #include "store/backup/backup_copy.h"
+#include "store/backup/read_only_backup.h"
 #include "store/backup/summary_file.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
@@ -80,7 +81,7 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen,
     const fs::path& data_folder = places_.data_folder;
     require_placed(places_);
     // Refused before the browser is ended, when it could only fail.
-    if (!is_folder(fs, backup)) {
+    if (!is_real_folder(fs, backup)) {
         throw store::Error(store::fault::BackupMissing{backup});
     }
     store::refuse_overlapping_copy(fs, backup, data_folder);
@@ -94,7 +95,7 @@ RestoreResult BackupService::restore_profile(const store::Backup& chosen,
     if (!store::folder_at(fs, data_folder)) {
         throw store::Error(store::fault::DataFolderMissing{data_folder});
     }
-    const store::ManifestRead manifest = store::read_manifest(fs, backup);
+    const store::ManifestRead manifest = store::read_backup_manifest(fs, chosen);
     if (!may_restore(chosen, manifest, ask)) {
         RestoreResult declined;
         declined.declined = true;

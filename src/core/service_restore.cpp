@@ -1,6 +1,7 @@
 #include "core/backup_service.h"
 #include "core/service_steps.h"
 #include "store/backup/backup_copy.h"
+#include "store/backup/read_only_backup.h"
 #include "store/backup/summary_file.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
@@ -16,10 +17,11 @@ using namespace service_steps;
 
 namespace {
 
-// Throws unless `backup` is a folder that holds files and can be copied onto `data_folder`.
+// Throws unless `backup` is a folder (never a link to one) that holds files and can be
+// copied onto `data_folder`.
 void check_backup_to_restore(store::FileSystem& fs, const fs::path& backup,
                              const fs::path& data_folder) {
-    if (!is_folder(fs, backup)) {
+    if (!is_real_folder(fs, backup)) {
         throw store::Error(store::fault::BackupMissing{backup});
     }
     store::refuse_overlapping_copy(fs, backup, data_folder);
@@ -38,7 +40,9 @@ RestoreResult BackupService::restore(const store::Backup& chosen, const Job& job
     require_placed(places_);
     // Refused before the browser is ended, when it could only fail.
     check_backup_to_restore(fs, backup, data_folder);
-    const store::ManifestRead manifest = store::read_manifest(fs, backup);
+    // A backup that shows the program made it but has no manifest lost it: never restored
+    // as one from before manifests, unchecked without a word.
+    const store::ManifestRead manifest = store::read_backup_manifest(fs, chosen);
     if (!may_restore(chosen, manifest, ask)) {
         RestoreResult declined;
         declined.declined = true;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/browser_contents.h"
+#include "store/backup/check_record.h"
 #include "store/backup/manifest_file.h"
 #include "store/backup/summary_file.h"
 #include "store/fault/error.h"
@@ -30,6 +31,11 @@ void pass_point_of_no_return(const Job& job) {
 bool is_folder(store::FileSystem& fs, const fs::path& path) {
     const auto info = fs.status(path, true);
     return info && info->kind != store::EntryKind::file;
+}
+
+bool is_real_folder(store::FileSystem& fs, const fs::path& path) {
+    const auto info = fs.status(path, false);
+    return info && info->kind == store::EntryKind::folder;
 }
 
 bool may_restore(const store::Backup& chosen, const store::ManifestRead& manifest,
@@ -70,20 +76,33 @@ void require_room(store::FileSystem& fs, const fs::path& source, const fs::path&
         existing = existing.parent_path();
     }
     const std::uintmax_t available = store::free_space(fs, existing);
-    const std::optional<std::uintmax_t> whole =
-        store::folder_size_bytes(fs, source, job.stop.token(), leave_out);
-    if (!whole) {
+    // The data the files hold: the copy keeps the holes of sparse files, which take no room.
+    const std::optional<store::TreeTotals> totals =
+        store::tree_totals(fs, source, job.stop.token(), leave_out);
+    if (!totals) {
         throw store::Stopped();
     }
+    const std::uintmax_t whole = totals->data_bytes;
     // What will be linked is worked out only when the whole would not fit: it takes a
     // second look at every file.
     const std::uintmax_t needed =
-        link_from && *whole > available
+        link_from && whole > available
             ? store::size_to_copy(fs, source, link_from->path,
                                   link_from->manifest ? &*link_from->manifest : nullptr,
                                   job.stop.token(), leave_out)
-            : *whole;
+            : whole;
     store::require_room(needed, available, destination);
+}
+
+void record_check(store::FileSystem& fs, const fs::path& backup, bool sound,
+                  std::chrono::sys_seconds at) noexcept {
+    try {
+        store::write_check_record(
+            fs, backup,
+            {sound ? store::CheckRecord::State::sound : store::CheckRecord::State::damaged, at});
+    } catch (...) {
+        // Unrecorded, the check is made again by the next backup: only time is lost.
+    }
 }
 
 EndedBrowser::EndedBrowser(const Job& job) : job_(job) {

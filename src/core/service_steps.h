@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ void throw_if_stopped(const Job& job);
 void pass_point_of_no_return(const Job& job);
 
 bool is_folder(store::FileSystem& fs, const std::filesystem::path& path);
+// Whether a folder itself stands at `path`, not a link to one: a backup, where a backup was
+// listed (a link put in its place since is none).
+bool is_real_folder(store::FileSystem& fs, const std::filesystem::path& path);
 
 // Whether a restore of `chosen`, whose manifest read as `manifest`, may go on: one whose
 // manifest cannot be trusted only when `ask` says so, before anything is done; without
@@ -47,14 +51,20 @@ struct Earlier {
     std::optional<store::Manifest> manifest;
 };
 
-// Throws unless copying `source` (less what will be linked to `link_from`, and less the
-// folders `leave_out` leaves out) fits into the free space of the disk that holds
-// `destination` (or the nearest folder above it that exists); throws store::Stopped once a
-// stop is asked for.
+// Throws unless copying `source` (the data its files hold, holes not counted; less what
+// will be linked to `link_from`, and less the folders `leave_out` leaves out) fits into the
+// free space of the disk that holds `destination` (or the nearest folder above it that
+// exists); throws store::Stopped once a stop is asked for.
 void require_room(store::FileSystem& fs, const std::filesystem::path& source,
                   const std::filesystem::path& destination, const Job& job,
                   const std::optional<Earlier>& link_from = std::nullopt,
                   const store::FolderFilter& leave_out = {});
+
+// Records a check of the backup at `backup` against its manifest, made at `at` and found
+// `sound` or not (store/backup/check_record.h). Best effort: unrecorded, the next backup
+// checks again.
+void record_check(store::FileSystem& fs, const std::filesystem::path& backup, bool sound,
+                  std::chrono::sys_seconds at) noexcept;
 
 // Ends the job's browser; once dropped, starts what it ended again where the job asks for
 // that.

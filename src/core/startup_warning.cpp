@@ -110,6 +110,15 @@ std::optional<StartupWarning> startup_warning(const std::optional<ScheduleRecord
     return warning;
 }
 
+StartupWarning unshown_warning(const BrowserKind& browser, const std::string& why,
+                               const fs::path& log_file) {
+    const std::string name(browser.short_name);
+    return {"unshown", warning_title,
+            "A backup of " + name + " was due while " + name +
+                " was open, and no notification could ask you for one (" + trimmed(why) +
+                "). Close " + name + " for a while, or back up now." + log_sentence(log_file)};
+}
+
 std::optional<std::string> read_warned_marker(store::FileSystem& fs,
                                               const fs::path& file) noexcept {
     try {

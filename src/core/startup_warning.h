@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/browser_kinds.h"
 #include "core/schedule_file.h"
 #include "store/fs/file_system.h"
 #include "store/settings/run_log.h"
@@ -40,6 +41,11 @@ std::optional<StartupWarning> startup_warning(const std::optional<ScheduleRecord
                                               std::chrono::system_clock::time_point now,
                                               const std::optional<std::string>& warned,
                                               const std::filesystem::path& log_file);
+
+// A scheduled run found a backup of `browser` due while the browser was open, but could not
+// ask for it: no notification could be shown, as `why` says.
+StartupWarning unshown_warning(const BrowserKind& browser, const std::string& why,
+                               const std::filesystem::path& log_file);
 
 // How many runs of the log startup_warning needs to see: all it holds. The scheduler tries
 // every hour, so three weekly intervals are some 500 runs, and the log is bounded and read

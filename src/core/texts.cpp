@@ -44,6 +44,12 @@ std::string cut_off_detail(store::CutOffSituation situation, const fs::path& pat
                    "may be incomplete; it was left as it is. Remove it once you no longer need "
                    "it: " +
                    utf8(path);
+        case store::CutOffSituation::swap_not_confirmed:
+            return "A restore put its copy in place, but the system could not confirm that on "
+                   "the disk, so the data folder from before the restore was kept. Once the "
+                   "restored data folder is as you want it, remove the one from before "
+                   "yourself (until then, no restore starts): " +
+                   utf8(path);
         case store::CutOffSituation::none:
             break;
     }
@@ -151,7 +157,12 @@ struct FaultWords {
     std::string operator()(const store::fault::NotEnoughSpace& f) const {
         return "Not enough free space: the copy needs " + store::format_size(f.needed) +
                ", but the disk of " + display_path(f.place) + " has only " +
-               store::format_size(f.available) + " free.";
+               store::format_size(f.available) + " free." +
+               (f.keep_free == 0
+                    ? std::string()
+                    : " The rule to keep " + store::format_size(f.keep_free) +
+                          " free takes old backups away only after a backup is made: make "
+                          "room first, such as by deleting old backups.");
     }
     std::string operator()(const store::fault::RestoreRunning& f) const {
         return "Another program is restoring this folder right now: " + utf8(f.data_folder);
@@ -209,6 +220,25 @@ struct FaultWords {
                " was taken out of the list, but not all of it could be removed: " +
                refusal(f.code, f.kept) + "\n\nWhat is left is removed with the next backup.";
     }
+    std::string operator()(const store::fault::BackupNotConfirmed& f) const {
+        return "The backup " + utf8(f.backup.filename()) +
+               " was written whole, but the system could not confirm its name on the disk (" +
+               f.code.message() +
+               "), so it may not survive a loss of power. It is kept, but no later backup "
+               "links to it and no backup was pruned: " +
+               display_path(f.backup) + "\n\nCheck the disk, then back up again.";
+    }
+    std::string operator()(const store::fault::SwapNotConfirmed& f) const {
+        return "The backup was put in place of " + folder() +
+               ", but the system could not confirm the change on the disk (" + f.code.message() +
+               ")." +
+               (f.kept.empty() ? std::string()
+                               : " The data folder from before the restore is kept, and will not "
+                                 "be removed, at " +
+                                     display_path(f.kept) +
+                                     "\n\nCheck the disk and the restored data folder; remove "
+                                     "the one from before yourself once you no longer need it.");
+    }
     std::string operator()(const store::fault::BackupBeingRead& f) const {
         return "The backup " + utf8(f.backup.filename()) + " is not removed while " +
                (f.reader == store::BackupReader::restore ? "a restore copies it"
@@ -262,6 +292,8 @@ std::string stage(Stage stage, const BrowserKind& browser) {
             return "Waiting for the backup in another program to finish...";
         case Stage::closing_browser:
             return "Closing " + std::string(browser.short_name) + "...";
+        case Stage::checking_newest:
+            return "Checking the newest backup before building on it...";
         case Stage::backing_up:
             return "Backing up...";
         case Stage::restoring:
@@ -339,8 +371,16 @@ std::string linked_folders(std::size_t count) {
 }
 
 std::string skipped_line(const store::SkippedFile& file) {
-    return display_path(file.path, 120) + ": " +
-           (file.kept_link() ? "a link to " + display_path(*file.link_target, 120) : file.reason);
+    std::string line = display_path(file.path, 120) + ": ";
+    if (file.kept_link()) {
+        return line + "a link to " + display_path(*file.link_target, 120);
+    }
+    if (file.case_twin) {
+        return line + "its name differs only in letter case from " +
+               display_path(*file.case_twin, 120) +
+               ", which is backed up: the backup folder's file system takes the two for one name";
+    }
+    return line + file.reason;
 }
 
 std::string skipped_lines(const std::vector<store::SkippedFile>& skipped, bool count_rest) {
@@ -424,6 +464,9 @@ std::string manifest_problem(store::ManifestProblem problem, const std::error_co
             return "it was written by a newer version of Larkspan";
         case store::ManifestProblem::truncated:
             return "it is cut short";
+        case store::ManifestProblem::missing:
+            return "it is missing, though the backup was made by Larkspan (its files are "
+                   "read-only)";
         case store::ManifestProblem::damaged:
             break;
     }
@@ -445,6 +488,27 @@ std::string list_row(const fs::path& name, const store::BackupTotals& totals) {
         row += caches_left_out_note;
     }
     return row;
+}
+
+std::string not_linked_warning(const NotLinked& not_linked) {
+    const std::string name = utf8(not_linked.name);
+    std::string why;
+    switch (not_linked.why) {
+        case NotLinked::Why::damaged:
+            why = "is damaged: " + files(not_linked.problems) +
+                  (not_linked.problems == 1 ? " does" : " do") +
+                  " not match its manifest (verify it to see which). " + damaged_backup_advice;
+            break;
+        case NotLinked::Why::unconfirmed:
+            why = "was never confirmed on the disk.";
+            break;
+        case NotLinked::Why::unreadable:
+            why = "could not be read to check it.";
+            break;
+    }
+    return "The backup before this one, " + name + ", " + why +
+           " So this backup shares no file with it: every file was copied from the data "
+           "folder.";
 }
 
 std::string checking(const fs::path& backup) {

@@ -88,8 +88,8 @@ std::string linked_folders(std::size_t count);
 // The first 20 files left out, each on a line of its own after a line break, as
 // "path: reason"; with `count_rest`, a last line counts the others.
 std::string skipped_lines(const std::vector<store::SkippedFile>& skipped, bool count_rest);
-// One left-out entry on a line of its own: "path: reason", or for a linked folder
-// "path: a link to TARGET".
+// One left-out entry on a line of its own: "path: reason", for a linked folder "path: a
+// link to TARGET", for a case twin "path: its name differs only in letter case from ...".
 std::string skipped_line(const store::SkippedFile& file);
 // "The backup is complete, but 3 files could not be copied:" and the files; and the
 // linked folders it holds as links only.
@@ -277,6 +277,11 @@ std::vector<Notice> recovery_notices(const store::Recovery& recovery, const Brow
 // only what claims it could not be read or taken, so whether there was one is not known.
 Notice recovery_failed_notice(const std::string& description, bool cut_off,
                               const BrowserKind& browser);
+
+// A backup did not link its unchanged files to the newest backup before it, found unfit for
+// that: why, and that every file was copied from the data folder instead.
+inline constexpr const char* not_linked_title = "Earlier Backup Not Used";
+std::string not_linked_warning(const NotLinked& not_linked);
 
 // After a backup that left files out, in place of its prune.
 inline constexpr const char* prune_withheld =

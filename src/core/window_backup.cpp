@@ -32,6 +32,11 @@ void WindowPresenter::run_backup(const BackupService& service, const BackupOptio
                 dialogs_.show_warning(text::files_skipped_title, warning);
             });
         }
+        if (result.not_linked) {
+            post([this, warning = text::not_linked_warning(*result.not_linked)] {
+                dialogs_.show_warning(text::not_linked_title, warning);
+            });
+        }
     });
 }
 

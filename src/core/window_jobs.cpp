@@ -17,7 +17,10 @@ class WindowPresenter::JobProgress final : public ProgressSink {
   public:
     JobProgress(WindowPresenter& app, const BrowserKind& browser) : app_(app), browser_(browser) {}
 
-    void stage(Stage stage) override { app_.set_status(text::stage(stage, browser_)); }
+    void stage(Stage stage) override {
+        checking_ = stage == Stage::checking || stage == Stage::checking_newest;
+        app_.set_status(text::stage(stage, browser_));
+    }
 
     void copied(const store::CopyProgress& progress) override {
         const int percent = text::percent(progress);
@@ -27,7 +30,8 @@ class WindowPresenter::JobProgress final : public ProgressSink {
             app_.set_progress(percent);
         }
         if (text::copied_changes(progress)) {
-            app_.set_status(text::copied(progress.files_done, progress.files_total));
+            app_.set_status((checking_ ? text::checked : text::copied)(progress.files_done,
+                                                                       progress.files_total));
         }
     }
 
@@ -35,6 +39,7 @@ class WindowPresenter::JobProgress final : public ProgressSink {
     WindowPresenter& app_;
     const BrowserKind& browser_;
     int shown_ = 0;
+    bool checking_ = false;  // the files counted are checked, not copied
 };
 
 void WindowPresenter::set_busy(bool busy) {

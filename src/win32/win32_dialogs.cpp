@@ -25,14 +25,30 @@ struct CoTaskMemFreer {
     void operator()(wchar_t* text) const { CoTaskMemFree(text); }
 };
 
+void check(HRESULT result) {
+    if (FAILED(result)) {
+        throw ComFailure{result};
+    }
+}
+
+// Shows `picker`, open or save; the path picked, or nothing when cancelled.
+std::optional<std::filesystem::path> shown_path(IFileDialog& picker, HWND owner) {
+    const HRESULT shown = picker.Show(owner);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
+        return std::nullopt;
+    }
+    check(shown);
+    ComPtr<IShellItem> chosen;
+    check(picker.GetResult(chosen.put()));
+    wchar_t* raw_path = nullptr;
+    check(chosen->GetDisplayName(SIGDN_FILESYSPATH, &raw_path));
+    const std::unique_ptr<wchar_t, CoTaskMemFreer> path(raw_path);
+    return std::filesystem::path(path.get());
+}
+
 // The picked folder; nothing when cancelled. Throws ComFailure.
 std::optional<std::filesystem::path> run_folder_picker(HWND owner, const std::wstring& title,
                                                        const std::filesystem::path& start) {
-    const auto check = [](HRESULT result) {
-        if (FAILED(result)) {
-            throw ComFailure{result};
-        }
-    };
     ComPtr<IFileOpenDialog> picker;
     check(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
                            reinterpret_cast<void**>(picker.put())));
@@ -48,27 +64,12 @@ std::optional<std::filesystem::path> run_folder_picker(HWND owner, const std::ws
                                               reinterpret_cast<void**>(start_item.put())))) {
         picker->SetFolder(start_item.get());
     }
-    const HRESULT shown = picker->Show(owner);
-    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
-        return std::nullopt;
-    }
-    check(shown);
-    ComPtr<IShellItem> chosen;
-    check(picker->GetResult(chosen.put()));
-    wchar_t* raw_path = nullptr;
-    check(chosen->GetDisplayName(SIGDN_FILESYSPATH, &raw_path));
-    const std::unique_ptr<wchar_t, CoTaskMemFreer> path(raw_path);
-    return std::filesystem::path(path.get());
+    return shown_path(*picker.get(), owner);
 }
 
 // The file picked to save to; nothing when cancelled. Throws ComFailure.
 std::optional<std::filesystem::path> run_save_dialog(HWND owner, const std::wstring& title,
                                                      const std::filesystem::path& suggested) {
-    const auto check = [](HRESULT result) {
-        if (FAILED(result)) {
-            throw ComFailure{result};
-        }
-    };
     ComPtr<IFileSaveDialog> picker;
     check(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
                            reinterpret_cast<void**>(picker.put())));
@@ -90,17 +91,7 @@ std::optional<std::filesystem::path> run_save_dialog(HWND owner, const std::wstr
                                            reinterpret_cast<void**>(folder.put())))) {
         picker->SetFolder(folder.get());
     }
-    const HRESULT shown = picker->Show(owner);
-    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
-        return std::nullopt;
-    }
-    check(shown);
-    ComPtr<IShellItem> chosen;
-    check(picker->GetResult(chosen.put()));
-    wchar_t* raw_path = nullptr;
-    check(chosen->GetDisplayName(SIGDN_FILESYSPATH, &raw_path));
-    const std::unique_ptr<wchar_t, CoTaskMemFreer> path(raw_path);
-    return std::filesystem::path(path.get());
+    return shown_path(*picker.get(), owner);
 }
 
 std::string describe(HRESULT result) {

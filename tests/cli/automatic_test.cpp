@@ -139,6 +139,20 @@ TEST_F(AutomaticTest, PruneKeepsByTheRulesAndRemovesOnlyWhatTheProgramMade) {
               "remove  Chrome_2024-12-30_10-00-00\n");
     EXPECT_EQ(test::names_in(root).size(), 6u) << "a dry run removes nothing";
 
+    // No disk here has that much free: the space rule takes all but the newest it made.
+    ASSERT_EQ(run({"prune", "--dry-run", "--keep-daily", "2", "--keep-free", "1000TB"}), 0)
+        << console.err_text;
+    EXPECT_EQ(console.out_text,
+              "keep    notes  (not made by the program)\n"
+              "keep    Chrome_2025-01-01_20-00-00  (daily, newest backup)\n"
+              "remove  Chrome_2025-01-01_08-00-00\n"
+              "remove  Chrome_2024-12-31_18-00-00  (for free space)\n"
+              "remove  Chrome_2024-12-31_09-00-00\n"
+              "remove  Chrome_2024-12-30_10-00-00\n");
+    EXPECT_EQ(run({"prune", "--keep-free", "20"}), 2) << "a size needs its unit";
+    EXPECT_NE(console.err_text.find("--keep-free: \"20\" is not a size"), std::string::npos)
+        << console.err_text;
+
     ASSERT_EQ(run({"prune", "--keep-daily", "2"}), 0) << console.err_text;
     EXPECT_EQ(console.out_text,
               "Removed Chrome_2025-01-01_08-00-00\nRemoved Chrome_2024-12-31_09-00-00\n"
@@ -321,6 +335,36 @@ TEST_F(AutomaticTest, ScheduleTurnsAutomaticBackupsOnAndOffAndSaysHowTheyStand) 
     EXPECT_EQ(run({"schedule", "monthly"}), 2);
     EXPECT_EQ(run({"schedule", "off", "--keep-last", "3"}), 2);
     EXPECT_FALSE(scheduler->installed);
+}
+
+// The run at log-out backs up while automatic backups are on; turning them off forgets them
+// before the scheduler stops that unit, whose run then takes none; a scheduler that refuses
+// leaves them remembered, as they still run.
+TEST_F(AutomaticTest, TheRunAtLogOutTakesNoneOnceAutomaticBackupsAreOff) {
+    const Names at_log_out = {"backup", "--scheduled", "--at-log-out", "--if-browser-closed"};
+    EXPECT_EQ(run(at_log_out), 0);
+    EXPECT_EQ(console.err_text, "No backup taken: automatic backups are off.\n");
+    EXPECT_TRUE(test::names_in(root).empty());
+    EXPECT_TRUE(store::read_runs(store::native_file_system(), places.run_log, 9).empty())
+        << "no line in the log either";
+
+    ASSERT_EQ(run({"schedule", "daily"}), 0) << console.err_text;
+    EXPECT_EQ(run(at_log_out), 0) << console.err_text;
+    EXPECT_EQ(test::names_in(root).size(), 1u);
+
+    bool remembered_when_stopped = true;
+    scheduler->removing = [&] {
+        remembered_when_stopped = fs::exists(places.schedule_file);
+        throw ScheduleError("systemctl refused");
+    };
+    EXPECT_EQ(run({"schedule", "off"}), 1);
+    EXPECT_FALSE(remembered_when_stopped);
+    EXPECT_TRUE(load_schedule(store::native_file_system(), places.schedule_file))
+        << "still on, so still remembered";
+    scheduler->removing = {};
+    ASSERT_EQ(run({"schedule", "off"}), 0);
+    EXPECT_FALSE(load_schedule(store::native_file_system(), places.schedule_file));
+    EXPECT_EQ(run({"backup", "--at-log-out"}), 2) << "a run the system starts only";
 }
 
 TEST_F(AutomaticTest, ScheduleSaysOnlyWhatIsTrue) {

@@ -34,6 +34,8 @@ TEST(KeepPolicy, TextsForTheUser) {
     EXPECT_EQ(dry_run_line("Chrome_2025-03-01_10-00-00", {}), "remove  Chrome_2025-03-01_10-00-00");
     EXPECT_EQ(dry_run_line("Chrome_2025-03-01_10-00-00", {{KeepReason::daily, KeepReason::weekly}}),
               "keep    Chrome_2025-03-01_10-00-00  (daily, weekly)");
+    EXPECT_EQ(dry_run_line("Chrome_2025-03-01_10-00-00", {{KeepReason::daily}, true}),
+              "remove  Chrome_2025-03-01_10-00-00  (for free space)");
     EXPECT_EQ(prune_summary(3, 1000, 1000 + 1536 * 1024), "Removed 3 backups; 1.5 MB freed.");
     EXPECT_EQ(prune_summary(1, 5000, 4000), "Removed 1 backup; 0.0 B freed.")
         << "free space that shrank meanwhile is no negative gain";

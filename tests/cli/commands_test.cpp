@@ -7,6 +7,7 @@
 #include "store/fs/native_file_system.h"
 #include "store/restore/restore_journal.h"
 #include "store/text/path_text.h"
+#include "support/case_blind_file_system.h"
 #include "support/fake_browser.h"
 #include "support/fake_console.h"
 #include "support/file_times.h"
@@ -41,7 +42,7 @@ class CommandsTest : public ::testing::Test {
             arguments, console, test::machine_of(places, others, settings_file),
             test::maker_of(browser),
             [this](const BrowserKind&) { return std::make_unique<test::FakeScheduler>(scheduler); },
-            store::native_file_system());
+            *file_system);
     }
 
     // A backup with `content` in its Local State, under the saved root.
@@ -61,7 +62,26 @@ class CommandsTest : public ::testing::Test {
     fs::path settings_file;
     std::shared_ptr<test::FakeScheduler::State> scheduler =
         std::make_shared<test::FakeScheduler::State>();
+    store::FileSystem* file_system = &store::native_file_system();
 };
+
+// A backup folder whose file system takes "Bookmarks" and "bookmarks" for one name: the
+// backup is complete with a skip, exit 4, the one left out named with why.
+TEST_F(CommandsTest, ABackupIntoACaseBlindFolderSaysWhatItLeftOutAndExitsWithSkips) {
+    test::write_file(data / "Default" / "bookmarks", "another");
+    if (test::read_file(data / "Default" / "Bookmarks") != "bookmarks") {
+        GTEST_SKIP() << "this file system takes them for one name itself";
+    }
+    test::CaseBlindFileSystem blind(store::native_file_system(), saved_root);
+    file_system = &blind;
+    ASSERT_EQ(run({"backup"}), 4) << console.err_text;
+    EXPECT_NE(console.err_text.find("Backup complete, 1 file skipped"), std::string::npos)
+        << console.err_text;
+    EXPECT_NE(console.err_text.find(store::utf8(fs::path("Default") / "bookmarks") +
+                                    ": its name differs only in letter case from Bookmarks"),
+              std::string::npos)
+        << console.err_text;
+}
 
 TEST_F(CommandsTest, BackupPrintsTheNewBackupsNameAndEndsTheBrowser) {
     ASSERT_EQ(run({"backup"}), 0) << console.err_text;
@@ -237,6 +257,40 @@ TEST_F(CommandsTest, VerifyFindsDamageThatKeepsSizeAndTimeAndRestoreRefusesIt) {
               name + ": 1 of 2 files does not match, and 1 file is not in its manifest");
     EXPECT_NE(console.out_text.find("unexpected  Extra"), std::string::npos);
     EXPECT_EQ(console.err_text.find("Checked 3 of 2"), std::string::npos) << console.err_text;
+}
+
+// What was done to a backup by hand after it was made: a link put into it, its manifest
+// removed and a file damaged. `verify` names each and fails; `restore --latest --yes`, with
+// no one to ask, restores none of it.
+TEST_F(CommandsTest, ALinkPutInAndAManifestRemovedAreSaidAndNeverRestoredSilently) {
+    ASSERT_EQ(run({"backup", "--quiet"}), 0);
+    const std::string name = test::names_in(saved_root)[0];
+    const fs::path backup = saved_root / name;
+    fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add);
+    if (!test::try_create_directory_link(temp / "elsewhere", backup / "planted")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    fs::create_directories(temp / "elsewhere");
+    const auto before = test::exact_tree(data);
+    ASSERT_EQ(run({"verify"}), 1);
+    EXPECT_NE(console.out_text.find("unexpected  planted"), std::string::npos) << console.out_text;
+    ASSERT_EQ(run({"restore", "--latest", "--yes"}), 1);
+    EXPECT_NE(console.err_text.find("planted"), std::string::npos) << console.err_text;
+    EXPECT_EQ(test::exact_tree(data), before) << "the link is not put into the data folder";
+
+    fs::remove(backup / "planted");
+    fs::remove(backup / ".larkspan-manifest");
+    fs::permissions(backup, fs::perms::owner_write, fs::perm_options::remove);
+    const fs::path file = backup / "Default" / "Bookmarks";
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    test::write_file(file, "damaged!!");
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+    ASSERT_EQ(run({"verify"}), 1);
+    EXPECT_NE(console.out_text.find("missing"), std::string::npos) << console.out_text;
+    ASSERT_EQ(run({"restore", "--latest", "--yes"}), 1) << "no terminal to ask";
+    EXPECT_NE(console.err_text.find("it is missing"), std::string::npos) << console.err_text;
+    EXPECT_EQ(console.err_text.find("Restore complete"), std::string::npos) << console.err_text;
+    EXPECT_EQ(test::exact_tree(data), before);
 }
 
 TEST_F(CommandsTest, ListJsonSaysWhatDeletingABackupFreesAndWhetherItCanBeChecked) {

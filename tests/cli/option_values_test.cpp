@@ -114,17 +114,75 @@ TEST(KeepPolicy, OptionValuesAreWholeNumbersInRange) {
     EXPECT_FALSE(rules.any());
 }
 
+TEST(KeepPolicy, ASizeIsANumberAndAUnitOf1024) {
+    constexpr std::uintmax_t GB = 1ULL << 30;
+    struct SizeCase {
+        const char* text;
+        std::optional<std::uintmax_t> bytes;
+    };
+    const SizeCase sizes[] = {
+        {"20GB", 20 * GB},
+        {"20gb", 20 * GB},
+        {"20G", 20 * GB},
+        {"20GiB", 20 * GB},
+        {"20 GB", 20 * GB},
+        {"1.5TB", 1536 * GB},
+        {"0.5K", 512},
+        {"500MB", 500ULL << 20},
+        {"100B", 100},
+        {"1024PB", {}},  // no such unit
+        {"1048576TB", 1ULL << 60},
+        {"1048577TB", {}},  // more than 1024 PB
+        {"20", {}},         // no unit: bytes by mistake
+        {"0GB", {}},
+        {"0.0001B", {}},  // nothing
+        {"GB", {}},
+        {"-1GB", {}},
+        {"1.GB", {}},
+        {"1..5GB", {}},
+        {"1,5GB", {}},
+        {"20 G B", {}},
+        {"", {}},
+    };
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.text);
+        EXPECT_EQ(size_amount(s.text), s.bytes);
+        if (s.bytes) {
+            EXPECT_EQ(parse_size("--keep-free", s.text), *s.bytes);
+            EXPECT_EQ(size_amount(size_argument(*s.bytes)), s.bytes) << "read back exactly";
+        } else {
+            try {
+                parse_size("--keep-free", s.text);
+                ADD_FAILURE() << "taken";
+            } catch (const BadOptionValue& error) {
+                EXPECT_EQ(std::string(error.what()).find("--keep-free: \"" + std::string(s.text)),
+                          0u)
+                    << error.what();
+            }
+        }
+    }
+    EXPECT_EQ(size_argument(20 * GB), "20GB");
+    EXPECT_EQ(size_argument(1536ULL << 20), "1536MB");
+    EXPECT_EQ(size_argument(1000), "1000B");
+}
+
 TEST(KeepPolicy, RulesGoIntoArgumentsAndComeBack) {
-    const KeepRules rules{.last = 3, .weekly = 4, .yearly = 10};
+    const KeepRules rules{.last = 3, .weekly = 4, .yearly = 10, .free = 20ULL << 30};
     const std::vector<std::string> arguments = keep_arguments(rules);
     EXPECT_EQ(arguments, (std::vector<std::string>{"--keep-last", "3", "--keep-weekly", "4",
-                                                   "--keep-yearly", "10"}));
+                                                   "--keep-yearly", "10", "--keep-free", "20GB"}));
     KeepRules back;
     for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
-        EXPECT_TRUE(set_keep_option(back, arguments[i], arguments[i + 1]));
+        if (arguments[i] == keep_free_option) {
+            back.free = parse_size(arguments[i], arguments[i + 1]);
+        } else {
+            EXPECT_TRUE(set_keep_option(back, arguments[i], arguments[i + 1]));
+        }
     }
     EXPECT_EQ(back, rules);
-    EXPECT_EQ(keep_rules_text(rules), "the last 3, 4 weekly, 10 yearly");
+    EXPECT_EQ(keep_rules_text(rules), "the last 3, 4 weekly, 10 yearly, 20.0 GB free");
+    EXPECT_TRUE((KeepRules{.free = 1}).any()) << "the space rule alone is a rule";
+    EXPECT_FALSE((KeepRules{.free = 1}).counts());
     EXPECT_EQ(keep_rules_text({}), "no keep rule");
     EXPECT_TRUE(keep_arguments({}).empty());
 }

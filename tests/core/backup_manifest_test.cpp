@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "core/backup_service.h"
 #include "store/backup/backup_totals.h"
+#include "store/backup/check_record.h"
 #include "store/backup/manifest_file.h"
 #include "store/backup/read_only_backup.h"
 #include "store/fault/error.h"
@@ -322,24 +328,30 @@ TEST_F(BackupManifest, ADamagedManifestIsNeverTrustedNorSilentlyIgnored) {
     }
 }
 
-TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnly) {
+// A backup that shows the program made it (read-only, or named so with read-only files) has
+// lost its manifest: it is one whose manifest cannot be trusted, asked about, never restored
+// as a backup from before manifests. One made by hand restores as before, with its bits.
+TEST_F(BackupManifest, ABackupWithoutAManifestIsAskedAboutUnlessMadeByHand) {
     struct Case {
         const char* what;
         std::function<fs::path()> make;
-        bool cookies_writable;  // its true bits (read-only to the owner) are unknown or kept
+        bool lost;  // made by the program, its manifest gone since
+    };
+    const auto without_manifest = [&](bool read_only_again) {
+        const fs::path backup = back_up();
+        const fs::path manifest = backup / store::manifest_name();
+        edit_inside_backup(
+            manifest, [&] { fs::remove(manifest); }, false);
+        if (read_only_again) {
+            store::make_folders_read_only(store::native_file_system(), backup, {});
+        }
+        return backup;
     };
     const Case cases[] = {
         {"made read-only as a backup, its manifest gone since",
-         [&] {
-             const fs::path backup = back_up();
-             const fs::path manifest = backup / store::manifest_name();
-             edit_inside_backup(
-                 manifest, [&] { fs::remove(manifest); }, false);
-             // Read-only again, as a backup is made.
-             store::make_folders_read_only(store::native_file_system(), backup, {});
-             return backup;
-         },
-         true},
+         [&] { return without_manifest(true); }, true},
+        {"its folder made writable to remove the manifest, its files read-only",
+         [&] { return without_manifest(false); }, true},
         {"made by hand, as before manifests",
          [&] {
              const fs::path backup = root / "Chrome_2025-01-01_00-00-00";
@@ -349,7 +361,6 @@ TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnl
          },
          false},
     };
-    bool folder_kept_writable = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::clear(root);
@@ -357,22 +368,35 @@ TEST_F(BackupManifest, ABackupWithoutAManifestKeepsItsBitsUnlessItWasMadeReadOnl
         fs::permissions(profile / "Default" / "Cookies", fs::perms::owner_read,
                         fs::perm_options::replace);
         const fs::path backup = c.make();
-        const auto top = store::native_file_system().status(backup, true);
-        ASSERT_TRUE(top);
-        if (c.cookies_writable && store::lets_anyone_write(top->bits)) {
-            folder_kept_writable = true;  // Wine drops a folder's read-only attribute
-            continue;
-        }
         test::write_file(profile / "Local State", "changed since");
-        restore(backup);
+
+        const VerifyResult checked = verify(backup);
+        EXPECT_FALSE(checked.matches());
+        EXPECT_EQ(checked.damaged(), c.lost) << "verify says the manifest is gone";
+        if (c.lost) {
+            EXPECT_EQ(checked.manifest.problem, store::ManifestProblem::missing);
+            const store::Error error = refused_restore(backup);
+            const auto* damaged = error.as<store::fault::ManifestDamaged>();
+            ASSERT_NE(damaged, nullptr) << error.what();
+            EXPECT_EQ(damaged->problem, store::ManifestProblem::missing);
+            std::vector<UncheckedRestore> asked;
+            const RestoreResult declined = restore(backup, [&](const UncheckedRestore& question) {
+                asked.push_back(question);
+                return false;
+            });
+            EXPECT_TRUE(declined.declined);
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].problem, store::ManifestProblem::missing);
+            EXPECT_EQ(test::files_below(profile).at("Local State"), "changed since");
+        }
+        restore(backup, c.lost ? AskUnchecked(restore_unchecked) : AskUnchecked());
         EXPECT_EQ(test::files_below(profile), test::backup_files(backup))
             << "all but the backup's own files";
+        // The true bits of a backup the program made were in its manifest: the browser gets
+        // to write to what it is given back. One made by hand keeps its own.
         EXPECT_EQ(
             fs::status(profile / "Default" / "Cookies").permissions() & fs::perms::owner_write,
-            c.cookies_writable ? fs::perms::owner_write : fs::perms::none);
-    }
-    if (folder_kept_writable) {
-        GTEST_SKIP() << "this file system keeps no folder read-only, as Windows and POSIX do";
+            c.lost ? fs::perms::owner_write : fs::perms::none);
     }
 }
 
@@ -388,6 +412,9 @@ TEST_F(BackupManifest, AFileChangedInsideAnEarlierBackupIsCopiedNotLinked) {
         SCOPED_TRACE(c.what);
         test::clear(root);
         const fs::path earlier = back_up();
+        // Checked whole just now, so the next backup links to it without reading it again:
+        // the change comes after that check.
+        ASSERT_TRUE(verify(earlier).matches());
         const fs::path bookmarks = earlier / "Default" / "Bookmarks";
         edit_inside_backup(
             bookmarks, [&] { test::write_file(bookmarks, c.content); }, c.keep_time);
@@ -405,6 +432,141 @@ TEST_F(BackupManifest, AFileChangedInsideAnEarlierBackupIsCopiedNotLinked) {
         EXPECT_TRUE(test::same_file(earlier / "Local State", next / "Local State"))
             << "what still matches is linked as before";
     }
+}
+
+// What a backup holds besides the files its manifest lists is unexpected, however it came
+// there: a link to a folder put in (as `ln -s /tmp BACKUP/planted` does), a link to a file, a
+// pipe; and a link the backup was made with is held to where it led. Each is named by
+// verify, and refuses the restore, which puts none of it into the data folder.
+TEST_F(BackupManifest, WhatTheManifestDoesNotListIsNamedAndRefusesTheRestore) {
+    const fs::path other_disk = temp / "Other disk";
+    test::write_file(other_disk / "Moved" / "data", "moved to another disk");
+    test::write_file(temp / "elsewhere" / "Bookmarks", "bookmarks of the user");
+    if (!test::try_create_directory_link(other_disk / "Moved", profile / "Moved") ||
+        !test::try_create_file_link(temp / "elsewhere" / "Bookmarks", temp / "file link")) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    fs::remove(temp / "file link");
+    struct Case {
+        const char* what;
+        fs::path entry;  // within the backup
+        std::function<void(const fs::path& at)> plant;
+        FileProblem::Kind kind;
+    };
+    std::vector<Case> cases = {
+        {"a link to a folder put in", "planted",
+         [&](const fs::path& at) { fs::create_directory_symlink(temp / "elsewhere", at); },
+         FileProblem::Kind::unexpected},
+        {"a link to a file put in", fs::path("Default") / "Extra",
+         [&](const fs::path& at) { fs::create_symlink(temp / "elsewhere" / "Bookmarks", at); },
+         FileProblem::Kind::unexpected},
+        {"a file replaced by a link to the same bytes", fs::path("Default") / "Bookmarks",
+         [&](const fs::path& at) {
+             fs::remove(at);
+             fs::create_symlink(temp / "elsewhere" / "Bookmarks", at);
+         },
+         FileProblem::Kind::damaged},
+        {"the backup's own link led elsewhere", "Moved",
+         [&](const fs::path& at) {
+             fs::remove(at);
+             fs::create_directory_symlink(temp / "elsewhere", at);
+         },
+         FileProblem::Kind::damaged},
+        {"the backup's own link removed", "Moved", [](const fs::path& at) { fs::remove(at); },
+         FileProblem::Kind::missing},
+    };
+#ifndef _WIN32
+    cases.push_back({"a pipe put in", fs::path("Default") / "pipe",
+                     [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+                     FileProblem::Kind::unexpected});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::clear(root);
+        const fs::path backup = back_up();
+        ASSERT_TRUE(verify(backup).matches()) << "the link it was made with is its own";
+        edit_inside_backup(
+            backup / c.entry, [&] { c.plant(backup / c.entry); }, false);
+
+        const VerifyResult checked = verify(backup);
+        EXPECT_FALSE(checked.matches());
+        ASSERT_EQ(checked.problems.size(), 1u);
+        EXPECT_EQ(checked.problems[0].path, c.entry);
+        EXPECT_EQ(checked.problems[0].kind, c.kind);
+
+        const store::Error error = refused_restore(backup);
+        const auto* damaged = error.as<store::fault::FilesDamaged>();
+        ASSERT_NE(damaged, nullptr) << error.what();
+        ASSERT_EQ(damaged->problems.size(), 1u);
+        EXPECT_EQ(damaged->problems[0].path, c.entry);
+        EXPECT_EQ(damaged->problems[0].kind, c.kind);
+    }
+}
+
+// A file damaged inside the newest backup with its size and time kept looks unchanged: the
+// check before linking finds it, and the next backup copies every file from the data folder
+// rather than taking the damage in; the backups after that link to the sound one.
+TEST_F(BackupManifest, DamageKeptInSizeAndTimeNeverSpreadsToTheNextBackup) {
+    const fs::path earlier = back_up();
+    const fs::path bookmarks = earlier / "Default" / "Bookmarks";
+    edit_inside_backup(
+        bookmarks, [&] { flip_byte(bookmarks); }, true);
+    fs::permissions(bookmarks, write_bits, fs::perm_options::remove);
+
+    const BackupResult next = backed_up();
+    ASSERT_TRUE(next.not_linked) << "said, not passed over";
+    EXPECT_EQ(next.not_linked->name, earlier.filename());
+    EXPECT_EQ(next.not_linked->why, NotLinked::Why::damaged);
+    EXPECT_EQ(next.not_linked->problems, 1u);
+    EXPECT_EQ(test::files_below(next.backup.path).at("Default/Bookmarks"), "bookmarks of the user");
+    EXPECT_TRUE(verify(next.backup.path).matches());
+    for (const auto& [file, content] : test::files_below(next.backup.path)) {
+        EXPECT_FALSE(test::same_file(earlier / file, next.backup.path / file))
+            << file << ": nothing is shared with a damaged backup";
+    }
+    const auto record = store::read_check_record(store::native_file_system(), earlier);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->state, store::CheckRecord::State::damaged);
+
+    const BackupResult third = backed_up();
+    EXPECT_FALSE(third.not_linked);
+    EXPECT_TRUE(
+        test::same_file(next.backup.path / "Local State", third.backup.path / "Local State"))
+        << "the sound backup is linked to";
+}
+
+// The check before linking reads the newest backup at most once in link_check_interval: a
+// repeat backup soon after a check reads none of its files.
+TEST_F(BackupManifest, TheNewestIsReadBeforeLinkingOnlyWhenNoRecentCheckVouchesForIt) {
+    // A backup, and how many files of `newest` (its manifest aside) it opened.
+    struct Run {
+        fs::path made;
+        std::size_t read = 0;
+    };
+    const auto backed_up_reading = [&](const fs::path& newest) {
+        test::FaultFileSystem counting(store::native_file_system());
+        std::atomic<std::size_t> opened = 0;
+        counting.set_before_call([&](const test::CallRecord& call) {
+            if (call.kind == test::Call::open_file &&
+                call.path.native().starts_with(newest.native()) &&
+                call.path.filename() != store::manifest_name()) {
+                ++opened;
+            }
+        });
+        const fs::path made = backed_up(counting).backup.path;
+        return Run{made, opened.load()};
+    };
+    const fs::path first = back_up();
+    const Run second = backed_up_reading(first);
+    EXPECT_GE(second.read, 4u) << "never checked: read whole";
+    const Run third = backed_up_reading(second.made);
+    EXPECT_EQ(third.read, 0u) << "the check just made vouches for what links to it";
+    // That check, made more than the interval ago.
+    const auto record = store::read_check_record(store::native_file_system(), first);
+    ASSERT_TRUE(record);
+    store::write_check_record(store::native_file_system(), first,
+                              {record->state, record->at - link_check_interval});
+    EXPECT_GE(backed_up_reading(third.made).read, 4u) << "a stale check vouches for nothing";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/schedule_file.h"
 #include "core/texts.h"
 #include "store/backup/manifest_file.h"
 #include "store/backup/work_folders.h"
@@ -15,6 +16,7 @@
 #include "support/fault_file_system.h"
 #include "support/made_backup.h"
 #include "support/quiet_job.h"
+#include "support/second_names.h"
 #include "support/sweep_trees.h"
 #include "support/temp_dir.h"
 #include "support/tree_contents.h"
@@ -210,6 +212,42 @@ TEST_F(BackupServiceTest, AnAutomaticRunTakesNoBackupWhileTheBrowserRunsOrTheNew
     EXPECT_EQ(runs[2].outcome, store::RunOutcome::not_due);
 }
 
+// The new backup's name is made but the disk does not confirm it (the flush of the backup
+// root fails): the backup fails, stays whole, is not pruned after, and, as its record says
+// after a restart too, no later backup links to it.
+TEST_F(BackupServiceTest, ABackupTheDiskDoesNotConfirmFailsAndIsNeitherPrunedAfterNorLinkedTo) {
+    const fs::path root = temp / "Backups";
+    const BackupService at(places(), store::native_file_system(), root);
+    CountedJob quiet;
+    const fs::path older = at.back_up(quiet.job()).backup.path;
+    FaultFileSystem failing(store::native_file_system(),
+                            {.nth = 1, .kind = Call::flush_entries, .path = root, .onwards = true});
+    BackupRequest pruning;
+    pruning.keep.last = 1;
+    fs::path unconfirmed;
+    try {
+        BackupService(places(), failing, root).run_backup(pruning, quiet.job());
+        ADD_FAILURE() << "reported as done";
+    } catch (const store::Error& error) {
+        const auto* fault = error.as<store::fault::BackupNotConfirmed>();
+        ASSERT_NE(fault, nullptr) << error.what();
+        unconfirmed = fault->backup;
+    }
+    EXPECT_TRUE(fs::exists(older)) << "no prune after a backup that failed";
+    const auto listed = at.list();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].path, unconfirmed) << "kept";
+    EXPECT_EQ(backup_files(unconfirmed), files_below(data_folder)) << "whole";
+
+    // The next start, and the next backup.
+    const BackupService restarted(places(), store::native_file_system(), root);
+    const BackupResult next = restarted.back_up(quiet.job());
+    ASSERT_TRUE(next.not_linked);
+    EXPECT_EQ(next.not_linked->name, unconfirmed.filename());
+    EXPECT_EQ(next.not_linked->why, NotLinked::Why::unconfirmed);
+    EXPECT_FALSE(same_file(unconfirmed / "Local State", next.backup.path / "Local State"));
+}
+
 // A deletion or a prune while a restore or a verify reads the backup, in this program or
 // another: the backup stays whole, and the refusal says who reads it. Each is tried at the
 // job's first read of one of the backup's files.
@@ -324,6 +362,87 @@ TEST_F(BackupServiceTest, TwoPrunesAtOnceRemoveEachBackupOnceAndNeitherFails) {
     EXPECT_EQ(names_in(root), std::vector<std::string>{names[2]}) << "no leftover either";
 }
 
+// A backup that became a link since it was listed (a row still shows it): neither deleted
+// nor restored through, the folder it leads to left as it was.
+TEST_F(BackupServiceTest, ABackupReplacedByALinkIsNeitherDeletedNorRestoredThrough) {
+    const fs::path root = temp / "Backups";
+    const fs::path elsewhere = temp / "elsewhere";
+    make_sweep_profile(elsewhere, "kept");
+    const Tree before = exact_tree(elsewhere);
+    const BackupService service(places(), store::native_file_system(), root);
+    QuietJob quiet;
+    const store::Backup listed = service.back_up(quiet.job()).backup;
+    clear(listed.path);
+    if (!try_create_directory_link(elsewhere, listed.path)) {
+        GTEST_SKIP() << "this system does not allow symbolic links here";
+    }
+    const auto refused = [](const auto& operation) {
+        try {
+            operation();
+        } catch (const store::Error& error) {
+            return error.is<store::fault::BackupMissing>();
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused([&] { (void)service.restore(listed, quiet.job()); }));
+    EXPECT_TRUE(refused([&] { (void)service.restore_profile(listed, "Default", quiet.job()); }));
+    EXPECT_TRUE(refused([&] { service.delete_backup(listed, quiet.job()); }));
+    EXPECT_TRUE(fs::is_symlink(listed.path));
+    EXPECT_EQ(exact_tree(elsewhere), before);
+    EXPECT_EQ(read_file(data_folder / "Default" / "Cookies"), "cookies");
+}
+
+// The data folder mounted a second time in the backup folder, under a backup's name, and a
+// link there to the data folder: neither is a backup, so a backup's prune goes around them
+// rather than failing on the live data, and neither can be chosen for a restore.
+TEST_F(BackupServiceTest, ThePruneAfterABackupGoesAroundTheDataFolderUnderAnotherName) {
+    const fs::path root = temp / "Backups";
+    std::vector<std::string> made;
+    for (int day = 1; day <= 2; ++day) {
+        made.push_back(back_up_at(data_folder, root,
+                                  std::chrono::sys_days{std::chrono::year{2025} / 3 / day}));
+    }
+    const fs::path mounted = root / "Chrome_2025-03-03_00-00-00";
+    write_file(mounted / "Local State", "state");
+    const bool linked = try_create_directory_link(data_folder, root / "Chrome_2025-03-04_00-00-00");
+    SecondNames disk(store::native_file_system(), {{mounted, data_folder}});
+    const BackupService service(places(), disk, root);
+    for (const auto& backup : service.list()) {
+        EXPECT_NE(backup.path, mounted);
+        EXPECT_NE(backup.name, "Chrome_2025-03-04_00-00-00");
+    }
+    EXPECT_FALSE(service.find(mounted.filename()));
+    QuietJob quiet;
+    BackupRequest newest_only;
+    newest_only.keep.last = 1;
+    const BackupRun run = service.run_backup(newest_only, quiet.job());
+    if (run.prune_failure) {
+        try {
+            std::rethrow_exception(run.prune_failure);
+        } catch (...) {
+            ADD_FAILURE() << "the prune failed: " << text::describe_current_failure();
+        }
+    }
+    std::vector<std::string> removed;
+    for (const auto& backup : run.pruned.removed) {
+        removed.push_back(backup.name.string());
+    }
+    EXPECT_EQ(removed, (std::vector<std::string>{made[1], made[0]}));
+    EXPECT_TRUE(fs::exists(mounted / "Local State"));
+    // Named by its path, as a row drawn before it was mounted would: still never deleted.
+    try {
+        service.delete_backup(service.backup_at(mounted), quiet.job());
+        ADD_FAILURE() << "the data folder was deleted";
+    } catch (const store::Error& error) {
+        EXPECT_TRUE(error.is<store::fault::BackupOverlapsData>()) << text::describe(error);
+    }
+    EXPECT_TRUE(fs::exists(mounted / "Local State"));
+    if (linked) {
+        EXPECT_TRUE(fs::is_symlink(root / "Chrome_2025-03-04_00-00-00"));
+    }
+    EXPECT_EQ(read_file(data_folder / "Default" / "Cookies"), "cookies");
+}
+
 TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {
     using Kind = text::Notice::Kind;
     struct Case {
@@ -353,6 +472,71 @@ TEST(RecoveryNotices, EachOutcomeIsSaidWhereItBelongs) {
         }
         EXPECT_EQ(kinds, c.kinds);
     }
+}
+
+}  // namespace
+}  // namespace larkspan::test
+
+namespace larkspan::test {
+namespace {
+
+// Answers every notification as told, and keeps them.
+class FakeNotifier final : public platform::Notifier {
+  public:
+    platform::NotificationReply show(const platform::Notification& notification,
+                                     std::stop_token) override {
+        shown.push_back(notification);
+        return reply;
+    }
+    platform::NotificationReply reply;
+    std::vector<platform::Notification> shown;
+};
+
+// A scheduled run with the browser open and a backup due asks; what it could not ask the
+// window says at its start, once; "Back up now" ends the browser and starts it again even
+// where the job would leave it closed.
+TEST_F(BackupServiceTest, AScheduledRunAsksWhenDueAndTheWindowSaysWhatItCouldNotAsk) {
+    Places at = places();
+    at.schedule_file = temp / "settings" / "schedule.txt";
+    at.warning_marker = temp / "state" / "warned.txt";
+    at.notice_record = temp / "state" / "notices.txt";
+    const fs::path root = temp / "Backups";
+    const auto now = std::chrono::system_clock::now();
+    back_up_at(data_folder, root,
+               std::chrono::time_point_cast<std::chrono::seconds>(now - std::chrono::hours{72}));
+    save_schedule(
+        store::native_file_system(), at.schedule_file,
+        {{ScheduleInterval::daily, {}}, ScheduleVia::systemd, now - std::chrono::hours{50}});
+    const BackupService service(at, store::native_file_system(), root);
+    BackupRequest request;
+    request.if_browser_closed = true;
+    request.if_older_than = std::chrono::hours{23};
+    request.scheduled = true;
+    CountedJob counted;
+    counted.browser.running_now = true;
+    FakeNotifier notifier;
+
+    notifier.reply = {platform::NotificationReply::Kind::unavailable, {}, "no service here"};
+    EXPECT_EQ(service.run_scheduled(request, counted.job(), notifier).run.outcome,
+              BackupRun::Outcome::browser_open);
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    const auto warning = service.take_startup_warning(now);
+    ASSERT_TRUE(warning);
+    EXPECT_NE(warning->text.find("no notification could ask you for one (no service here)"),
+              std::string::npos)
+        << warning->text;
+    EXPECT_FALSE(service.take_startup_warning(now)) << "said once";
+
+    notifier.reply = {platform::NotificationReply::Kind::chosen, "backup-now", {}};
+    Job leave_closed = counted.job();
+    leave_closed.reopen_browser = false;
+    const ScheduledRun done = service.run_scheduled(request, leave_closed, notifier);
+    ASSERT_TRUE(done.asked_backup);
+    EXPECT_EQ(done.asked_backup->outcome, BackupRun::Outcome::backed_up);
+    EXPECT_EQ(counted.browser.ends, 1);
+    EXPECT_EQ(counted.browser.reopens, 1) << "reopened as the notification promised";
+    EXPECT_EQ(service.list().size(), 2u);
+    EXPECT_FALSE(service.take_startup_warning(now)) << "it could ask this time";
 }
 
 }  // namespace

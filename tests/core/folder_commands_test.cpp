@@ -2,6 +2,7 @@
 
 #include "store/backup/work_folders.h"
 #include "store/fs/native_file_system.h"
+#include "support/second_names.h"
 
 namespace larkspan::test {
 namespace {
@@ -101,36 +102,32 @@ TEST_F(FolderCommandsTest, DeleteOfAVanishedRowDeletesNothing) {
     EXPECT_EQ(rows().size(), 2u) << "redrawn";
 }
 
-TEST_F(FolderCommandsTest, DeleteRemovesALinkNotWhatItPointsTo) {
+// A link in the backup folder, to a folder elsewhere or to the live data folder, and the
+// data folder mounted there a second time are no backups: no row shows them, so nothing is
+// deleted through them; deleting the one real backup leaves them all as they were.
+TEST_F(FolderCommandsTest, LinksAndTheDataFolderUnderAnotherNameAreNoRows) {
+    make_profile();
     write_file(temp / "kept elsewhere" / "Default" / "Cookies", "precious");
-    fs::create_directories(backup_root);
-    if (!try_create_directory_link(temp / "kept elsewhere", backup_root / "linked")) {
+    make_backups({"A"});
+    const fs::path mounted = backup_root / "Chrome_2030-02-01_00-00-00";
+    fs::create_directories(mounted);
+    if (!try_create_directory_link(temp / "kept elsewhere", backup_root / "linked") ||
+        !try_create_directory_link(data_folder, backup_root / "Chrome_2030-01-01_00-00-00")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
+    SecondNames second_names(store::native_file_system(), {{mounted, data_folder}});
+    real_disk = &second_names;
     start();
+    EXPECT_EQ(rows(), Rows{"A [1.0 B]"});
     select_row(0);
     dialogs.answers = {true};
     click(Button::delete_selected);
     ASSERT_TRUE(wait_idle());
-    EXPECT_FALSE(fs::exists(fs::symlink_status(backup_root / "linked")));
+    EXPECT_FALSE(fs::exists(backup_root / "A"));
+    EXPECT_TRUE(fs::is_symlink(backup_root / "linked"));
+    EXPECT_TRUE(fs::is_symlink(backup_root / "Chrome_2030-01-01_00-00-00"));
+    EXPECT_TRUE(fs::is_directory(mounted));
     EXPECT_EQ(read_file(temp / "kept elsewhere" / "Default" / "Cookies"), "precious");
-}
-
-TEST_F(FolderCommandsTest, DeleteNeverTouchesTheDataFolder) {
-    make_profile();
-    fs::create_directories(backup_root);
-    if (!try_create_directory_link(data_folder, backup_root / "Chrome_2030-01-01_00-00-00")) {
-        GTEST_SKIP() << "this system does not allow symbolic links here";
-    }
-    start();
-    select_row(0);  // the link, which leads to the live data folder
-    click(Button::delete_selected);
-    const auto errors = dialogs.of_kind(Kind::error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].title, "Delete Failed");
-    EXPECT_EQ(errors[0].text.rfind("Could not delete backup.\n\n", 0), 0u) << errors[0].text;
-    EXPECT_TRUE(dialogs.of_kind(Kind::question).empty()) << "refused before asking";
-    EXPECT_FALSE(app->busy());
     EXPECT_EQ(read_file(data_folder / "Default" / "Cookies"), std::string(3000, 'c'));
 }
 

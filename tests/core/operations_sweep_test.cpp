@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/backup_service.h"
+#include "store/backup/check_record.h"
 #include "store/backup/work_folders.h"
 #include "store/fault/error.h"
 #include "store/fs/native_file_system.h"
@@ -40,15 +41,26 @@ using test::SweepPlan;
 using test::SweepRun;
 using test::Tree;
 
-// Whether a deletion threw that the backup is out of the list, with a part of it left.
-bool partly_removed(const std::exception_ptr& thrown) {
+// Whether a run threw the fault `F`: a deletion, that the backup is out of the list with a
+// part of it left; a backup or a restore, that the disk did not confirm its last rename.
+template <class F>
+bool threw(const std::exception_ptr& thrown) {
     try {
         std::rethrow_exception(thrown);
     } catch (const store::Error& error) {
-        return error.is<store::fault::BackupPartlyRemoved>();
+        return error.is<F>();
     } catch (...) {
         return false;
     }
+}
+
+// The backups the records in `root` speak of, sorted.
+std::vector<std::string> recorded_backups(const fs::path& root) {
+    std::vector<std::string> backups;
+    for (const std::string& record : test::records_in(root)) {
+        backups.push_back(record.substr(std::string(".larkspan-record-").size()));
+    }
+    return backups;
 }
 
 class OperationsSweep : public ::testing::Test {
@@ -87,6 +99,7 @@ TEST_F(OperationsSweep, Backup) {
             test::clear(temp / "Local");
             test::clear(root);
             test::make_sweep_profile(profile, "live");
+            test::add_sparse_file(profile);
             fs::create_directories(root);
             if (c.incremental) {
                 run(store::native_file_system(), [&](const BackupService& service, const Job& job) {
@@ -112,8 +125,18 @@ TEST_F(OperationsSweep, Backup) {
             auto listed = test::listed_backups(root);
             listed.erase(std::remove(listed.begin(), listed.end(), earlier.filename().string()),
                          listed.end());
-            if (!run.crash && run.failed()) {
+            // A backup whose name the disk did not confirm stays, whole, and says so.
+            const bool unconfirmed =
+                !run.crash && run.failed() && threw<store::fault::BackupNotConfirmed>(run.thrown);
+            if (!run.crash && run.failed() && !unconfirmed) {
                 EXPECT_TRUE(listed.empty()) << "a backup that failed is not listed";
+            }
+            if (unconfirmed) {
+                ASSERT_EQ(listed.size(), 1u) << "kept";
+                const auto record =
+                    store::read_check_record(store::native_file_system(), root / listed[0]);
+                EXPECT_TRUE(record && record->state == store::CheckRecord::State::unconfirmed)
+                    << "recorded as never confirmed, for no later backup to link to";
             }
             ASSERT_LE(listed.size(), 1u);
             if (listed.size() == 1) {
@@ -139,6 +162,10 @@ TEST_F(OperationsSweep, Backup) {
             }
             std::sort(listed.begin(), listed.end());
             EXPECT_EQ(names_in(root), listed) << "nothing else left once the leftovers are gone";
+            const auto recorded = recorded_backups(root);
+            EXPECT_TRUE(
+                std::includes(listed.begin(), listed.end(), recorded.begin(), recorded.end()))
+                << "no record of a backup that is not there";
         };
         run_sweep(c.what, plan);
     }
@@ -159,6 +186,7 @@ TEST_F(OperationsSweep, Restore) {
             test::clear(temp / "Local");
             test::clear(root);
             test::make_sweep_profile(profile, "new");
+            test::add_sparse_file(profile);
             // The caches a backup left out stay out; a folder put there by hand holds them.
             restored = c.made ? test::without_caches(exact_tree(profile)) : exact_tree(profile);
             if (c.made) {
@@ -169,6 +197,7 @@ TEST_F(OperationsSweep, Restore) {
                 });
             } else {
                 test::make_sweep_profile(backup, "new");
+                test::add_sparse_file(backup);
             }
             test::clear(profile);
             test::make_sweep_profile(profile, "old");
@@ -188,14 +217,26 @@ TEST_F(OperationsSweep, Restore) {
         plan.check = [&](const SweepRun& run) {
             EXPECT_EQ(exact_tree(backup), backup_before) << "the backup is only read";
             const Tree now = test::tree_or_nothing(profile);
+            const fs::path previous = profile.parent_path() / "User Data.larkspan-previous";
+            const bool unconfirmed =
+                !run.crash && run.failed() && threw<store::fault::SwapNotConfirmed>(run.thrown);
+            if (unconfirmed) {
+                // Swapped, but not confirmed on the disk: the data folder from before stays,
+                // whole, through the next start, until the user removes it.
+                EXPECT_EQ(test::tree_or_nothing(previous), old_data);
+                service_over(profile, root).recover();
+                EXPECT_EQ(test::tree_or_nothing(previous), old_data);
+                fs::remove_all(previous);
+            }
             if (run.crash) {
                 EXPECT_TRUE(now == old_data || now == restored)
                     << "after a crash and a start: the old data folder or the backup, whole";
-            } else if (run.failed()) {
+            } else if (run.failed() && !unconfirmed) {
                 EXPECT_EQ(now, old_data)
                     << "a restore that failed leaves the data folder as it was";
             } else {
-                EXPECT_EQ(now, restored) << "a restore that succeeded is the backup, exactly";
+                EXPECT_EQ(now, restored)
+                    << "a restore that succeeded, or swapped unconfirmed, is the backup, exactly";
             }
             if (!run.crash) {
                 service_over(profile, root).recover();
@@ -249,6 +290,7 @@ TEST_F(OperationsSweep, RestoreOneProfile) {
     };
     for (const Case c : {Case{"one profile", "Profile 1"}, Case{"a profile added", "Profile 2"}}) {
         Tree old_data;
+        Tree old_part;  // the profile's folder before
         Tree backup_before;
         Tree restored;  // what a restore that succeeded leaves
         fs::path backup;
@@ -279,6 +321,7 @@ TEST_F(OperationsSweep, RestoreOneProfile) {
         plan.prepare = [&] {
             lay_out();
             old_data = exact_tree(profile);
+            old_part = test::tree_or_nothing(profile / c.profile);
             backup_before = exact_tree(backup);
         };
         plan.operation = [&](store::FileSystem& fs) {
@@ -304,10 +347,23 @@ TEST_F(OperationsSweep, RestoreOneProfile) {
             const Tree now = data_now();
             const bool as_before = now == old_data;
             const bool as_restored = without_time_of(now, "Local State") == restored;
+            const bool unconfirmed =
+                !run.crash && run.failed() && threw<store::fault::SwapNotConfirmed>(run.thrown);
+            if (unconfirmed) {
+                // Swapped, but not confirmed on the disk: the profile from before stays, whole,
+                // through the next start, until the user removes it.
+                const fs::path kept = profile / (std::string(c.profile) + ".larkspan-previous");
+                EXPECT_EQ(test::tree_or_nothing(kept), old_part);
+                service_over(profile, root).recover();
+                EXPECT_EQ(test::tree_or_nothing(kept), old_part);
+                fs::remove_all(kept);
+            }
             if (run.crash) {
                 EXPECT_TRUE(as_before || as_restored)
                     << "after a crash and a start: the data folder as it was, or with the "
                        "profile and its Local State entry both in";
+            } else if (unconfirmed) {
+                EXPECT_TRUE(as_restored) << "swapped unconfirmed: the profile is in";
             } else if (run.failed()) {
                 EXPECT_TRUE(as_before) << "a restore that failed leaves the data folder as it was";
             } else {
@@ -363,7 +419,7 @@ TEST_F(OperationsSweep, Delete) {
         if (!run.crash) {
             EXPECT_TRUE(!still_listed || run.failed()) << "listed only when the deletion failed";
             if (run.failed() && !still_listed) {
-                EXPECT_TRUE(partly_removed(run.thrown))
+                EXPECT_TRUE(threw<store::fault::BackupPartlyRemoved>(run.thrown))
                     << "out of the list, and says that a part of it stayed";
             }
         }

@@ -19,14 +19,16 @@ TEST(Places, ChromeKeepsItsNamesAndEachOtherBrowserHasItsOwn) {
         const char* run_log;
         const char* schedule_file;
         const char* warning_marker;
+        const char* notice_record;
     };
     const Case cases[] = {
         {"chrome", "backup_location.txt", "Chrome_Backups", "larkspan.log", "schedule.txt",
-         "warned.txt"},
+         "warned.txt", "notices.txt"},
         {"chrome-beta", "backup_location-chrome-beta.txt", "Chrome-Beta_Backups",
-         "larkspan-chrome-beta.log", "schedule-chrome-beta.txt", "warned-chrome-beta.txt"},
+         "larkspan-chrome-beta.log", "schedule-chrome-beta.txt", "warned-chrome-beta.txt",
+         "notices-chrome-beta.txt"},
         {"edge", "backup_location-edge.txt", "Edge_Backups", "larkspan-edge.log",
-         "schedule-edge.txt", "warned-edge.txt"},
+         "schedule-edge.txt", "warned-edge.txt", "notices-edge.txt"},
     };
     const fs::path data = fs::temp_directory_path() / u8"Jos\u00e9" / "User Data";
     const Places chrome = Places::of_this_program(google_chrome(), data);
@@ -42,6 +44,7 @@ TEST(Places, ChromeKeepsItsNamesAndEachOtherBrowserHasItsOwn) {
         EXPECT_EQ(places.run_log, chrome.run_log.parent_path() / c.run_log);
         EXPECT_EQ(places.schedule_file, chrome.schedule_file.parent_path() / c.schedule_file);
         EXPECT_EQ(places.warning_marker, chrome.warning_marker.parent_path() / c.warning_marker);
+        EXPECT_EQ(places.notice_record, chrome.notice_record.parent_path() / c.notice_record);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "store/backup/manifest_file.h"
 #include "store/fault/stopped.h"
 #include "store/fs/native_file_system.h"
+#include "store/text/path_text.h"
 #include "store/tree/remove_tree.h"
 #include "support/core_fixture.h"
 #include "support/hold_point.h"
@@ -101,21 +102,32 @@ TEST_F(RestoreSafetyTest, AnythingThatFailsBeforeTheSwapLeavesTheDataFolderAsItW
     }
 }
 
-TEST_F(RestoreSafetyTest, AFailureOnceSwappedStillCompletesTheRestore) {
-    // The swap's flush, once the copy is the data folder (the journal's name was the
-    // first).
+// The swap's flush, once the copy is the data folder (the journal's name was the first, the
+// copy's complete name the second): the swap may not be on the disk, so the restore is not
+// said complete, and the data folder from before is kept where the box says, by this run
+// and the next start.
+TEST_F(RestoreSafetyTest, ASwapTheDiskDoesNotConfirmIsAFailureThatKeepsTheOldDataFolder) {
+    const auto old_files = files_below(data_folder);
+    const fs::path previous = data_folder.parent_path() / "User Data.larkspan-previous";
     fault = {.nth = 3, .kind = Call::flush_entries};
     start();
     click(Button::restore_latest);
     ASSERT_TRUE(wait_idle());
     settle();
-    EXPECT_EQ(view.status, "Restore complete");
-    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(view.status, "Restore failed");
+    const auto errors = wait_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Restore Failed");
+    EXPECT_NE(errors[0].text.find(store::display_path(previous)), std::string::npos)
+        << errors[0].text;
     EXPECT_EQ(files_below(data_folder), files_below(backup));
-    // The data folder from before goes after the restore was said complete.
-    EXPECT_TRUE(wait_for([&] {
-        return names_in(data_folder.parent_path()) == std::vector<std::string>{"User Data"};
-    }));
+    EXPECT_EQ(files_below(previous), old_files) << "kept whole";
+    stop();
+    fault = {};
+    dialogs.calls.clear();
+    start();  // the next start names it, and removes nothing
+    EXPECT_EQ(files_below(previous), old_files);
+    EXPECT_EQ(files_below(data_folder), files_below(backup));
 }
 
 // "Restore complete" is said once the swap is on the disk; the data folder from before is

@@ -107,6 +107,35 @@ TEST(SystemdUnits, ServiceRunsTheProgramOnceAtLowPriority) {
     EXPECT_THROW(systemd_service_unit("larkspan", {}, {}), ScheduleDefinitionError);
 }
 
+TEST(SystemdUnits, TheLogOutUnitBacksUpWhenTheManagerStopsBoundedInTime) {
+    const std::vector<std::string> hourly = automatic_run_arguments(
+        {ScheduleInterval::daily, {.daily = 7, .free = 20ULL << 30}}, google_chrome());
+    const std::vector<std::string> arguments = log_out_arguments(hourly);
+    EXPECT_EQ(arguments, (std::vector<std::string>{"backup", "--scheduled", "--at-log-out",
+                                                   "--browser", "chrome", "--if-browser-closed",
+                                                   "--keep-daily", "7", "--keep-free", "20GB"}));
+    const std::string unit =
+        systemd_log_out_unit("/usr/bin/larkspan", arguments, {{"XDG_CONFIG_HOME", "/x/my config"}});
+    EXPECT_TRUE(contains(unit,
+                         "\n[Service]\nType=oneshot\nRemainAfterExit=yes\n"
+                         "ExecStop=-\"/usr/bin/larkspan\" \"backup\" \"--scheduled\" "
+                         "\"--at-log-out\" \"--browser\" \"chrome\" \"--if-browser-closed\" "
+                         "\"--keep-daily\" \"7\" \"--keep-free\" \"20GB\"\n"
+                         "Environment=\"XDG_CONFIG_HOME=/x/my config\"\n"
+                         "TimeoutStopSec=30s\n\n[Install]\nWantedBy=default.target\n"))
+        << unit;
+    EXPECT_FALSE(contains(unit, "ExecStart=")) << "nothing runs at log-in";
+    EXPECT_EQ(log_out_unit_of(google_chrome()), "larkspan-logout.service");
+    EXPECT_EQ(log_out_unit_of(*find_browser("edge")), "larkspan-logout-edge.service");
+    EXPECT_THROW(systemd_log_out_unit("larkspan", {}, {}), ScheduleDefinitionError);
+
+    EXPECT_TRUE(is_own_log_out_unit(unit));
+    EXPECT_FALSE(is_own_log_out_unit(unit + "CPUQuota=20%\n"));
+    EXPECT_FALSE(is_own_log_out_unit(systemd_service_unit("/usr/bin/larkspan", arguments, {})))
+        << "the hourly service is no log-out unit";
+    EXPECT_FALSE(is_own_service_unit(unit));
+}
+
 TEST(SystemdUnits, TimerStartsHourlyAfterLogInAndCatchesUp) {
     const std::string unit = systemd_timer_unit();
     for (const char* line : {"\n[Timer]\n", "\nOnCalendar=hourly\n", "\nPersistent=true\n",
@@ -169,6 +198,9 @@ TEST(SystemdUnits, SystemdFindsNothingWrongWithThem) {
                      systemd_service_unit(program, awkward_arguments,
                                           {{"XDG_CONFIG_HOME", "/x/my \"config\" 100% $HOME"}}));
     test::write_file(units / timer_unit_name, systemd_timer_unit());
+    test::write_file(units / log_out_unit_name,
+                     systemd_log_out_unit(program, log_out_arguments(awkward_arguments),
+                                          {{"XDG_CONFIG_HOME", "/x/my \"config\" 100% $HOME"}}));
     // A user manager's checks need a runtime folder; none runs here.
     const fs::path runtime = temp / "runtime";
     fs::create_directories(runtime);
@@ -179,7 +211,7 @@ TEST(SystemdUnits, SystemdFindsNothingWrongWithThem) {
     test::set_environment("XDG_RUNTIME_DIR", &runtime);
     const platform::ProgramEnd end = platform::run_program(
         analyze, {"verify", "--user", "--man=no", (units / service_unit_name).string(),
-                  (units / timer_unit_name).string()});
+                  (units / timer_unit_name).string(), (units / log_out_unit_name).string()});
     test::set_environment("XDG_RUNTIME_DIR", saved ? &*saved : nullptr);
     EXPECT_EQ(end.exit_code, 0) << end.output;
     EXPECT_EQ(end.output, "") << "no warning either";
@@ -223,6 +255,10 @@ TEST(TaskXml, RunsOnlyForTheLoggedOnUserWithoutRaisedRights) {
     const std::string hourly = element(xml, "TimeTrigger");
     EXPECT_EQ(element(hourly, "Interval"), "PT1H");
     EXPECT_EQ(element(hourly, "Duration"), "(missing)") << "repeats for ever";
+    const std::string locked = element(xml, "SessionStateChangeTrigger");
+    EXPECT_EQ(element(locked, "UserId"), sid) << "this user's own session";
+    EXPECT_EQ(element(locked, "StateChange"), "SessionLock")
+        << "the nearest to a log-off a user's own task is started at";
     const std::string settings = element(xml, "Settings");
     EXPECT_EQ(element(settings, "StartWhenAvailable"), "true");
     EXPECT_EQ(element(settings, "DisallowStartIfOnBatteries"), "false");

@@ -75,6 +75,7 @@ class SystemdScheduler : public ::testing::Test {
     std::unique_ptr<Scheduler> scheduler() { return systemd_scheduler(places, tool.runner()); }
     fs::path service() const { return places.unit_folder / service_unit_name; }
     fs::path timer() const { return places.unit_folder / timer_unit_name; }
+    fs::path log_out() const { return places.unit_folder / log_out_unit_name; }
 };
 
 TEST_F(SystemdScheduler, WritesTheUnitsThenReloadsAndEnablesTheTimer) {
@@ -83,9 +84,15 @@ TEST_F(SystemdScheduler, WritesTheUnitsThenReloadsAndEnablesTheTimer) {
     EXPECT_EQ(test::read_file(service()),
               systemd_service_unit(places.program, run_arguments, places.environment));
     EXPECT_EQ(test::read_file(timer()), systemd_timer_unit());
-    EXPECT_EQ(tool.argument_lists(), (std::vector<std::vector<std::string>>{
-                                         {"--user", "daemon-reload"},
-                                         {"--user", "enable", "--now", "larkspan-backup.timer"}}));
+    EXPECT_EQ(test::read_file(log_out()),
+              systemd_log_out_unit(places.program,
+                                   {"backup", "--scheduled", "--at-log-out", "--keep-last", "3"},
+                                   places.environment));
+    EXPECT_EQ(
+        tool.argument_lists(),
+        (std::vector<std::vector<std::string>>{
+            {"--user", "daemon-reload"},
+            {"--user", "enable", "--now", "larkspan-backup.timer", "larkspan-logout.service"}}));
     EXPECT_EQ(tool.calls[0].program, "/usr/bin/systemctl");
 
     tool.calls.clear();
@@ -97,9 +104,12 @@ TEST_F(SystemdScheduler, WritesTheUnitsThenReloadsAndEnablesTheTimer) {
     scheduler()->remove();
     EXPECT_FALSE(fs::exists(service()));
     EXPECT_FALSE(fs::exists(timer()));
-    EXPECT_EQ(tool.argument_lists(), (std::vector<std::vector<std::string>>{
-                                         {"--user", "disable", "--now", "larkspan-backup.timer"},
-                                         {"--user", "daemon-reload"}}));
+    EXPECT_FALSE(fs::exists(log_out()));
+    EXPECT_EQ(
+        tool.argument_lists(),
+        (std::vector<std::vector<std::string>>{
+            {"--user", "disable", "--now", "larkspan-backup.timer", "larkspan-logout.service"},
+            {"--user", "daemon-reload"}}));
 }
 
 TEST_F(SystemdScheduler, WithoutAUserServiceManagerGivesTheCrontabLineAndWritesNothing) {
@@ -197,7 +207,8 @@ TEST_F(SystemdScheduler, ARefusalIsAnErrorWithSystemctlsWords) {
         ADD_FAILURE() << "no error";
     } catch (const ScheduleError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "systemctl --user enable --now larkspan-backup.timer failed (exit code 1): "
+                  "systemctl --user enable --now larkspan-backup.timer larkspan-logout.service "
+                  "failed (exit code 1): "
                   "Failed to enable unit: Unit file is masked.");
     }
     // A unit folder that cannot be made: a file stands where it goes.
@@ -257,14 +268,23 @@ const char* const users_service =
 TEST_F(SystemdScheduler, WritesAndRemovesOnlyItsOwnUnits) {
     const std::string own_service = systemd_service_unit(
         "/usr/bin/larkspan", {"backup", "--scheduled", "--keep-last", "9"}, {});
+    const std::string own_log_out = systemd_log_out_unit(
+        "/usr/bin/larkspan", {"backup", "--scheduled", "--at-log-out", "--keep-last", "9"}, {});
     struct Case {
         const char* what;
         std::optional<std::string> service;
         std::optional<std::string> timer;
         bool own;
+        std::optional<std::string> log_out = std::nullopt;
     };
     const Case cases[] = {
-        {"its own units", own_service, systemd_timer_unit(), true},
+        {"its own units", own_service, systemd_timer_unit(), true, own_log_out},
+        {"a log-out unit the user wrote, beside the program's others", own_service,
+         systemd_timer_unit(), false,
+         "[Service]\nType=oneshot\nRemainAfterExit=yes\nExecStop=/usr/bin/larkspan backup "
+         "--scheduled\n"},
+        {"the program's log-out unit changed since", own_service, systemd_timer_unit(), false,
+         own_log_out + "TimeoutStopSec=10min\n"},
         {"an earlier version's units", earlier_service, earlier_timer, true},
         {"its own service alone", own_service, std::nullopt, true},
         {"a service the user wrote", users_service, std::nullopt, false},
@@ -281,7 +301,8 @@ TEST_F(SystemdScheduler, WritesAndRemovesOnlyItsOwnUnits) {
         SCOPED_TRACE(c.what);
         fs::remove_all(places.unit_folder);
         fs::create_directories(places.unit_folder);
-        for (const auto& [file, text] : {std::pair{service(), c.service}, {timer(), c.timer}}) {
+        for (const auto& [file, text] :
+             {std::pair{service(), c.service}, {timer(), c.timer}, {log_out(), c.log_out}}) {
             if (text) {
                 test::write_file(file, *text);
             }
@@ -301,8 +322,10 @@ TEST_F(SystemdScheduler, WritesAndRemovesOnlyItsOwnUnits) {
                 turning_on ? (void)scheduler()->install(run_arguments) : scheduler()->remove();
                 ADD_FAILURE() << "not refused";
             } catch (const ScheduleError& error) {
-                const fs::path in_the_way =
-                    c.service && c.service != own_service ? service() : timer();
+                const fs::path in_the_way = c.service && c.service != own_service ? service()
+                                            : c.timer && c.timer != systemd_timer_unit()
+                                                ? timer()
+                                                : log_out();
                 EXPECT_EQ(std::string(error.what())
                               .rfind(store::utf8(in_the_way) + " stands in the way", 0),
                           0u)
@@ -314,6 +337,8 @@ TEST_F(SystemdScheduler, WritesAndRemovesOnlyItsOwnUnits) {
             EXPECT_EQ(fs::exists(service()), c.service.has_value());
             EXPECT_EQ(c.timer ? std::optional(test::read_file(timer())) : std::nullopt, c.timer);
             EXPECT_EQ(fs::exists(timer()), c.timer.has_value());
+            EXPECT_EQ(c.log_out ? std::optional(test::read_file(log_out())) : std::nullopt,
+                      c.log_out);
             EXPECT_TRUE(tool.calls.empty()) << "systemctl never asked";
         }
     }

@@ -142,6 +142,7 @@ TEST_F(FaultSweep, RecoveryAtStart) {
         bool restoring, restored, data_folder, previous;
         bool new_data;  // what the data folder holds in the end: the backup, or the old one
         bool journal = true;
+        bool kept = false;  // the swap was not confirmed on the disk: the old one stays too
     };
     const Case cases[] = {
         {"cut off while copying", true, false, true, false, false},
@@ -150,6 +151,8 @@ TEST_F(FaultSweep, RecoveryAtStart) {
         {"cut off once swapped", false, false, true, true, true},
         {"set aside, nothing in place", false, false, false, true, false},
         {"folders no journal names", false, true, false, true, false, false},
+        {"swapped unconfirmed, then cut off", false, false, true, true, true, true, true},
+        {"swapped unconfirmed, renames lost but one", false, true, false, true, true, true, true},
     };
     const fs::path parent = profile.parent_path();
     const fs::path scratch = temp / "scratch";
@@ -197,6 +200,9 @@ TEST_F(FaultSweep, RecoveryAtStart) {
                 if (c.previous) {
                     journal.record_swap(identity(old_at));
                 }
+                if (c.kept) {
+                    journal.record_kept();
+                }
             }
         };
         plan.operation = [&](FileSystem& fs) { recover_restore(fs, profile); };
@@ -212,6 +218,12 @@ TEST_F(FaultSweep, RecoveryAtStart) {
                 return;
             }
             EXPECT_EQ(test::tree_or_nothing(profile), c.new_data ? new_data : old_data);
+            if (c.kept) {
+                // Named, never removed, until the user has moved it.
+                EXPECT_EQ(exact_tree(parent / "User Data.larkspan-previous"), old_data);
+                test::clear(parent / "User Data.larkspan-previous");  // its read-only file too
+                recover_restore(native_file_system(), profile);
+            }
             EXPECT_EQ(names_in(parent), std::vector<std::string>{"User Data"});
         };
         run_sweep(c.when, plan);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ class FakeScheduler final : public Scheduler {
         ScheduleVia via = ScheduleVia::systemd;
         // A line the user added to the crontab, which install and remove never touch.
         bool crontab_line = false;
+        // Told as remove begins, as stopping the log-out unit starts its run; may throw, as
+        // a scheduler that refuses does.
+        std::function<void()> removing;
     };
 
     explicit FakeScheduler(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -63,6 +67,9 @@ class FakeScheduler final : public Scheduler {
         return {state_->via, ""};
     }
     void remove() override {
+        if (state_->removing) {
+            state_->removing();
+        }
         state_->arguments.clear();
         state_->installed = false;
     }

@@ -61,8 +61,8 @@ const char* name_of(Call call) {
         "make_link",   "rename",      "flush_entries", "flush_file_system",
         "free_space",  "identity",    "lock",          "unlock",
         "open_file",   "create_file", "read",          "write",
-        "copy_range",  "set_times",   "set_bits",      "flush",
-        "close"};
+        "copy_range",  "data_ranges", "seek",          "set_size",
+        "set_times",   "set_bits",    "flush",         "close"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -304,6 +304,27 @@ Result<std::size_t> FaultFileSystem::copy_range(File& from, File& to, std::size_
         return error;
     }
     return real_.copy_range(*ours(from).inner, *ours(to).inner, length);
+}
+
+Result<std::vector<DataRange>> FaultFileSystem::data_ranges(File& file) {
+    if (const auto error = enter(Call::data_ranges, ours(file).path)) {
+        return error;
+    }
+    return real_.data_ranges(*ours(file).inner);
+}
+
+std::error_code FaultFileSystem::seek(File& file, std::uint64_t offset) {
+    if (const auto error = enter(Call::seek, ours(file).path)) {
+        return error;
+    }
+    return real_.seek(*ours(file).inner, offset);
+}
+
+std::error_code FaultFileSystem::set_size(File& file, std::uint64_t size) {
+    if (const auto error = enter(Call::set_size, ours(file).path)) {
+        return error;
+    }
+    return real_.set_size(*ours(file).inner, size);
 }
 
 std::error_code FaultFileSystem::set_times(File& file, const FileTimes& times) {

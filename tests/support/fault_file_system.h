@@ -44,6 +44,9 @@ enum class Call {
     read,
     write,
     copy_range,
+    data_ranges,
+    seek,
+    set_size,
     set_times,
     set_bits,
     flush,
@@ -139,6 +142,9 @@ class FaultFileSystem final : public store::FileSystem {
     store::Result<std::size_t> write(store::File& file, std::span<const char> bytes) override;
     store::Result<std::size_t> copy_range(store::File& from, store::File& to,
                                           std::size_t length) override;
+    store::Result<std::vector<store::DataRange>> data_ranges(store::File& file) override;
+    std::error_code seek(store::File& file, std::uint64_t offset) override;
+    std::error_code set_size(store::File& file, std::uint64_t size) override;
     std::error_code set_times(store::File& file, const store::FileTimes& times) override;
     std::error_code set_bits(store::File& file, std::uint32_t bits) override;
     std::error_code set_bits(const store::Folder& folder, std::uint32_t bits) override;

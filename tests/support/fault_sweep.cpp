@@ -43,6 +43,7 @@ std::vector<std::error_code> common_errors(Call kind) {
         case Call::lock:
         case Call::write:
         case Call::copy_range:
+        case Call::set_size:
         case Call::flush:
         case Call::close:
         case Call::flush_file_system:

@@ -18,11 +18,20 @@ std::string backup_name_at(std::chrono::sys_seconds made) {
 }
 
 std::string back_up_at(const fs::path& data, const fs::path& backup_root,
-                       std::chrono::sys_seconds made) {
+                       std::chrono::sys_seconds made, const fs::path& link_from) {
     const std::string name = backup_name_at(made);
     fs::create_directories(backup_root);
-    store::copy_as_backup(store::native_file_system(), data, backup_root / name, made,
-                          [](const store::CopyProgress&) {}, {});
+    store::CopyOptions options;
+    std::optional<store::Manifest> earlier;
+    if (!link_from.empty()) {
+        // Its records say what its files were before they were made read-only.
+        earlier = store::read_manifest(store::native_file_system(), link_from).manifest;
+        options.link_from = link_from;
+        options.link_records = earlier ? &*earlier : nullptr;
+    }
+    store::copy_as_backup(
+        store::native_file_system(), data, backup_root / name, made,
+        [](const store::CopyProgress&) {}, options);
     return name;
 }
 

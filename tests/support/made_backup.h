@@ -13,9 +13,10 @@ std::string backup_name_at(std::chrono::sys_seconds made);
 
 // Backs the folder `data` up under `backup_root` as a backup made at `made`, named by
 // backup_name_at and copied as the backup job copies (hashed, read-only, with a manifest
-// recording `made`). Returns its name.
+// recording `made`). With `link_from`, the files unchanged there are hard links to it, as
+// in a backup after another. Returns its name.
 std::string back_up_at(const std::filesystem::path& data, const std::filesystem::path& backup_root,
-                       std::chrono::sys_seconds made);
+                       std::chrono::sys_seconds made, const std::filesystem::path& link_from = {});
 
 // Writes the manifest of the backup folder `backup` (made if missing) as this version
 // writes it, recording that it was made at `made`, and listing no file: what a list and a

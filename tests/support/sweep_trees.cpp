@@ -37,6 +37,12 @@ void make_sweep_profile(const fs::path& at, const std::string& tag) {
     fs::permissions(at / "Default" / "Cookies", fs::perms::owner_read | fs::perms::group_read);
 }
 
+void add_sparse_file(const fs::path& at) {
+    constexpr std::uint64_t kib = 1024;
+    write_sparse_file(at / "Default" / "Sparse", 256 * kib, {{0, "start"}, {128 * kib, "middle"}});
+    set_file_times(at / "Default" / "Sparse", odd_times(7));
+}
+
 Tree without_caches(Tree tree) {
     std::erase_if(tree, [](const auto& entry) {
         for (const std::string cache : {"Default/Cache", "ShaderCache"}) {

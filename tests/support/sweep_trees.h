@@ -15,6 +15,11 @@ using Tree = std::map<std::string, std::string>;
 // ShaderCache); `tag` sets it apart from another.
 void make_sweep_profile(const std::filesystem::path& at, const std::string& tag);
 
+// Adds to the profile at `at` a sparse file, `Default/Sparse`: data at its start and in
+// its middle, holes elsewhere (where the file system keeps holes), so that a copy of it
+// makes the calls that keep them.
+void add_sparse_file(const std::filesystem::path& at);
+
 // `tree` (as exact_tree gives it, of a sweep profile) without the caches a backup leaves
 // out.
 Tree without_caches(Tree tree);

@@ -74,6 +74,34 @@ std::string read_file(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+bool write_sparse_file(const fs::path& file, std::uint64_t size,
+                       const std::vector<FilePiece>& pieces) {
+    write_file(file, "");
+    fs::resize_file(file, size);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    for (const auto& piece : pieces) {
+        out.seekp(static_cast<std::streamoff>(piece.offset));
+        out.write(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
+    }
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write test file");
+    }
+    return bytes_on_disk(file) < size;
+}
+
+std::uint64_t bytes_on_disk(const fs::path& file) {
+#ifdef _WIN32
+    return fs::file_size(file);
+#else
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0) {
+        throw std::runtime_error("cannot look at test file");
+    }
+    return static_cast<std::uint64_t>(info.st_blocks) * 512;
+#endif
+}
+
 bool permission_bits_bind() {
 #ifdef _WIN32
     return false;

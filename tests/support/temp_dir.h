@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace larkspan::test {
 
@@ -27,6 +29,18 @@ class TempDir {
 // Writes `content` to `file`, creating its folders.
 void write_file(const std::filesystem::path& file, std::string_view content);
 std::string read_file(const std::filesystem::path& file);
+
+// Writes a file of `size` bytes that holds `pieces` (each at its offset) and holes
+// elsewhere, creating its folders. Whether the file system kept the holes (never on
+// Windows, where the C runtime makes none).
+struct FilePiece {
+    std::uint64_t offset;
+    std::string bytes;
+};
+bool write_sparse_file(const std::filesystem::path& file, std::uint64_t size,
+                       const std::vector<FilePiece>& pieces);
+// The bytes `file` takes on the disk (its size on Windows).
+std::uint64_t bytes_on_disk(const std::filesystem::path& file);
 
 // Whether permission bits keep this process out: not for root, and not on Windows, where
 // only the read-only attribute of files exists.

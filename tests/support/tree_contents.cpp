@@ -85,7 +85,13 @@ std::map<std::string, std::string> exact_tree(const fs::path& root) {
     return result;
 }
 
-std::vector<std::string> names_in(const fs::path& folder) {
+namespace {
+
+bool is_record(const std::string& name) {
+    return name.rfind(".larkspan-record-", 0) == 0;
+}
+
+std::vector<std::string> all_names_in(const fs::path& folder) {
     std::vector<std::string> names;
 #ifdef _WIN32
     for (const auto& entry : listed(folder)) {
@@ -97,6 +103,20 @@ std::vector<std::string> names_in(const fs::path& folder) {
     }
 #endif
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    auto names = all_names_in(folder);
+    std::erase_if(names, is_record);
+    return names;
+}
+
+std::vector<std::string> records_in(const fs::path& folder) {
+    auto names = all_names_in(folder);
+    std::erase_if(names, [](const std::string& name) { return !is_record(name); });
     return names;
 }
 

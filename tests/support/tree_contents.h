@@ -17,8 +17,11 @@ std::map<std::string, std::string> files_below(const std::filesystem::path& root
 // that compare equal are copies to the last bit a copy keeps.
 std::map<std::string, std::string> exact_tree(const std::filesystem::path& root);
 
-// The names of the entries of `folder`, sorted.
+// The names of the entries of `folder`, sorted, less the records of checks the program keeps
+// beside backups in a backup root (store/backup/check_record.h), which records_in names.
 std::vector<std::string> names_in(const std::filesystem::path& folder);
+// The names of those records in `folder`, sorted.
+std::vector<std::string> records_in(const std::filesystem::path& folder);
 
 // How many regular files stand anywhere below `root`.
 std::size_t files_in(const std::filesystem::path& root);

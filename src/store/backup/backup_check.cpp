@@ -16,24 +16,52 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Holds each entry of a backup against its manifest: links to folders by where they lead,
+// anything else that is not a folder by being a regular file, and, with `read_content`, each
+// regular file by its content.
 class Reader final : public TreeVisitor {
   public:
-    Reader(FileSystem& fs, const fs::path& top, const Manifest& manifest,
-           const CheckOptions& options, ManifestCheck& check)
-        : fs_(fs), top_(top), options_(options), check_(check) {
-        progress_.files_total = manifest.totals().files;
+    Reader(FileSystem& fs, const fs::path& top, std::uint64_t files, const CheckOptions& options,
+           ManifestCheck& check, bool read_content)
+        : fs_(fs), top_(top), options_(options), check_(check), read_content_(read_content) {
+        progress_.files_total = files;
     }
 
     Next visit(const VisitedFolder& folder) override {
+        const Folder& in = *folder.listed->folder;
         for (std::size_t i = folder.first; i < folder.last; ++i) {
             if (options_.stop.stop_requested()) {
                 throw Stopped();
             }
             const Entry& entry = folder.listed->entries[i];
-            if (!entry.is_file() || is_top_entry(folder, entry, own_backup_files())) {
+            if (entry.kind == EntryKind::folder ||
+                is_top_entry(folder, entry, own_backup_files())) {
                 continue;
             }
-            read(*folder.listed->folder, join_text(folder.rel_path, entry.name), entry.name);
+            const PathText rel_path = join_text(folder.rel_path, entry.name);
+            if (entry.kind == EntryKind::folder_link) {
+                const auto link = fs_.read_link(in, entry.name);
+                if (link) {
+                    check_.link(rel_path, link->target);
+                } else if (!says_gone(link.error())) {
+                    check_.unreadable(fs::path(rel_path), link.error().message());
+                }
+                continue;
+            }
+            // Not followed: a link to a file is no file a backup holds, even to the right bytes.
+            const auto info =
+                entry.info ? Result<FileInfo>(*entry.info) : fs_.status(in, entry.name, false);
+            if (!info) {
+                if (!says_gone(info.error())) {
+                    check_.unreadable(fs::path(rel_path), info.error().message());
+                }
+                continue;  // gone meanwhile: missing
+            }
+            if (!info->regular) {
+                check_.not_a_file(rel_path);
+            } else if (read_content_) {
+                read(in, rel_path, entry.name);
+            }
         }
         return Next::go_on;
     }
@@ -83,6 +111,7 @@ class Reader final : public TreeVisitor {
     ManifestCheck& check_;
     std::mutex progress_mutex_;
     CopyProgress progress_;
+    const bool read_content_;
 };
 
 }  // namespace
@@ -90,10 +119,17 @@ class Reader final : public TreeVisitor {
 std::vector<FileProblem> check_backup(FileSystem& fs, const fs::path& backup,
                                       const Manifest& manifest, const CheckOptions& options) {
     ManifestCheck check(manifest);
-    Reader reader(fs, backup, manifest, options, check);
+    Reader reader(fs, backup, manifest.totals().files, options, check, true);
     walk_tree(fs, backup, reader,
               {.threads = options.threads == 0 ? worker_count(fs) : options.threads});
     return check.problems();
+}
+
+void check_entries(FileSystem& fs, const fs::path& backup, ManifestCheck& check,
+                   const CheckOptions& options) {
+    Reader reader(fs, backup, 0, options, check, false);
+    walk_tree(fs, backup, reader,
+              {.threads = options.threads == 0 ? worker_count(fs) : options.threads});
 }
 
 }  // namespace larkspan::store

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/backup/manifest.h"
+#include "store/backup/manifest_check.h"
 #include "store/fault/file_problem.h"
 #include "store/fs/file_system.h"
 #include "store/tree/tree_copy.h"
@@ -26,12 +27,20 @@ struct CheckOptions {
     std::function<void(const CopyProgress& progress)> progress{};
 };
 
-// Reads every file of the backup at `backup` and holds it against `manifest`: the files
-// whose content differs, those missing, those the manifest does not have, and what could
-// not be read, by path (ManifestCheck). The backup's own files (the manifest, the summary)
-// are none of its files.
-// Throws std::filesystem::filesystem_error when the backup folder cannot be read at all.
+// Reads every file of the backup at `backup` and holds it and every other entry against
+// `manifest`: the files whose content differs, those missing, those the manifest does not
+// have, the links to folders it does not name or that lead elsewhere, what is no regular
+// file (a symbolic link, a pipe, a device), and what could not be read, by path
+// (ManifestCheck). The backup's own files (the manifest, the summary) are none of its
+// files. Throws std::filesystem::filesystem_error when the backup folder cannot be read at
+// all.
 std::vector<FileProblem> check_backup(FileSystem& fs, const std::filesystem::path& backup,
                                       const Manifest& manifest, const CheckOptions& options = {});
+
+// The same without reading any file's content: each entry of the backup that is not a
+// regular file or a folder, told to `check`, for a copy that holds the files' content against
+// it as it reads them (copy_checked). Throws as check_backup.
+void check_entries(FileSystem& fs, const std::filesystem::path& backup, ManifestCheck& check,
+                   const CheckOptions& options = {});
 
 }  // namespace larkspan::store

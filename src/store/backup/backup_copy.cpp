@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "store/backup/backup_check.h"
 #include "store/backup/manifest_check.h"
 #include "store/backup/manifest_file.h"
 #include "store/backup/read_only_backup.h"
@@ -42,13 +43,18 @@ std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const fs::path& src, con
             told(rel_path);
         }
     };
+    // Named in the manifest, so that a link put into the backup later is told from these.
+    std::vector<ManifestLink> links;
+    options.link_kept = [&links](const PathText& rel_path, const FolderLink& link) {
+        links.push_back({rel_path, link.target});
+    };
     // Written before the copy's flush, which then puts them on the disk with the files (a
     // flush is a wait on the disk).
     options.before_flush = [&, own = std::move(options.before_flush)] {
         if (own) {
             own();  // while the top folder can still be written to
         }
-        write_manifest(fs, backup, manifest, made, left_out);
+        write_manifest(fs, backup, manifest, made, left_out, links);
         make_folders_read_only(fs, backup, folders);
     };
     return copy_with_progress(fs, src, backup, progress, options);
@@ -77,6 +83,10 @@ CheckedCopy copy_checked(FileSystem& fs, const fs::path& backup, const fs::path&
             check.unreadable(file.path, file.reason);
         }
     }
+    // The copy follows links to files and passes over pipes and devices without a word, and
+    // makes links to folders again: each held against the manifest too, which names the
+    // links the backup was made with and nothing else of the kind.
+    check_entries(fs, backup, check, {.stop = options.stop});
     copied.problems = check.problems();
     return copied;
 }

@@ -20,13 +20,14 @@ namespace larkspan::store {
 // options.link_from, and made read-only; then, before the copy's flush, the manifest of
 // what was copied is written at the top of `backup` and its folders are made read-only,
 // so that with options.flush all of it is on the disk when this returns; the manifest says
-// the backup was made at `made`, and names the folders options.leave_out_folder left out.
-// A file_copied given in `options` is told of each file once it is in the manifest; a
-// before_flush runs first, while the top of `backup` can still be written to (for the
-// summary). Files at the top of `src` under the names of a backup's own files are left out.
-// Returns the files left out, and throws as copy_with_progress does, also when no folder
-// stands at `src`; options' hash, source_required, read_only, leave_out and folder_made are
-// set here (options.folder_left_out, where given, still hears of each folder left out).
+// the backup was made at `made`, and names the folders options.leave_out_folder left out and
+// the links to folders kept as links. A file_copied given in `options` is told of each file
+// once it is in the manifest; a before_flush runs first, while the top of `backup` can still
+// be written to (for the summary). Files at the top of `src` under the names of a backup's
+// own files are left out. Returns the files left out, and throws as copy_with_progress does,
+// also when no folder stands at `src`; options' hash, source_required, read_only, leave_out,
+// folder_made and link_kept are set here (options.folder_left_out, where given, still hears
+// of each folder left out).
 std::vector<SkippedFile> copy_as_backup(FileSystem& fs, const std::filesystem::path& src,
                                         const std::filesystem::path& backup,
                                         std::chrono::sys_seconds made,
@@ -42,8 +43,9 @@ struct CheckedCopy {
 // bytes it copies, and giving each the bits and modification time recorded there. The
 // backup's own files (the manifest, the summary) are left out. A file that could not be
 // copied is both skipped and a problem (unreadable); a link to a folder, kept as a link, is
-// only skipped. Throws as copy_with_progress does; options' hash, source_records, leave_out
-// and file_copied are set here.
+// skipped, and a problem too where the manifest does not name it as one (check_entries: so
+// is anything the backup holds that is no regular file). Throws as copy_with_progress does;
+// options' hash, source_records, leave_out and file_copied are set here.
 CheckedCopy copy_checked(FileSystem& fs, const std::filesystem::path& backup,
                          const std::filesystem::path& dst, const Manifest& manifest,
                          const ProgressCallback& progress, CopyOptions options);

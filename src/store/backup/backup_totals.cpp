@@ -1,6 +1,7 @@
 #include "store/backup/backup_totals.h"
 
 #include <algorithm>
+#include <map>
 
 #include "store/backup/summary_file.h"
 #include "store/tree/folder_size.h"
@@ -55,6 +56,69 @@ std::optional<std::uintmax_t> unique_bytes(FileSystem& fs, const fs::path& backu
             return total;
         },
         std::move(stop));
+}
+
+namespace {
+
+// Counts, backup by backup, the names of each shared file seen so far: a file is freed
+// once all its names are.
+class FreedCounter final : public TreeVisitor {
+  public:
+    FreedCounter(FileSystem& fs, std::stop_token stop) : fs_(fs), stop_(std::move(stop)) {}
+
+    Next visit(const VisitedFolder& folder) override {
+        if (stop_.stop_requested()) {
+            return Next::stop;
+        }
+        for (std::size_t i = folder.first; i < folder.last; ++i) {
+            const Entry& entry = folder.listed->entries[i];
+            if (!entry.is_file()) {
+                continue;
+            }
+            const auto info = fs_.status(*folder.listed->folder, entry.name, true);
+            if (!info || !info->regular || info->links == 0) {
+                continue;
+            }
+            if (info->links == 1) {
+                freed_ += info->size;
+                continue;
+            }
+            const auto identity = fs_.identity(fs::path(join_text(folder.path, entry.name)), true);
+            if (!identity) {
+                continue;
+            }
+            std::uint32_t& seen = names_seen_[*identity];
+            if (++seen == info->links) {
+                freed_ += info->size;
+            }
+        }
+        return Next::go_on;
+    }
+
+    std::uintmax_t freed() const { return freed_; }
+
+  private:
+    FileSystem& fs_;
+    const std::stop_token stop_;
+    std::map<platform::FileIdentity, std::uint32_t> names_seen_;
+    std::uintmax_t freed_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uintmax_t>> freed_in_turn(FileSystem& fs,
+                                                         const std::vector<fs::path>& backups,
+                                                         std::stop_token stop) {
+    FreedCounter counter(fs, stop);
+    std::vector<std::uintmax_t> freed;
+    for (const fs::path& backup : backups) {
+        walk_tree(fs, backup, counter);
+        if (stop.stop_requested()) {
+            return std::nullopt;
+        }
+        freed.push_back(counter.freed());
+    }
+    return freed;
 }
 
 }  // namespace larkspan::store

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "store/backup/manifest_file.h"
 #include "store/fs/file_system.h"
@@ -33,5 +34,12 @@ std::optional<BackupTotals> backup_totals(FileSystem& fs, const std::filesystem:
 // Nothing when `stop` is requested before the end.
 std::optional<std::uintmax_t> unique_bytes(FileSystem& fs, const std::filesystem::path& backup,
                                            std::stop_token stop = {});
+
+// What removing `backups`, one after another in that order, frees in all once each is gone:
+// the bytes of the files whose every name (hard link) lies in the backups removed by then.
+// One entry per backup. A file with names outside them is never counted; what cannot be
+// looked at counts nothing. Nothing when `stop` is requested before the end.
+std::optional<std::vector<std::uintmax_t>> freed_in_turn(
+    FileSystem& fs, const std::vector<std::filesystem::path>& backups, std::stop_token stop = {});
 
 }  // namespace larkspan::store

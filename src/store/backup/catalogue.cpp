@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "store/backup/work_folders.h"
+#include "store/fs/overlap.h"
 #include "store/text/path_text.h"
 #include "store/text/size_text.h"
 
@@ -35,10 +36,10 @@ bool name_before(const Backup& a, const Backup& b) {
 }
 
 // The subfolders of `backup_root` a list of `word`'s backups holds, unordered, each given by
-// `describe`.
+// `describe`; none that is or holds `data_folder`, where given.
 template <class Describe>
 std::vector<Backup> listed(FileSystem& fs, const fs::path& backup_root, std::string_view word,
-                           Describe describe) {
+                           const fs::path& data_folder, Describe describe) {
     std::vector<Backup> found;
     auto folder = fs.open_folder(backup_root, true);
     if (!folder) {
@@ -52,17 +53,33 @@ std::vector<Backup> listed(FileSystem& fs, const fs::path& backup_root, std::str
     if (!entries) {
         throw fs::filesystem_error("cannot read folder", backup_root, entries.error());
     }
+    // Looked up once, and only where there is a folder to hold against it.
+    std::optional<std::vector<platform::FileIdentity>> data;
     for (auto& entry : *entries) {
-        if (is_work_folder_name(entry.name) || entry.is_file()) {
+        // A link is no backup, wherever it leads (the whole disk, the data folder): listed,
+        // its size would be summed through it, and a prune would remove it.
+        if (is_work_folder_name(entry.name) || entry.kind != EntryKind::folder) {
             continue;  // plain files, and an unfinished backup or a deleted one on its way out
         }
         if (names_other_backup(utf8(entry.name), word)) {
             continue;  // another browser's, sharing the folder
         }
-        // A link to a folder is put there by hand.
-        if (auto backup = describe(entry.name, entry.kind == EntryKind::folder)) {
-            found.push_back(std::move(*backup));
+        auto backup = describe(entry.name);
+        if (!backup) {
+            continue;
         }
+        if (!data_folder.empty()) {
+            // The data folder mounted here a second time, or a folder above it, is the live
+            // data: never restored onto itself, nor pruned.
+            if (!data) {
+                data = identities_holding(fs, data_folder);
+            }
+            const auto identity = fs.identity(backup->path, false);
+            if (identity && std::find(data->begin(), data->end(), *identity) != data->end()) {
+                continue;
+            }
+        }
+        found.push_back(std::move(*backup));
     }
     return found;
 }
@@ -84,10 +101,10 @@ Backup backup_at(FileSystem& fs, const fs::path& path, std::string_view word) {
                      info && info->kind == EntryKind::folder, word);
 }
 
-std::vector<Backup> list_backups(FileSystem& fs, const fs::path& backup_root,
-                                 std::string_view word) {
-    auto found = listed(fs, backup_root, word, [&](const fs::path& name, bool real_folder) {
-        return std::optional<Backup>(described(fs, backup_root, name, real_folder, word));
+std::vector<Backup> list_backups(FileSystem& fs, const fs::path& backup_root, std::string_view word,
+                                 const fs::path& data_folder) {
+    auto found = listed(fs, backup_root, word, data_folder, [&](const fs::path& name) {
+        return std::optional<Backup>(described(fs, backup_root, name, true, word));
     });
     std::vector<Backup> timed;
     std::vector<Backup> untimed;
@@ -114,13 +131,13 @@ std::vector<Backup> list_backups(FileSystem& fs, const fs::path& backup_root,
 }
 
 std::optional<Backup> find_backup(FileSystem& fs, const fs::path& backup_root, const fs::path& name,
-                                  std::string_view word) {
-    auto found = listed(fs, backup_root, word,
-                        [&](const fs::path& entry, bool real_folder) -> std::optional<Backup> {
+                                  std::string_view word, const fs::path& data_folder) {
+    auto found = listed(fs, backup_root, word, data_folder,
+                        [&](const fs::path& entry) -> std::optional<Backup> {
                             if (entry != name) {
                                 return std::nullopt;
                             }
-                            return described(fs, backup_root, entry, real_folder, word);
+                            return described(fs, backup_root, entry, true, word);
                         });
     if (found.empty()) {
         return std::nullopt;
@@ -129,9 +146,9 @@ std::optional<Backup> find_backup(FileSystem& fs, const fs::path& backup_root, c
 }
 
 std::optional<Backup> newest_made_backup(FileSystem& fs, const fs::path& backup_root,
-                                         std::string_view word) {
+                                         std::string_view word, const fs::path& data_folder) {
     try {
-        for (auto& backup : list_backups(fs, backup_root, word)) {
+        for (auto& backup : list_backups(fs, backup_root, word, data_folder)) {
             if (backup.made_by_program()) {
                 return std::move(backup);
             }

@@ -13,11 +13,13 @@
 
 namespace larkspan::store {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr std::string_view magic = "larkspan-manifest ";
 // The newest version written; every one from 1 up to it is read.
-constexpr std::uint64_t version = 3;
+constexpr std::uint64_t version = 4;
 // The first version that says when its backup was made.
 constexpr std::uint64_t made_version = 2;
 // The first version that says which folders its backup left out; written only by a backup
@@ -25,6 +27,10 @@ constexpr std::uint64_t made_version = 2;
 constexpr std::uint64_t left_out_version = 3;
 // How a left-out folder's line begins, where a file's hash would stand.
 constexpr std::string_view left_out_mark = "left-out\t";
+// The first version that names the links to folders its backup holds; written only by a
+// backup that holds some.
+constexpr std::uint64_t links_version = 4;
+constexpr std::string_view link_mark = "link\t";
 // The length of a hash as the list writes it, which every line of the list exceeds.
 constexpr std::size_t hash_digits = 32;
 
@@ -263,6 +269,21 @@ void Manifest::make_room(std::size_t entries) {
     slots_ = std::move(spread);
 }
 
+bool Manifest::add_link(ManifestLink link) {
+    if (find_link(link.path) != nullptr) {
+        return false;
+    }
+    links_.push_back(std::move(link));
+    return true;
+}
+
+const ManifestLink* Manifest::find_link(const PathText& path) const {
+    const auto found =
+        std::find_if(links_.begin(), links_.end(),
+                     [&path](const ManifestLink& link) { return link.path == path; });
+    return found == links_.end() ? nullptr : &*found;
+}
+
 const ManifestEntry* Manifest::find(const PathText& path) const {
     const auto at = index_of(path);
     return at ? &entries_[*at] : nullptr;
@@ -277,7 +298,8 @@ std::optional<std::size_t> Manifest::index_of(const PathText& path) const {
 }
 
 ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made,
-                            std::span<const PathText> left_out) {
+                            std::span<const PathText> left_out,
+                            std::span<const ManifestLink> links) {
     // The fields but the path take at most 100 bytes a line.
     std::size_t length = 0;
     ManifestTotals totals;
@@ -294,6 +316,13 @@ ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono:
         append_path(list, folder);
         list += '\n';
     }
+    for (const ManifestLink& link : links) {
+        list += link_mark;
+        append_path(list, link.target.native());
+        list += '\t';
+        append_path(list, link.path);
+        list += '\n';
+    }
     for (const ManifestEntry& entry : entries) {
         append_hash_text(list, entry.hash);
         list += '\t';
@@ -306,19 +335,23 @@ ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono:
         append_path(list, entry.path);
         list += '\n';
     }
-    const bool says_left_out = !left_out.empty();
-    text.header =
-        std::string(magic) + std::to_string(says_left_out ? left_out_version : made_version) +
-        "\nmade " + utc_text(made) +
-        (says_left_out ? "\nleft-out " + std::to_string(left_out.size()) : "") + "\nfiles " +
-        std::to_string(totals.files) + "\nbytes " + std::to_string(totals.bytes) + "\nlist-bytes " +
-        std::to_string(list.size()) + "\nlist-xxh3-128 " + hash_text(hash_of(list)) + "\n\n";
+    const bool says_links = !links.empty();
+    const bool says_left_out = says_links || !left_out.empty();
+    const std::uint64_t written = says_links      ? links_version
+                                  : says_left_out ? left_out_version
+                                                  : made_version;
+    text.header = std::string(magic) + std::to_string(written) + "\nmade " + utc_text(made) +
+                  (says_left_out ? "\nleft-out " + std::to_string(left_out.size()) : "") +
+                  (says_links ? "\nlinks " + std::to_string(links.size()) : "") + "\nfiles " +
+                  std::to_string(totals.files) + "\nbytes " + std::to_string(totals.bytes) +
+                  "\nlist-bytes " + std::to_string(list.size()) + "\nlist-xxh3-128 " +
+                  hash_text(hash_of(list)) + "\n\n";
     return text;
 }
 
 std::string manifest_text(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made,
-                          std::span<const PathText> left_out) {
-    ManifestText text = manifest_parts(entries, made, left_out);
+                          std::span<const PathText> left_out, std::span<const ManifestLink> links) {
+    ManifestText text = manifest_parts(entries, made, left_out, links);
     return text.header + text.list;
 }
 
@@ -349,6 +382,8 @@ HeaderRead parse_manifest_header(std::string_view text) {
     const auto made = says_made ? field("made") : std::nullopt;
     const bool says_left_out = *version_read >= left_out_version;
     const auto left_out = says_left_out ? field("left-out") : std::nullopt;
+    const bool says_links = *version_read >= links_version;
+    const auto links = says_links ? field("links") : std::nullopt;
     const auto files = field("files");
     const auto bytes = field("bytes");
     const auto list_bytes = field("list-bytes");
@@ -359,17 +394,27 @@ HeaderRead parse_manifest_header(std::string_view text) {
     const auto parsed_bytes = bytes ? parse_number<std::uint64_t>(*bytes) : std::nullopt;
     const auto parsed_list = list_bytes ? parse_number<std::uint64_t>(*list_bytes) : std::nullopt;
     const auto parsed_hash = list_hash ? parse_hash(*list_hash) : std::nullopt;
-    const auto parsed_left_out = !says_left_out ? std::optional<std::uint64_t>(0)
-                                 : left_out     ? parse_number<std::uint64_t>(*left_out)
-                                                : std::nullopt;
-    if ((says_made && !made) || !parsed_left_out || !parsed_files || !parsed_bytes ||
-        !parsed_list || !parsed_hash || !blank || !blank->empty()) {
+    // A count the version has, read; or 0 for one it has not.
+    bool counts_read = true;
+    const auto count = [&counts_read](bool said, const std::optional<std::string_view>& field) {
+        if (!said) {
+            return std::uint64_t{0};
+        }
+        const auto parsed = field ? parse_number<std::uint64_t>(*field) : std::nullopt;
+        counts_read = counts_read && parsed.has_value();
+        return parsed.value_or(0);
+    };
+    const std::uint64_t left_out_count = count(says_left_out, left_out);
+    const std::uint64_t links_count = count(says_links, links);
+    if ((says_made && !made) || !counts_read || !parsed_files || !parsed_bytes || !parsed_list ||
+        !parsed_hash || !blank || !blank->empty()) {
         // A header cut short within the text read is a file cut short.
         return {std::nullopt,
                 rest.empty() ? ManifestProblem::truncated : ManifestProblem::not_manifest};
     }
     header.totals = {*parsed_files, *parsed_bytes};
-    header.left_out = *parsed_left_out;
+    header.left_out = left_out_count;
+    header.links = links_count;
     if (made) {
         if (const auto moment = parse_utc_text(std::string(*made))) {
             header.made = std::chrono::floor<std::chrono::seconds>(*moment);
@@ -409,6 +454,18 @@ ManifestParse parse_manifest(std::string_view text) {
         }
         manifest.add_left_out(std::move(*path));
     }
+    for (std::uint64_t link = 0; link < header.links; ++link) {
+        const auto line = take_until(list, '\n');
+        std::string_view rest = line && line->starts_with(link_mark)
+                                    ? line->substr(link_mark.size())
+                                    : std::string_view();
+        const auto target_field = take_until(rest, '\t');
+        auto target = target_field ? parse_path(*target_field) : std::nullopt;
+        auto path = target ? parse_path(rest) : std::nullopt;
+        if (!path || !manifest.add_link({std::move(*path), fs::path(std::move(*target))})) {
+            return {std::nullopt, ManifestProblem::damaged};
+        }
+    }
     while (!list.empty()) {
         const auto line = take_until(list, '\n');
         auto entry = line ? parse_line(*line) : std::nullopt;
@@ -433,6 +490,13 @@ Manifest part_of(const Manifest& manifest, const std::filesystem::path& folder) 
             ManifestEntry inside = entry;
             inside.path.erase(0, prefix.size());
             part.add(std::move(inside));
+        }
+    }
+    for (const ManifestLink& link : manifest.links()) {
+        if (link.path.size() > prefix.size() && link.path.starts_with(prefix)) {
+            ManifestLink inside = link;
+            inside.path.erase(0, prefix.size());
+            part.add_link(std::move(inside));
         }
     }
     return part;

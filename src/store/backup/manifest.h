@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,12 +41,26 @@
 // and the list begins with N lines "left-out\t<path>", the folders' paths written as the
 // files' are, before the files' lines. A backup that left nothing out is written in
 // version 2, which every earlier reader of version 2 reads.
+//
+// A backup that holds links to folders (kept as links: what they lead to is not in it)
+// names them in version 4: a "links N" line after the "left-out" line (there in version 4
+// whether or not folders were left out), and after the left-out folders' lines N lines
+// "link\t<target>\t<path>", the target as the link holds it, written as paths are. A
+// backup without links is written in version 2 or 3 as before. A backup whose manifest
+// (of any version) does not name a link it holds was changed since it was made.
 namespace larkspan::store {
 
 // A file's record (its size, modification time, bits as in the data folder, and hash) and
 // where it is.
 struct ManifestEntry : FileRecord {
     PathText path;  // within the backup, in the system's form
+};
+
+// A link to a folder a backup holds as a link, and where it leads, as written in it.
+struct ManifestLink {
+    PathText path;  // within the backup, in the system's form
+    std::filesystem::path target;
+    bool operator==(const ManifestLink&) const = default;
 };
 
 struct ManifestTotals {
@@ -72,6 +87,11 @@ class Manifest final : public RecordedFiles {
     // The folders the backup left out, by path within the backup, in the order written.
     void add_left_out(PathText folder) { left_out_.push_back(std::move(folder)); }
     const std::vector<PathText>& left_out() const { return left_out_; }
+    // The links to folders the backup holds, in the order written; each path once.
+    bool add_link(ManifestLink link);
+    const std::vector<ManifestLink>& links() const { return links_; }
+    // The link at `path`, or null.
+    const ManifestLink* find_link(const PathText& path) const;
 
   private:
     // Where each path's entry is, without a second copy of the path: open addressing over
@@ -90,10 +110,12 @@ class Manifest final : public RecordedFiles {
     std::vector<Slot> slots_;  // a power of two of them, never more than half full
     ManifestTotals totals_;
     std::vector<PathText> left_out_;
+    std::vector<ManifestLink> links_;  // few: looked through, not indexed
 };
 
-// The entries of the files below the folder `folder` (a path within the backup), with their
-// paths taken from there: the manifest of that folder alone, as a copy of it is checked.
+// The entries of the files and links below the folder `folder` (a path within the backup),
+// with their paths taken from there: the manifest of that folder alone, as a copy of it is
+// checked.
 Manifest part_of(const Manifest& manifest, const std::filesystem::path& folder);
 
 // The header of a manifest: the totals, when the backup was made, and how long the whole
@@ -104,23 +126,27 @@ struct ManifestHeader {
     // does: a backup is not lost over when it was made).
     std::optional<std::chrono::sys_seconds> made;
     std::uint64_t left_out = 0;    // how many folders the backup left out
+    std::uint64_t links = 0;       // how many links to folders it holds
     std::size_t header_bytes = 0;  // up to and with the blank line
     std::uint64_t list_bytes = 0;
     ContentHash list_hash;
 };
 
 // The text of a manifest of `entries` (each path once) of a backup made at `made` that left
-// out the folders `left_out`, in its two parts: the header, then the list the header speaks
-// of. Version 2 when nothing was left out, else version 3.
+// out the folders `left_out` and holds the links `links`, in its two parts: the header, then
+// the list the header speaks of. Version 4 with links, else version 3 when folders were left
+// out, else version 2.
 struct ManifestText {
     std::string header;
     std::string list;
 };
 ManifestText manifest_parts(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made,
-                            std::span<const PathText> left_out = {});
+                            std::span<const PathText> left_out = {},
+                            std::span<const ManifestLink> links = {});
 // The same as one text: the file.
 std::string manifest_text(std::span<const ManifestEntry> entries, std::chrono::sys_seconds made,
-                          std::span<const PathText> left_out = {});
+                          std::span<const PathText> left_out = {},
+                          std::span<const ManifestLink> links = {});
 
 // The header at the start of `text` (which may hold only the start of the file); the
 // problem when there is none.

@@ -7,7 +7,9 @@ namespace larkspan::store {
 namespace fs = std::filesystem;
 
 ManifestCheck::ManifestCheck(const Manifest& manifest)
-    : manifest_(manifest), seen_(manifest.entries().size(), false) {}
+    : manifest_(manifest),
+      seen_(manifest.entries().size(), false),
+      links_seen_(manifest.links().size(), false) {}
 
 void ManifestCheck::read(const PathText& rel_path, std::uint64_t bytes, const ContentHash& hash) {
     if (const ManifestEntry* entry = manifest_.find(rel_path)) {
@@ -35,6 +37,36 @@ void ManifestCheck::unreadable(const fs::path& rel_path, std::string reason) {
     found_.push_back({rel_path, FileProblem::Kind::unreadable, std::move(reason)});
 }
 
+void ManifestCheck::link(const PathText& rel_path, const fs::path& target) {
+    const ManifestLink* known = manifest_.find_link(rel_path);
+    const auto file = manifest_.index_of(rel_path);
+    const std::lock_guard lock(mutex_);
+    if (known != nullptr) {
+        links_seen_[static_cast<std::size_t>(known - manifest_.links().data())] = true;
+        if (known->target != target) {
+            found_.push_back({fs::path(rel_path), FileProblem::Kind::damaged, {}});
+        }
+        return;
+    }
+    if (file) {
+        seen_[*file] = true;
+    }
+    found_.push_back({fs::path(rel_path),
+                      file ? FileProblem::Kind::damaged : FileProblem::Kind::unexpected,
+                      {}});
+}
+
+void ManifestCheck::not_a_file(const PathText& rel_path) {
+    const auto file = manifest_.index_of(rel_path);
+    const std::lock_guard lock(mutex_);
+    if (file) {
+        seen_[*file] = true;
+    }
+    found_.push_back({fs::path(rel_path),
+                      file ? FileProblem::Kind::damaged : FileProblem::Kind::unexpected,
+                      {}});
+}
+
 std::vector<FileProblem> ManifestCheck::problems() const {
     const std::lock_guard lock(mutex_);
     std::vector<FileProblem> problems = found_;
@@ -58,9 +90,26 @@ std::vector<FileProblem> ManifestCheck::problems() const {
             problems.push_back({fs::path(path), FileProblem::Kind::missing, {}});
         }
     }
-    std::sort(problems.begin(), problems.end(), [](const FileProblem& a, const FileProblem& b) {
-        return a.path.native() < b.path.native();
-    });
+    const auto& links = manifest_.links();
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const PathText& path = links[i].path;
+        const bool hidden =
+            std::any_of(unread_folders.begin(), unread_folders.end(),
+                        [&path](const PathText& folder) { return path.starts_with(folder); });
+        if (!links_seen_[i] && !hidden) {
+            problems.push_back({fs::path(path), FileProblem::Kind::missing, {}});
+        }
+    }
+    // Stable, so that of two reports of one path (a copy and a look at the entries both
+    // came upon it) the first stays.
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const FileProblem& a, const FileProblem& b) {
+                         return a.path.native() < b.path.native();
+                     });
+    problems.erase(
+        std::unique(problems.begin(), problems.end(),
+                    [](const FileProblem& a, const FileProblem& b) { return a.path == b.path; }),
+        problems.end());
     return problems;
 }
 

@@ -141,8 +141,9 @@ HeadRead read_manifest_head(FileSystem& fs, const fs::path& backup) {
 }
 
 void write_manifest(FileSystem& fs, const fs::path& folder, std::span<const ManifestEntry> entries,
-                    std::chrono::sys_seconds made_at, std::span<const PathText> left_out) {
-    const ManifestText text = manifest_parts(entries, made_at, left_out);
+                    std::chrono::sys_seconds made_at, std::span<const PathText> left_out,
+                    std::span<const ManifestLink> links) {
+    const ManifestText text = manifest_parts(entries, made_at, left_out, links);
     // The two parts one after the other: joined, the list (megabytes) would be copied once
     // more for nothing.
     const std::string_view parts[] = {text.header, text.list};

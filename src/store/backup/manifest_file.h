@@ -54,12 +54,14 @@ struct HeadRead {
 HeadRead read_manifest_head(FileSystem& fs, const std::filesystem::path& backup);
 
 // Writes the manifest of `entries` (each path once) of a backup made at `made_at` that left
-// out the folders `left_out` into the folder at `folder` (a new file, without write permission) and
+// out the folders `left_out` and holds the links `links` into the folder at `folder` (a new
+// file, without write permission) and
 // starts it to the disk: it and its name are there once the file system is next flushed, as a
 // copy's flush does (CopyOptions::before_flush). Throws std::filesystem::filesystem_error; then no
 // part of it stays.
 void write_manifest(FileSystem& fs, const std::filesystem::path& folder,
                     std::span<const ManifestEntry> entries, std::chrono::sys_seconds made_at,
-                    std::span<const PathText> left_out = {});
+                    std::span<const PathText> left_out = {},
+                    std::span<const ManifestLink> links = {});
 
 }  // namespace larkspan::store

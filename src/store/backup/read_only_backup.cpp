@@ -27,4 +27,50 @@ void make_folders_read_only(FileSystem& fs, const fs::path& top,
     }
 }
 
+bool shows_made_read_only(FileSystem& fs, const fs::path& path, bool named) {
+    const auto top = fs.status(path, true);
+    if (!top || top->kind == EntryKind::file) {
+        return false;
+    }
+    if (!lets_anyone_write(top->bits)) {
+        return true;
+    }
+    if (!named) {
+        return false;
+    }
+    const auto folder = fs.open_folder(path, true);
+    if (!folder) {
+        return false;
+    }
+    const auto entries = fs.list(**folder);
+    if (!entries) {
+        return false;
+    }
+    bool any = false;
+    for (const Entry& entry : *entries) {
+        if (!entry.is_file()) {
+            continue;
+        }
+        const auto info =
+            entry.info ? Result<FileInfo>(*entry.info) : fs.status(**folder, entry.name, false);
+        if (!info || !info->regular) {
+            continue;
+        }
+        if (lets_anyone_write(info->bits)) {
+            return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
+ManifestRead read_backup_manifest(FileSystem& fs, const Backup& backup) {
+    ManifestRead read = read_manifest(fs, backup.path);
+    if (read.state.kind == ManifestState::Kind::missing &&
+        shows_made_read_only(fs, backup.path, backup.made_by_program())) {
+        read.state = {ManifestState::Kind::damaged, ManifestProblem::missing, {}};
+    }
+    return read;
+}
+
 }  // namespace larkspan::store

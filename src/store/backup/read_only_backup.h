@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <span>
 
+#include "store/backup/catalogue.h"
+#include "store/backup/manifest_file.h"
 #include "store/fs/file_system.h"
 #include "store/text/path_text.h"
 
@@ -18,5 +20,16 @@ namespace larkspan::store {
 // std::filesystem::filesystem_error when a folder cannot be read or changed.
 void make_folders_read_only(FileSystem& fs, const std::filesystem::path& top,
                             std::span<const PathText> folders);
+
+// Whether the folder at `path` carries the marks of a completed backup of the program: no
+// write permission on the folder itself, or, for one `named` as the program names its
+// backups, none on any of the files at its top (one at least). A data folder, or a copy of
+// one made by hand, has files the browser writes to.
+bool shows_made_read_only(FileSystem& fs, const std::filesystem::path& path, bool named);
+
+// The manifest of `backup` as a restore and a check take it (read_manifest): where none is
+// there though the backup shows it was made by the program, it is one that cannot be
+// trusted (ManifestProblem::missing), never a backup from before manifests.
+ManifestRead read_backup_manifest(FileSystem& fs, const Backup& backup);
 
 }  // namespace larkspan::store

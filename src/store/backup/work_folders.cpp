@@ -6,6 +6,7 @@
 
 #include "platform/local_time.h"
 #include "store/backup/backup_name.h"
+#include "store/backup/check_record.h"
 #include "store/fault/error.h"
 #include "store/fs/error_kinds.h"
 #include "store/fs/whole_paths.h"
@@ -111,8 +112,21 @@ fs::path UnfinishedBackup::complete() {
         const std::error_code error = fs_.rename(folder_, target, false);
         if (!error) {
             completed_ = true;
-            fs_.flush_entries(root_);
             claim_.reset();
+            if (const std::error_code flushed = fs_.flush_entries(root_)) {
+                // The name may not be on the disk: the backup stays, its record saying so,
+                // and no later backup links to it.
+                try {
+                    write_check_record(
+                        fs_, target,
+                        {CheckRecord::State::unconfirmed, std::chrono::floor<std::chrono::seconds>(
+                                                              std::chrono::system_clock::now())});
+                } catch (...) {
+                    // Then the disk fails to take even that: the failure below is said all the
+                    // same.
+                }
+                throw Error(fault::BackupNotConfirmed{target, flushed});
+            }
             return target;
         }
         if (error != std::errc::file_exists || attempt + 1 == name_attempts) {
@@ -234,7 +248,16 @@ void remove_leftovers(FileSystem& fs, const fs::path& backup_root) noexcept {
         }
         for (const auto& path : found) {
             const fs::path::string_type name = path.filename().native();
-            if (name.starts_with(deleting_prefix)) {
+            fs::path recorded;
+            if (is_check_record_name(path.filename(), recorded)) {
+                try {
+                    if (!something_at(fs, backup_root / recorded)) {
+                        remove_tree(fs, path);  // of a backup gone, or cut off while written
+                    }
+                } catch (const std::exception&) {
+                    // Cannot tell: kept.
+                }
+            } else if (name.starts_with(deleting_prefix)) {
                 remove_tree(fs, path);
             } else if (name.starts_with(unfinished_prefix) && !name.ends_with(lock_suffix)) {
                 try {
@@ -272,6 +295,7 @@ void delete_backup(FileSystem& fs, const fs::path& folder) {
         }
         throw fs::filesystem_error("cannot delete", folder, error);
     }
+    remove_check_record(fs, folder);
     if (const auto remains = remove_tree(fs, aside)) {
         throw Error(fault::BackupPartlyRemoved{remains->path, folder, remains->error});
     }

@@ -46,7 +46,10 @@ class UnfinishedBackup {
     std::chrono::sys_seconds made() const { return made_; }
     // Gives the folder its backup name in one step, once its content is on the disk: the
     // name claimed, or, when another program took that meanwhile, the first free one of a
-    // later second. Returns the backup's path. Throws std::filesystem::filesystem_error.
+    // later second. Returns the backup's path. Throws std::filesystem::filesystem_error;
+    // Error (Fault::backup_not_confirmed) when the system cannot confirm the new name on
+    // the disk: then the backup stays under it, recorded as unconfirmed
+    // (store/backup/check_record.h), for no later backup to link to.
     std::filesystem::path complete();
 
   private:
@@ -100,13 +103,14 @@ class ReadersHeldOff {
 };
 
 // Removes what unfinished backups and deletions left under `backup_root` (a crash, a lost
-// power), except what a running program still holds. Best effort.
+// power), except what a running program still holds, and the records of backups that are
+// gone. Best effort.
 void remove_leftovers(FileSystem& fs, const std::filesystem::path& backup_root) noexcept;
 
 // Deletes the backup `folder`: first renamed out of the catalogue in one step, so that a
 // deletion cut off half way never leaves a part of a backup that could be restored, then
-// removed as far as it can be. A link is removed, never what it leads to. Throws Error
-// (Fault::backup_missing) when it is gone already (another program took it);
+// removed as far as it can be, with its record. A link is removed, never what it leads to. Throws
+// Error (Fault::backup_missing) when it is gone already (another program took it);
 // std::filesystem::filesystem_error, with nothing changed, when it cannot be renamed;
 // Error (Fault::backup_partly_removed) when a part of it stayed, out of every list, for
 // remove_leftovers to take.

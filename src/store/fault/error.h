@@ -38,6 +38,8 @@ enum class CutOffSituation {
                                // this program's names: left as it is
     replaced_folder_left,      // a restore was done, but the data folder is not its copy now;
                                // the one it replaced (`path`), maybe partly removed, is left
+    swap_not_confirmed,        // a restore's swap was not confirmed on the disk; the data
+                               // folder it set aside (`path`) is kept
 };
 
 namespace fault {
@@ -119,6 +121,9 @@ struct NotEnoughSpace {
     std::filesystem::path place;
     std::uintmax_t needed = 0;
     std::uintmax_t available = 0;
+    // The space a rule keeps free there, where one was given: it takes old backups away
+    // only after a backup, so it could not make the room.
+    std::uintmax_t keep_free = 0;
     bool operator==(const NotEnoughSpace&) const = default;
 };
 // Another program restores the data folder now.
@@ -154,6 +159,21 @@ struct RootNotWritable {
     std::filesystem::path root;
     std::error_code code;
     bool operator==(const RootNotWritable&) const = default;
+};
+// The backup was written whole and named, but the system could not confirm the name on the
+// disk (`code`): it stays, and no later backup links to it.
+struct BackupNotConfirmed {
+    std::filesystem::path backup;
+    std::error_code code;
+    bool operator==(const BackupNotConfirmed&) const = default;
+};
+// A restore put the backup in place of the data folder, but the system could not confirm
+// the swap on the disk (`code`): the data folder from before stays, set aside at `kept`.
+struct SwapNotConfirmed {
+    std::filesystem::path data_folder;
+    std::filesystem::path kept;
+    std::error_code code;
+    bool operator==(const SwapNotConfirmed&) const = default;
 };
 // The backup, out of every list, kept `kept` for `code`.
 struct BackupPartlyRemoved {
@@ -227,7 +247,7 @@ using Fault =
                  fault::RootNotWritable, fault::BackupPartlyRemoved, fault::FilesDamaged,
                  fault::ManifestDamaged, fault::CutOffRestore, fault::BackupBeingRead,
                  fault::NotAFile, fault::NoSuchProfile, fault::ProfileIsLink,
-                 fault::ProfileNotListed>;
+                 fault::ProfileNotListed, fault::BackupNotConfirmed, fault::SwapNotConfirmed>;
 
 class Error final : public std::exception {
   public:

@@ -9,6 +9,7 @@ enum class ManifestProblem {
     newer_version,  // made by a newer version of the program
     truncated,      // shorter (or longer) than its header says
     damaged,        // its list does not match its hash, or does not read as a list
+    missing,        // gone from a backup that shows it was made by the program
 };
 
 }  // namespace larkspan::store

@@ -13,8 +13,12 @@ namespace larkspan::store {
 // it leads to is not in the copy, and is counted as left out.
 struct SkippedFile {
     std::filesystem::path path;  // within the copy, as in the source
-    std::string reason;          // the operating system's message (UTF-8); empty for a link
+    // The operating system's message (UTF-8); empty for a link and for a case twin.
+    std::string reason;
     std::optional<std::filesystem::path> link_target{};  // a kept link: where it leads
+    // Left out because its name differs only in letter case from this one beside it, which
+    // was copied, and the copy's file system takes the two for one name.
+    std::optional<std::filesystem::path> case_twin{};
 
     bool kept_link() const { return link_target.has_value(); }
     bool operator==(const SkippedFile&) const = default;

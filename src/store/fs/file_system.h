@@ -74,6 +74,17 @@ struct FileInfo {
     // How many names the file has (hard links); 0 where the call did not find out (a
     // Windows listing, or a look at a name without following it there).
     std::uint32_t links = 0;
+    // The bytes a regular file takes on the disk, where that is less than its size: it has
+    // holes (a sparse file), which read as zeros and take no room. Nothing where it takes
+    // its whole size, or the system does not tell.
+    std::optional<std::uint64_t> allocated;
+};
+
+// Where a file holds data: `length` bytes from `offset` on.
+struct DataRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    bool operator==(const DataRange&) const = default;
 };
 
 struct Entry {
@@ -233,6 +244,16 @@ class FileSystem {
     // cannot between these two: read() and write() then do it.
     [[nodiscard]] virtual Result<std::size_t> copy_range(File& from, File& to,
                                                          std::size_t length) = 0;
+    // Where `file` (open for reading) holds data, in order, to its end: what lies between
+    // the ranges, and after the last, is a hole. Where the next read begins is left as it
+    // was. std::errc::function_not_supported where the system cannot tell.
+    [[nodiscard]] virtual Result<std::vector<DataRange>> data_ranges(File& file) = 0;
+    // Moves where the next read or write of `file` begins to `offset` from its start.
+    [[nodiscard]] virtual std::error_code seek(File& file, std::uint64_t offset) = 0;
+    // Makes `file` (open for writing) `size` bytes long: what it loses is gone, what it gains
+    // is a hole, which takes no room (on Windows the file is made sparse first).
+    // std::errc::function_not_supported where the file system keeps no holes.
+    [[nodiscard]] virtual std::error_code set_size(File& file, std::uint64_t size) = 0;
     [[nodiscard]] virtual std::error_code set_times(File& file, const FileTimes& times) = 0;
     [[nodiscard]] virtual std::error_code set_bits(File& file, std::uint32_t bits) = 0;
     // Sets the bits of the open folder itself (FileInfo::bits).

@@ -117,6 +117,18 @@ Result<std::size_t> ForwardingFileSystem::copy_range(File& from, File& to, std::
     return inner_.copy_range(from, to, length);
 }
 
+Result<std::vector<DataRange>> ForwardingFileSystem::data_ranges(File& file) {
+    return inner_.data_ranges(file);
+}
+
+std::error_code ForwardingFileSystem::seek(File& file, std::uint64_t offset) {
+    return inner_.seek(file, offset);
+}
+
+std::error_code ForwardingFileSystem::set_size(File& file, std::uint64_t size) {
+    return inner_.set_size(file, size);
+}
+
 std::error_code ForwardingFileSystem::set_times(File& file, const FileTimes& times) {
     return inner_.set_times(file, times);
 }

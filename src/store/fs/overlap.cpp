@@ -1,5 +1,6 @@
 #include "store/fs/overlap.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -156,6 +157,20 @@ bool folders_overlap(FileSystem& fs, const fs::path& a, const fs::path& b) {
     // a second name (a bind mount, another drive letter) cannot hide.
     return starts_with(first, second) || starts_with(second, first) ||
            lies_in_by_identity(fs, a, b) || lies_in_by_identity(fs, b, a);
+}
+
+std::vector<platform::FileIdentity> identities_holding(FileSystem& fs, const fs::path& path) {
+    std::vector<platform::FileIdentity> found = identities_up_from(fs, path);
+    fs::path resolved;
+    for (const auto& part : resolved_components(fs, path)) {
+        resolved /= part;
+    }
+    for (const auto& identity : identities_up_from(fs, resolved)) {
+        if (std::find(found.begin(), found.end(), identity) == found.end()) {
+            found.push_back(identity);
+        }
+    }
+    return found;
 }
 
 void refuse_overlapping_copy(FileSystem& fs, const fs::path& src, const fs::path& dst) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
+#include "platform/file_identity.h"
 #include "store/fs/file_system.h"
 
 namespace larkspan::store {
@@ -15,6 +17,13 @@ namespace larkspan::store {
 // read: then nothing could prove the two apart.
 bool folders_overlap(FileSystem& fs, const std::filesystem::path& a,
                      const std::filesystem::path& b);
+
+// The identities of the folder at `path` and of every folder above it, on its way as
+// written and with its links resolved, each once: a folder that has one of them is that
+// folder or holds it, whatever name reaches it (a bind mount, a second drive letter). What
+// cannot be looked at is not among them.
+std::vector<platform::FileIdentity> identities_holding(FileSystem& fs,
+                                                       const std::filesystem::path& path);
 
 // Throws Error (Fault::copy_onto_itself, copy_into_source or copy_clears_source, with
 // both folders) when copying `src` onto `dst` would copy the copy into itself or clear

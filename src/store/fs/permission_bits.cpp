@@ -18,6 +18,10 @@ bool lets_anyone_write(std::uint32_t bits) {
     return native::lets_write(bits);
 }
 
+std::uint32_t carried_bits(std::uint32_t bits) {
+    return native::carried(bits);
+}
+
 std::uint32_t read_only_file_bits() {
     return native::without_write(native::plain_file_bits());
 }

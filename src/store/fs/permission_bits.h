@@ -15,6 +15,10 @@ std::uint32_t read_only_bits(std::uint32_t bits);
 std::uint32_t owner_writable_bits(std::uint32_t bits);
 // Whether anyone may write to what carries `bits`.
 bool lets_anyone_write(std::uint32_t bits);
+// Of `bits` (a file's, or what was recorded of one), those a copy carries: the permission
+// bits alone on POSIX, never setuid, setgid or sticky; the attributes FileInfo::bits names
+// on Windows.
+std::uint32_t carried_bits(std::uint32_t bits);
 // The bits of a file of the program's own that no one may write to.
 std::uint32_t read_only_file_bits();
 

@@ -118,6 +118,8 @@ JournalFacts parse(std::string_view text) {
             facts.swap_begun = true;
         } else if (line == "done" && facts.swap_begun && !facts.swap_done) {
             facts.swap_done = true;
+        } else if (line == "kept" && facts.swap_begun && !facts.kept) {
+            facts.kept = true;
         } else {
             break;
         }
@@ -194,6 +196,10 @@ void RestoreJournal::record_swap(const std::optional<platform::FileIdentity>& pr
 
 void RestoreJournal::record_swap_done() {
     append("done");
+}
+
+void RestoreJournal::record_kept() {
+    append("kept");
 }
 
 void RestoreJournal::append(const std::string& line) {

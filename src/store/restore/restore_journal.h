@@ -37,6 +37,9 @@ struct JournalFacts {
     // Whether the swap was done: the copy was in place, and the data folder set aside was
     // only to be removed, never put back (its removal may have begun).
     bool swap_done = false;
+    // Whether the swap could not be confirmed on the disk: the data folder set aside is never
+    // removed, and is named to the user instead.
+    bool kept = false;
 };
 
 // The journal of the restore of `data_folder` under way, written by this program.
@@ -59,6 +62,7 @@ class RestoreJournal {
     void record_file(const platform::FileIdentity& file);
     void record_swap(const std::optional<platform::FileIdentity>& previous);
     void record_swap_done();
+    void record_kept();
 
   private:
     void append(const std::string& line);

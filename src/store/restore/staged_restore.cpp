@@ -189,7 +189,10 @@ void StagedRestore::take_back(const std::error_code& why) {
 std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
     const fs::path parent = target_.parent_path();
     rename_or_throw(fs_, restoring_, restored_);
-    fs_.flush_entries(parent);
+    if (const std::error_code error = fs_.flush_entries(parent)) {
+        // Before anything of the data folder moved: it stays as it was.
+        throw fs::filesystem_error("cannot write the restored copy to the disk", restored_, error);
+    }
     if (file_content_) {
         stage_file();
     }
@@ -221,7 +224,11 @@ std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
         }
     }
     swapped_ = true;
-    fs_.flush_entries(parent);
+    if (const std::error_code error = fs_.flush_entries(parent)) {
+        keep_set_aside();
+        throw Error(
+            fault::SwapNotConfirmed{data_folder_, had_target ? previous_ : fs::path(), error});
+    }
     // On the disk before any of the old folder goes, so that the next start never puts a
     // part of it back. Unsaid, the old folder stays whole for the next start to remove.
     bool removable = true;
@@ -236,6 +243,19 @@ std::unique_ptr<SetAsideDataFolder> StagedRestore::swap_in() {
     }
     return std::unique_ptr<SetAsideDataFolder>(new SetAsideDataFolder(
         fs_, data_folder_, previous_, std::move(claim_), std::move(use_), removable));
+}
+
+void StagedRestore::keep_set_aside() noexcept {
+    // The swap may not be on the disk: the data folder from before is never removed, neither
+    // now nor by the next start, which names it instead. Where the journal cannot say so, it
+    // goes, and the folder is then one no journal names: left as it is, and named too.
+    try {
+        journal_->record_kept();
+        journal_.reset();
+    } catch (...) {
+        journal_.reset();
+        remove_restore_journal(fs_, data_folder_);
+    }
 }
 
 SetAsideDataFolder::SetAsideDataFolder(FileSystem& fs, fs::path data_folder, fs::path previous,
@@ -405,6 +425,9 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& data_folder) {
             return unclear(CutOffSituation::copy_not_put_in_place, restored);
         }
         fs.flush_entries(folder.parent_path());
+        if (old_ours && facts.kept) {
+            return unclear(CutOffSituation::swap_not_confirmed, previous);
+        }
         if (old_ours) {
             remove_ours(previous);
         }
@@ -420,6 +443,10 @@ Recovery recover_claimed(FileSystem& fs, const fs::path& data_folder) {
         // The restore was done and the old folder's removal may have begun: never put a
         // part of it back, and never remove what may be all the user has of it.
         return unclear(CutOffSituation::replaced_folder_left, previous);
+    }
+    if (old_ours && facts.kept) {
+        // The swap was not confirmed on the disk: what it set aside is the user's to remove.
+        return unclear(CutOffSituation::swap_not_confirmed, previous);
     }
     if (old_ours && current.is(facts.copy)) {
         // After the swap: only the old folder was left to remove.

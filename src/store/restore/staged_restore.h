@@ -72,13 +72,18 @@ class StagedRestore {
     // restore is done. A failure before the swap ends leaves the data folder as it was, and
     // throws; one after it is no failure of the restore. Should what was set aside not go
     // back under its name, it throws Error (Fault::data_folder_not_put_back) with both
-    // folders, and the next start finishes the restore. What is returned holds the data
-    // folder (or the part) from before, if there was one, until it is removed.
+    // folders, and the next start finishes the restore. Should the system not confirm the
+    // swap on the disk, it throws Error (Fault::swap_not_confirmed): the copy is in place,
+    // and what was set aside stays, never removed by this program (the next start names
+    // it). What is returned holds the data folder (or the part) from before, if there was
+    // one, until it is removed.
     std::unique_ptr<SetAsideDataFolder> swap_in();
 
   private:
     // Removes what the restore made so far, when it cannot go on.
     void abandon() noexcept;
+    // Keeps what was set aside from every removal, the next start's included.
+    void keep_set_aside() noexcept;
     // Writes the file to replace beside it, on the disk and in the journal.
     void stage_file();
     // Takes the copy out of the data folder again after a failure to put the file in place,

@@ -64,6 +64,11 @@ std::filesystem::path get_schedule_file(const EnvironmentReader& environment);
 // Linux: the state home / "larkspan" / "warned.txt".
 std::filesystem::path get_warning_marker_file(const EnvironmentReader& environment);
 
+// What the automatic runs asked of the user and told, so each is asked once.
+// Windows: get_base_dir() / "notices.txt".
+// Linux: the state home / "larkspan" / "notices.txt".
+std::filesystem::path get_notice_record_file(const EnvironmentReader& environment);
+
 #ifndef _WIN32
 // Linux: where the user's own systemd units go, the config home / "systemd" / "user".
 std::filesystem::path get_systemd_user_folder(const EnvironmentReader& environment);

@@ -97,6 +97,10 @@ fs::path get_warning_marker_file(const EnvironmentReader& environment) {
     return state_home(environment) / program_folder / "warned.txt";
 }
 
+fs::path get_notice_record_file(const EnvironmentReader& environment) {
+    return state_home(environment) / program_folder / "notices.txt";
+}
+
 fs::path get_systemd_user_folder(const EnvironmentReader& environment) {
     return config_home(environment) / "systemd" / "user";
 }

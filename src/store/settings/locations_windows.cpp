@@ -44,4 +44,8 @@ fs::path get_warning_marker_file(const EnvironmentReader& /*environment*/) {
     return get_base_dir() / "warned.txt";
 }
 
+fs::path get_notice_record_file(const EnvironmentReader& /*environment*/) {
+    return get_base_dir() / "notices.txt";
+}
+
 }  // namespace larkspan::store

@@ -27,20 +27,21 @@ std::vector<char>& buffer() {
     return bytes;
 }
 
-// Copies the content of `in` to `out` (`size` bytes, as measured), adding it to `hasher`
-// where given; the bytes copied come in `done`. A failure, if any.
-std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std::uint64_t size,
-                                        ContentHasher* hasher, const std::stop_token& stop,
-                                        std::uint64_t& done) {
+// Copies `length` bytes of `in` to `out`, each from where it stands, adding them to `hasher`
+// where given; the bytes copied come in `done`, fewer where `in` ends sooner (it shrank
+// since it was measured). A failure, if any.
+std::optional<FileOutcome> copy_span(FileSystem& fs, File& in, File& out, std::uint64_t length,
+                                     ContentHasher* hasher, const std::stop_token& stop,
+                                     std::uint64_t& done) {
     done = 0;
     // Inside the system where it can, unless the bytes are to be seen on their way.
-    while (hasher == nullptr && done < size) {
+    while (hasher == nullptr && done < length) {
         if (done > 0 && stop.stop_requested()) {
             return cancelled();
         }
         const auto n = fs.copy_range(
             in, out,
-            static_cast<std::size_t>(std::min<std::uint64_t>(size - done, system_copy_piece)));
+            static_cast<std::size_t>(std::min<std::uint64_t>(length - done, system_copy_piece)));
         if (!n) {
             if (says_unsupported(n.error())) {
                 break;  // not between these two: through memory, from where it stopped
@@ -54,18 +55,18 @@ std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std
         }
         done += *n;
     }
-    if (hasher == nullptr && done >= size) {
+    if (hasher == nullptr && done >= length) {
         return std::nullopt;
     }
     std::vector<char>& bytes = buffer();
     // Up to the size measured, as the copy inside the system does: no read is spent on
     // finding the end, which for the many small files of a profile is a call in three.
-    while (done < size) {
+    while (done < length) {
         if (done > 0 && stop.stop_requested()) {
             return cancelled();
         }
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), size - done));
+            static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), length - done));
         const auto n = fs.read(in, std::span<char>(bytes.data(), want));
         if (!n) {
             return failed(n.error(), false);
@@ -85,6 +86,88 @@ std::optional<FileOutcome> copy_content(FileSystem& fs, File& in, File& out, std
     return std::nullopt;
 }
 
+// Adds `length` zeros to `hasher`, what a hole reads as; cut off by a stop.
+std::optional<FileOutcome> hash_hole(ContentHasher& hasher, std::uint64_t length,
+                                     const std::stop_token& stop) {
+    static const std::vector<char> zeros(buffer_size, '\0');
+    while (length > 0) {
+        if (stop.stop_requested()) {
+            return cancelled();
+        }
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), length));
+        hasher.add(std::span<const char>(zeros.data(), n));
+        length -= n;
+    }
+    return std::nullopt;
+}
+
+// Copies `in` to `out` (`size` bytes, as measured) keeping its holes: `out` is made `size`
+// bytes of hole first, then only `in`'s data is written into it, each range at its place;
+// `hasher`, where given, takes the holes as the zeros they read as. The bytes of `in` the
+// copy reaches come in `done`. Where the system cannot tell the holes, or not keep them,
+// `plain` is set and nothing is written: the caller copies the plain way. A failure, if any.
+std::optional<FileOutcome> copy_with_holes(FileSystem& fs, File& in, File& out, std::uint64_t size,
+                                           ContentHasher* hasher, const std::stop_token& stop,
+                                           std::uint64_t& done, bool& plain) {
+    done = 0;
+    const auto ranges = fs.data_ranges(in);
+    if (!ranges) {
+        plain = says_unsupported(ranges.error());
+        return plain ? std::nullopt : std::optional<FileOutcome>(failed(ranges.error(), false));
+    }
+    std::uint64_t data = 0;
+    for (const DataRange& range : *ranges) {
+        data += range.length;
+    }
+    if (data >= size) {
+        plain = true;  // no hole after all
+        return std::nullopt;
+    }
+    if (const std::error_code error = fs.set_size(out, size)) {
+        plain = says_unsupported(error);
+        return plain ? std::nullopt : std::optional<FileOutcome>(failed(error, true));
+    }
+    for (const DataRange& range : *ranges) {
+        // Within what was measured, in order, whatever the file did since.
+        const std::uint64_t begin = std::clamp(range.offset, done, size);
+        const std::uint64_t end = std::min(size, range.offset + range.length);
+        if (begin >= end) {
+            continue;
+        }
+        if (hasher != nullptr) {
+            if (auto failure = hash_hole(*hasher, begin - done, stop)) {
+                return failure;
+            }
+        }
+        if (const std::error_code error = fs.seek(in, begin)) {
+            return failed(error, false);
+        }
+        if (const std::error_code error = fs.seek(out, begin)) {
+            return failed(error, true);
+        }
+        std::uint64_t copied = 0;
+        if (auto failure = copy_span(fs, in, out, end - begin, hasher, stop, copied)) {
+            return failure;
+        }
+        done = begin + copied;
+        if (copied < end - begin) {
+            // It shrank since it was measured: the copy ends where it does.
+            if (const std::error_code error = fs.set_size(out, done)) {
+                return failed(error, true);
+            }
+            return std::nullopt;
+        }
+    }
+    if (hasher != nullptr) {
+        if (auto failure = hash_hole(*hasher, size - done, stop)) {
+            return failure;
+        }
+    }
+    done = size;
+    return std::nullopt;
+}
+
 // Writes the copy through `out`: content, flush, times, bits, close; a failure, if any.
 std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, const FileInfo& info,
                                       std::uint32_t bits, const FileRules& rules,
@@ -94,9 +177,20 @@ std::optional<FileOutcome> write_copy(FileSystem& fs, File& in, NewFile& out, co
         hasher.emplace();
     }
     std::uint64_t done = 0;
-    if (auto failure = copy_content(fs, in, *out.file, info.size, hasher ? &*hasher : nullptr,
-                                    rules.stop, done)) {
-        return failure;
+    // A file with holes keeps them: a sparse file of gigabytes takes no more room in the
+    // copy than on its own disk.
+    bool plain = !info.allocated;
+    if (!plain) {
+        if (auto failure = copy_with_holes(fs, in, *out.file, info.size,
+                                           hasher ? &*hasher : nullptr, rules.stop, done, plain)) {
+            return failure;
+        }
+    }
+    if (plain) {
+        if (auto failure = copy_span(fs, in, *out.file, info.size, hasher ? &*hasher : nullptr,
+                                     rules.stop, done)) {
+            return failure;
+        }
     }
     outcome.bytes = done;
     if (hasher) {
@@ -160,6 +254,9 @@ FileOutcome copy_file(FileSystem& fs, const Folder& from, const fs::path& name, 
         info->bits = recorded->bits;
         info->times.modified = recorded->modified;
     }
+    // Whatever the source or a record says (a manifest is a file anyone who may write it
+    // can edit): no copy becomes setuid, setgid or sticky.
+    info->bits = carried_bits(info->bits);
     const std::uint32_t bits = rules.read_only        ? read_only_bits(info->bits)
                                : rules.owner_writable ? owner_writable_bits(info->bits)
                                                       : info->bits;

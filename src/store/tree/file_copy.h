@@ -28,8 +28,8 @@ struct FileOutcome {
     // full, over its quota, read-only or gone.
     bool fatal = false;
     std::uintmax_t bytes = 0;  // the file's size, when copied or linked
-    // When copied or linked: the source's modification time and bits, and, where asked
-    // for, the hash of its content.
+    // When copied or linked: the source's modification time and the bits the copy carries,
+    // and, where asked for, the hash of its content.
     FileTime modified{};
     std::uint32_t bits = 0;
     std::optional<ContentHash> hash{};
@@ -63,7 +63,8 @@ struct FileRules {
 };
 
 // Copies the file `name` of `from` into `to` under the same name: content, modification
-// and access times and the bits FileInfo::bits names; a file of that name in `to` is
+// and access times and the bits FileInfo::bits names, as far as a copy carries them
+// (carried_bits: never setuid, setgid or sticky); a file of that name in `to` is
 // replaced. With `recorded` (what was recorded of the file, as a backup's manifest does), the
 // copy gets the bits and modification time recorded instead of the source's. Where the file system
 // cannot keep times at all, the copy goes without them; any other failure fails the file,

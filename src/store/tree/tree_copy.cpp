@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 #include "store/fault/stopped.h"
+#include "store/fs/case_names.h"
 #include "store/fs/error_kinds.h"
 #include "store/fs/overlap.h"
 #include "store/fs/whole_paths.h"
@@ -173,6 +175,7 @@ class CopyWalk final : public TreeVisitor {
         if (options_.stop.stop_requested()) {
             throw Stopped();
         }
+        const auto twins = case_twins(folder);
         const auto peer = peers_.visit(folder);
         const fs::path target_path =
             folder.rel_path.empty() ? dst_ : fs::path(join_text(dst_.native(), folder.rel_path));
@@ -186,8 +189,17 @@ class CopyWalk final : public TreeVisitor {
         const auto left_out = [&](const Entry& entry) {
             return is_top_entry(folder, entry, options_.leave_out);
         };
-        for (const auto& entry : entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry& entry = entries[i];
             if (left_out(entry)) {
+                continue;
+            }
+            if (twins[i]) {
+                const PathText rel = join_text(folder.rel_path, entry.name);
+                skipped_.push_back({fs::path(rel), {}, std::nullopt, *twins[i]});
+                if (entry.kind == EntryKind::folder) {
+                    twin_folders_.insert(rel);
+                }
                 continue;
             }
             if (entry.kind == EntryKind::folder) {
@@ -211,7 +223,7 @@ class CopyWalk final : public TreeVisitor {
         const std::size_t batch_size = peer ? files_per_link_batch : files_per_batch;
         auto batch = std::make_shared<CopyBatch>();
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (!entries[i].is_file() || left_out(entries[i])) {
+            if (!entries[i].is_file() || left_out(entries[i]) || twins[i]) {
                 continue;
             }
             if (batch->files.empty()) {
@@ -246,7 +258,73 @@ class CopyWalk final : public TreeVisitor {
         return Next::go_on;
     }
 
+    // Whether the walk leaves the folder at `rel_path` out: one of options.leave_out_folder,
+    // or one left out as a case twin. Asked by the walk once this has visited the folder
+    // that holds it (the walk is in order).
+    bool leaves_out(const PathText& rel_path) const {
+        return (options_.leave_out_folder && options_.leave_out_folder(rel_path)) ||
+               twin_folders_.contains(rel_path);
+    }
+
   private:
+    // For each entry of `folder` that a case-blind destination cannot hold beside another:
+    // the name of that other, which is copied (the first by code points of those alike);
+    // nothing for the rest. Nothing at all unless options.case_blind. A folder left out
+    // by options.leave_out_folder is not made, so it takes no name from another.
+    std::vector<std::optional<fs::path>> case_twins(const VisitedFolder& folder) const {
+        const auto& entries = folder.listed->entries;
+        std::vector<std::optional<fs::path>> twins(entries.size());
+        if (!options_.case_blind) {
+            return twins;
+        }
+        struct Named {
+            PathText key;
+            const fs::path* name;
+            std::size_t index;  // in entries; entries.size() for a left-out name of the top
+        };
+        std::vector<Named> named;
+        named.reserve(entries.size() + options_.leave_out.size());
+        const bool top = folder.rel_path.empty();
+        if (top) {
+            for (const fs::path& name : options_.leave_out) {
+                named.push_back({case_key(name), &name, entries.size()});
+            }
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry& entry = entries[i];
+            if (is_top_entry(folder, entry, options_.leave_out)) {
+                continue;  // the same name: left out as it is
+            }
+            if (entry.kind == EntryKind::folder && options_.leave_out_folder &&
+                options_.leave_out_folder(join_text(folder.rel_path, entry.name))) {
+                continue;
+            }
+            named.push_back({case_key(entry.name), &entry.name, i});
+        }
+        // A left-out name first among those alike: the copy's own file takes it.
+        std::sort(named.begin(), named.end(), [&](const Named& a, const Named& b) {
+            if (a.key != b.key) {
+                return a.key < b.key;
+            }
+            if ((a.index == entries.size()) != (b.index == entries.size())) {
+                return a.index == entries.size();
+            }
+            return a.name->native() < b.name->native();
+        });
+        // Each run of equal keys: the first is copied, every other one names it.
+        for (std::size_t start = 0; start < named.size();) {
+            std::size_t end = start + 1;
+            while (end < named.size() && named[end].key == named[start].key) {
+                if (named[end].index < entries.size()) {
+                    twins[named[end].index] = *named[start].name;
+                }
+                ++end;
+            }
+            start = end;
+        }
+        return twins;
+    }
+
     // Makes `name` in `target` a link to where the link `name` in `source` leads, as that
     // one is written; the folder it leads to is not copied, and is said as left out.
     void copy_link(const Folder& source, const Folder& target, const PathText& rel_folder,
@@ -267,6 +345,9 @@ class CopyWalk final : public TreeVisitor {
             return;
         }
         skipped_.push_back({rel, {}, link->target});
+        if (options_.link_kept) {
+            options_.link_kept(join_text(rel_folder, name), *link);
+        }
     }
 
     // Makes the subfolder `name` of `target`; an existing folder is fine. Whether it was
@@ -295,6 +376,7 @@ class CopyWalk final : public TreeVisitor {
     const CopyOptions& options_;
     PeerWalk peers_;
     std::shared_ptr<const Folder> previous_target_;
+    std::unordered_set<PathText> twin_folders_;
 };
 
 }  // namespace
@@ -356,7 +438,9 @@ std::vector<SkippedFile> copy_with_progress(FileSystem& fs, const fs::path& src,
          options.source_records});
     try {
         CopyWalk walk(fs, src, dst, copying, file_done, skipped, options);
-        walk_tree(fs, src, walk, {.leave_out = options.leave_out_folder});
+        walk_tree(fs, src, walk, {.leave_out = [&walk](const PathText& rel_path) {
+                      return walk.leaves_out(rel_path);
+                  }});
         copying.finish(file_done);
         // Asked for after the walk's last look and before a worker took its first file:
         // nothing reported it, and files are missing. Never a copy that looks complete.

@@ -35,8 +35,8 @@ std::uintmax_t count_files(FileSystem& fs, const std::filesystem::path& folder, 
 
 // The bytes a copy of `src` with link_from `earlier` (whose files' records are
 // `earlier_records`, or null), leaving out the folders `leave_out` leaves out, writes: the
-// sizes of the files that do not stand unchanged in `earlier`. Throws Stopped once `stop`
-// is requested.
+// data (sizes less holes) of the files that do not stand unchanged in `earlier`. Throws Stopped
+// once `stop` is requested.
 std::uintmax_t size_to_copy(FileSystem& fs, const std::filesystem::path& src,
                             const std::filesystem::path& earlier,
                             const RecordedFiles* earlier_records, std::stop_token stop = {},
@@ -83,6 +83,11 @@ struct CopyOptions {
     bool source_required = false;
     // Entries at the top of `src` that are neither copied nor counted.
     std::vector<std::filesystem::path> leave_out{};
+    // Whether the destination's file system takes names that differ only in letter case
+    // for one (store/fs/case_names.h): then of such names in one folder of `src` (and at its
+    // top, those of leave_out among them) only the first by code points is copied; each
+    // other one is left out, with everything below it, as skipped (SkippedFile::case_twin).
+    bool case_blind = false;
     // Folders of `src` (real folders: a link to a folder is kept as a link whatever its
     // name) neither copied, made nor counted, with everything below them; each is told to
     // folder_left_out, on the calling thread, in walk order.
@@ -96,6 +101,9 @@ struct CopyOptions {
     // Told of every folder the copy makes below `dst`, on the calling thread: its path
     // within the copy. What it throws ends the copy.
     std::function<void(const PathText& rel_path)> folder_made{};
+    // Told of every link to a folder the copy makes again as a link, on the calling thread:
+    // its path within the copy and what it holds. What it throws ends the copy.
+    std::function<void(const PathText& rel_path, const FolderLink& link)> link_kept{};
     // Run once every file is in, before the copy is flushed (with flush), so that what it
     // adds to the copy reaches the disk with the rest, under the one flush. What it throws
     // ends the copy.

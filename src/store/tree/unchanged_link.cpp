@@ -8,15 +8,18 @@ namespace {
 
 // `entry` as the copy reads it: what the listing told where it told it, else a look
 // through a link.
+// Its bits are those a copy of it carries, as a copy records them.
 std::optional<FileInfo> source_info(FileSystem& fs, const Folder& from, const Entry& entry) {
-    if (entry.info) {
-        return entry.info;
-    }
-    auto info = fs.status(from, entry.name, true);
+    std::optional<FileInfo> info = entry.info;
     if (!info) {
-        return std::nullopt;
+        auto looked = fs.status(from, entry.name, true);
+        if (!looked) {
+            return std::nullopt;
+        }
+        info = *looked;
     }
-    return *info;
+    info->bits = carried_bits(info->bits);
+    return info;
 }
 
 // A file system that keeps whole seconds only stores no fraction at all.
@@ -71,7 +74,7 @@ std::uintmax_t bytes_to_copy(FileSystem& fs, const Folder& from, const Entry& en
     if (!source || (earlier != nullptr && unchanged_as(fs, *source, entry, rel_path, *earlier))) {
         return 0;
     }
-    return source->size;
+    return source->allocated.value_or(source->size);
 }
 
 std::optional<FileOutcome> link_if_unchanged(FileSystem& fs, const Folder& from, const Entry& entry,

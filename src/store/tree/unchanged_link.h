@@ -34,8 +34,8 @@ std::optional<FileOutcome> unchanged_in(FileSystem& fs, const Folder& from, cons
                                         const PathText& rel_path, const EarlierFolder& earlier);
 
 // What copying `entry` of `from` writes beside `earlier` (which may be null: no earlier
-// copy): nothing when it stands unchanged there, otherwise its size (0 when that cannot
-// be read).
+// copy): nothing when it stands unchanged there, otherwise the data it holds (its size,
+// less its holes; 0 when that cannot be read).
 std::uintmax_t bytes_to_copy(FileSystem& fs, const Folder& from, const Entry& entry,
                              const PathText& rel_path, const EarlierFolder* earlier);
 

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/fault_file_system.h"
 #include "support/made_backup.h"
+#include "support/second_names.h"
 #include "support/temp_dir.h"
 #include "support/time_zone.h"
 
@@ -153,7 +156,10 @@ TEST(Catalogue, EachBrowserListsItsOwnBackupsOnly) {
     EXPECT_TRUE(find_backup(native_file_system(), temp.path(), "Chrome-Beta_notes", "Chrome"));
 }
 
-TEST(Catalogue, LinksToFoldersCountAsBackups) {
+// A link is no backup, whatever its name and wherever it leads: to a folder elsewhere, to
+// the whole disk (which a list would sum and a prune remove through), to a file, nowhere.
+// Only the real folder is listed, found and taken as the newest.
+TEST(Catalogue, LinksAreNoBackups) {
     const TempDir temp;
     const fs::path root = temp / "root";
     fs::create_directories(root / "Chrome_2025-01-01_00-00-00");
@@ -161,23 +167,49 @@ TEST(Catalogue, LinksToFoldersCountAsBackups) {
     test::write_file(temp / "file", "x");
     if (!test::try_create_directory_link(temp / "elsewhere", root / "linked") ||
         !test::try_create_directory_link(temp / "elsewhere", root / "Chrome_2025-02-01_00-00-00") ||
+        !test::try_create_directory_link(temp.path().root_path(), root / "everything") ||
         !test::try_create_file_link(temp / "file", root / "link to file") ||
         !test::try_create_file_link(temp / "gone", root / "dangling")) {
         GTEST_SKIP() << "this system does not allow symbolic links here";
     }
     const auto backups = list_backups(native_file_system(), root, "Chrome");
-    EXPECT_EQ(names_of(backups), (std::vector<fs::path>{"linked", "Chrome_2025-02-01_00-00-00",
-                                                        "Chrome_2025-01-01_00-00-00"}));
-    // A link is put there by hand, whatever its name: only the real folder was made here.
-    ASSERT_EQ(backups.size(), 3u);
-    EXPECT_FALSE(backups[0].made_by_program());
-    EXPECT_FALSE(backups[1].made_by_program());
-    EXPECT_EQ(backups[2].stamp, (BackupStamp{2025, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(names_of(backups), (std::vector<fs::path>{"Chrome_2025-01-01_00-00-00"}));
     EXPECT_EQ(newest_made_backup(native_file_system(), root, "Chrome")->path,
               root / "Chrome_2025-01-01_00-00-00");
-    EXPECT_EQ(find_backup(native_file_system(), root, "linked", "Chrome")->path, root / "linked");
-    EXPECT_FALSE(find_backup(native_file_system(), root, "link to file", "Chrome"));
+    for (const char* link :
+         {"linked", "Chrome_2025-02-01_00-00-00", "everything", "link to file", "dangling"}) {
+        EXPECT_FALSE(find_backup(native_file_system(), root, link, "Chrome")) << link;
+    }
     EXPECT_FALSE(find_backup(native_file_system(), root, "Chrome_2025-01-01", "Chrome"));
+}
+
+// The data folder mounted a second time in the backup folder, or a folder that holds it:
+// never listed, found or taken as the newest, so never restored onto itself nor pruned;
+// by its identity, whatever its name. Without the data folder given, nothing is held
+// against it.
+TEST(Catalogue, TheDataFolderUnderAnotherNameIsNoBackup) {
+    const TempDir temp;
+    const fs::path data = temp / "home" / "Local" / "User Data";
+    const fs::path root = temp / "Backups";
+    fs::create_directories(data / "Default");
+    for (const char* name : {"Chrome_2025-01-01_00-00-00", "Chrome_2025-02-01_00-00-00",
+                             "Chrome_2025-03-01_00-00-00", "by hand"}) {
+        fs::create_directories(root / name);
+    }
+    test::SecondNames mounted(native_file_system(),
+                              {{root / "Chrome_2025-03-01_00-00-00", data},
+                               {root / "by hand", temp / "home"},
+                               {root / "Chrome_2025-02-01_00-00-00", data.parent_path()}});
+    EXPECT_EQ(names_of(list_backups(mounted, root, "Chrome", data)),
+              (std::vector<fs::path>{"Chrome_2025-01-01_00-00-00"}));
+    EXPECT_EQ(newest_made_backup(mounted, root, "Chrome", data)->name,
+              "Chrome_2025-01-01_00-00-00");
+    for (const char* name :
+         {"Chrome_2025-03-01_00-00-00", "Chrome_2025-02-01_00-00-00", "by hand"}) {
+        EXPECT_FALSE(find_backup(mounted, root, name, "Chrome", data)) << name;
+    }
+    EXPECT_TRUE(find_backup(mounted, root, "Chrome_2025-01-01_00-00-00", "Chrome", data));
+    EXPECT_EQ(list_backups(mounted, root, "Chrome").size(), 4u);
 }
 
 TEST(Catalogue, EmptyMissingAndBlockedRoots) {

@@ -104,7 +104,7 @@ TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
     const Case cases[] = {
         {"empty", "", ManifestProblem::not_manifest},
         {"another file", "{\"not\": \"ours\"}\n", ManifestProblem::not_manifest},
-        {"a newer version", "larkspan-manifest 4\n" + text.substr(text.find('\n') + 1),
+        {"a newer version", "larkspan-manifest 5\n" + text.substr(text.find('\n') + 1),
          ManifestProblem::newer_version},
         {"no version", "larkspan-manifest 0\n" + text.substr(text.find('\n') + 1),
          ManifestProblem::not_manifest},
@@ -119,6 +119,36 @@ TEST(Manifest, WhatIsNotAWholeManifestNeverReadsAsOne) {
         const auto read = parse_manifest(c.text);
         EXPECT_FALSE(read.manifest);
         EXPECT_EQ(read.problem, c.problem);
+    }
+}
+
+// A backup that holds links to folders names them and where they lead, in version 4 only;
+// a count that does not match its lines is damage.
+TEST(Manifest, TheLinksABackupHoldsAreKeptInVersionFour) {
+    const Manifest written = sample();
+    const std::vector<PathText> left_out = {(fs::path("Default") / "Cache").native()};
+    const std::vector<ManifestLink> links = {
+        {fs::path("Profile 1").native(), fs::path("/media/other disk/Profile 1")},
+        {(fs::path("Default") / "tab\there").native(), fs::path("../tab\there")}};
+    const std::string text = manifest_text(written.entries(), made, left_out, links);
+    EXPECT_EQ(text.substr(0, text.find("files")),
+              "larkspan-manifest 4\nmade 2026-11-01T06:10:00Z\nleft-out 1\nlinks 2\n");
+    EXPECT_NE(text.find("\n\nleft-out\tDefault/Cache\nlink\t/media/other disk/Profile 1\t"
+                        "Profile 1\nlink\t../tab\\there\tDefault/tab\\there\n"),
+              std::string::npos)
+        << text;
+    const auto read = parse_manifest(text);
+    ASSERT_TRUE(read.manifest);
+    EXPECT_EQ(read.manifest->links(), links);
+    EXPECT_EQ(read.manifest->left_out(), left_out);
+    EXPECT_EQ(read.manifest->entries().size(), 5u);
+    EXPECT_EQ(manifest_text(written.entries(), made, {}, links).substr(0, 20),
+              "larkspan-manifest 4\n");
+    EXPECT_TRUE(parse_manifest(manifest_text(written.entries(), made)).manifest->links().empty());
+    for (const char* count : {"links 1", "links 3"}) {
+        std::string miscounted = text;
+        miscounted.replace(miscounted.find("links 2"), 7, count);
+        EXPECT_EQ(parse_manifest(miscounted).problem, ManifestProblem::damaged) << count;
     }
 }
 

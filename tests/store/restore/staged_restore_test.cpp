@@ -61,13 +61,13 @@ TEST_F(StagedRestoreTest, AFailureAtAnyStepOfTheSwapLeavesTheDataFolderAsItWas) 
         EXPECT_EQ(files_below(data), old_files);
         EXPECT_EQ(names_in(data.parent_path()), std::vector<std::string>{"User Data"});
     }
-    // Once swapped, the restore has happened whatever follows: the flush of the swap, the
-    // removal of the data folder from before.
-    FaultFileSystem flush_fails(native_file_system(), {.nth = 3, .kind = Call::flush_entries});
-    EXPECT_EQ(restore(flush_fails), fs::path());
-    EXPECT_EQ(files_below(data), new_files);
-    test::write_file(data / "Local State", "old state");
-    test::write_file(data / "Default" / "Cookies", "old cookies");
+    // The copy's complete name not confirmed on the disk: nothing of the data folder moved.
+    FaultFileSystem copy_flush_fails(native_file_system(), {.nth = 2, .kind = Call::flush_entries});
+    EXPECT_THROW(restore(copy_flush_fails), fs::filesystem_error);
+    EXPECT_EQ(files_below(data), old_files);
+    EXPECT_EQ(names_in(data.parent_path()), std::vector<std::string>{"User Data"});
+    // Once swapped, the restore has happened whatever follows: the removal of the data
+    // folder from before.
     FaultFileSystem removal_fails(native_file_system(),
                                   {.nth = 1, .kind = Call::remove, .onwards = true});
     const fs::path previous = data.parent_path() / "User Data.larkspan-previous";
@@ -75,6 +75,35 @@ TEST_F(StagedRestoreTest, AFailureAtAnyStepOfTheSwapLeavesTheDataFolderAsItWas) 
     EXPECT_EQ(files_below(data), new_files);
     EXPECT_EQ(recover_restore(native_file_system(), data).kind, Recovery::Kind::tidied);
     EXPECT_EQ(names_in(data.parent_path()), std::vector<std::string>{"User Data"});
+}
+
+// The swap's renames are made, but the system does not confirm them on the disk: the restore
+// fails, saying where the data folder from before is, and nothing removes that folder, neither
+// the restore nor the next start, until the user has moved it.
+TEST_F(StagedRestoreTest, ASwapNotConfirmedOnTheDiskKeepsTheDataFolderFromBefore) {
+    const fs::path parent = data.parent_path();
+    const fs::path previous = parent / "User Data.larkspan-previous";
+    FaultFileSystem swap_flush_fails(native_file_system(), {.nth = 3, .kind = Call::flush_entries});
+    try {
+        restore(swap_flush_fails);
+        ADD_FAILURE() << "reported as done";
+    } catch (const Error& failure) {
+        const auto* unconfirmed = failure.as<fault::SwapNotConfirmed>();
+        ASSERT_NE(unconfirmed, nullptr) << failure.what();
+        EXPECT_EQ(unconfirmed->kept, previous) << "where the data folder from before is";
+    }
+    EXPECT_EQ(files_below(data), new_files);
+    EXPECT_EQ(files_below(previous), old_files) << "kept whole";
+    const Recovery next_start = recover_restore(native_file_system(), data);
+    EXPECT_EQ(next_start.kind, Recovery::Kind::unclear);
+    EXPECT_EQ(next_start.situation, CutOffSituation::swap_not_confirmed);
+    EXPECT_EQ(next_start.path, previous);
+    EXPECT_EQ(files_below(previous), old_files) << "not removed by the next start either";
+    EXPECT_THROW(StagedRestore(native_file_system(), data), Error) << "no restore starts beside it";
+    fs::rename(previous, temp / "moved away");
+    EXPECT_EQ(recover_restore(native_file_system(), data).kind, Recovery::Kind::none);
+    EXPECT_EQ(names_in(parent), std::vector<std::string>{"User Data"});
+    EXPECT_EQ(files_below(data), new_files);
 }
 
 // Something takes the data folder's name once it is set aside (the browser, started

@@ -154,6 +154,8 @@ TEST(Locations, LinuxScheduleFilesFollowTheXdgRules) {
         EXPECT_EQ(get_run_log_file(environment).native(), c.log);
         EXPECT_EQ(get_warning_marker_file(environment),
                   get_run_log_file(environment).parent_path() / "warned.txt");
+        EXPECT_EQ(get_notice_record_file(environment),
+                  get_run_log_file(environment).parent_path() / "notices.txt");
         EXPECT_EQ(get_schedule_file(environment).native(), c.schedule);
         EXPECT_EQ(get_systemd_user_folder(environment).native(), c.units);
     }

@@ -32,6 +32,7 @@ TEST(Locations, ProgramFilesSitBesideTheExecutable) {
     EXPECT_EQ(get_run_log_file(environment).native(), base.native() + L"\\larkspan.log");
     EXPECT_EQ(get_schedule_file(environment).native(), base.native() + L"\\schedule.txt");
     EXPECT_EQ(get_warning_marker_file(environment).native(), base.native() + L"\\warned.txt");
+    EXPECT_EQ(get_notice_record_file(environment).native(), base.native() + L"\\notices.txt");
 }
 
 TEST(Locations, NoLocalAppDataGivesRelativeProfileFolder) {

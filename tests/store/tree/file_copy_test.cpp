@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "store/fs/native_file_system.h"
+#include "store/tree/file_record.h"
 #include "store/tree/tree_copy.h"
 #include "support/fault_file_system.h"
 #include "support/file_times.h"
@@ -75,6 +78,109 @@ TEST(FileCopy, AFailedCallReportsTheFileUnlessTheFileSystemCannotKeepTimes) {
         }
     }
 }
+
+// A sparse file's copy holds its data where the source does and holes elsewhere: it takes
+// about the room the source takes, reads the same, and hashes as what it reads (its holes
+// as zeros). Where the system cannot tell the holes or keep them, the copy is whole and
+// still exact.
+TEST(FileCopy, ASparseFileKeepsItsHolesItsContentAndItsHash) {
+    constexpr std::uint64_t mib = 1024 * 1024;
+    struct Case {
+        const char* what;
+        bool hash;
+        std::optional<Call> unsupported;  // a call the file system says it cannot make
+        bool holes_kept;
+    };
+    const Case cases[] = {
+        {"copied inside the system", false, std::nullopt, true},
+        {"hashed on its way", true, std::nullopt, true},
+        {"the holes cannot be told", true, Call::data_ranges, false},
+        {"the copy keeps no holes", true, Call::set_size, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir temp;
+        // Data at the start, in the middle and at the very end; and a file whose end is a
+        // hole.
+        if (!test::write_sparse_file(temp / "src" / "Sparse", 16 * mib,
+                                     {{0, "head"}, {8 * mib, "middle"}, {16 * mib - 4, "tail"}}) ||
+            !test::write_sparse_file(temp / "src" / "Trailing", 8 * mib, {{mib, "only"}})) {
+            GTEST_SKIP() << "this file system keeps no holes";
+        }
+        test::Fault fault;
+        if (c.unsupported) {
+            fault = {.nth = 1,
+                     .kind = c.unsupported,
+                     .error = std::make_error_code(std::errc::function_not_supported),
+                     .onwards = true};
+        }
+        FaultFileSystem fs(native_file_system(), fault);
+        std::map<std::string, ContentHash> hashes;
+        CopyOptions options{.workers = 0, .hash = c.hash};
+        options.file_copied = [&](const PathText& rel_path, const FileOutcome& outcome) {
+            if (outcome.hash) {
+                hashes[fs::path(rel_path).string()] = *outcome.hash;
+            }
+        };
+        const auto skipped = copy_with_progress(
+            fs, temp / "src", temp / "dst", [](const CopyProgress&) {}, options);
+        EXPECT_TRUE(skipped.empty());
+        for (const char* name : {"Sparse", "Trailing"}) {
+            SCOPED_TRACE(name);
+            const std::string content = test::read_file(temp / "src" / name);
+            EXPECT_EQ(test::read_file(temp / "dst" / name), content);
+            if (c.hash) {
+                EXPECT_EQ(hashes[name], hash_of(content));
+            }
+            const std::uint64_t on_disk = test::bytes_on_disk(temp / "dst" / name);
+            if (c.holes_kept) {
+                EXPECT_LE(on_disk, test::bytes_on_disk(temp / "src" / name) + mib);
+            } else {
+                EXPECT_GE(on_disk, fs::file_size(temp / "dst" / name));
+            }
+        }
+    }
+}
+
+#ifndef _WIN32
+// The permission bits alone come over, from a source and from a record alike (a manifest
+// may be edited by anyone who may write to it): a copy is never setuid, setgid or sticky.
+TEST(FileCopy, ACopyCarriesThePermissionBitsAloneWhateverTheSourceOrARecordSays) {
+    struct Case {
+        const char* what;
+        unsigned source;                   // the source file's mode
+        std::optional<unsigned> recorded;  // the bits a record gives instead
+        bool read_only;
+        unsigned copied;  // the copy's mode, and the bits the outcome records
+    };
+    const Case cases[] = {
+        {"a setuid source", 04755, std::nullopt, false, 0755},
+        {"a setgid, sticky source backed up", 03775, std::nullopt, true, 0555},
+        {"a record of setuid and setgid", 0644, 06777, false, 0777},
+        {"a record of a sticky file", 0600, 01644, false, 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir temp;
+        test::write_file(temp / "src" / "f", "content");
+        fs::create_directories(temp / "dst");
+        fs::permissions(temp / "src" / "f", static_cast<fs::perms>(c.source));
+        FileSystem& disk = native_file_system();
+        const auto from = disk.open_folder(temp / "src", false);
+        const auto to = disk.open_folder(temp / "dst", false);
+        ASSERT_TRUE(from && to);
+        FileRecord record{7, {}, c.recorded.value_or(0), {}};
+        FileRules rules;
+        rules.read_only = c.read_only;
+        const FileOutcome outcome =
+            copy_file(disk, **from, "f", **to, rules, c.recorded ? &record : nullptr);
+        ASSERT_EQ(outcome.kind, FileOutcome::Kind::copied) << outcome.error.message();
+        EXPECT_EQ(static_cast<unsigned>(fs::status(temp / "dst" / "f").permissions()), c.copied);
+        EXPECT_EQ(outcome.bits, c.read_only ? (c.copied | 0220) : c.copied);
+        EXPECT_EQ(test::read_file(temp / "dst" / "f"), "content");
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace larkspan::store

@@ -45,6 +45,9 @@ class NativeFileSystem final : public FileSystem {
     Result<std::size_t> read(File& file, std::span<char> buffer) override;
     Result<std::size_t> write(File& file, std::span<const char> bytes) override;
     Result<std::size_t> copy_range(File& from, File& to, std::size_t length) override;
+    Result<std::vector<DataRange>> data_ranges(File& file) override;
+    std::error_code seek(File& file, std::uint64_t offset) override;
+    std::error_code set_size(File& file, std::uint64_t size) override;
     std::error_code set_times(File& file, const FileTimes& times) override;
     std::error_code set_bits(File& file, std::uint32_t bits) override;
     std::error_code set_bits(const Folder& folder, std::uint32_t bits) override;

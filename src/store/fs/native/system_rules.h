@@ -43,11 +43,17 @@ bool open_files_block_changes();
 // Windows).
 bool same_component(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// `name` in one case, as a file system that ignores case compares names: the same for every
+// name it takes for this one (store/fs/case_names.h).
+std::filesystem::path::string_type case_key(const std::filesystem::path& name);
+
 // Permission bits (FileInfo::bits) by this system's rules (store/fs/permission_bits.h).
 std::uint32_t without_write(std::uint32_t bits);
 std::uint32_t with_owner_write(std::uint32_t bits);
 bool lets_write(std::uint32_t bits);
 // The bits of a plain new file: read and write for its owner, read for everyone else.
 std::uint32_t plain_file_bits();
+// Of `bits`, those a copy may carry.
+std::uint32_t carried(std::uint32_t bits);
 
 }  // namespace larkspan::store::native

@@ -122,6 +122,61 @@ Result<std::size_t> NativeFileSystem::copy_range(File& from, File& to, std::size
     }
 }
 
+Result<std::vector<DataRange>> NativeFileSystem::data_ranges(File& file) {
+    const int fd = fd_of(file);
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    if (here < 0) {
+        return last_error();
+    }
+    std::vector<DataRange> ranges;
+    std::error_code error;
+    off_t at = 0;
+    for (;;) {
+        const off_t data = lseek(fd, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno != ENXIO) {  // ENXIO: no data from `at` to the end
+                error = errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS
+                            ? std::make_error_code(std::errc::function_not_supported)
+                            : last_error();
+            }
+            break;
+        }
+        const off_t hole = lseek(fd, data, SEEK_HOLE);
+        if (hole < 0) {
+            error = last_error();
+            break;
+        }
+        if (hole <= data) {
+            break;  // the file was cut short meanwhile
+        }
+        ranges.push_back(
+            {static_cast<std::uint64_t>(data), static_cast<std::uint64_t>(hole - data)});
+        at = hole;
+    }
+    if (lseek(fd, here, SEEK_SET) < 0 && !error) {
+        error = last_error();
+    }
+    if (error) {
+        return error;
+    }
+    return ranges;
+}
+
+std::error_code NativeFileSystem::seek(File& file, std::uint64_t offset) {
+    return result_of(lseek(fd_of(file), static_cast<off_t>(offset), SEEK_SET) < 0 ? -1 : 0);
+}
+
+std::error_code NativeFileSystem::set_size(File& file, std::uint64_t size) {
+    for (;;) {
+        if (ftruncate(fd_of(file), static_cast<off_t>(size)) == 0) {
+            return {};
+        }
+        if (errno != EINTR) {
+            return last_error();
+        }
+    }
+}
+
 std::error_code NativeFileSystem::set_times(File& file, const FileTimes& times) {
     const timespec both[2] = {{static_cast<time_t>(times.accessed.seconds),
                                static_cast<long>(times.accessed.nanoseconds)},

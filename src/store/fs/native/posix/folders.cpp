@@ -34,6 +34,11 @@ FileInfo info_of(const struct stat& info) {
     result.times.modified = {info.st_mtim.tv_sec, static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
     result.bits = info.st_mode & 07777;
     result.links = static_cast<std::uint32_t>(info.st_nlink);
+    // Blocks of 512 bytes, whatever the file system's own.
+    const auto on_disk = static_cast<std::uint64_t>(info.st_blocks) * 512;
+    if (result.regular && on_disk < result.size) {
+        result.allocated = on_disk;
+    }
     return result;
 }
 

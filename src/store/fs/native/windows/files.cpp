@@ -1,6 +1,12 @@
+// winioctl.h needs the types windows.h declares.
+#include <windows.h>
+
+#include <winioctl.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "store/fs/native/native_calls.h"
 #include "store/fs/native/windows/windows_handles.h"
@@ -83,6 +89,60 @@ Result<std::size_t> NativeFileSystem::write(File& file, std::span<const char> by
 Result<std::size_t> NativeFileSystem::copy_range(File&, File&, std::size_t) {
     // No call copies between two open files here: read() and write() do.
     return std::make_error_code(std::errc::function_not_supported);
+}
+
+Result<std::vector<DataRange>> NativeFileSystem::data_ranges(File& file) {
+    const HANDLE handle = handle_of(file);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle, &size)) {
+        return last_error();
+    }
+    std::vector<DataRange> ranges;
+    FILE_ALLOCATED_RANGE_BUFFER asked{};
+    asked.FileOffset.QuadPart = 0;
+    asked.Length = size;
+    std::vector<FILE_ALLOCATED_RANGE_BUFFER> found(64);
+    while (asked.Length.QuadPart > 0) {
+        DWORD got = 0;
+        const BOOL whole = DeviceIoControl(
+            handle, FSCTL_QUERY_ALLOCATED_RANGES, &asked, sizeof asked, found.data(),
+            static_cast<DWORD>(found.size() * sizeof found[0]), &got, nullptr);
+        if (!whole && GetLastError() != ERROR_MORE_DATA) {
+            return last_error();  // a file system without holes says it does not know the call
+        }
+        const std::size_t count = got / sizeof found[0];
+        for (std::size_t i = 0; i < count; ++i) {
+            ranges.push_back({static_cast<std::uint64_t>(found[i].FileOffset.QuadPart),
+                              static_cast<std::uint64_t>(found[i].Length.QuadPart)});
+        }
+        if (whole || count == 0) {
+            break;
+        }
+        // More than fitted: asked again from the end of the last one told.
+        const LONGLONG next =
+            found[count - 1].FileOffset.QuadPart + found[count - 1].Length.QuadPart;
+        asked.FileOffset.QuadPart = next;
+        asked.Length.QuadPart = size.QuadPart - next;
+    }
+    return ranges;
+}
+
+std::error_code NativeFileSystem::seek(File& file, std::uint64_t offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return done_or_error(SetFilePointerEx(handle_of(file), to, nullptr, FILE_BEGIN));
+}
+
+std::error_code NativeFileSystem::set_size(File& file, std::uint64_t size) {
+    const HANDLE handle = handle_of(file);
+    // Without it, the bytes the file gains would be written out as zeros.
+    DWORD returned = 0;
+    if (!DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr)) {
+        return last_error();
+    }
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return done_or_error(SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end));
 }
 
 std::error_code NativeFileSystem::set_times(File& file, const FileTimes& times) {

@@ -53,6 +53,19 @@ FileInfo info_of(const Data& data) {
     return info;
 }
 
+// Whether `attributes` are those of a sparse file, which may take less room than its size.
+bool sparse(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_SPARSE_FILE) != 0 &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// Sets what `info` (of a sparse file) takes on the disk, where less than its size.
+void note_allocated(FileInfo& info, std::uint64_t on_disk) {
+    if (on_disk < info.size) {
+        info.allocated = on_disk;
+    }
+}
+
 // What the open `file` is: a file with content only on a disk.
 Result<FileInfo> info_through(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION data{};
@@ -63,6 +76,11 @@ Result<FileInfo> info_through(HANDLE file) {
     info.regular = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                    GetFileType(file) == FILE_TYPE_DISK;
     info.links = data.nNumberOfLinks;
+    FILE_STANDARD_INFO standard{};
+    if (info.regular && sparse(data.dwFileAttributes) &&
+        GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
+        note_allocated(info, static_cast<std::uint64_t>(standard.AllocationSize.QuadPart));
+    }
     return info;
 }
 
@@ -72,7 +90,15 @@ Result<FileInfo> status_at(const std::wstring& long_path, bool follow_link) {
         if (!GetFileAttributesExW(long_path.c_str(), GetFileExInfoStandard, &data)) {
             return last_error();
         }
-        return info_of(data);
+        FileInfo info = info_of(data);
+        if (sparse(data.dwFileAttributes)) {
+            DWORD high = 0;
+            const DWORD low = GetCompressedFileSizeW(long_path.c_str(), &high);
+            if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) {
+                note_allocated(info, combine(high, low));
+            }
+        }
+        return info;
     }
     const Handle file(CreateFileW(long_path.c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -128,9 +154,11 @@ Result<std::vector<Entry>> NativeFileSystem::list(const Folder& folder) {
             continue;
         }
         Entry entry{fs::path(name), kind_of(data.dwFileAttributes), std::nullopt};
-        // A link's listing shows the link, not the file a copy reads.
+        // A link's listing shows the link, not the file a copy reads; nor does it tell
+        // what a sparse file takes on the disk.
         if (entry.kind == EntryKind::file &&
-            (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+            !sparse(data.dwFileAttributes)) {
             entry.info = info_of(data);
         }
         entries.push_back(std::move(entry));

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "store/fs/native/system_rules.h"
+#include "store/fs/native/windows/windows_handles.h"
 
 namespace larkspan::store::native {
 
@@ -49,6 +50,25 @@ bool same_component(const std::filesystem::path& a, const std::filesystem::path&
                                 static_cast<int>(y.size()), TRUE) == CSTR_EQUAL;
 }
 
+std::wstring case_key(const std::filesystem::path& name) {
+    // The file system's rules of case (LCMAP_LINGUISTIC_CASING not asked), as NTFS compares.
+    const std::wstring& text = name.native();
+    if (text.empty()) {
+        return text;
+    }
+    std::wstring key(text.size(), L'\0');
+    const int made = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(),
+                                   static_cast<int>(text.size()), key.data(),
+                                   static_cast<int>(key.size()), nullptr, nullptr, 0);
+    if (made <= 0) {
+        key = text;
+        CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+        return key;
+    }
+    key.resize(static_cast<std::size_t>(made));
+    return key;
+}
+
 // The read-only attribute is Windows' one permission bit.
 std::uint32_t without_write(std::uint32_t bits) {
     return bits | FILE_ATTRIBUTE_READONLY;
@@ -64,6 +84,10 @@ bool lets_write(std::uint32_t bits) {
 
 std::uint32_t plain_file_bits() {
     return 0;  // no attributes
+}
+
+std::uint32_t carried(std::uint32_t bits) {
+    return bits & copied_attributes;
 }
 
 }  // namespace larkspan::store::native

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "core/browser_kinds.h"
+#include "platform/notification.h"
+
+// The words of automatic backups every front end shares: the notifications of the
+// scheduled runs, and what the window says of how they stand. UTF-8.
+namespace larkspan::text {
+
+// How long ago, in the largest whole unit: "just now", "5 minutes ago", "1 hour ago",
+// "3 hours ago", "2 days ago", "3 weeks ago". A moment ahead counts as just now.
+std::string time_ago(std::chrono::seconds age);
+// The same without "ago": "2 days", "1 hour"; "less than a minute".
+std::string time_span(std::chrono::seconds span);
+
+// The keys of the answers of a notification that asks for a backup.
+inline constexpr const char* back_up_now_action = "backup-now";
+inline constexpr const char* later_action = "later";
+
+// A backup of `browser` is due, `age` after the newest (nothing: there is none): "A backup
+// of Chrome is due (last one 2 days ago). Back up now? Chrome will close for a few seconds
+// and reopen with your tabs.", with "Back up now" and "Later".
+platform::Notification due_notification(const BrowserKind& browser,
+                                        std::optional<std::chrono::seconds> age);
+// An automatic backup of `browser` failed for `reason`.
+platform::Notification failure_notification(const BrowserKind& browser, const std::string& reason);
+
+// What the log says of a run that found the browser open and asked, as the answer went.
+std::string asked_note(const platform::NotificationReply& reply);
+
+}  // namespace larkspan::text
