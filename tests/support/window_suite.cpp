@@ -396,9 +396,10 @@ TEST_P(WindowSuite, NeverSmallerThanTheMinimumAndExtraHeightGoesToTheList) {
     const Extent minimum = window->client_size();
     const Rect list = window->box(Part::list);
     const Rect progress = window->box(Part::progress);
-    window->set_client_size({minimum.width + 100, minimum.height + 200});
+    // Within the test desktop's height (768 under Wine), frame and title included.
+    window->set_client_size({minimum.width + 100, minimum.height + 150});
     ASSERT_TRUE(
-        window->wait_for([&] { return window->box(Part::list).height == list.height + 200; }));
+        window->wait_for([&] { return window->box(Part::list).height == list.height + 150; }));
     EXPECT_EQ(window->box(Part::list).width, list.width + 100);
     EXPECT_EQ(window->box(Part::field).width, window->box(Part::list).width) << "full width";
     EXPECT_EQ(window->box(Part::progress).y, progress.y);
