@@ -226,7 +226,7 @@ TEST_F(OperationsSweep, Restore) {
                 EXPECT_EQ(test::tree_or_nothing(previous), old_data);
                 service_over(profile, root).recover();
                 EXPECT_EQ(test::tree_or_nothing(previous), old_data);
-                fs::remove_all(previous);
+                test::clear(previous);  // its read-only file too, on every system
             }
             if (run.crash) {
                 EXPECT_TRUE(now == old_data || now == restored)
