@@ -61,10 +61,22 @@ bool icon_shown(HWND window) {
     return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
-void click_balloon(HWND window) {
-    PostMessageW(window, notification_callback, 0,
-                 MAKELPARAM(NIN_BALLOONUSERCLICK, notification_icon_id));
+void send_event(HWND window, UINT event) {
+    PostMessageW(window, notification_callback, 0, MAKELPARAM(event, notification_icon_id));
 }
+
+void click_balloon(HWND window) {
+    send_event(window, NIN_BALLOONUSERCLICK);
+}
+
+// The notification area is there: the shell, in its own process, may start after the tests.
+class WindowsNotifier : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(wait_for_window([] { return FindWindowW(L"Shell_TrayWnd", nullptr); }), nullptr)
+            << "no notification area";
+    }
+};
 
 // One show on a thread of its own, as a scheduled run shows it.
 class Showing {
@@ -86,7 +98,7 @@ class Showing {
     std::jthread thread_;
 };
 
-TEST(WindowsNotifier, ShowsItsIconWhileItWaitsAndTakesItAway) {
+TEST_F(WindowsNotifier, ShowsItsIconWhileItWaitsAndTakesItAway) {
     Showing showing(1s);
     const HWND window = wait_for_window(notifier_window);
     ASSERT_NE(window, nullptr);
@@ -97,7 +109,7 @@ TEST(WindowsNotifier, ShowsItsIconWhileItWaitsAndTakesItAway) {
     EXPECT_FALSE(icon_shown(window));
 }
 
-TEST(WindowsNotifier, ReturnsTheButtonChosenInItsDialog) {
+TEST_F(WindowsNotifier, ReturnsTheButtonChosenInItsDialog) {
     const struct {
         int button;
         Kind kind;
@@ -112,6 +124,9 @@ TEST(WindowsNotifier, ReturnsTheButtonChosenInItsDialog) {
         Showing showing(60s);
         const HWND window = wait_for_window(notifier_window);
         ASSERT_NE(window, nullptr);
+        // The balloon going ends nothing: the icon stays to be clicked.
+        send_event(window, NIN_BALLOONTIMEOUT);
+        std::this_thread::sleep_for(300ms);
         EXPECT_EQ(answer_dialog(), nullptr);  // not before the click
         click_balloon(window);
         const HWND dialog = wait_for_window(answer_dialog);
@@ -131,7 +146,7 @@ TEST(WindowsNotifier, ReturnsTheButtonChosenInItsDialog) {
 
 // The wait ends by its bound or by a stop, with the dialog open or not yet: no answer, and
 // nothing of it left on the screen.
-TEST(WindowsNotifier, AWaitThatEndsUnansweredTakesItAllBack) {
+TEST_F(WindowsNotifier, AWaitThatEndsUnansweredTakesItAllBack) {
     const struct {
         const char* name;
         bool stopped;
@@ -144,8 +159,9 @@ TEST(WindowsNotifier, AWaitThatEndsUnansweredTakesItAllBack) {
     };
     for (const auto& ending : cases) {
         SCOPED_TRACE(ending.name);
-        // A stop ends a wait that would otherwise outlast the test.
-        Showing showing(ending.stopped ? std::chrono::milliseconds(10min)
+        // A stop ends a wait long before its bound.
+        const auto started = std::chrono::steady_clock::now();
+        Showing showing(ending.stopped ? std::chrono::milliseconds(2min)
                                        : std::chrono::milliseconds(ending.dialog_open ? 5s : 1s));
         const HWND window = wait_for_window(notifier_window);
         ASSERT_NE(window, nullptr);
@@ -157,6 +173,9 @@ TEST(WindowsNotifier, AWaitThatEndsUnansweredTakesItAllBack) {
             showing.stop();
         }
         const NotificationReply reply = showing.reply();
+        if (ending.stopped) {
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 1min);
+        }
         EXPECT_EQ(reply.kind, Kind::unanswered);
         EXPECT_EQ(reply.action, "");
         EXPECT_EQ(answer_dialog(), nullptr);
@@ -165,18 +184,26 @@ TEST(WindowsNotifier, AWaitThatEndsUnansweredTakesItAllBack) {
     }
 }
 
-// A notice (a failure told) has no buttons: its dialog has OK, which is no choice.
-TEST(WindowsNotifier, ANoticeIsShownWithoutChoices) {
-    Showing showing(60s, {"An automatic backup of Chrome failed", "The disk is full.", {}});
-    const HWND window = wait_for_window(notifier_window);
-    ASSERT_NE(window, nullptr);
-    click_balloon(window);
-    const HWND dialog = wait_for_window(answer_dialog);
-    ASSERT_NE(dialog, nullptr);
-    PostMessageW(dialog, TDM_CLICK_BUTTON, IDOK, 0);
-    const NotificationReply reply = showing.reply();
-    EXPECT_EQ(reply.kind, Kind::dismissed);
-    EXPECT_FALSE(icon_shown(window));
+// A notice (a failure told) has no buttons: it ends when its balloon goes, or, clicked, with
+// its dialog's OK, which is no choice.
+TEST_F(WindowsNotifier, ANoticeEndsWhenSeen) {
+    for (const bool clicked : {false, true}) {
+        SCOPED_TRACE(clicked ? "clicked" : "balloon gone");
+        Showing showing(60s, {"An automatic backup of Chrome failed", "The disk is full.", {}});
+        const HWND window = wait_for_window(notifier_window);
+        ASSERT_NE(window, nullptr);
+        if (clicked) {
+            click_balloon(window);
+            const HWND dialog = wait_for_window(answer_dialog);
+            ASSERT_NE(dialog, nullptr);
+            PostMessageW(dialog, TDM_CLICK_BUTTON, IDOK, 0);
+        } else {
+            send_event(window, NIN_BALLOONTIMEOUT);
+        }
+        const NotificationReply reply = showing.reply();
+        EXPECT_EQ(reply.kind, Kind::dismissed);
+        EXPECT_FALSE(icon_shown(window));
+    }
 }
 
 }  // namespace
