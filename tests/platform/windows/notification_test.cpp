@@ -102,7 +102,8 @@ TEST_F(WindowsNotifier, ShowsItsIconWhileItWaitsAndTakesItAway) {
     Showing showing(1s);
     const HWND window = wait_for_window(notifier_window);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(icon_shown(window));
+    // The window is made before the icon is added.
+    EXPECT_NE(wait_for_window([window] { return icon_shown(window) ? window : nullptr; }), nullptr);
     const NotificationReply reply = showing.reply();
     EXPECT_EQ(reply.kind, Kind::unanswered) << reply.why;
     EXPECT_EQ(notifier_window(), nullptr);
