@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include "core/key_value_lines.h"
 
 #include "store/fs/small_file.h"
 #include "store/text/utc_text.h"
@@ -75,17 +76,7 @@ std::string notice_record_text(const NoticeRecord& record) {
 
 NoticeRecord parse_notice_record(const std::string& text) {
     NoticeRecord record;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) {
-            continue;
-        }
-        const std::string key = line.substr(0, equals);
-        const std::string value = line.substr(equals + 1);
+    for (const auto& [key, value] : key_value_lines(text)) {
         if (key == "asked") {
             record.asked = moment(value);
         } else if (key == "later") {

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <sstream>
+#include "core/key_value_lines.h"
 
 #include "store/fs/native_file_system.h"
 #include "store/fs/small_file.h"
@@ -56,15 +57,8 @@ std::string schedule_file_text(const ScheduleRecord& record) {
 
 std::optional<ScheduleRecord> parse_schedule_file(const std::string& text) {
     std::map<std::string, std::string> values;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        const auto equals = line.find('=');
-        if (equals != std::string::npos) {
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-        }
+    for (auto& [key, value] : key_value_lines(text)) {
+        values[key] = std::move(value);
     }
     ScheduleRecord record;
     const auto interval = parse_interval(values["interval"]);

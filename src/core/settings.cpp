@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include <sstream>
+#include "core/key_value_lines.h"
 
 #include "store/fs/small_file.h"
 
@@ -47,17 +48,7 @@ std::string settings_text(const Settings& settings) {
 
 Settings parse_settings(const std::string& text) {
     Settings settings;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) {
-            continue;
-        }
-        const std::string key = line.substr(0, equals);
-        const std::string value = line.substr(equals + 1);
+    for (const auto& [key, value] : key_value_lines(text)) {
         if (key == "browser" && plain_id(value)) {
             settings.browser = value;
         } else if (key == "leave-out-caches") {

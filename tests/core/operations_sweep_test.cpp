@@ -226,7 +226,7 @@ TEST_F(OperationsSweep, Restore) {
                 EXPECT_EQ(test::tree_or_nothing(previous), old_data);
                 service_over(profile, root).recover();
                 EXPECT_EQ(test::tree_or_nothing(previous), old_data);
-                fs::remove_all(previous);
+                test::clear(previous);
             }
             if (run.crash) {
                 EXPECT_TRUE(now == old_data || now == restored)
@@ -356,7 +356,7 @@ TEST_F(OperationsSweep, RestoreOneProfile) {
                 EXPECT_EQ(test::tree_or_nothing(kept), old_part);
                 service_over(profile, root).recover();
                 EXPECT_EQ(test::tree_or_nothing(kept), old_part);
-                fs::remove_all(kept);
+                test::clear(kept);
             }
             if (run.crash) {
                 EXPECT_TRUE(as_before || as_restored)

@@ -221,7 +221,7 @@ TEST_F(FaultSweep, RecoveryAtStart) {
             if (c.kept) {
                 // Named, never removed, until the user has moved it.
                 EXPECT_EQ(exact_tree(parent / "User Data.larkspan-previous"), old_data);
-                fs::remove_all(parent / "User Data.larkspan-previous");
+                test::clear(parent / "User Data.larkspan-previous");
                 recover_restore(native_file_system(), profile);
             }
             EXPECT_EQ(names_in(parent), std::vector<std::string>{"User Data"});
