@@ -40,6 +40,7 @@ class NoView final : public larkspan::View {
     void show_title(const std::string&) override {}
     void show_browsers(const std::vector<std::string>&, std::size_t) override {}
     void show_settings(bool, bool) override {}
+    void show_automatic(const larkspan::AutomaticRow&) override {}
     void show_backup_contents(const std::string&) override {}
     void close_window() override {}
     void job_started() override {}

@@ -38,6 +38,18 @@ std::string time_ago(seconds age) {
     return time_span(age) + " ago";
 }
 
+std::string last_automatic_backup(seconds age) {
+    return "Last automatic backup " + time_ago(age);
+}
+
+std::string automatic_failing(seconds span, const std::string& reason) {
+    return "Failing since " + time_span(span) + (reason.empty() ? "" : ": " + reason);
+}
+
+std::string automatic_keeps(const KeepRules& rules) {
+    return rules.any() ? "Keeps " + keep_rules_text(rules) : "Keeps every backup";
+}
+
 platform::Notification due_notification(const BrowserKind& browser, std::optional<seconds> age) {
     const std::string name(browser.short_name);
     return {"A backup of " + name + " is due",

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/browser_kinds.h"
+#include "core/keep_policy.h"
 #include "platform/notification.h"
 
 // The words of automatic backups every front end shares: the notifications of the
@@ -16,6 +17,14 @@ namespace larkspan::text {
 std::string time_ago(std::chrono::seconds age);
 // The same without "ago": "2 days", "1 hour"; "less than a minute".
 std::string time_span(std::chrono::seconds span);
+
+// Beside the choice of automatic backups: "Last automatic backup 3 hours ago", "Not yet",
+// "Failing since 2 days: <reason>"; the line of the keep rules: "Keeps 7 daily, 4 weekly",
+// "Keeps every backup".
+std::string last_automatic_backup(std::chrono::seconds age);
+inline constexpr const char* no_automatic_backup_yet = "Not yet";
+std::string automatic_failing(std::chrono::seconds span, const std::string& reason);
+std::string automatic_keeps(const KeepRules& rules);
 
 // The keys of the answers of a notification that asks for a backup.
 inline constexpr const char* back_up_now_action = "backup-now";

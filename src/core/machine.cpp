@@ -76,6 +76,9 @@ Machine Machine::of_this_program() {
     machine.places = [](const BrowserKind& browser, const fs::path& data_folder) {
         return Places::of_this_program(browser, data_folder);
     };
+    machine.scheduler = [environment](const BrowserKind& browser) {
+        return system_scheduler(environment, browser);
+    };
     machine.settings_file = store::get_settings_file(environment);
     return machine;
 }

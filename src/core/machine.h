@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -9,6 +10,7 @@
 
 #include "core/browser_kinds.h"
 #include "core/places.h"
+#include "core/scheduler.h"
 #include "store/settings/locations.h"
 
 // What the front ends start from: the browsers whose data folders are on this machine, the
@@ -25,6 +27,9 @@ struct Machine {
     // The program's places for `browser` with its data folder at `data_folder`.
     std::function<Places(const BrowserKind& browser, const std::filesystem::path& data_folder)>
         places;
+    // The system's scheduler of `browser`'s automatic backups, for the window
+    // (system_scheduler); empty: they cannot be turned on or off here.
+    std::function<std::unique_ptr<Scheduler>(const BrowserKind& browser)> scheduler;
     // The window's choices (core/settings.h); empty: none are kept.
     std::filesystem::path settings_file;
 

@@ -7,6 +7,18 @@
 
 namespace larkspan {
 
+// The row of automatic backups as the window shows it.
+struct AutomaticRow {
+    // The entries of the choice: Off, Daily, Weekly, and Hourly only while the schedule is
+    // hourly (set from the command line); a choice goes to WindowPresenter::choose_automatic
+    // by its index.
+    std::vector<std::string> choices;
+    std::size_t chosen = 0;
+    std::string state;     // beside the choice: how the last runs went
+    bool failing = false;  // the state in the warning colour
+    std::string keep;      // the line of the keep rules; empty while off
+};
+
 // The window's eight commands, one button each (Larkspan::run gives each its command; how
 // and where each button stands is the windows' look): seven above the list, and the one of
 // the panel below it, for the selected backup.
@@ -48,6 +60,8 @@ class View {
     // The two settings, ticked or not; a change goes to WindowPresenter::set_leave_out_caches
     // and set_reopen_browser.
     virtual void show_settings(bool leave_out_caches, bool reopen_browser) = 0;
+    // The row of automatic backups, shown afresh whenever it changes.
+    virtual void show_automatic(const AutomaticRow& row) = 0;
     // What the panel below the list says of the selected backup: a few lines.
     virtual void show_backup_contents(const std::string& text) = 0;
     // Closes the window as the user would, which asks the core first (Larkspan::may_close).

@@ -154,7 +154,7 @@ bool WindowPresenter::may_close() {
     if (close_when_idle_) {
         return false;  // already stopping; the window closes when the job has ended
     }
-    if (job_kind_ == JobKind::delete_backup) {
+    if (job_kind_ == JobKind::delete_backup || job_kind_ == JobKind::schedule) {
         // The user chose to delete it, and a deletion takes moments: finished, then closed.
         close_when_idle_ = true;
         return false;

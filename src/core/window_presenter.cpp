@@ -2,7 +2,9 @@
 
 #include <variant>
 
+#include "core/automatic_row.h"
 #include "core/dialogs.h"
+#include "core/startup_warning.h"
 #include "core/ui_queue.h"
 #include "core/view.h"
 #include "store/backup/totals_thread.h"
@@ -65,6 +67,74 @@ void WindowPresenter::show_choices() {
     view_.show_settings(settings_.leave_out_caches, settings_.reopen_browser);
 }
 
+void WindowPresenter::show_automatic() {
+    std::vector<store::RunRecord> runs;
+    try {
+        runs = service_.runs(warning_runs_needed);
+    } catch (...) {
+        // A log that cannot be read leaves the row with what was turned on alone.
+    }
+    view_.show_automatic(
+        automatic_row(service_.schedule(), runs, std::chrono::system_clock::now()));
+}
+
+void WindowPresenter::choose_automatic(std::size_t index) {
+    if (busy_) {
+        return;
+    }
+    const std::optional<ScheduleInterval> interval = chosen_interval(index);
+    const std::optional<ScheduleRecord> standing = service_.schedule();
+    // Hourly is the command line's alone: the window shows it, but never turns it on.
+    if (interval == ScheduleInterval::hourly ||
+        (interval ? standing && standing->settings.interval == *interval : !standing)) {
+        return;
+    }
+    set_busy(true);
+    status_var_.set(text::changing_automatic);
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    job_kind_ = JobKind::schedule;
+    const auto change = [this, interval, service = service_,
+                         make = machine_.scheduler]() -> std::optional<std::string> {
+        try {
+            if (!make) {
+                throw ScheduleError("automatic backups cannot be set up here");
+            }
+            const std::unique_ptr<Scheduler> scheduler = make(service.browser());
+            if (interval) {
+                ScheduleSettings settings;
+                settings.interval = *interval;  // the command line's default: no keep rule
+                service.turn_on_schedule(*scheduler, settings);
+            } else {
+                service.turn_off_schedule(*scheduler);
+            }
+            return std::nullopt;
+        } catch (...) {
+            return text::describe_current_failure(&service.browser());
+        }
+    };
+    const auto finish = [this](const std::optional<std::string>& failure) {
+        set_busy(false);
+        post([this, failure] {
+            status_var_.set(text::ready);
+            show_automatic();
+            if (failure) {
+                dialogs_.show_error(text::error_title,
+                                    std::string(text::cannot_change_automatic) + "\n\n" + *failure);
+            }
+            if (close_when_idle_) {
+                view_.close_window();
+            }
+        });
+    };
+    try {
+        worker_ = std::jthread([change, finish] { finish(change()); });
+    } catch (...) {
+        finish(text::describe_current_failure(chosen_.browser));
+    }
+}
+
 void WindowPresenter::open_browser() {
     // In a fresh home the settings folder may not be there yet: a place the user picks must
     // be saved even on a first run.
@@ -80,6 +150,7 @@ void WindowPresenter::open_browser() {
         });
     }
     view_.show_title(text::window_title(service_.browser()));
+    show_automatic();
     path_var_.set(store::utf8(service_.backup_root()));
 
     // A backup root that cannot be made or read (a drive that is gone, a plain file in

@@ -75,10 +75,18 @@ class WindowPresenter {
     void choose_browser(std::size_t index);
     void set_leave_out_caches(bool leave_out);
     void set_reopen_browser(bool reopen);
+    // The entry `index` of the choice of automatic backups (View::show_automatic): Off turns
+    // them off, Daily and Weekly on with the command line's default keep rules, through the
+    // machine's scheduler on the worker thread. A failure is said in an error box; either
+    // way the row then shows what stands. Refused while a job runs.
+    void choose_automatic(std::size_t index);
+    // Shows the row of automatic backups as they stand now.
+    void show_automatic();
 
     // Asked when the user closes the window: true when it may close now. While a backup or
     // a restore runs it asks whether to stop it; on yes the job is stopped and the window
-    // is closed (through the view) once the job has ended. A deletion is finished first.
+    // is closed (through the view) once the job has ended. A deletion, or a change of the
+    // automatic backups, is finished first.
     bool may_close();
 
     // Clears the list and lists the backup root at once (throwing when it cannot be used,
@@ -114,7 +122,7 @@ class WindowPresenter {
     const std::string& shown_path() const { return path_var_.get(); }
 
   private:
-    enum class JobKind { backup, restore, delete_backup };
+    enum class JobKind { backup, restore, delete_backup, schedule };
     class JobProgress;
 
     // As refresh_backup_list, for `folders`: the catalogue of the backup root, read just now.

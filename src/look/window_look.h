@@ -7,12 +7,14 @@
 namespace larkspan::look {
 
 // The window's client area at its smallest, unless its controls need more: 430 high before
-// the row of the browser's choice and the settings came, and that row's height more.
+// the row of the browser's choice and the settings came, that row's height more, and the
+// rows of automatic backups (their choice, then the line of the keep rules) more again.
 inline constexpr int window_width = 620;
-inline constexpr int window_height = 510;
+inline constexpr int window_height = 562;
 
 inline constexpr const char* window_background = "#f3f3f3";
 inline constexpr const char* heading_colour = "#111111";
+inline constexpr const char* warning_colour = "#b3261e";
 inline constexpr const char* field_border_colour = "#7a7a7a";
 inline constexpr const char* field_colour = "#ffffff";
 inline constexpr const char* button_text_colour = "#ffffff";
@@ -39,6 +41,12 @@ inline constexpr int below_choices = 6;
 inline constexpr int after_choice_label = 4;
 inline constexpr int choice_width_chars = 24;  // in average characters of the text font
 inline constexpr int between_settings = 12;
+// The row below it: "Automatic backups:", their choice, and beside it how they stand (in
+// the warning colour while they fail); then the line of the keep rules in the status face.
+inline constexpr int automatic_choice_width_chars = 12;
+inline constexpr int after_automatic_choice = 10;
+inline constexpr int keep_line_height = 16;
+inline constexpr int below_keep_line = 6;
 inline constexpr int above_field = 2;
 inline constexpr int below_field = 6;
 inline constexpr int below_progress = 6;

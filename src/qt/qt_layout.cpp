@@ -153,6 +153,42 @@ void LarkspanWindow::build_ui() {
     main_frame->addLayout(choices);
     main_frame->addSpacing(look::below_choices);
 
+    // Automatic backups: their choice, how they stand beside it, and the keep rules below.
+    auto* automatic = new QHBoxLayout;
+    automatic->setContentsMargins(0, 0, 0, 0);
+    automatic->setSpacing(0);
+    auto* automatic_label = new QLabel(qt_text(text::automatic_label), this);
+    automatic_label->setObjectName(QStringLiteral("automatic_label"));
+    automatic_label->setFont(ui_font(look::text_points, true));
+    automatic_choice = new QComboBox(this);
+    automatic_choice->setFont(ui_font(look::text_points));
+    automatic_choice->setFixedSize(QFontMetrics(automatic_choice->font()).averageCharWidth() *
+                                       look::automatic_choice_width_chars,
+                                   look::choices_height);
+    automatic_choice->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(automatic_choice, &QComboBox::activated, this, [this](int index) {
+        core_->choose_automatic(static_cast<std::size_t>(index));
+    });
+    automatic_state = new QLabel(this);
+    automatic_state->setObjectName(QStringLiteral("automatic_state"));
+    automatic_state->setFont(ui_font(look::text_points));
+    automatic_state->setTextFormat(Qt::PlainText);
+    automatic_state->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    automatic->addWidget(automatic_label);
+    automatic->addSpacing(look::after_choice_label);
+    automatic->addWidget(automatic_choice);
+    automatic->addSpacing(look::after_automatic_choice);
+    automatic->addWidget(automatic_state, 1);
+    main_frame->addLayout(automatic);
+    main_frame->addSpacing(look::below_choices);
+    automatic_keep = new QLabel(this);
+    automatic_keep->setObjectName(QStringLiteral("automatic_keep"));
+    automatic_keep->setFont(ui_font(look::status_points));
+    automatic_keep->setTextFormat(Qt::PlainText);
+    automatic_keep->setFixedHeight(look::keep_line_height);
+    main_frame->addWidget(automatic_keep);
+    main_frame->addSpacing(look::below_keep_line);
+
     auto* label = new QLabel(qt_text(text::backup_folder_label), this);
     label->setObjectName(QStringLiteral("label"));
     label->setFont(ui_font(look::text_points, true));

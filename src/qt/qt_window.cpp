@@ -44,6 +44,7 @@ void LarkspanWindow::set_buttons_enabled(bool enabled) {
     browser_choice->setEnabled(enabled);
     leave_out_caches->setEnabled(enabled);
     reopen_browser->setEnabled(enabled);
+    automatic_choice->setEnabled(enabled);
 }
 
 void LarkspanWindow::show_title(const std::string& title) {
@@ -67,6 +68,22 @@ void LarkspanWindow::show_settings(bool leave_out, bool reopen) {
     const QSignalBlocker quiet_reopen(reopen_browser);
     leave_out_caches->setChecked(leave_out);
     reopen_browser->setChecked(reopen);
+}
+
+void LarkspanWindow::show_automatic(const AutomaticRow& row) {
+    const QSignalBlocker quiet(automatic_choice);
+    automatic_choice->clear();
+    for (const auto& choice : row.choices) {
+        automatic_choice->addItem(from_utf8(choice));
+    }
+    automatic_choice->setCurrentIndex(static_cast<int>(row.chosen));
+    automatic_state->setText(from_utf8(row.state));
+    QPalette colours = automatic_state->palette();
+    colours.setColor(QPalette::WindowText, row.failing
+                                               ? QColor(QString::fromUtf8(look::warning_colour))
+                                               : palette().color(QPalette::WindowText));
+    automatic_state->setPalette(colours);
+    automatic_keep->setText(from_utf8(row.keep));
 }
 
 void LarkspanWindow::show_progress(int percent) {

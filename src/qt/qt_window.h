@@ -38,6 +38,9 @@ class LarkspanWindow final : public QWidget, public View {
     QComboBox* browser_choice = nullptr;
     QCheckBox* leave_out_caches = nullptr;
     QCheckBox* reopen_browser = nullptr;
+    QComboBox* automatic_choice = nullptr;
+    QLabel* automatic_state = nullptr;
+    QLabel* automatic_keep = nullptr;
     QLineEdit* path_entry = nullptr;
     QProgressBar* progress = nullptr;
     QListWidget* listbox = nullptr;
@@ -54,6 +57,7 @@ class LarkspanWindow final : public QWidget, public View {
     void show_title(const std::string& title) override;
     void show_browsers(const std::vector<std::string>& names, std::size_t chosen) override;
     void show_settings(bool leave_out_caches, bool reopen_browser) override;
+    void show_automatic(const AutomaticRow& row) override;
     void show_backup_contents(const std::string& text) override;
     void close_window() override;
     // Qt offers no progress on the taskbar button; the end of a job asks for attention.

@@ -16,5 +16,9 @@ inline constexpr int browser_choice_id = 126;
 inline constexpr int caches_setting_id = 127;
 inline constexpr int reopen_setting_id = 128;
 inline constexpr int contents_id = 129;
+inline constexpr int automatic_label_id = 130;
+inline constexpr int automatic_choice_id = 131;
+inline constexpr int automatic_state_id = 132;
+inline constexpr int automatic_keep_id = 133;
 
 }  // namespace larkspan::win32

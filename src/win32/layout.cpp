@@ -43,6 +43,15 @@ int choices_height(const Measures& m) {
                      m.settings[0].height, m.settings[1].height});
 }
 
+int automatic_height(const Measures& m) {
+    return std::max({scaled(look::choices_height, m.dpi), m.automatic_label.height,
+                     m.automatic_choice.height, m.label_height});
+}
+
+int keep_line_height(const Measures& m) {
+    return std::max(scaled(look::keep_line_height, m.dpi), m.status_height);
+}
+
 // Everything but the list's own height.
 int fixed_height(const Measures& m) {
     const UINT dpi = m.dpi;
@@ -50,7 +59,9 @@ int fixed_height(const Measures& m) {
            scaled(look::below_heading + look::above_buttons, dpi) + row_height(m, 1) +
            scaled(look::below_button_row, dpi) + row_height(m, 2) +
            scaled(look::below_button_row, dpi) + choices_height(m) +
-           scaled(look::below_choices, dpi) + m.label_height + scaled(look::above_field, dpi) +
+           scaled(look::below_choices, dpi) + automatic_height(m) +
+           scaled(look::below_choices, dpi) + keep_line_height(m) +
+           scaled(look::below_keep_line, dpi) + m.label_height + scaled(look::above_field, dpi) +
            field_height(m) + scaled(look::below_field, dpi) + scaled(look::progress_height, dpi) +
            scaled(look::below_progress, dpi) + scaled(look::below_list, dpi) + panel_height(m) +
            scaled(look::below_panel, dpi) + m.status_height + scaled(look::margin, dpi);
@@ -141,6 +152,18 @@ Layout lay_out(const Measures& m, Size client) {
         centred(layout.settings[1].x - scaled(look::between_settings, dpi) - m.settings[0].width,
                 m.settings[0]);
     y += row + scaled(look::below_choices, dpi);
+    const int automatic = automatic_height(m);
+    const auto in_automatic = [&](int x, Size size) {
+        return Box{x, y + (automatic - size.height) / 2, size.width, size.height};
+    };
+    layout.automatic_label = in_automatic(left, m.automatic_label);
+    layout.automatic_choice = in_automatic(
+        layout.automatic_label.right() + scaled(look::after_choice_label, dpi), m.automatic_choice);
+    const int state_x = layout.automatic_choice.right() + scaled(look::after_automatic_choice, dpi);
+    layout.automatic_state =
+        in_automatic(state_x, {std::max(left + width - state_x, 0), m.label_height});
+    y += automatic + scaled(look::below_choices, dpi);
+    layout.automatic_keep = stack(keep_line_height(m), look::below_keep_line);
     layout.label = stack(m.label_height, look::above_field);
     layout.field = stack(field_height(m), look::below_field);
     layout.progress = stack(scaled(look::progress_height, dpi), look::below_progress);

@@ -42,6 +42,9 @@ struct Measures {
     Size choice_label;
     Size choice;
     std::array<Size, 2> settings{};
+    // The row of automatic backups: its label's size and its choice's (closed height).
+    Size automatic_label;
+    Size automatic_choice;
     // The largest client area the monitor's work area holds, where known.
     std::optional<Size> room;
 };
@@ -54,6 +57,12 @@ struct Layout {
     Box choice_label;
     Box choice;
     std::array<Box, 2> settings{};
+    // Below it, the row of automatic backups: the label, the choice, and how they stand in
+    // the rest of the row; then the line of the keep rules, full width.
+    Box automatic_label;
+    Box automatic_choice;
+    Box automatic_state;
+    Box automatic_keep;
     Box label;
     Box field;  // the path field's frame, border included
     Box progress;

@@ -36,15 +36,16 @@ Palette Palette::of_design() {
             GetSysColor(COLOR_WINDOW),
             GetSysColor(COLOR_WINDOWTEXT),
             CLR_DEFAULT,
-            CLR_DEFAULT};
+            CLR_DEFAULT,
+            warning_colour};
 }
 
 Palette Palette::of_system() {
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-    return {true,  window, text,   text, window,
-            text,  text,   window, text, GetSysColor(COLOR_HIGHLIGHT),
-            window};
+    return {true,   window, text,   text, window,
+            text,   text,   window, text, GetSysColor(COLOR_HIGHLIGHT),
+            window, text};
 }
 
 bool high_contrast_on() {

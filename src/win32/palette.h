@@ -30,6 +30,7 @@ struct Palette {
     // The progress bar's colours, or CLR_DEFAULT for the visual style's own.
     COLORREF bar;
     COLORREF bar_background;
+    COLORREF warning;  // what fails: automatic backups that stopped working
 
     // A button of `design`: `active` while pressed or under the pointer.
     ButtonColours button(const ButtonDesign& design, bool active, bool disabled) const;

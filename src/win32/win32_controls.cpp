@@ -96,6 +96,17 @@ void LarkspanWindow::create_controls() {
                                          BS_AUTOCHECKBOX | WS_TABSTOP, 0, caches_setting_id);
     controls_.settings[1] = make_control(window_, L"BUTTON", widen(text::reopen_browser_setting),
                                          BS_AUTOCHECKBOX | WS_TABSTOP, 0, reopen_setting_id);
+    controls_.automatic_label = make_control(window_, L"STATIC", widen(text::automatic_label),
+                                             SS_LEFT | SS_NOPREFIX, 0, automatic_label_id);
+    controls_.automatic_choice =
+        make_control(window_, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
+                     automatic_choice_id);
+    controls_.automatic_state =
+        make_control(window_, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, 0,
+                     automatic_state_id);
+    controls_.automatic_keep =
+        make_control(window_, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, 0,
+                     automatic_keep_id);
     controls_.label = make_control(window_, L"STATIC", widen(text::backup_folder_label),
                                    SS_LEFT | SS_NOPREFIX, 0, label_id);
     // Read-only but selectable, so the path can be copied; passed over by Tab.
@@ -131,6 +142,10 @@ void LarkspanWindow::use_dpi(UINT dpi, HMONITOR monitor) {
     for (const HWND setting : controls_.settings) {
         set_font(setting, fonts.text);
     }
+    set_font(controls_.automatic_label, fonts.bold);
+    set_font(controls_.automatic_choice, fonts.text);
+    set_font(controls_.automatic_state, fonts.text);
+    set_font(controls_.automatic_keep, fonts.status);
     set_font(controls_.field, fonts.text);
     set_font(controls_.list, fonts.list);
     set_font(controls_.contents, fonts.status);
@@ -163,6 +178,12 @@ void LarkspanWindow::use_dpi(UINT dpi, HMONITOR monitor) {
     GetWindowRect(controls_.browser_choice, &choice);
     measured.choice = {look::choice_width_chars * average_char_width(dc.get(), fonts_.text.get()),
                        choice.bottom - choice.top};
+    measured.automatic_label = text_size(dc.get(), fonts_.bold.get(), widen(text::automatic_label));
+    RECT automatic{};
+    GetWindowRect(controls_.automatic_choice, &automatic);
+    measured.automatic_choice = {
+        look::automatic_choice_width_chars * average_char_width(dc.get(), fonts_.text.get()),
+        automatic.bottom - automatic.top};
     // A setting: its box, a gap the width of a space, and its text.
     const int box = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi);
     const Size space = text_size(dc.get(), fonts_.text.get(), L" ");
@@ -193,6 +214,12 @@ void LarkspanWindow::place_controls() {
     for (std::size_t i = 0; i < controls_.settings.size(); ++i) {
         move(controls_.settings[i], layout_.settings[i]);
     }
+    move(controls_.automatic_label, layout_.automatic_label);
+    Box automatic = layout_.automatic_choice;
+    automatic.height = 5 * measures_.list_row_height + measures_.automatic_choice.height;
+    move(controls_.automatic_choice, automatic);
+    move(controls_.automatic_state, layout_.automatic_state);
+    move(controls_.automatic_keep, layout_.automatic_keep);
     move(controls_.label, layout_.label);
     // The text sits inside the frame's border and padding, centred in its height.
     const int inset = scaled(look::field_border + look::field_padding, measures_.dpi);

@@ -15,11 +15,12 @@ inline constexpr COLORREF heading_colour = colour(look::heading_colour);
 inline constexpr COLORREF field_border_colour = colour(look::field_border_colour);
 inline constexpr COLORREF field_colour = colour(look::field_colour);
 inline constexpr COLORREF button_text_colour = colour(look::button_text_colour);
+inline constexpr COLORREF warning_colour = colour(look::warning_colour);
 
 constexpr bool designs_well_formed() {
     for (const char* fixed :
          {look::window_background, look::heading_colour, look::field_border_colour,
-          look::field_colour, look::button_text_colour}) {
+          look::field_colour, look::button_text_colour, look::warning_colour}) {
         if (!parse_colour(fixed)) {
             return false;
         }

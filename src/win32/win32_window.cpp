@@ -250,6 +250,16 @@ void LarkspanWindow::on_command(WPARAM wparam, LPARAM lparam) {
         }
         return;
     }
+    if (sender != nullptr && sender == controls_.automatic_choice && core_) {
+        if (HIWORD(wparam) == CBN_SELCHANGE) {
+            const LRESULT chosen = SendMessageW(sender, CB_GETCURSEL, 0, 0);
+            if (chosen != CB_ERR) {
+                call_core(
+                    [this, chosen] { core_->choose_automatic(static_cast<std::size_t>(chosen)); });
+            }
+        }
+        return;
+    }
     for (std::size_t which = 0; which < controls_.settings.size(); ++which) {
         if (sender != nullptr && sender == controls_.settings[which] && core_) {
             if (HIWORD(wparam) == BN_CLICKED) {
@@ -341,12 +351,15 @@ LRESULT LarkspanWindow::on_control_colour(HDC dc, HWND control) {
         return reinterpret_cast<LRESULT>(field_brush_.get());
     }
     if (control == controls_.list || GetParent(control) == controls_.browser_choice ||
-        control == controls_.browser_choice) {
+        control == controls_.browser_choice || GetParent(control) == controls_.automatic_choice ||
+        control == controls_.automatic_choice) {
         SetTextColor(dc, palette_.list_text);
         SetBkColor(dc, palette_.list);
         return reinterpret_cast<LRESULT>(list_brush_.get());
     }
-    SetTextColor(dc, control == controls_.heading ? palette_.heading : palette_.text);
+    SetTextColor(dc, control == controls_.heading                                 ? palette_.heading
+                     : control == controls_.automatic_state && automatic_failing_ ? palette_.warning
+                                                                                  : palette_.text);
     SetBkColor(dc, palette_.background);
     return reinterpret_cast<LRESULT>(background_brush_.get());
 }
@@ -386,6 +399,7 @@ void LarkspanWindow::set_buttons_enabled(bool enabled) {
         enable_button(made, enabled);
     }
     enable_button(controls_.browser_choice, enabled);
+    enable_button(controls_.automatic_choice, enabled);
     for (const HWND setting : controls_.settings) {
         enable_button(setting, enabled);
     }
@@ -406,6 +420,20 @@ void LarkspanWindow::show_browsers(const std::vector<std::string>& names, std::s
     const int shown = names.size() > 1 ? SW_SHOWNA : SW_HIDE;
     ShowWindow(controls_.browser_label, shown);
     ShowWindow(controls_.browser_choice, shown);
+}
+
+void LarkspanWindow::show_automatic(const AutomaticRow& row) {
+    SendMessageW(controls_.automatic_choice, CB_RESETCONTENT, 0, 0);
+    for (const auto& choice : row.choices) {
+        const std::wstring text = widen(choice);
+        SendMessageW(controls_.automatic_choice, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessageW(controls_.automatic_choice, CB_SETCURSEL, static_cast<WPARAM>(row.chosen), 0);
+    automatic_failing_ = row.failing;
+    SetWindowTextW(controls_.automatic_state, widen(row.state).c_str());
+    SetWindowTextW(controls_.automatic_keep, widen(row.keep).c_str());
+    InvalidateRect(controls_.automatic_state, nullptr, TRUE);
 }
 
 void LarkspanWindow::show_settings(bool leave_out_caches, bool reopen_browser) {

@@ -58,6 +58,12 @@ class LarkspanWindow final : public View {
     HWND browser_label() const { return controls_.browser_label; }
     HWND browser_choice() const { return controls_.browser_choice; }
     HWND setting(std::size_t which) const { return controls_.settings[which]; }
+    HWND automatic_label() const { return controls_.automatic_label; }
+    HWND automatic_choice() const { return controls_.automatic_choice; }
+    HWND automatic_state() const { return controls_.automatic_state; }
+    HWND automatic_keep() const { return controls_.automatic_keep; }
+    // Whether the state of automatic backups is drawn in the warning colour.
+    bool automatic_failing() const { return automatic_failing_; }
     HWND path_field() const { return controls_.field; }
     HWND progress_bar() const { return controls_.progress; }
     HWND list() const { return controls_.list; }
@@ -74,6 +80,7 @@ class LarkspanWindow final : public View {
     void show_title(const std::string& title) override;
     void show_browsers(const std::vector<std::string>& names, std::size_t chosen) override;
     void show_settings(bool leave_out_caches, bool reopen_browser) override;
+    void show_automatic(const AutomaticRow& row) override;
     void show_backup_contents(const std::string& text) override;
     void close_window() override;
     void job_started() override;
@@ -86,6 +93,10 @@ class LarkspanWindow final : public View {
         HWND browser_label = nullptr;
         HWND browser_choice = nullptr;
         std::array<HWND, 2> settings{};  // leave out caches, reopen the browser
+        HWND automatic_label = nullptr;
+        HWND automatic_choice = nullptr;
+        HWND automatic_state = nullptr;
+        HWND automatic_keep = nullptr;
         HWND label = nullptr;
         HWND field = nullptr;  // sits inside the frame the window paints around it
         HWND progress = nullptr;
@@ -141,7 +152,8 @@ class LarkspanWindow final : public View {
     int core_calls_ = 0;
     bool close_waiting_ = false;
     bool job_running_ = false;
-    bool showing_failure_ = false;  // on the taskbar button, until the window is activated
+    bool showing_failure_ = false;    // on the taskbar button, until the window is activated
+    bool automatic_failing_ = false;  // the state of automatic backups in the warning colour
 
     std::unique_ptr<Win32UiQueue> ui_queue_;
     std::unique_ptr<Dialogs> own_dialogs_;

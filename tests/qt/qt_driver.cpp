@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "look/window_look.h"
+
 namespace larkspan::test {
 
 namespace {
@@ -133,6 +135,28 @@ class QtDriver final : public WindowDriver {
         Q_EMIT choice->activated(static_cast<int>(index));
         pump();
     }
+    std::vector<std::string> automatic_choices() const override {
+        std::vector<std::string> names;
+        for (int i = 0; i < window_->automatic_choice->count(); ++i) {
+            names.push_back(utf8(window_->automatic_choice->itemText(i)));
+        }
+        return names;
+    }
+    std::optional<std::size_t> automatic_chosen() const override {
+        const int index = window_->automatic_choice->currentIndex();
+        return index < 0 ? std::nullopt : std::optional<std::size_t>(index);
+    }
+    void choose_automatic(std::size_t index) override {
+        QComboBox* choice = window_->automatic_choice;
+        choice->setCurrentIndex(static_cast<int>(index));
+        Q_EMIT choice->activated(static_cast<int>(index));
+        pump();
+    }
+    bool automatic_enabled() const override { return window_->automatic_choice->isEnabled(); }
+    bool automatic_failing() const override {
+        return window_->automatic_state->palette().color(QPalette::WindowText).name() ==
+               QString::fromUtf8(look::warning_colour);
+    }
     std::string setting_text(Setting setting) const override {
         return utf8(check_box(setting)->text());
     }
@@ -168,6 +192,14 @@ class QtDriver final : public WindowDriver {
                 return window_->browser_label;
             case Part::choice:
                 return window_->browser_choice;
+            case Part::automatic_label:
+                return window_->findChild<QLabel*>(QStringLiteral("automatic_label"));
+            case Part::automatic_choice:
+                return window_->automatic_choice;
+            case Part::automatic_state:
+                return window_->automatic_state;
+            case Part::automatic_keep:
+                return window_->automatic_keep;
             case Part::label:
                 return window_->findChild<QLabel*>(QStringLiteral("label"));
             case Part::field:

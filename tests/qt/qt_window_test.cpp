@@ -22,7 +22,7 @@ class QtWindowTest : public WindowFixture {
 
 TEST_F(QtWindowTest, TheDesignedSizeIsAlsoTheSmallest) {
     start();
-    EXPECT_EQ(qt().minimumSize(), QSize(620, 510));
+    EXPECT_EQ(qt().minimumSize(), QSize(620, 562));
 }
 
 }  // namespace

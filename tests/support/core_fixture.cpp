@@ -31,8 +31,11 @@ void CoreTest::start() {
     disk = std::make_unique<FaultFileSystem>(*real_disk, fault);
     disk->set_before_call(before_call);
     disk->free_space_answer = free_space;
-    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue,
-                                            machine_of(places(), others, settings_file), *disk);
+    Machine machine = machine_of(places(), others, settings_file);
+    machine.scheduler = [state = scheduler](const BrowserKind&) {
+        return std::make_unique<FakeScheduler>(state);
+    };
+    app = std::make_unique<WindowPresenter>(view, dialogs, shell, queue, std::move(machine), *disk);
     // As the user first sees it: with every row of the first redraw in place.
     EXPECT_TRUE(wait_for([this] { return app->list_complete(); }));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/window_presenter.h"
+#include "support/fake_browser.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell.h"
 #include "support/fake_view.h"
@@ -96,6 +97,9 @@ class CoreTest : public ::testing::Test {
     // The file system beneath the fault: the native one, unless a test puts its own there.
     store::FileSystem* real_disk = &store::native_file_system();
     std::unique_ptr<FaultFileSystem> disk;
+    // What the choice of automatic backups asks of the system's scheduler.
+    const std::shared_ptr<FakeScheduler::State> scheduler =
+        std::make_shared<FakeScheduler::State>();
     FakeView view;
     FakeDialogs dialogs;
     FakeShell shell;

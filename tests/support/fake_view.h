@@ -30,6 +30,7 @@ class FakeView final : public View {
         leave_out_caches = leave_out;
         reopen_browser = reopen;
     }
+    void show_automatic(const AutomaticRow& row) override { automatic = row; }
     void show_backup_contents(const std::string& text) override { contents = text; }
     void close_window() override { request_close(); }
     void job_started() override { job_signals.push_back("started"); }
@@ -52,6 +53,7 @@ class FakeView final : public View {
     std::size_t chosen_browser = 0;
     bool leave_out_caches = false;
     bool reopen_browser = false;
+    AutomaticRow automatic;
     std::vector<std::string> rows;
     std::optional<std::size_t> selected;
     std::string contents;  // the panel below the list

@@ -20,7 +20,23 @@ namespace larkspan::test {
 // The parts of the window besides the buttons and the settings.
 // `contents`: the panel below the list, for the selected backup (its text; its button is
 // Button::export_bookmarks).
-enum class Part { heading, choice_label, choice, label, field, progress, list, contents, status };
+// `automatic_*`: the row of automatic backups (its label, its choice, how they stand beside
+// it) and the line of their keep rules below it.
+enum class Part {
+    heading,
+    choice_label,
+    choice,
+    automatic_label,
+    automatic_choice,
+    automatic_state,
+    automatic_keep,
+    label,
+    field,
+    progress,
+    list,
+    contents,
+    status
+};
 
 // The window's two settings, in the order they stand.
 enum class Setting { leave_out_caches, reopen_browser };
@@ -107,6 +123,13 @@ class WindowDriver {
     virtual std::vector<std::string> choices() const = 0;
     virtual std::optional<std::size_t> chosen() const = 0;
     virtual void choose(std::size_t index) = 0;  // as the user picks a browser
+    // The choice of automatic backups: its entries, the one shown, and the user's pick.
+    virtual std::vector<std::string> automatic_choices() const = 0;
+    virtual std::optional<std::size_t> automatic_chosen() const = 0;
+    virtual void choose_automatic(std::size_t index) = 0;
+    virtual bool automatic_enabled() const = 0;
+    // Whether how they stand is drawn in the warning colour.
+    virtual bool automatic_failing() const = 0;
     virtual std::string setting_text(Setting setting) const = 0;
     virtual bool ticked(Setting setting) const = 0;
     virtual bool enabled(Setting setting) const = 0;

@@ -23,11 +23,15 @@ WindowFixture::~WindowFixture() {
 }
 
 void WindowFixture::start() {
-    window->open(shell,
-                 machine_of(Places{data_folder, program_folder / "backup_location.txt",
-                                   program_folder / "Chrome_Backups"},
-                            others, settings_file),
-                 dialogs);
+    Places places{data_folder, program_folder / "backup_location.txt",
+                  program_folder / "Chrome_Backups"};
+    places.run_log = program_folder / "larkspan.log";
+    places.schedule_file = program_folder / "schedule.txt";
+    Machine machine = machine_of(places, others, settings_file);
+    machine.scheduler = [state = scheduler](const BrowserKind&) {
+        return std::make_unique<FakeScheduler>(state);
+    };
+    window->open(shell, machine, dialogs);
     ASSERT_TRUE(window->wait_for([this] { return window->core().list_complete(); }));
 }
 

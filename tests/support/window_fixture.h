@@ -7,6 +7,7 @@
 
 #include "core/machine.h"
 #include "core/places.h"
+#include "support/fake_browser.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell.h"
 #include "support/temp_dir.h"
@@ -40,6 +41,9 @@ class WindowFixture : public ::testing::Test {
     std::filesystem::path settings_file;
     FakeDialogs dialogs;
     FakeShell shell;
+    // What the window's choice of automatic backups asks of the system's scheduler.
+    const std::shared_ptr<FakeScheduler::State> scheduler =
+        std::make_shared<FakeScheduler::State>();
     const std::unique_ptr<WindowDriver> window;
 };
 

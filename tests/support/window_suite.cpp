@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/schedule_definition.h"
+#include "core/schedule_file.h"
 #include "look/button_looks.h"
 #include "look/window_look.h"
+#include "store/settings/run_log.h"
 #include "store/text/path_text.h"
 #include "support/browser_data.h"
 #include "support/netscape_bookmarks.h"
@@ -27,7 +30,7 @@ TEST_P(WindowSuite, ShowsTheDesignedWindow) {
     start();
     const unsigned dpi = window->dpi();
     EXPECT_EQ(window->title(), "Larkspan - Google Chrome");
-    EXPECT_EQ(window->client_size(), (Extent{scaled(620, dpi), scaled(510, dpi)}));
+    EXPECT_EQ(window->client_size(), (Extent{scaled(620, dpi), scaled(562, dpi)}));
     EXPECT_EQ(window->background(), "#f3f3f3");
 
     EXPECT_EQ(window->text(Part::heading), "Larkspan");
@@ -132,6 +135,67 @@ TEST_P(WindowSuite, TheChoiceOfBrowserAndTheSettingsReachTheCore) {
     EXPECT_TRUE(window->enabled(Setting::reopen_browser));
     EXPECT_EQ(shell.ended_ids(), std::vector<std::string>{"edge"});
     EXPECT_EQ(shell.browser_reopens, 0) << "left closed, as set";
+}
+
+TEST_P(WindowSuite, TheChoiceOfAutomaticBackupsReachesTheCore) {
+    start();
+    EXPECT_EQ(window->text(Part::automatic_label), "Automatic backups:");
+    EXPECT_TRUE(window->face(Part::automatic_label).bold);
+    EXPECT_EQ(window->automatic_choices(), (std::vector<std::string>{"Off", "Daily", "Weekly"}));
+    EXPECT_EQ(window->automatic_chosen(), std::optional<std::size_t>(0));
+    EXPECT_EQ(window->text(Part::automatic_state), "");
+    // Its own row below the settings, the keep rules' line below it, both above the label.
+    const unsigned dpi = window->dpi();
+    const Rect label = window->box(Part::automatic_label);
+    const Rect choice = window->box(Part::automatic_choice);
+    const Rect state = window->box(Part::automatic_state);
+    const Rect keep = window->box(Part::automatic_keep);
+    EXPECT_EQ(label.x, scaled(10, dpi));
+    EXPECT_GE(label.y, window->box(Setting::leave_out_caches).bottom());
+    EXPECT_GT(choice.x, label.right() - 1);
+    EXPECT_GT(state.x, choice.right() - 1);
+    EXPECT_EQ(state.right(), window->client_size().width - scaled(10, dpi));
+    EXPECT_GE(keep.y, std::max(choice.bottom(), state.bottom()));
+    EXPECT_LE(keep.bottom(), window->box(Part::label).y);
+
+    window->choose_automatic(2);
+    ASSERT_TRUE(window->wait_for([this] { return !busy(); }));
+    window->pump();
+    EXPECT_TRUE(scheduler->installed);
+    EXPECT_EQ(scheduler->arguments,
+              automatic_run_arguments({ScheduleInterval::weekly, {}}, google_chrome()));
+    EXPECT_EQ(window->automatic_chosen(), std::optional<std::size_t>(2));
+    EXPECT_EQ(window->text(Part::automatic_state), "Not yet");
+    EXPECT_EQ(window->text(Part::automatic_keep), "Keeps every backup");
+    EXPECT_FALSE(window->automatic_failing());
+
+    // A refusal: said in a box, and the choice back to what stands.
+    scheduler->removing = [] { throw ScheduleError("access denied"); };
+    window->choose_automatic(0);
+    ASSERT_TRUE(window->wait_for([this] { return !dialogs.of_kind(Kind::error).empty(); }));
+    window->pump();
+    EXPECT_EQ(window->automatic_chosen(), std::optional<std::size_t>(2));
+    EXPECT_TRUE(window->automatic_enabled());
+}
+
+TEST_P(WindowSuite, FailingAutomaticBackupsAreShownInTheWarningColour) {
+    save_schedule(store::native_file_system(), program_folder / "schedule.txt",
+                  {{ScheduleInterval::daily, {}},
+                   ScheduleVia::systemd,
+                   std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now() -
+                                                            std::chrono::hours(72))});
+    store::append_run(store::native_file_system(), program_folder / "larkspan.log",
+                      {std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now() -
+                                                                std::chrono::hours(49)),
+                       store::RunOutcome::failed,
+                       "",
+                       0,
+                       {},
+                       "the disk is full"});
+    start();
+    EXPECT_EQ(window->automatic_chosen(), std::optional<std::size_t>(1));
+    EXPECT_EQ(window->text(Part::automatic_state), "Failing since 2 days: the disk is full");
+    EXPECT_TRUE(window->automatic_failing());
 }
 
 TEST_P(WindowSuite, TheListIsOneSelectionInAFixedPitchFace) {
@@ -332,9 +396,10 @@ TEST_P(WindowSuite, NeverSmallerThanTheMinimumAndExtraHeightGoesToTheList) {
     const Extent minimum = window->client_size();
     const Rect list = window->box(Part::list);
     const Rect progress = window->box(Part::progress);
-    window->set_client_size({minimum.width + 100, minimum.height + 200});
+    // Within the test desktop's height (768 under Wine), frame and title included.
+    window->set_client_size({minimum.width + 100, minimum.height + 150});
     ASSERT_TRUE(
-        window->wait_for([&] { return window->box(Part::list).height == list.height + 200; }));
+        window->wait_for([&] { return window->box(Part::list).height == list.height + 150; }));
     EXPECT_EQ(window->box(Part::list).width, list.width + 100);
     EXPECT_EQ(window->box(Part::field).width, window->box(Part::list).width) << "full width";
     EXPECT_EQ(window->box(Part::progress).y, progress.y);

@@ -45,7 +45,9 @@ void expect_stacked(const Layout& layout, UINT dpi) {
     // The row of the choice and the settings, as high as the look says, each centred in it:
     // the choice after its label at the left, the settings at the right.
     const int row = layout.buttons[3].bottom() + scaled(6, dpi);
-    EXPECT_EQ(layout.label.y, row + scaled(24 + 6, dpi));
+    // Below it the row of automatic backups and the line of their keep rules, then the label.
+    EXPECT_GE(layout.automatic_label.y, row + scaled(24 + 6, dpi));
+    EXPECT_EQ(layout.label.y, layout.automatic_keep.bottom() + scaled(6, dpi));
     for (const Box& box :
          {layout.choice_label, layout.choice, layout.settings[0], layout.settings[1]}) {
         EXPECT_LE(std::abs((box.y - row) - (row + scaled(24, dpi) - box.bottom())), 1) << "centred";

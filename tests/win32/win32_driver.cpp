@@ -221,6 +221,14 @@ HWND Win32Driver::control(Part part) const {
             return window_->browser_label();
         case Part::choice:
             return window_->browser_choice();
+        case Part::automatic_label:
+            return window_->automatic_label();
+        case Part::automatic_choice:
+            return window_->automatic_choice();
+        case Part::automatic_state:
+            return window_->automatic_state();
+        case Part::automatic_keep:
+            return window_->automatic_keep();
         case Part::label:
             return window_->label();
         case Part::field:
@@ -340,6 +348,46 @@ void Win32Driver::choose(std::size_t index) {
     SendMessageW(window_->handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(choice), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(choice));
     pump();
+}
+
+std::vector<std::string> Win32Driver::automatic_choices() const {
+    const HWND choice = window_->automatic_choice();
+    std::vector<std::string> names;
+    const auto count = SendMessageW(choice, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        std::wstring name(static_cast<std::size_t>(SendMessageW(choice, CB_GETLBTEXTLEN, i, 0)),
+                          L'\0');
+        SendMessageW(choice, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name.data()));
+        names.push_back(utf8(name));
+    }
+    return names;
+}
+
+std::optional<std::size_t> Win32Driver::automatic_chosen() const {
+    const LRESULT index = SendMessageW(window_->automatic_choice(), CB_GETCURSEL, 0, 0);
+    return index == CB_ERR ? std::nullopt : std::optional<std::size_t>(index);
+}
+
+void Win32Driver::choose_automatic(std::size_t index) {
+    const HWND choice = window_->automatic_choice();
+    SendMessageW(choice, CB_SETCURSEL, index, 0);
+    SendMessageW(window_->handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(choice), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(choice));
+    pump();
+}
+
+bool Win32Driver::automatic_enabled() const {
+    return IsWindowEnabled(window_->automatic_choice()) != FALSE;
+}
+
+bool Win32Driver::automatic_failing() const {
+    // The colour the window gives the state's text when the control asks for it.
+    const HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(window_->handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(window_->automatic_state()));
+    const COLORREF drawn = GetTextColor(dc);
+    DeleteDC(dc);
+    return colour_name(drawn) == look::warning_colour;
 }
 
 std::string Win32Driver::setting_text(Setting setting) const {

@@ -67,6 +67,11 @@ class Win32Driver final : public WindowDriver {
     std::vector<std::string> choices() const override;
     std::optional<std::size_t> chosen() const override;
     void choose(std::size_t index) override;
+    std::vector<std::string> automatic_choices() const override;
+    std::optional<std::size_t> automatic_chosen() const override;
+    void choose_automatic(std::size_t index) override;
+    bool automatic_enabled() const override;
+    bool automatic_failing() const override;
     std::string setting_text(Setting setting) const override;
     bool ticked(Setting setting) const override;
     bool enabled(Setting setting) const override;

@@ -359,6 +359,8 @@ TEST_F(Win32WindowTest, TabMovesBetweenTheButtonsAndSpaceOrEnterPressesOne) {
     driver().press(VK_TAB);
     EXPECT_EQ(GetFocus(), win32().setting(1));
     driver().press(VK_TAB);
+    EXPECT_EQ(GetFocus(), win32().automatic_choice()) << "then the choice of automatic backups";
+    driver().press(VK_TAB);
     EXPECT_EQ(GetFocus(), win32().list()) << "then the list, passing over the path field";
     driver().press(VK_TAB);
     EXPECT_EQ(GetFocus(), win32().button(Button::export_bookmarks)) << "then the panel's button";
