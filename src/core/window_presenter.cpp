@@ -103,8 +103,13 @@ void WindowPresenter::choose_automatic(std::size_t index) {
             }
             const std::unique_ptr<Scheduler> scheduler = make(service.browser());
             if (interval) {
+                // The keep rules the schedule stands with stay; a first schedule gets the
+                // window's own, so that turning backups on never fills the disk unasked.
+                const std::optional<ScheduleRecord> standing = service.schedule();
                 ScheduleSettings settings;
-                settings.interval = *interval;  // the command line's default: no keep rule
+                settings.interval = *interval;
+                settings.keep = standing && standing->settings.keep.any() ? standing->settings.keep
+                                                                          : window_keep_rules;
                 service.turn_on_schedule(*scheduler, settings);
             } else {
                 service.turn_off_schedule(*scheduler);

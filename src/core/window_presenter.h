@@ -12,6 +12,7 @@
 
 #include "core/backup_service.h"
 #include "core/bound_value.h"
+#include "core/keep_policy.h"
 #include "core/machine.h"
 #include "core/places.h"
 #include "core/settings.h"
@@ -38,6 +39,10 @@ class TotalsThread;
 // through `ui_queue`; each of them must outlive it. Everything runs on the UI thread except
 // the job bodies, which run on one worker thread at a time and reach the view only by
 // posting.
+// The keep rules automatic backups turned on from the window start with: a week of days,
+// a month of weeks, a year of months.
+inline constexpr KeepRules window_keep_rules{.daily = 7, .weekly = 4, .monthly = 12};
+
 class WindowPresenter {
   public:
     // Works on the browser of `machine` chosen last (choose_browser; the first found where

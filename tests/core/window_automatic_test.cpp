@@ -83,20 +83,22 @@ TEST_F(WindowAutomaticTest, DailyWeeklyAndOffScheduleAsTheCommandLineDoes) {
     start();
     choose(daily);
     EXPECT_TRUE(scheduler->installed);
-    // `larkspan schedule daily`: its arguments, and no keep rule.
+    // `larkspan schedule daily --keep-daily 7 --keep-weekly 4 --keep-monthly 12`: a first
+    // schedule gets the window's keep rules.
+    const KeepRules first{.daily = 7, .weekly = 4, .monthly = 12};
     EXPECT_EQ(scheduler->arguments,
-              automatic_run_arguments({ScheduleInterval::daily, {}}, google_chrome()));
+              automatic_run_arguments({ScheduleInterval::daily, first}, google_chrome()));
     const auto remembered = parse_schedule_file(read_file(schedule_file));
     ASSERT_TRUE(remembered);
-    EXPECT_EQ(remembered->settings, (ScheduleSettings{ScheduleInterval::daily, {}}));
+    EXPECT_EQ(remembered->settings, (ScheduleSettings{ScheduleInterval::daily, first}));
     EXPECT_EQ(view.automatic.chosen, daily);
     EXPECT_EQ(view.automatic.state, "Not yet");
-    EXPECT_EQ(view.automatic.keep, "Keeps every backup");
+    EXPECT_EQ(view.automatic.keep, "Keeps 7 daily, 4 weekly, 12 monthly");
     EXPECT_EQ(view.status, "Ready.");
 
     choose(weekly);
     EXPECT_EQ(scheduler->arguments,
-              automatic_run_arguments({ScheduleInterval::weekly, {}}, google_chrome()));
+              automatic_run_arguments({ScheduleInterval::weekly, first}, google_chrome()));
     EXPECT_EQ(view.automatic.chosen, weekly);
 
     choose(off);
@@ -105,6 +107,17 @@ TEST_F(WindowAutomaticTest, DailyWeeklyAndOffScheduleAsTheCommandLineDoes) {
     EXPECT_EQ(view.automatic.chosen, off);
     EXPECT_EQ(view.automatic.keep, "");
     EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(WindowAutomaticTest, TheKeepRulesTheScheduleStandsWithStay) {
+    // Set on the command line: a change of interval in the window keeps them.
+    const KeepRules own{.last = 3, .free = 1024};
+    turned_on(ScheduleInterval::daily, own);
+    start();
+    choose(weekly);
+    EXPECT_EQ(scheduler->arguments,
+              automatic_run_arguments({ScheduleInterval::weekly, own}, google_chrome()));
+    EXPECT_EQ(view.automatic.keep, "Keeps the last 3, 1.0 KB free");
 }
 
 TEST_F(WindowAutomaticTest, HourlyIsShownButNeverChosenHere) {

@@ -162,11 +162,12 @@ TEST_P(WindowSuite, TheChoiceOfAutomaticBackupsReachesTheCore) {
     ASSERT_TRUE(window->wait_for([this] { return !busy(); }));
     window->pump();
     EXPECT_TRUE(scheduler->installed);
-    EXPECT_EQ(scheduler->arguments,
-              automatic_run_arguments({ScheduleInterval::weekly, {}}, google_chrome()));
+    EXPECT_EQ(
+        scheduler->arguments,
+        automatic_run_arguments({ScheduleInterval::weekly, window_keep_rules}, google_chrome()));
     EXPECT_EQ(window->automatic_chosen(), std::optional<std::size_t>(2));
     EXPECT_EQ(window->text(Part::automatic_state), "Not yet");
-    EXPECT_EQ(window->text(Part::automatic_keep), "Keeps every backup");
+    EXPECT_EQ(window->text(Part::automatic_keep), "Keeps 7 daily, 4 weekly, 12 monthly");
     EXPECT_FALSE(window->automatic_failing());
 
     // A refusal: said in a box, and the choice back to what stands.
